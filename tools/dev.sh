@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Developer entry point for a Debian 12 machine.
+#   tools/dev.sh play   install dependencies, build Release, install VST3 + LV2, start the Standalone
+#   tools/dev.sh test   install dependencies, build, run the whole test suite
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+mode="${1:-}"
+jobs="$(nproc)"
+
+packages=(
+    build-essential cmake pkg-config git
+    juce-modules-source lv2-dev
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
+    libgl-dev libcurl4-gnutls-dev
+    libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libgtest-dev libbenchmark-dev
+    jalv jackd2 jack-capture sox lilv-utils xvfb xauth valgrind
+)
+
+install_dependencies() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    # jackd2 asks about real-time priority; answer for it so the install never waits on a prompt.
+    echo "jackd2 jackd/tweak_rt_limits boolean false" | $sudo debconf-set-selections
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+    local dir="$1" type="$2"; shift 2
+    cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+case "$mode" in
+    play)
+        install_dependencies
+        configure_and_build "$here/build-release" Release -DTAMBOREL_BUILD_TESTS=OFF -DTAMBOREL_BUILD_BENCH=OFF
+        artefacts="$here/build-release/Tamborel2_artefacts/Release"
+        mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+        rm -rf "$HOME/.vst3/Tamborel 2.vst3" "$HOME/.lv2/Tamborel 2.lv2"
+        cp -R "$artefacts/VST3/Tamborel 2.vst3" "$HOME/.vst3/"
+        cp -R "$artefacts/LV2/Tamborel 2.lv2" "$HOME/.lv2/"
+        echo "Installed VST3 to ~/.vst3 and LV2 to ~/.lv2; starting the Standalone instrument."
+        exec "$artefacts/Standalone/Tamborel 2"
+        ;;
+    test)
+        install_dependencies
+        configure_and_build "$here/build" Release
+        cd "$here/build"
+        ctest --output-on-failure --parallel "$jobs" --timeout 600
+        ;;
+    *)
+        echo "usage: tools/dev.sh play|test" >&2
+        exit 2
+        ;;
+esac
