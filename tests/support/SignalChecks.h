@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+// Signal helpers shared by every DSP and engine test: test signals, level and spectrum probes,
+// and one extreme-input check run over each processor.
+namespace TestSupport
+{
+constexpr double pi = 3.14159265358979323846;
+
+std::vector<float> sine (double frequencyHz, double sampleRate, int numSamples, float amplitude = 1.0f);
+std::vector<float> impulse (int numSamples, int position = 0, float amplitude = 1.0f);
+std::vector<float> whiteNoise (int numSamples, unsigned seed = 1, float amplitude = 1.0f);
+
+double rms (const float* data, int numSamples);
+inline double rms (const std::vector<float>& x) { return rms (x.data(), (int) x.size()); }
+double peak (const float* data, int numSamples);
+inline double peak (const std::vector<float>& x) { return peak (x.data(), (int) x.size()); }
+
+/** Amplitude of the component at frequencyHz (Goertzel over the whole span), 1.0 for a
+    full-scale sine of that frequency when the span holds whole periods. */
+double magnitudeAt (const float* data, int numSamples, double frequencyHz, double sampleRate);
+inline double magnitudeAt (const std::vector<float>& x, double frequencyHz, double sampleRate)
+{
+    return magnitudeAt (x.data(), (int) x.size(), frequencyHz, sampleRate);
+}
+
+inline double toDb (double gain) { return 20.0 * std::log10 (std::max (gain, 1e-30)); }
+
+/** Index of the sample with the largest magnitude, -1 for an all-zero signal. */
+int peakIndex (const float* data, int numSamples);
+inline int peakIndex (const std::vector<float>& x) { return peakIndex (x.data(), (int) x.size()); }
+
+bool allFinite (const float* data, int numSamples);
+inline bool allFinite (const std::vector<float>& x) { return allFinite (x.data(), (int) x.size()); }
+
+/** A processor under the extreme-input check: processes numSamples of a mono signal in place,
+    block by block, exactly as the audio thread would. */
+using MonoProcess = std::function<void (float* data, int numSamples)>;
+
+struct ExtremeInputReport
+{
+    bool finiteOnSilence = true, finiteOnFullScale = true, finiteOnDenormals = true,
+         finiteOnHugeInput = true, recoversAfterNaN = true;
+    double silenceOutputPeak = 0.0;
+};
+
+/** Feeds silence, full-scale square waves, denormals, huge values and a burst of NaN followed by
+    silence; reports whether every output stayed finite and whether the processor recovered. */
+ExtremeInputReport runExtremeInputCheck (const MonoProcess& process, int blockSize = 256);
+} // namespace TestSupport
