@@ -1,0 +1,54 @@
+#pragma once
+
+class SampleRateConstants;
+
+/** The signal detector at the head of every time-based bus effect: it tells the effect when both
+    channels have been quiet long enough that its DSP can be skipped.
+
+    Audio thread: check, decay and the queries; prepare and setHoldTime under the core lock. */
+class ActivityGate
+{
+public:
+    /** Magnitudes above this mark a channel active (a little under 2^-16). */
+    static constexpr double threshold = 1.5258699932019226e-05;
+
+    /** Decay coefficient 1 - 0.0004 x onePoleScaleF and the timer step from the given rate. */
+    void prepare (const SampleRateConstants& constants) noexcept;
+
+    /** How long both levels must stay below the threshold before the channels fall inactive. */
+    void setHoldTime (double seconds) noexcept { holdTimeSeconds = seconds; }
+
+    /** Raises each channel whose sample magnitude exceeds the threshold. */
+    void check (double left, double right) noexcept
+    {
+        raise (0, left);
+        raise (1, right);
+    }
+
+    /** One sample of decay, then the silence check. */
+    void decay() noexcept;
+
+    bool isActive() const noexcept { return active[0] || active[1]; }
+    bool isChannelActive (int channel) const noexcept { return active[channel & 1]; }
+
+    /** Both channels inactive, levels and timer cleared. */
+    void clear() noexcept;
+
+private:
+    void raise (int channel, double sample) noexcept
+    {
+        if (sample > threshold || sample < -threshold)
+        {
+            active[channel] = true;
+            level[channel] = 1.0;
+            silenceSeconds = 0.0;
+        }
+    }
+
+    bool active[2] { false, false };
+    double level[2] { 0.0, 0.0 };
+    double decayCoefficient = 1.0 - 0.0004;
+    double holdTimeSeconds = 0.0;
+    double silenceSeconds = 0.0;
+    double samplePeriod = 1.0 / 44100.0;
+};
