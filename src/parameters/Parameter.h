@@ -1,0 +1,178 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+class ParameterFormatter;
+
+/** The abstract base of every plug-in parameter: identity (index and name), presentation (unit,
+    display format, formatter), flags, and the synchronous and asynchronous listener lists.
+    The value and its conversions live in the kinds derived from it.
+
+    Setters and notifyValueChanged() may run on any thread, the audio thread included: the
+    synchronous walk calls listeners in place and the asynchronous path only raises an atomic flag
+    and triggers the already allocated updater, so repeated changes coalesce into one delivery on
+    the message thread. The listener lists themselves are changed only on the message thread. */
+class Parameter : public juce::AsyncUpdater
+{
+public:
+    /** Observer of value changes and gestures. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void parameterChanged (Parameter* parameter) = 0;
+        virtual void parameterGestureBegan (Parameter*) {}
+        virtual void parameterGestureEnded (Parameter*) {}
+    };
+
+    /** The display formats; the keyword of each is the one the definition document names. */
+    enum DisplayFormat
+    {
+        formatDefault = 0,
+        formatInteger,
+        formatDecimalNoSign1,
+        formatDecimalNoSign2,
+        formatDecimal,
+        formatDecimal1,
+        formatDecimal2,
+        formatDecimal3,
+        formatDecimal1Inf,
+        formatDecimalKilo1,
+        formatDecimalKilo2,
+        formatDecimalOrKilo,
+        formatDecimalOrKilo1,
+        formatDecimalOrKilo2,
+        formatSignificantPlaces2,
+        formatSignificantPlaces3,
+        formatSignificantPlaces4,
+        formatCrossfade,
+        formatPanning,
+        formatNanosMillis,
+        formatNanosMillisShort,
+        numDisplayFormats
+    };
+
+    Parameter();
+    Parameter (int index, const juce::String& name);
+    /** Takes unit, formatter, the three flags and the display format from the prototype. */
+    Parameter (const Parameter& prototype, int index, const juce::String& name);
+    ~Parameter() override;
+
+    Parameter (const Parameter&) = delete;
+    Parameter (Parameter&&) = delete;
+    Parameter& operator= (const Parameter&) = delete;
+    Parameter& operator= (Parameter&&) = delete;
+
+    /** A new parameter of the same kind, settings and current value, with the given identity,
+        no listeners and no gesture. */
+    virtual std::unique_ptr<Parameter> clone (int index, const juce::String& name) const = 0;
+
+    virtual float getValue() const = 0;
+    virtual float getNormalisedValue() const = 0;
+    virtual int getIntValue() const = 0;
+    virtual bool getBoolValue() const = 0;
+    /** The kind's own text of the value, without unit: what presets and the state store. */
+    virtual juce::String getText() const = 0;
+    virtual juce::var getValueAsVar() const = 0;
+
+    // Every setter notifies (when asked) only when the stored value actually changed.
+    virtual void setValue (float value, bool notify) = 0;
+    virtual void setNormalisedValue (float normalised, bool notify) = 0;
+    virtual void setIntValue (int value, bool notify) = 0;
+    virtual void setBoolValue (bool value, bool notify) = 0;
+    virtual void setFromText (const juce::String& text, bool notify) = 0;
+    virtual void copyValueFrom (const Parameter& source, bool notify) = 0;
+
+    /** The value as the user and the host see it, following the display format. */
+    juce::String getDisplayText() const;
+
+    /** Copies name, unit, formatter, index, flags and display format; never listeners or gesture state. */
+    void copySettingsFrom (const Parameter& other);
+
+    const juce::String& getName() const noexcept { return name; }
+    int getIndex() const noexcept { return index; }
+
+    const juce::String& getUnit() const noexcept { return unit; }
+    void setUnit (const juce::String& newUnit) { unit = newUnit; }
+
+    ParameterFormatter* getFormatter() const noexcept { return formatter; }
+    void setFormatter (ParameterFormatter* newFormatter) noexcept { formatter = newFormatter; }
+
+    bool isAutomatable() const noexcept { return automatable; }
+    void setAutomatable (bool shouldBeAutomatable) noexcept { automatable = shouldBeAutomatable; }
+
+    bool isMeta() const noexcept { return meta; }
+    void setMeta (bool shouldBeMeta) noexcept { meta = shouldBeMeta; }
+
+    bool affectsLatency() const noexcept { return latencyAffecting; }
+    void setAffectsLatency (bool shouldAffectLatency) noexcept { latencyAffecting = shouldAffectLatency; }
+
+    int getDisplayFormat() const noexcept { return displayFormat; }
+    void setDisplayFormat (int newFormat) noexcept { displayFormat = newFormat; }
+
+    /** The display format whose definition keyword is exactly the given text (case counts);
+        formatDefault for an unknown keyword. */
+    static int displayFormatForKeyword (const juce::String& keyword);
+    /** The definition keyword of a format; empty for formatDefault and unknown codes. */
+    static juce::String keywordForDisplayFormat (int format);
+
+    void addSyncListener (Listener* listener);
+    void addAsyncListener (Listener* listener);
+    /** Both removals may run from inside a callback of the same list. */
+    void removeSyncListener (Listener* listener);
+    void removeAsyncListener (Listener* listener);
+    int getNumSyncListeners() const noexcept { return syncListeners.size(); }
+    int getNumAsyncListeners() const noexcept { return asyncListeners.size(); }
+
+    /** Tells the synchronous listeners now and the asynchronous ones later on the message thread;
+        also re-announces an unchanged value. */
+    void notifyValueChanged();
+
+    void beginChangeGesture();
+    void endChangeGesture();
+    bool isInGesture() const noexcept { return inGesture.load() != 0; }
+
+    void handleAsyncUpdate() override;
+
+protected:
+    void setIndex (int newIndex) noexcept { index = newIndex; }
+    void setName (const juce::String& newName) { name = newName; }
+
+private:
+    using ListenerList = juce::Array<Listener*>;
+
+    /** Walks from the last registered listener to the first; the position is pulled back when the
+        list shrank under it, so a listener may remove itself without another being skipped. */
+    template <typename Callback>
+    static void walk (const ListenerList& list, Callback&& callback)
+    {
+        for (int p = list.size();;)
+        {
+            --p;
+            if (p >= list.size())
+                p = list.size() - 1;
+            if (p < 0)
+                break;
+            callback (list.getUnchecked (p));
+        }
+    }
+
+    juce::String name;
+    juce::String unit;
+    ParameterFormatter* formatter = nullptr;
+    int index = -1;
+    bool automatable = false;
+    bool meta = false;
+    bool latencyAffecting = false;
+    int displayFormat = formatDefault;
+    ListenerList syncListeners;
+    ListenerList asyncListeners;
+    std::atomic<int> inGesture { 0 };
+    std::atomic<int> pendingChange { 0 };
+    std::atomic<int> pendingGestureBegan { 0 };
+    std::atomic<int> pendingGestureEnded { 0 };
+};
