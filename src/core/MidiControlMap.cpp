@@ -1,0 +1,174 @@
+#include "core/MidiControlMap.h"
+
+#include "parameters/Parameter.h"
+#include "parameters/ParameterManager.h"
+
+namespace
+{
+const juce::Identifier nameAttribute ("name");
+const juce::Identifier applicationAttribute ("application");
+const juce::Identifier controllerAttribute ("CC");
+const juce::Identifier parameterAttribute ("param");
+} // namespace
+
+MidiControlMap::MidiControlMap (ParameterManager& parameterManager)
+    : manager (parameterManager)
+{
+}
+
+int MidiControlMap::findController (const Parameter* parameter) const
+{
+    for (int c = 0; c < numControllers; ++c)
+        if (slots[(size_t) c].load() == parameter)
+            return c;
+    return -1;
+}
+
+Parameter* MidiControlMap::getParameterForController (int controller) const
+{
+    return juce::isPositiveAndBelow (controller, numControllers) ? slots[(size_t) controller].load() : nullptr;
+}
+
+int MidiControlMap::assign (Parameter* parameter, int controller)
+{
+    const auto previous = findController (parameter);
+
+    if (previous != controller)
+    {
+        if (previous != -1)
+            slots[(size_t) previous].store (nullptr);
+
+        if (juce::isPositiveAndBelow (controller, numControllers))
+            slots[(size_t) controller].store (parameter);
+    }
+
+    return previous;
+}
+
+void MidiControlMap::handleController (const juce::MidiMessage& message)
+{
+    if (! message.isController())
+        return;
+
+    const auto controller = message.getControllerNumber();
+    if (! juce::isPositiveAndBelow (controller, numControllers))
+        return;
+
+    auto* const target = learnTarget.load();
+    const auto session = learnSession.load();
+
+    if (target != lastSeenTarget || session != lastSeenSession)
+    {
+        lastSeenTarget = target;
+        lastSeenSession = session;
+        rememberedSlot = findController (target);
+        displaced = nullptr;
+    }
+
+    if (target != nullptr && rememberedSlot != controller)
+    {
+        // The slot the target leaves gets back the parameter the target had pushed out of it.
+        if (rememberedSlot != -1)
+            slots[(size_t) rememberedSlot].store (displaced);
+
+        displaced = slots[(size_t) controller].exchange (target);
+        rememberedSlot = controller;
+    }
+
+    if (auto* parameter = slots[(size_t) controller].load())
+        parameter->setNormalisedValue ((float) message.getControllerValue() * controllerScale, true);
+}
+
+void MidiControlMap::readFromXml (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+
+    if (! element->getTagName().equalsIgnoreCase ("MidiControlMap") && ! element->getTagName().equalsIgnoreCase ("MidiCCMap"))
+        return;
+
+    if (name.isNotEmpty()
+        && ! element->getStringAttribute (nameAttribute).equalsIgnoreCase (name)
+        && ! element->getStringAttribute (applicationAttribute).equalsIgnoreCase (name))
+        return;
+
+    for (auto& slot : slots)
+        slot.store (nullptr);
+
+    for (const auto* child : element->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("assign"))
+            continue;
+
+        auto* parameter = manager.findParameterByName (child->getStringAttribute (parameterAttribute));
+        if (parameter == nullptr || ! manager.canBeMidiControlled (parameter))
+            continue;
+
+        const auto controller = child->getIntAttribute (controllerAttribute, 0);
+        if (juce::isPositiveAndBelow (controller, numControllers))
+            assign (parameter, controller);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> MidiControlMap::createXml() const
+{
+    auto element = std::make_unique<juce::XmlElement> ("MidiControlMap");
+    element->setAttribute (nameAttribute, name);
+
+    for (int c = 0; c < numControllers; ++c)
+    {
+        if (const auto* parameter = slots[(size_t) c].load())
+        {
+            auto* assignment = element->createNewChildElement ("assign");
+            assignment->setAttribute (controllerAttribute, c);
+            assignment->setAttribute (parameterAttribute, parameter->getName());
+        }
+    }
+
+    return element;
+}
+
+void MidiControlMap::loadFromFile (const juce::File& file)
+{
+    // loadFileAsString reads a UTF-16 byte-order mark of either order and skips a UTF-8 one.
+    if (const auto element = juce::XmlDocument::parse (file.loadFileAsString()))
+        readFromXml (element.get());
+}
+
+void MidiControlMap::startLearn (Parameter* parameter)
+{
+    if (learnTarget.load() == nullptr)
+    {
+        for (size_t c = 0; c < slots.size(); ++c)
+            learnSnapshot[c] = slots[c].load();
+
+        // A new session: what the audio thread remembers of an earlier one no longer holds.
+        ++learnSession;
+    }
+
+    learnTarget.store (parameter);
+
+    if (onLearnStarted)
+        onLearnStarted();
+}
+
+void MidiControlMap::endLearn()
+{
+    if (learnTarget.exchange (nullptr) == nullptr)
+        return;
+
+    if (onLearnEnded)
+        onLearnEnded();
+}
+
+void MidiControlMap::cancelLearn()
+{
+    if (learnTarget.exchange (nullptr) == nullptr)
+        return;
+
+    for (size_t c = 0; c < slots.size(); ++c)
+        slots[c].store (learnSnapshot[c]);
+
+    if (onLearnEnded)
+        onLearnEnded();
+}
