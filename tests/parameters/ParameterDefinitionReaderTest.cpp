@@ -415,8 +415,11 @@ TEST (ParameterDefinitionReader, LoadDefinitionsIgnoresNothingToRead)
     manager.loadDefinitions ("<PluginParameters/>", 0);
     EXPECT_EQ (manager.definitionsLoadedCalls, 0);
 
-    const juce::String broken ("<PluginParameters><param index='1' name='a'></PluginParameters");
-    manager.loadDefinitions (broken.toRawUTF8(), (int) broken.getNumBytesAsUTF8());
+    for (const juce::String broken : { "not a document", "<PluginParameters <param index='1' name='a'/>" })
+    {
+        ASSERT_EQ (juce::XmlDocument::parse (broken), nullptr) << broken;
+        manager.loadDefinitions (broken.toRawUTF8(), (int) broken.getNumBytesAsUTF8());
+    }
     EXPECT_EQ (manager.definitionsLoadedCalls, 0);
     EXPECT_EQ (manager.getNumParameters(), commonCount);
 }

@@ -28,8 +28,8 @@ public:
 class WatchedParameter : public BoolParameter
 {
 public:
-    WatchedParameter (int index, const juce::String& name, bool& destroyedFlag)
-        : BoolParameter (index, name, "false"), destroyed (destroyedFlag)
+    WatchedParameter (int parameterIndex, const juce::String& parameterName, bool& destroyedFlag)
+        : BoolParameter (parameterIndex, parameterName, "false"), destroyed (destroyedFlag)
     {
     }
     ~WatchedParameter() override { destroyed = true; }
@@ -339,7 +339,9 @@ TEST (ParameterManager, ApplyPresetValuesOverRanges)
         }
 
         if (c.resetUnlisted)
+        {
             EXPECT_EQ (manager->getText (3), c.locked.count (3) ? before[3] : juce::String ("25"));
+        }
     }
 }
 
