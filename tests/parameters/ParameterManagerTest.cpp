@@ -406,3 +406,41 @@ TEST (ParameterManager, KeyboardStateIsShared)
     manager.getKeyboardState().noteOn (1, 60, 1.0f);
     EXPECT_TRUE (manager.getKeyboardState().isNoteOn (1, 60));
 }
+
+TEST (ParameterManager, ResettingTheWholeDocumentRestoresEveryDefault)
+{
+    const auto manager = loadedManager();
+    manager->takeStartupSnapshot();
+
+    for (int index = 0; index < 442; ++index)
+    {
+        auto* parameter = manager->getParameter (index);
+        parameter->setNormalisedValue (parameter->getNormalisedValue() > 0.5f ? 0.1f : 0.9f, false);
+    }
+
+    manager->applyPresetValues (Preset(), ranges ({ { 0, 442 } }), true);
+
+    for (int index = 0; index < 442; ++index)
+    {
+        EXPECT_EQ (manager->getText (index), manager->getDefinitionText (index)) << index;
+        // The text form has six significant digits; every default of the document is exact in it.
+        EXPECT_FLOAT_EQ (manager->getParameter (index)->getNormalisedValue(), manager->getStartupValue (index)) << index;
+    }
+}
+
+TEST (ParameterManager, StoredValuesApplyToAnotherInstance)
+{
+    const auto source = loadedManager();
+    for (int index = 0; index < 442; ++index)
+        source->getParameter (index)->setNormalisedValue ((float) (index % 7) / 6.0f, false);
+
+    Preset preset;
+    source->storeValues (preset, ranges ({ { 0, 442 } }));
+    ASSERT_EQ (preset.getNumValues(), 442);
+
+    const auto target = loadedManager();
+    target->applyPresetValues (preset, ranges ({ { 0, 442 } }), true);
+
+    for (int index = 0; index < 442; ++index)
+        EXPECT_EQ (target->getText (index), source->getText (index)) << index;
+}
