@@ -121,3 +121,15 @@ TEST (CommonFloatParameters, ClonesKeepTheCurveAndBothValues)
     curved->setNormalisedValue (0.5f, false);
     EXPECT_NEAR (curved->getValue(), 20.0f, 1e-3f);
 }
+
+TEST (CommonFloatParameters, RangeBelowTheCurvesDomainGivesNoNaN)
+{
+    // The square-root curve is undefined below 1; a document range starting at 0 must not leave
+    // a NaN position behind, neither at construction nor after setting the value.
+    AttDec1To1000 p (1, "Decay", 0.0f, 1000.0f, 0.5f);
+    EXPECT_EQ (p.getNormalisedValue(), 0.0f);
+    p.setValue (1000.0f, false);
+    p.setValue (0.0f, false);
+    EXPECT_EQ (p.getValue(), 0.0f);
+    EXPECT_EQ (p.getNormalisedValue(), 0.0f);
+}

@@ -142,3 +142,17 @@ TEST (FloatParameter, LinearMappingBothWays)
         EXPECT_FLOAT_EQ (p.valueToNormalised (c.v), c.n);
     }
 }
+
+TEST (FloatParameter, SingleValueRangeNeverStoresNaN)
+{
+    // (v - min) / (max - min) is 0 / 0 here; the position is 0 instead.
+    FloatParameter p (1, "F", 5.0f, 5.0f, 5.0f);
+    for (float n : { 0.0f, 0.5f, 1.0f })
+    {
+        p.setNormalisedValue (n, false);
+        EXPECT_EQ (p.getValue(), 5.0f);
+        EXPECT_FALSE (std::isnan (p.getNormalisedValue()));
+    }
+    p.setValue (7.0f, false);
+    EXPECT_EQ (p.getNormalisedValue(), 0.0f);
+}

@@ -6,6 +6,8 @@
 #include "support/MessagePump.h"
 #include "RecordingListener.h"
 
+#include <thread>
+
 namespace
 {
 struct FixedFormatter : public ParameterFormatter
@@ -247,4 +249,27 @@ TEST (Parameter, DisplayFormatKeywordsAreMatchedWithCase)
 
     for (int code = 1; code < Parameter::numDisplayFormats; ++code)
         EXPECT_EQ (Parameter::displayFormatForKeyword (Parameter::keywordForDisplayFormat (code)), code);
+}
+
+TEST (Parameter, ChangesFromAnotherThreadCoalesceForTheMessageThread)
+{
+    FloatParameter p (1, "P", 0.0f, 1.0f, 0.0f);
+    RecordingListener sync, async;
+    p.addSyncListener (&sync);
+    p.addAsyncListener (&async);
+    bool deliveredOnMessageThread = false;
+    async.onChange = [&] (Parameter*) { deliveredOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread(); };
+
+    // Stands in for the audio thread changing a value once per block.
+    std::thread audio ([&p] {
+        for (int i = 1; i <= 100; ++i)
+            p.setValue (float (i) * 0.01f, true);
+    });
+    audio.join();
+
+    EXPECT_EQ (sync.changes, 100) << "synchronous listeners run on the changing thread, every time";
+    TestSupport::pumpMessages();
+    EXPECT_EQ (async.changes, 1);
+    EXPECT_TRUE (deliveredOnMessageThread);
+    EXPECT_FLOAT_EQ (async.lastValueSeen, 1.0f);
 }
