@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+
+class SampleRateConstants;
+class MeterScale;
+
+/** A level meter fed on the audio thread and read on other threads: it keeps the last scale
+    position, a decaying held peak, and the value published for readers.
+
+    update and publish run on the audio thread under the core lock; getPublished may be called from
+    any thread. */
+class LevelMeter
+{
+public:
+    LevelMeter (const SampleRateConstants& constants, const MeterScale& scale) noexcept;
+
+    LevelMeter (const LevelMeter&) = delete;
+    LevelMeter& operator= (const LevelMeter&) = delete;
+
+    /** Audio thread: feeds one value (a sample or a gain reduction). */
+    void update (double value) noexcept;
+
+    /** Audio thread: makes the held position visible to readers. */
+    void publish() noexcept { published.exchange (held); }
+
+    double getPublished() const noexcept { return published.load(); }
+    double getLast() const noexcept { return last; }
+    double getHeld() const noexcept { return held; }
+
+private:
+    double last = 0.0;
+    double held = 0.0;
+    std::atomic<double> published { 0.0 };
+    const SampleRateConstants& constants;
+    const MeterScale& scale;
+};
