@@ -23,7 +23,6 @@ bool isCutMode (int mode) noexcept
 
 Equalizer::Equalizer (const SampleRateConstants& sampleRateConstants)
     : constants (sampleRateConstants),
-      levelDecayFactor (1.0 - levelDecayStep * (double) sampleRateConstants.onePoleScaleF),
       smoother (sampleRateConstants, 12),
       gainTable ((size_t) gainTableSize),
       prewarpTable ((size_t) prewarpTableSize),
@@ -38,6 +37,7 @@ Equalizer::Equalizer (const SampleRateConstants& sampleRateConstants)
         gainTable[(size_t) i] = std::pow (10.0, dB / 40.0);
     }
     buildPrewarpTable();
+    gate.prepare (sampleRateConstants);
     for (auto& f : filters)
     {
         f.setMode (StateVariableFilter::bell);
@@ -66,7 +66,7 @@ void Equalizer::prepare()
 {
     if (constants.sampleRate > 0.0 && constants.sampleRate != prewarpRate)
         buildPrewarpTable();
-    levelDecayFactor = 1.0 - levelDecayStep * (double) constants.onePoleScaleF;
+    gate.prepare (constants);
     smoother.prepare();
     smoother.takeAllTargets();
     for (auto& f : filters)
@@ -161,21 +161,10 @@ void Equalizer::process (double* left, double* right, int numSamples) noexcept
             left[i] = 0.0;
         if (! std::isfinite (right[i]))
             right[i] = 0.0;
-        if (std::abs (left[i]) > gateThreshold)
-        {
-            leftActive = true;
-            leftLevel = 1.0;
-            holdCounter = 0.0;
-        }
-        if (std::abs (right[i]) > gateThreshold)
-        {
-            rightActive = true;
-            rightLevel = 1.0;
-            holdCounter = 0.0;
-        }
+        gate.check (left[i], right[i]);
     }
 
-    if (! leftActive && ! rightActive)
+    if (! gate.isActive())
     {
         for (int i = 0; i < numSamples; ++i)
         {
@@ -186,6 +175,7 @@ void Equalizer::process (double* left, double* right, int numSamples) noexcept
         return;
     }
 
+    // Once open, the whole chunk runs through the filters even if the gate closes within it.
     for (int i = 0; i < numSamples; ++i)
     {
         smoother.advanceAll();
@@ -197,28 +187,7 @@ void Equalizer::process (double* left, double* right, int numSamples) noexcept
         left[i] = l;
         right[i] = r;
 
-        if (std::abs (l) > gateThreshold)
-        {
-            leftActive = true;
-            leftLevel = 1.0;
-            holdCounter = 0.0;
-        }
-        if (std::abs (r) > gateThreshold)
-        {
-            rightActive = true;
-            rightLevel = 1.0;
-            holdCounter = 0.0;
-        }
-        leftLevel *= levelDecayFactor;
-        rightLevel *= levelDecayFactor;
-        if (leftLevel < gateThreshold && rightLevel < gateThreshold)
-        {
-            holdCounter += constants.samplePeriod;
-            if (holdCounter >= holdTime)
-            {
-                leftActive = false;
-                rightActive = false;
-            }
-        }
+        gate.check (l, r);
+        gate.decay();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ActivityGate.h"
 #include "dsp/ParameterSmoother.h"
 #include "dsp/StateVariableFilter.h"
 
@@ -54,24 +55,18 @@ public:
     void setBandWidth (int band, double octaves) noexcept;
 
     int getBandMode (int band) const noexcept;
-    bool isGateOpen() const noexcept { return leftActive || rightActive; }
+    bool isGateOpen() const noexcept { return gate.isActive(); }
     /** The rate the prewarp table was built for. */
     double getPrewarpRate() const noexcept { return prewarpRate; }
 
 private:
-    static constexpr double gateThreshold = 0.000015258699932019226; // 2^-16, about -96 dB
-
     void buildPrewarpTable();
     void updateBandCoefficients() noexcept;
     static bool isValidBand (int band) noexcept { return band >= 0 && band < numBands; }
 
     const SampleRateConstants& constants;
-    bool leftActive = false, rightActive = false;
-    double leftLevel = 0.0, rightLevel = 0.0;
-    double levelDecayStep = 0.0004;
-    double levelDecayFactor;
-    double holdTime = 0.0;
-    double holdCounter = 0.0;
+    // Hold 0 s: the filters stop as soon as input and output have decayed below -96 dB.
+    ActivityGate gate;
     ParameterSmoother smoother;
     std::vector<double> gainTable;
     std::vector<double> prewarpTable;
