@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+// Mono sample-rate conversion between two integer rates with a polyphase windowed-sinc filter:
+// the ratio is reduced by the greatest common divisor, one 65-tap kernel is precomputed per output
+// phase, and a step table says how many new inputs separate consecutive outputs. Both directions
+// delay by about 32 input samples (the kernel centre).
+//
+// Construction allocates and computes every kernel (not on the audio thread); processSample and
+// skipSample run on the audio thread and allocate nothing.
+namespace Resampler
+{
+class ResamplerCore
+{
+public:
+    static constexpr int numTaps = 65;
+
+    ResamplerCore (int inputRate, int outputRate);
+    virtual ~ResamplerCore() = default;
+
+    /** Takes one input sample, writes the outputs now due to output and returns their count. */
+    virtual int processSample (double input, double* output) noexcept = 0;
+    /** Advances the timing by one input without storing it; returns the outputs it would give. */
+    virtual int skipSample() noexcept = 0;
+
+    /** Phase 0, history cleared, write and read position 0; the countdown keeps its value. */
+    void reset() noexcept;
+
+    int getNumPhases() const noexcept { return numPhases; }
+    int getInputStep() const noexcept { return inputStep; }
+    double getStep() const noexcept { return step; }
+    double getCutoff() const noexcept { return cutoff; }
+    int getStepTableEntry (int phase) const noexcept { return stepTable[(size_t) phase]; }
+    const double* getKernel (int phase) const noexcept { return kernels.data() + (size_t) phase * numTaps; }
+
+protected:
+    void store (double input) noexcept;
+    double sumForPhase (int phase) noexcept;
+    void advancePhase() noexcept
+    {
+        if (++currentPhase >= numPhases)
+            currentPhase = 0;
+    }
+
+    std::vector<double> history;
+    int tapCount = numTaps;
+    int writePosition = 0;
+    double lastSum = 0.0;
+    int readPosition = 0;
+    std::vector<double> kernels;
+    std::vector<int> stepTable;
+    int currentPhase = 0;
+    int countdown = 0;
+    double cutoff = 1.0;
+    double step = 1.0;
+    int numPhases = 1;
+    int inputStep = 1;
+};
+
+/** Input rate below output rate: one or more outputs per input. */
+class Upsampler final : public ResamplerCore
+{
+public:
+    using ResamplerCore::ResamplerCore;
+    int processSample (double input, double* output) noexcept override;
+    int skipSample() noexcept override;
+};
+
+/** Input rate at or above output rate: zero or one output per input. */
+class Downsampler final : public ResamplerCore
+{
+public:
+    using ResamplerCore::ResamplerCore;
+    int processSample (double input, double* output) noexcept override;
+    int skipSample() noexcept override;
+};
+
+/** Replaces what target held by a converter for the two rates: an Upsampler when inputRate <
+    outputRate, else a Downsampler. Rates that are not positive leave target empty and return
+    false. */
+bool create (std::unique_ptr<ResamplerCore>& target, int inputRate, int outputRate);
+} // namespace Resampler
