@@ -18,7 +18,12 @@ public:
         and targets are kept. */
     void prepare() noexcept;
 
-    void setTarget (int index, double value) noexcept { targets[(size_t) index] = value; }
+    /** A non-finite target is ignored: once taken it would hold the value at NaN for good. */
+    void setTarget (int index, double value) noexcept
+    {
+        if (value - value == 0.0)
+            targets[(size_t) index] = value;
+    }
     double getTarget (int index) const noexcept { return targets[(size_t) index]; }
     double getCurrent (int index) const noexcept { return current[(size_t) index]; }
 

@@ -1,5 +1,7 @@
 #include "dsp/MeterScale.h"
 
+#include "support/SignalChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,5 +75,18 @@ TEST (MeterScale, NonNumbersAndTopsWithoutSpanStayInRange)
     }
     EXPECT_EQ (degenerate.getPosition (-1.0), 1.0);
     EXPECT_EQ (degenerate.getPosition (0.0), 0.0);
+}
+TEST (MeterScale, ExtremeInputsGiveFinitePositions)
+{
+    const MeterScale scale (6.0);
+    const auto report = TestSupport::runExtremeInputCheck ([&scale] (float* data, int n) {
+        for (int i = 0; i < n; ++i)
+            data[i] = (float) scale.getPosition (data[i]);
+    });
+    EXPECT_TRUE (report.finiteOnSilence);
+    EXPECT_TRUE (report.finiteOnFullScale);
+    EXPECT_TRUE (report.finiteOnDenormals);
+    EXPECT_TRUE (report.finiteOnHugeInput);
+    EXPECT_TRUE (report.recoversAfterNaN);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "dsp/ParameterSmoother.h"
+#include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -101,5 +102,41 @@ TEST (ParameterSmoother, BuiltBeforeTheRateItMovesOncePrepared)
     smoother.prepare();
     smoother.advance (0);
     EXPECT_GT (smoother.getCurrent (0), 0.0);
+}
+TEST (ParameterSmoother, ReprepareAtTheSameRateKeepsTheGlide)
+{
+    SampleRateConstants constants;
+    constants.setSampleRate (48000.0);
+    ParameterSmoother once (constants, 1), twice (constants, 1);
+    once.setTarget (0, 1.0);
+    twice.setTarget (0, 1.0);
+    for (int n = 0; n < 300; ++n)
+    {
+        once.advance (0);
+        twice.advance (0);
+    }
+    EXPECT_FALSE (constants.setSampleRate (48000.0));
+    twice.prepare();
+    for (int n = 0; n < 300; ++n)
+        EXPECT_EQ (once.advance (0), twice.advance (0));
+}
+
+TEST (ParameterSmoother, ExtremeTargetsNeverPoisonTheValue)
+{
+    SampleRateConstants constants;
+    constants.setSampleRate (48000.0);
+    ParameterSmoother smoother (constants, 1);
+    const auto report = TestSupport::runExtremeInputCheck ([&smoother] (float* data, int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            smoother.setTarget (0, data[i]);
+            data[i] = (float) smoother.advance (0);
+        }
+    });
+    EXPECT_TRUE (report.finiteOnSilence);
+    EXPECT_TRUE (report.finiteOnFullScale);
+    EXPECT_TRUE (report.finiteOnDenormals);
+    EXPECT_TRUE (report.finiteOnHugeInput);
+    EXPECT_TRUE (report.recoversAfterNaN);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "dsp/SplineTable.h"
 
+#include "support/SignalChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,5 +98,20 @@ TEST (SplineTable, RepeatedOrTooFewBreakpointsStayFinite)
     const SplineTable single (xs + 2, ys + 2, 1);
     EXPECT_EQ (single.lookup (-5.0), 2.0);
     EXPECT_EQ (single.lookup (5.0), 2.0);
+}
+TEST (SplineTable, ExtremeInputsGiveFinitePositions)
+{
+    static const double xs[] = { -1.0, 0.0, 1.0 };
+    static const double ys[] = { -1.0, 0.2, 1.0 };
+    const SplineTable table (xs, ys, 3);
+    const auto report = TestSupport::runExtremeInputCheck ([&table] (float* data, int n) {
+        for (int i = 0; i < n; ++i)
+            data[i] = (float) table.lookup (data[i]);
+    });
+    EXPECT_TRUE (report.finiteOnSilence);
+    EXPECT_TRUE (report.finiteOnFullScale);
+    EXPECT_TRUE (report.finiteOnDenormals);
+    EXPECT_TRUE (report.finiteOnHugeInput);
+    EXPECT_TRUE (report.recoversAfterNaN);
 }
 } // namespace
