@@ -54,6 +54,10 @@ public:
 
     void setShape (int32_t shapeCode) noexcept { shape = shapeCode; }
 
+    /** Moves the phase (radians, 0 .. 2 pi) at once; the Chorus aligns its right oscillators
+        with the left ones this way. */
+    void setPhase (double radians) noexcept { phase = radians; }
+
     /** Phase offset in radians; glides in through the offset smoothing. */
     void setTargetPhaseOffset (double radians) noexcept;
 
