@@ -23,6 +23,12 @@ public:
     DelayLine (const SampleRateConstants& constants, float maxLengthSeconds, bool compensation,
                RandomGenerator* seedSource = nullptr);
 
+    // A copy would read through the original's kernel table; a move takes the table's storage
+    // along, so the kernel stays valid.
+    DelayLine (const DelayLine&) = delete;
+    DelayLine& operator= (const DelayLine&) = delete;
+    DelayLine (DelayLine&&) = default;
+
     /** After a rate change: grows (never shrinks) the buffer, re-derives the coefficients, snaps
         the delay to its target and clears the buffer. */
     void prepare();

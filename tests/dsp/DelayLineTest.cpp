@@ -308,3 +308,18 @@ TEST (DelayLine, ExtremeInput)
         EXPECT_TRUE (report.recoversAfterNaN);
     }
 }
+
+TEST (DelayLine, MovedLineKeepsReadingItsOwnKernel)
+{
+    const auto c = constantsAt (48000.0);
+    std::vector<DelayLine> lines;
+    lines.reserve (1);
+    lines.emplace_back (c, 0.1f, true);
+    lines.emplace_back (c, 0.1f, true); // reallocates: the first line is moved
+    for (auto& line : lines)
+    {
+        line.setDelaySamples (100.0f);
+        line.prepare();
+        EXPECT_EQ (TestSupport::peakIndex (run (line, TestSupport::impulse (300, 0))), 100);
+    }
+}
