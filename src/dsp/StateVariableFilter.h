@@ -172,10 +172,12 @@ inline void StateVariableFilter::processStereoSample (double& left, double& righ
     if (mode == off)
         return;
 
-    lastInput[0] = left;
-    lastInput[1] = right;
-    const double yLeft = runStages<saturate> (left, 0);
-    const double yRight = runStages<saturate> (right, 1);
+    // Outputs are written last: they may alias nothing here, but the compiler cannot know that.
+    const double inLeft = left, inRight = right;
+    lastInput[0] = inLeft;
+    lastInput[1] = inRight;
+    const double yLeft = runStages<saturate> (inLeft, 0);
+    const double yRight = runStages<saturate> (inRight, 1);
 
     // One decision for both channels, so that neither jumps when the mode changes.
     if (mode != lastMode)
@@ -186,15 +188,19 @@ inline void StateVariableFilter::processStereoSample (double& left, double& righ
     }
     lastOutput[0] = yLeft;
     lastOutput[1] = yRight;
-    left = yLeft - switchOffset[0];
-    right = yRight - switchOffset[1];
+    const double outLeft = yLeft - switchOffset[0];
+    const double outRight = yRight - switchOffset[1];
     switchOffset[0] *= offsetDecay;
     switchOffset[1] *= offsetDecay;
 
-    // A non-finite input leaves non-finite states that would silence the filter for good.
-    const double sum = s1[0] + s1[1] + s2[0] + s2[1] + s1[2] + s1[3] + s2[2] + s2[3];
-    if (! (sum - sum == 0.0))
+    // A non-finite input leaves non-finite states that would silence the filter for good; every
+    // mode's output passes through the states' update, so a non-finite state shows in it.
+    const double check = yLeft + yRight;
+    if (! (check - check == 0.0))
         clearStates();
+
+    left = outLeft;
+    right = outRight;
 }
 
 inline void StateVariableFilter::processMono (double& sample) noexcept
@@ -202,13 +208,13 @@ inline void StateVariableFilter::processMono (double& sample) noexcept
     if (mode == off)
         return;
 
-    lastInput[0] = sample;
-    const double y = runStages<true> (sample, 0);
+    const double in = sample;
+    lastInput[0] = in;
+    const double y = runStages<true> (in, 0);
     lastOutput[0] = y;
     switchOffset[0] *= offsetDecay;
-    sample = y - switchOffset[0];
-
-    const double sum = s1[0] + s2[0] + s1[2] + s2[2];
-    if (! (sum - sum == 0.0))
+    const double out = y - switchOffset[0];
+    if (! (y - y == 0.0))
         clearStates();
+    sample = out;
 }
