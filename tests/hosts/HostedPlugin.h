@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** Loads the plug-in bundles of the build tree through JUCE's own hosting code, as a VST3 or LV2
+    host would. */
+namespace HostedPlugin
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+juce::String formatName (Format format);
+
+/** The plug-in instance, or null with the reason in error. */
+std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error);
+
+/** The component state the wrapper hands to a host, unwrapped from the hosting layer's container:
+    for VST3 the IComponent state, for LV2 the state property the plug-in stores. Empty when it
+    cannot be found. */
+juce::MemoryBlock extractPluginChunk (Format format, const juce::MemoryBlock& hostState);
+} // namespace HostedPlugin
