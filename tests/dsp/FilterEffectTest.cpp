@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "dsp/FilterEffect.h"
+#include "EffectTestRig.h"
+
+using namespace EffectTestRig;
+
+namespace
+{
+void configure (FilterEffect& filter, int32_t type, double cutoffHz, double modAmount)
+{
+    filter.setFilterType (type);
+    filter.setCutoffHz (cutoffHz);
+    filter.setResonance (0.0);
+    filter.setModulationType (FilterEffect::oscillatorModulation);
+    filter.setModulationAmount (modAmount);
+    filter.setLfoRateHz (2.0);
+    filter.setLfoWaveform (Lfo::Sine);
+    filter.setLfoRateSync (3);
+    filter.setLfoStereoSpread (0.0);
+    filter.prepare();
+}
+
+constexpr double noModulation = 0.5; // "Filter Mod Amount" 0 %
+} // namespace
+
+TEST (FilterEffect, OffStillPassesTheHalfBandPairFlat)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        for (double hz : { 100.0, 1000.0, 0.4 * rate })
+        {
+            FilterEffect filter (constants);
+            configure (filter, 0, 1000.0, noModulation);
+            const auto n = (size_t) rate / 2;
+            const auto in = sine (hz, rate, n);
+            auto out = in;
+            render (filter, out);
+            // The up- and down-sampler form an all-pass pair: magnitude unchanged.
+            EXPECT_NEAR (gainDb (in.left, out.left, n / 2, n, hz, rate), 0.0, 0.01) << rate << " " << hz;
+        }
+    }
+}
+
+TEST (FilterEffect, ReportsNoLatencyAndAddsOnlyAboutASampleOfPhaseDelay)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        FilterEffect filter (constants);
+        configure (filter, 0, 1000.0, noModulation);
+        const auto n = (size_t) rate / 2;
+        const auto in = sine (200.0, rate, n);
+        auto out = in;
+        render (filter, out);
+        // The engine counts 0 for this effect: the half-band pair adds only its all-pass phase
+        // delay, about one sample at low frequencies, not an integer latency.
+        EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 200.0, rate), 1.0, 0.05) << rate;
+    }
+}
+
+TEST (FilterEffect, LowPassPassesTheBassAndCutsTheTop)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        const auto n = (size_t) rate / 2;
+        const auto run = [&] (double hz) {
+            FilterEffect filter (constants);
+            configure (filter, 1, 1000.0, noModulation);
+            const auto in = sine (hz, rate, n);
+            auto out = in;
+            render (filter, out);
+            return gainDb (in.left, out.left, n / 2, n, hz, rate);
+        };
+        EXPECT_NEAR (run (100.0), 0.0, 0.2) << rate;
+        EXPECT_LT (run (8000.0), -30.0) << rate; // three octaves above, 12 dB per octave
+    }
+}
+
+TEST (FilterEffect, ModAmountZeroKeepsTheCutoffWhateverTheSource)
+{
+    auto constants = constantsAt (48000.0);
+    const auto in = noise (48000);
+    const auto run = [&] (double lfoHz) {
+        FilterEffect filter (constants);
+        configure (filter, 1, 2000.0, noModulation);
+        filter.setLfoRateHz (lfoHz);
+        filter.prepare();
+        auto out = in;
+        render (filter, out);
+        return out;
+    };
+    const auto a = run (0.5);
+    const auto b = run (17.0);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+}
+
+TEST (FilterEffect, SpreadOfHalfACycleSweepsTheChannelsApart)
+{
+    auto constants = constantsAt (44100.0);
+    for (double spread : { 0.0, 1.0 })
+    {
+        FilterEffect filter (constants);
+        configure (filter, 1, 500.0, 0.75); // +4 octaves of sweep
+        filter.setLfoStereoSpread (spread);
+        filter.prepare();
+        auto buffer = sine (3000.0, 44100.0, 44100);
+        render (filter, buffer);
+        double difference = 0.0;
+        for (size_t i = 0; i < buffer.size(); ++i)
+            difference = std::max (difference, std::abs (buffer.left[i] - buffer.right[i]));
+        if (spread == 0.0)
+            EXPECT_EQ (difference, 0.0);
+        else
+            EXPECT_GT (difference, 0.1);
+    }
+}
+
+TEST (FilterEffect, EnvelopeStartsOnlyForItsTriggerInstruments)
+{
+    auto constants = constantsAt (44100.0);
+    const auto run = [&] (int32_t triggerIndex, int32_t instrument) {
+        FilterEffect filter (constants);
+        configure (filter, 1, 200.0, 1.0); // up to +8 octaves while the envelope is up
+        filter.setModulationType (FilterEffect::envelopeModulation);
+        filter.setEnvelopeTrigger (0, triggerIndex);
+        filter.setEnvelopeAttackMs (1.0);
+        filter.setEnvelopeHoldMs (200.0);
+        filter.setEnvelopeReleaseMs (50.0);
+        filter.prepare();
+        filter.noteOn (instrument);
+        auto buffer = sine (5000.0, 44100.0, 4410);
+        render (filter, buffer);
+        return peak (buffer.left, 2000, 4410);
+    };
+    EXPECT_GT (run (3, 2), 0.4);  // trigger index 3 is instrument 2: cut-off opened to 51 kHz
+    EXPECT_LT (run (3, 5), 0.05); // another instrument: cut-off stays at 200 Hz
+    EXPECT_LT (run (0, 0), 0.05); // "none" never starts
+}
+
+TEST (FilterEffect, SilenceAfterTheTailGivesZeros)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        FilterEffect filter (constants);
+        configure (filter, 2, 800.0, 0.8);
+        filter.setResonance (1.0);
+        filter.prepare();
+        auto buffer = noise ((size_t) (2.0 * rate));
+        for (size_t i = (size_t) (0.2 * rate); i < buffer.size(); ++i)
+            buffer.left[i] = buffer.right[i] = 0.0;
+        render (filter, buffer);
+        EXPECT_TRUE (allZeroFrom (buffer, (size_t) (1.5 * rate))) << rate;
+    }
+}
+
+TEST (FilterEffect, ExtremeSettingsStayFinite)
+{
+    for (double rate : testRates)
+    {
+        for (int32_t type : { 1, 2, 3 })
+        {
+            auto constants = constantsAt (rate);
+            FilterEffect filter (constants);
+            configure (filter, type, 1.0e6, 1.0);
+            filter.setResonance (1.0);
+            filter.setLfoRateHz (1000.0);
+            filter.prepare();
+            expectSane (extremeInputs (filter));
+        }
+    }
+}
