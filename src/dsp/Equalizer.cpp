@@ -71,7 +71,7 @@ void Equalizer::prepare()
     smoother.takeAllTargets();
     for (auto& f : filters)
         f.reset();
-    updateBandCoefficients();
+    updateBandCoefficients (true);
 }
 
 void Equalizer::reset()
@@ -84,7 +84,7 @@ void Equalizer::reset()
     smoother.takeAllTargets();
     for (auto& f : filters)
         f.reset();
-    updateBandCoefficients();
+    updateBandCoefficients (true);
 }
 
 void Equalizer::setLowMode (int modeIndex) noexcept
@@ -121,17 +121,26 @@ void Equalizer::setBandWidth (int band, double octaves) noexcept
         smoother.setTarget (widthValue + band, (double) (9.0f - 2.0f * (float) std::clamp (octaves, 0.5, 4.0)));
 }
 
-void Equalizer::updateBandCoefficients() noexcept
+void Equalizer::updateBandCoefficients (bool force) noexcept
 {
     for (int band = 0; band < numBands; ++band)
     {
         auto& filter = filters[(size_t) band];
-        const auto dB = std::clamp (smoother.getCurrent (gainValue + band), -24.0, 24.0);
+        // Settled smoothed values stay bit-identical, and so would the coefficients: only a
+        // gliding value, a mode switch or a new table costs the powers and the table reads.
+        auto& last = lastSettings[(size_t) band];
+        const BandSettings now { smoother.getCurrent (gainValue + band), smoother.getCurrent (frequencyValue + band),
+                                 smoother.getCurrent (widthValue + band), filter.getMode() };
+        if (! force && now.gainDb == last.gainDb && now.hz == last.hz && now.width == last.width && now.mode == last.mode)
+            continue;
+        last = now;
+
+        const auto dB = std::clamp (now.gainDb, -24.0, 24.0);
         const auto A = gainTable[(size_t) (int) ((dB + 24.0) * gainIndexScale)];
         filter.setGain (A);
         filter.setShelfScale (std::sqrt (A));
 
-        auto width = smoother.getCurrent (widthValue + band);
+        auto width = now.width;
         double resonance;
         if (isCutMode (filter.getMode()))
             resonance = width;
@@ -143,7 +152,7 @@ void Equalizer::updateBandCoefficients() noexcept
         }
 
         // The table starts at 0 Hz; the filter clamps an index beyond its last entry.
-        const auto hz = smoother.getCurrent (frequencyValue + band);
+        const auto hz = now.hz;
         const auto index = hz > 0.0 ? (int) std::min (hz, (double) prewarpTableSize) : 0;
         filter.updateCoefficientsFromTable (index, resonance);
     }
@@ -179,7 +188,7 @@ void Equalizer::process (double* left, double* right, int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
     {
         smoother.advanceAll();
-        updateBandCoefficients();
+        updateBandCoefficients (false);
 
         double l = left[i], r = right[i];
         for (auto& f : filters)

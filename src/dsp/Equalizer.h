@@ -61,7 +61,8 @@ public:
 
 private:
     void buildPrewarpTable();
-    void updateBandCoefficients() noexcept;
+    /** Audio thread: coefficients from the smoothed values, for the bands whose values moved. */
+    void updateBandCoefficients (bool force) noexcept;
     static bool isValidBand (int band) noexcept { return band >= 0 && band < numBands; }
 
     const SampleRateConstants& constants;
@@ -72,4 +73,11 @@ private:
     std::vector<double> prewarpTable;
     double prewarpRate = 0.0;
     std::array<StateVariableFilter, numBands> filters;
+
+    struct BandSettings
+    {
+        double gainDb = 0.0, hz = 0.0, width = 0.0;
+        int mode = -1;
+    };
+    std::array<BandSettings, numBands> lastSettings {};
 };
