@@ -145,12 +145,20 @@ double BitCrusher::quantise (double x) const noexcept
 
 double BitCrusher::sampleAt (const Channel& channel, int phase) const noexcept
 {
+    const double* window = channel.wet.data() + historyWriteIndex + 97;
+    double sum = 0.0;
+    if (phase < sincPhases)
+    {
+        // The same raw values as below, laid out contiguously per phase (taps reversed).
+        const double* taps = sinc.getRearranged() + phase * sincTaps + (sincTaps - 1);
+        for (int k = 0; k < sincTaps; ++k)
+            sum += window[k] * taps[-k];
+        return sum;
+    }
     // A phase equal to the phase count (a fraction of exactly 1, which every sample at the full
     // rate has) reads one entry into the next tap; the table's guard entry keeps the last tap
     // inside it.
-    const double* window = channel.wet.data() + historyWriteIndex + 97;
     const double* taps = sinc.getRaw() + phase;
-    double sum = 0.0;
     for (int k = 0; k < sincTaps; ++k)
         sum += window[k] * taps[k * sincPhases];
     return sum;
@@ -162,6 +170,8 @@ double BitCrusher::rebuild (Channel& channel) noexcept
     const double limit = StepResidualTable::lastPosition;
     for (auto& step : channel.ring)
     {
+        if (step.position >= limit)
+            continue; // settled: T is 0 there
         y += StepResidualTable::read (residual, step.position) * step.size;
         step.position = step.position >= limit - interpolationStep ? limit : step.position + interpolationStep;
     }

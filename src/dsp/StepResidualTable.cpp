@@ -117,14 +117,6 @@ const StepResidualTable::Values& StepResidualTable::values()
     return table;
 }
 
-double StepResidualTable::read (const Values& table, double position) noexcept
-{
-    position = std::clamp (position, 0.0, lastPosition);
-    const auto i = (int) position;
-    const double a = table[(size_t) i];
-    return a + (table[(size_t) i + 1] - a) * (position - (double) i);
-}
-
 StepResidualTable::Values StepResidualTable::build()
 {
     Values table {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -21,8 +22,15 @@ public:
         outside the audio thread before processing, as the Bit Crusher's constructor does. */
     static const Values& values();
 
-    /** Linear interpolation at a position of 0 to lastPosition (clamped to that range). */
-    static double read (const Values& table, double position) noexcept;
+    /** Linear interpolation at a position of 0 to lastPosition (clamped to that range). Audio
+        thread. */
+    static double read (const Values& table, double position) noexcept
+    {
+        position = std::clamp (position, 0.0, lastPosition);
+        const auto i = (size_t) position;
+        const double a = table[i];
+        return a + (table[i + 1] - a) * (position - (double) i);
+    }
 
 private:
     static Values build();

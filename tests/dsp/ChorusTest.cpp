@@ -120,6 +120,30 @@ TEST (Chorus, BelowFortyFourKilohertzReadsStayOnFreshSamples)
     EXPECT_LT (peak (difference, 200, difference.size()), 1.0e-3 * peak (difference)) << "ghost of the impulse";
 }
 
+TEST (Chorus, AboveTwoHundredKilohertzTheLongestReadStaysInTheLine)
+{
+    // At 384 kHz the base delay is 11,241 samples: voice A at full offset still fits the
+    // 6,000-sample line, voice B at full depth and offset would reach 11,241 samples back, past
+    // its start. That read is held at the oldest sample the line keeps.
+    auto constants = constantsAt (384000.0);
+    Chorus chorus (constants);
+    configure (chorus, 0.0, 1.0, 1.0);
+    const size_t n = 96000;
+    const auto in = sine (40.0, 384000.0, n);
+    auto out = in;
+    render (chorus, out);
+    const double expected = 0.5 * chorus.getBaseDelaySamples() * 0.6665999889373779 + 16.0 * 384000.0 / 44100.0;
+    EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 40.0, 384000.0), expected, 0.1);
+
+    chorus.setDepth (1.0);
+    chorus.setFatness (1.0);
+    chorus.prepare();
+    auto modulated = sine (40.0, 384000.0, n);
+    render (chorus, modulated);
+    EXPECT_TRUE (allFinite (modulated));
+    EXPECT_LT (peak (modulated.left), 2.0 * 0.5 + 1.0e-6); // two voices of the input's level at most
+}
+
 TEST (Chorus, StereoSpatialZeroModulatesBothSidesAlike)
 {
     auto constants = constantsAt (48000.0);
