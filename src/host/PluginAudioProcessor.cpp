@@ -1,57 +1,163 @@
 #include "host/PluginAudioProcessor.h"
 
-PluginAudioProcessor::PluginAudioProcessor()
-    : juce::AudioProcessor (makeBusesProperties())
+#include "core/BasePlugin.h"
+#include "engine/OutputBusLayout.h"
+#include "engine/Tamborel.h"
+#include "gui/BasePluginEditor.h"
+#include "host/AudioProcessorEditorWrapper.h"
+#include "parameters/ParameterManager.h"
+
+#include <map>
+
+namespace
 {
+constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!" read as a little-endian 32-bit value
 }
 
-juce::AudioProcessor::BusesProperties PluginAudioProcessor::makeBusesProperties()
+PluginAudioProcessor::PluginAudioProcessor()
+    : juce::AudioProcessor (createOutputBusLayout())
 {
-    BusesProperties properties;
-    for (int i = 0; i < defaultOutputBuses; ++i)
-        properties.addBus (false, "Output " + juce::String (i + 1), juce::AudioChannelSet::stereo(), true);
-    return properties;
+    plugin = std::make_unique<Tamborel>();
+    plugin->setProcessor (this);
+    plugin->setUp();
+    createHostParameters();
+    plugin->createContentSources();
+    plugin->postInitialise();
+    plugin->initialisationFinished();
+    plugin->reportLatency();
+}
+
+PluginAudioProcessor::~PluginAudioProcessor()
+{
+    if (plugin->keepsDumpFile() || runsInHostExe())
+        plugin->saveDumpFile();
+    plugin->deleteEditor();
+    plugin.reset();
+}
+
+void PluginAudioProcessor::createHostParameters()
+{
+    const bool isLogicHost = juce::PluginHostType().isLogic();
+    auto& manager = plugin->getParameterManager();
+    std::map<int, std::unique_ptr<juce::AudioProcessorParameterGroup>> groups;
+
+    for (int slot = 0; slot < plugin->getHostSlotCount(); ++slot)
+    {
+        auto hostParameter = std::make_unique<PluginAudioProcessorParameter> (*plugin, slot, isLogicHost);
+        auto* parameter = plugin->getHostSlotParameter (slot);
+        const int group = parameter != nullptr ? manager.findGroupIndex (parameter->getIndex()) : -1;
+
+        if (group < 0)
+        {
+            addParameter (hostParameter.release());
+            continue;
+        }
+
+        auto& hostGroup = groups[group];
+        if (hostGroup == nullptr)
+            hostGroup = std::make_unique<juce::AudioProcessorParameterGroup> ("g" + juce::String (group),
+                                                                               manager.getGroup (group).name, "");
+        hostGroup->addChild (std::move (hostParameter));
+    }
+
+    // std::map keeps the groups in ascending order of their number.
+    for (auto& entry : groups)
+        addParameterGroup (std::move (entry.second));
 }
 
 const juce::String PluginAudioProcessor::getName() const
 {
-    return JucePlugin_Name;
+    return plugin->getProductName();
 }
 
-bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+void PluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    if (! layouts.inputBuses.isEmpty())
-        return false;
-
-    const auto numOutputs = layouts.outputBuses.size();
-    if (numOutputs < 1 || numOutputs > maximumOutputBuses)
-        return false;
-
-    for (const auto& bus : layouts.outputBuses)
-        if (bus != juce::AudioChannelSet::stereo())
-            return false;
-
-    return true;
+    plugin->prepareFromHost (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
-void PluginAudioProcessor::prepareToPlay (double, int) {}
-
-void PluginAudioProcessor::releaseResources() {}
+void PluginAudioProcessor::releaseResources()
+{
+    plugin->releaseFromHost();
+}
 
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    buffer.clear();
-    midiMessages.clear();
+    plugin->processFromHost (buffer, midiMessages, false);
 }
+
+void PluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    plugin->processFromHost (buffer, midiMessages, true);
+}
+
+bool PluginAudioProcessor::producesMidi() const
+{
+    return plugin->producesMidi();
+}
+
+juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
+{
+    auto* editor = plugin->getEditor();
+    if (editor == nullptr)
+        return nullptr;
+    return new AudioProcessorEditorWrapper (*this, *editor);
+}
+
+bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    return plugin->isBusesLayoutSupported (layout);
+}
+
+bool PluginAudioProcessor::canAddBus (bool isInput) const
+{
+    return ! isInput && getBusCount (false) < OutputBusLayout::maximumOutputs;
+}
+
+bool PluginAudioProcessor::canRemoveBus (bool isInput) const
+{
+    return ! isInput && getBusCount (false) > 1;
+}
+
+//==================================================================================================
+// The state chunk: the state document in JUCE's binary XML form
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    destData.reset();
+    // AAX hosts must first hand a chunk over before they get a document: until then one zero byte.
+    if (wrapperType == wrapperType_AAX && plugin->getStateHandOverCount() == 0)
+    {
+        destData.setSize (1, true);
+        return;
+    }
+
+    if (auto state = plugin->createStateXml (0))
+        copyXmlToBinary (*state, destData);
+    else
+        destData.setSize (1, true);
 }
 
-void PluginAudioProcessor::setStateInformation (const void*, int) {}
+void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data != nullptr && sizeInBytes > 8)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        const auto magic = juce::ByteOrder::littleEndianInt (bytes);
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
 
-// The plug-in format wrappers create the processor through this entry point.
+        if (magic == binaryXmlMagic && length > 0)
+        {
+            const auto textBytes = (size_t) juce::jmin (sizeInBytes - 8, length);
+            const auto text = juce::String::fromUTF8 (bytes + 8, (int) textBytes);
+            if (auto document = juce::parseXML (text))
+                plugin->setStateFromXml (document.get());
+        }
+    }
+
+    plugin->countStateHandOver();
+}
+
+//==================================================================================================
+// The wrappers create the processor through this entry point.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new PluginAudioProcessor();

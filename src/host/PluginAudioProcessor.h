@@ -2,33 +2,64 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The processor the plug-in format wrappers talk to. For now a silent instrument with the
-    product's output bus layout; the engine plugs in behind it. */
+#include <memory>
+
+class BasePlugin;
+
+/** The processor the plug-in format wrappers create and talk to: it owns the product object,
+    runs its set-up steps in their fixed order, publishes the host-automation slots as host
+    parameters and forwards processing, state and editor requests to it. */
 class PluginAudioProcessor : public juce::AudioProcessor
 {
 public:
-    PluginAudioProcessor();
-    ~PluginAudioProcessor() override = default;
+    /** The host parameter of one host-automation slot: host parameter k serves slot k.
+        It carries an identifier of its own ("slot001" … "slot512"): LV2 names every parameter by
+        its identifier, and the bare list positions JUCE falls back to collide once made into
+        LV2 names ("1", "10" and "100" all become "_0"), which would leave LV2 hosts 112 of the
+        512 slots. Zero-padded, the names sort in slot order for hosts that list them by name. */
+    class PluginAudioProcessorParameter : public juce::AudioProcessorParameterWithID
+    {
+    public:
+        PluginAudioProcessorParameter (BasePlugin& plugin, int slot, bool isLogicHost);
 
-    static BusesProperties makeBusesProperties();
+        float getValue() const override;
+        void setValue (float newValue) override;
+        float getDefaultValue() const override;
+        juce::String getName (int maximumStringLength) const override;
+        juce::String getLabel() const override { return {}; }
+        juce::String getText (float value, int maximumStringLength) const override;
+        float getValueForText (const juce::String&) const override { return 0.0f; }
+        bool isMetaParameter() const override;
+        // As a plain host parameter: automatable, not inverted, generic.
+        bool isAutomatable() const override;
+        bool isOrientationInverted() const override;
+        Category getCategory() const override;
+
+    private:
+        /** Outside the slots answers -1. */
+        int getSlot() const;
+
+        BasePlugin& plugin;
+        const bool isLogicHost;
+    };
+
+    PluginAudioProcessor();
+    ~PluginAudioProcessor() override;
 
     const juce::String getName() const override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    bool canAddBus (bool isInput) const override { return ! isInput && getBusCount (false) < maximumOutputBuses; }
-    bool canRemoveBus (bool isInput) const override { return ! isInput && getBusCount (false) > 1; }
-
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
 
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    bool isMidiEffect() const override { return false; }
     double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override;
 
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -39,9 +70,17 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    static constexpr int defaultOutputBuses = 16;
-    static constexpr int maximumOutputBuses = 23;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+    /** Hosts change the number of outputs one bus at a time, within the accepted layouts. */
+    bool canAddBus (bool isInput) const override;
+    bool canRemoveBus (bool isInput) const override;
+
+    BasePlugin& getPlugin() const noexcept { return *plugin; }
 
 private:
+    void createHostParameters();
+
+    std::unique_ptr<BasePlugin> plugin;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
 };

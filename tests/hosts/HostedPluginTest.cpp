@@ -133,4 +133,71 @@ TEST_P (HostedPluginTest, ProcessesBlocksOfOddSizesAtCommonRates)
     }
 }
 
+TEST_P (HostedPluginTest, ShowsFiveHundredTwelveEmptyAutomationSlots)
+{
+    const auto plugin = loadAt (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    // The wrappers add parameters of their own (a bypass switch; in VST3 also the MIDI controller
+    // emulation); the plug-in's 512 slots are the ones named "Parameter k", in slot order.
+    juce::Array<juce::AudioProcessorParameter*> slots;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (100).startsWith ("Parameter "))
+            slots.add (parameter);
+
+    ASSERT_EQ (slots.size(), 512);
+    for (int slot = 0; slot < 512; ++slot)
+    {
+        EXPECT_EQ (slots[slot]->getName (100), "Parameter " + juce::String (slot + 1)) << slot;
+        EXPECT_FLOAT_EQ (slots[slot]->getDefaultValue(), 0.0f) << slot;
+    }
+    if (GetParam() == Format::vst3)
+    {
+        // The plug-in's own parameters come first in VST3.
+        EXPECT_EQ (plugin->getParameters().indexOf (slots[0]), 0);
+    }
+
+    // An empty slot keeps the value the host sets and shows it with eight decimals.
+    slots[41]->setValueNotifyingHost (0.25f);
+    EXPECT_FLOAT_EQ (slots[41]->getValue(), 0.25f);
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (slots[41]->getCurrentValueAsText(), "0.25000000");
+    }
+}
+
+TEST_P (HostedPluginTest, HandsOverAStateChunkInBinaryXmlFormThatRoundTrips)
+{
+    const auto first = loadAt (44100.0, 512);
+    ASSERT_NE (first, nullptr);
+    juce::MemoryBlock hostState;
+    first->getStateInformation (hostState);
+
+    const auto chunk = HostedPlugin::extractPluginChunk (GetParam(), hostState);
+    ASSERT_GT (chunk.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    // The VST3 wrapper appends its own private data after the plug-in's chunk.
+    ASSERT_LE (length + 9, chunk.getSize());
+    EXPECT_EQ (bytes[8 + length], 0);
+    const auto text = juce::String::fromUTF8 (bytes + 8, (int) length);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PluginState application=\"Tamborel 2\""));
+    EXPECT_FALSE (text.containsChar ('\n'));
+    const auto document = juce::parseXML (text);
+    ASSERT_NE (document, nullptr);
+    EXPECT_NE (document->getChildByName ("HostAutomationMap"), nullptr);
+    EXPECT_NE (document->getChildByName ("MidiControlMap"), nullptr);
+
+    // A second instance given the state hands back the same plug-in chunk.
+    const auto second = loadAt (48000.0, 256);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock secondState;
+    second->getStateInformation (secondState);
+    const auto secondChunk = HostedPlugin::extractPluginChunk (GetParam(), secondState);
+    ASSERT_GT (secondChunk.getSize(), 9u);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (secondChunk.getData()) + 8, (int) length), text);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

@@ -1,0 +1,339 @@
+#include "core/BasePlugin.h"
+
+#include "core/BasePluginCore.h"
+#include "gui/BasePluginEditor.h"
+#include "parameters/EnumParameter.h"
+#include "parameters/ParameterManager.h"
+
+#ifndef TAMBOREL_DEVELOPER_DIGEST
+ #define TAMBOREL_DEVELOPER_DIGEST ""
+#endif
+
+namespace
+{
+const juce::String makerFolderName ("Orvo Group");
+const juce::String processingQualityName ("Processing Quality");
+
+/** Where the plug-in's own files travel: VST3 "Contents/Resources", the LV2 bundle folder, or a
+    "Resources" folder beside any other module (the Standalone executable). Copying a bundle thus
+    installs its content. */
+juce::File resourcesOfModule (const juce::File& module)
+{
+    const auto folder = module.getParentDirectory();
+    if (folder.getParentDirectory().getFileName() == "Contents")
+        return folder.getParentDirectory().getChildFile ("Resources");
+    if (folder.getFileExtension().equalsIgnoreCase (".lv2"))
+        return folder;
+    return folder.getChildFile ("Resources");
+}
+} // namespace
+
+bool runsInHostExe()
+{
+    const auto host = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
+    return host.getFileName().equalsIgnoreCase ("host.exe");
+}
+
+//==================================================================================================
+BasePlugin::BasePlugin (std::unique_ptr<ParameterManager> manager)
+    : moduleFile (juce::File::getSpecialLocation (juce::File::currentApplicationFile)),
+      userDataRoot (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)),
+      parameterManager (std::move (manager)),
+      midiControlMap (*parameterManager),
+      developerDigest (TAMBOREL_DEVELOPER_DIGEST)
+{
+    jassert (parameterManager != nullptr);
+    commonDataRoot = resourcesOfModule (moduleFile);
+    sampleRateConstants.setSampleRate (44100.0);
+
+    parameterManager->loadDefinitions (parameterManager->getDefinitionData(), parameterManager->getDefinitionSize());
+    parameterManager->takeDefinitionSnapshot();
+
+    if (auto* quality = dynamic_cast<EnumParameter*> (parameterManager->findParameterByName (processingQualityName)))
+    {
+        auto realtime = quality->clone (realtimeQualityIndex, "Real-time Processing Quality");
+        auto offline = quality->clone (offlineQualityIndex, "Offline Processing Quality");
+        auto* realtimePointer = dynamic_cast<EnumParameter*> (realtime.get());
+        auto* offlinePointer = dynamic_cast<EnumParameter*> (offline.get());
+        const bool realtimeAdded = parameterManager->addParameter (std::move (realtime));
+        const bool offlineAdded = parameterManager->addParameter (std::move (offline));
+
+        // Only a complete trio drives the quality; a manager that refused a copy leaves it off.
+        if (realtimeAdded && offlineAdded && realtimePointer != nullptr && offlinePointer != nullptr)
+        {
+            processingQuality = quality;
+            realtimeQuality = realtimePointer;
+            offlineQuality = offlinePointer;
+        }
+    }
+
+    hostSlots.ensureStorageAllocated (numHostSlots);
+    hostSlots.insertMultiple (0, nullptr, numHostSlots);
+}
+
+BasePlugin::~BasePlugin()
+{
+    // The host adapter deletes the editor first; an instance made without one still must not
+    // leave an editor listening to parameters that die before it.
+    deleteEditor();
+
+    temporaryFolder.deleteRecursively();
+    logger.reset();
+    contentChangeNotificator.cancelPendingUpdate();
+
+    // No parameter may call back into a plug-in that is going away.
+    const auto& manager = *parameterManager;
+    for (int i = 0; i < manager.getNumParameters(); ++i)
+        if (auto* parameter = manager.getParameterAt (i))
+            parameter->removeSyncListener (this);
+}
+
+//==================================================================================================
+// Hooks: base behaviour
+
+bool BasePlugin::producesMidi() { return false; }
+int BasePlugin::getLatencySamples() { return 0; }
+
+BasePlugin::IndexRanges BasePlugin::getHostParameterRanges()
+{
+    return hasMainPresetKind() ? getMainPresetParameterRanges() : IndexRanges();
+}
+
+bool BasePlugin::usesHostAutomationMap() { return false; }
+bool BasePlugin::isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout&) { return true; }
+juce::String BasePlugin::getMainPresetKindName() { return "Presets"; }
+int BasePlugin::getMainPresetParameterCount() { return 0; }
+
+BasePlugin::IndexRanges BasePlugin::getMainPresetParameterRanges()
+{
+    IndexRanges ranges;
+    ranges.add ({ 0, getMainPresetParameterCount() });
+    return ranges;
+}
+
+juce::String BasePlugin::getMainPresetVersion() { return {}; }
+int BasePlugin::getNumPresetKinds() { return hasMainPresetKind() ? 1 : 0; }
+juce::String BasePlugin::getPresetKindName (int) { return getMainPresetKindName(); }
+int BasePlugin::findPresetKind (const juce::String& name) { return name == getMainPresetKindName() ? 0 : -1; }
+bool BasePlugin::willAssignHostSlot (int, Parameter*, bool) { return false; }
+void BasePlugin::createContentSources() {}
+void BasePlugin::initialisationFinished() {}
+void BasePlugin::prepare (bool, bool) {}
+void BasePlugin::release() {}
+void BasePlugin::processBlock (ProcessContext&) {}
+bool BasePlugin::keepsDumpFile() { return false; }
+
+std::unique_ptr<BasePluginEditor> BasePlugin::createEditor()
+{
+    return std::make_unique<BasePluginEditor> (*this);
+}
+
+juce::String BasePlugin::getProductName() const { return "BasePlugin"; }
+juce::String BasePlugin::getProductCode() const { return "XX"; }
+
+juce::File BasePlugin::getDefaultStateFile()
+{
+    return userDataFolder.getChildFile (getProductName() + ".ini");
+}
+
+const char* BasePlugin::getFactoryStateData() { return nullptr; }
+int BasePlugin::getFactoryStateSize() { return 0; }
+void BasePlugin::factoryStateLoaded() {}
+void BasePlugin::defaultStateLoaded() {}
+
+juce::String BasePlugin::getParameterName (int index)
+{
+    return parameterManager->getParameterName (index);
+}
+
+void BasePlugin::updateCurrentPreset (int) {}
+
+//==================================================================================================
+// Set-up and post-initialisation
+
+void BasePlugin::setUp()
+{
+    setUpFolders();
+
+    if (hasSuperpowers())
+        openDeveloperLog();
+
+    registerAsListener();
+    fillHostSlots();
+    midiControlMap.setName (getProductName());
+}
+
+void BasePlugin::setUpFolders()
+{
+    const auto productName = getProductName();
+    appDataFolder = commonDataRoot;
+    userDataFolder = userDataRoot.getChildFile (makerFolderName).getChildFile (productName);
+    temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile (makerFolderName)
+                          .getChildFile (productName)
+                          .getChildFile (juce::Uuid().toDashedString());
+    temporaryFolder.createDirectory();
+
+    // A build may keep its data apart from other builds in a sub-folder named after its id.
+    const auto buildId = getBuildId();
+    if (buildId.isNotEmpty())
+    {
+        if (userDataFolder.getChildFile (buildId).isDirectory())
+            userDataFolder = userDataFolder.getChildFile (buildId);
+        if (appDataFolder.getChildFile (buildId).isDirectory())
+            appDataFolder = appDataFolder.getChildFile (buildId);
+    }
+
+    addNamedFolder ("AppData", appDataFolder, false);
+    addNamedFolder ("UserData", userDataFolder, true);
+    addNamedFolder ("UserStore", getNamedFolder ("UserData").getChildFile ("UserStore"), true);
+}
+
+void BasePlugin::openDeveloperLog()
+{
+    const auto productName = getProductName();
+    auto suffix = getBranch();
+    if (getReleaseVersion().isNotEmpty())
+        suffix << "." << getReleaseVersion();
+    suffix << ".txt";
+    suffix = suffix.replaceCharacter ('/', '-');
+
+    const auto welcome = productName + " (" + getBuildId() + " | " + getBuildDate() + " | " + getBranch() + ")\n";
+    logger.reset (juce::FileLogger::createDateStampedLogger (makerFolderName + "/" + productName,
+                                                             productName + "Log_", suffix, welcome));
+}
+
+void BasePlugin::registerAsListener()
+{
+    const auto& manager = *parameterManager;
+    for (int i = 0; i < manager.getNumParameters(); ++i)
+        if (auto* parameter = manager.getParameterAt (i))
+            parameter->addSyncListener (this);
+}
+
+void BasePlugin::postInitialise()
+{
+    if (auto* core = getCore())
+        core->pushAllParameters();
+
+    if (editor == nullptr)
+    {
+        editor = createEditor();
+        if (editor != nullptr)
+        {
+            editor->hostDisplayCallback = [this] (const juce::AudioProcessorListener::ChangeDetails& details)
+            {
+                if (processor != nullptr)
+                    processor->updateHostDisplay (details);
+            };
+            editor->initialise();
+            editor->sendLookAndFeelChange();
+            editor->startTimer (BasePluginEditor::timerPeriodMs);
+        }
+    }
+
+    loadFactoryState();
+
+    if (auto element = readXmlFile (getDefaultStateFile()))
+    {
+        setStateFromXml (element.get());
+        defaultStateLoaded();
+    }
+
+    parameterManager->takeStartupSnapshot();
+
+    for (int kind = 0; kind < getNumPresetKinds(); ++kind)
+        updateCurrentPreset (kind);
+
+    if (keepsDumpFile() || runsInHostExe())
+        loadDumpFile();
+}
+
+void BasePlugin::deleteEditor()
+{
+    if (editor != nullptr)
+    {
+        editor->stopTimer();
+        editor.reset();
+    }
+}
+
+//==================================================================================================
+// Folders
+
+bool BasePlugin::addNamedFolder (const juce::String& name, const juce::File& folder, bool create)
+{
+    if (name.isEmpty() || folder == juce::File() || namedFolders.contains (name))
+        return false;
+
+    namedFolders.set (name, folder);
+    if (create && ! folder.isDirectory())
+        folder.createDirectory();
+    return true;
+}
+
+juce::File BasePlugin::getNamedFolder (const juce::String& name) const
+{
+    return namedFolders.contains (name) ? namedFolders[name] : juce::File();
+}
+
+//==================================================================================================
+// Content-change notification
+
+void BasePlugin::notifyContentChanged (int kind)
+{
+    if (kind < 0 || kind >= numContentKinds)
+        return;
+    contentChangeNotificator.flags[(size_t) kind].store (1);
+    contentChangeNotificator.triggerAsyncUpdate();
+}
+
+void BasePlugin::ContentChangeNotificator::handleAsyncUpdate()
+{
+    for (size_t kind = 0; kind < flags.size(); ++kind)
+        if (flags[kind].exchange (0) == 1 && owner.onContentChanged)
+            owner.onContentChanged ((int) kind);
+}
+
+//==================================================================================================
+// Identity and developer mode
+
+bool BasePlugin::hasSuperpowers() const
+{
+    if (getBranch().equalsIgnoreCase ("master") || developerDigest.isEmpty())
+        return false;
+
+    const auto file = getNamedFolder ("UserData").getChildFile ("superpowers");
+    const auto text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    return text.isNotEmpty() && text.equalsIgnoreCase (developerDigest);
+}
+
+juce::String BasePlugin::getWrapperTypeName() const
+{
+    if (processor == nullptr)
+        return "Undefined";
+
+    switch ((int) processor->wrapperType)
+    {
+        case 0: return "Undefined";
+        case 1: return "VST";
+        case 2: return "VST3";
+        case 3: return "AU";
+        case 4: return "AUv3";
+        case 5: return "AAX";
+        case 6: return "Standalone";
+        case 7: return "Unity";
+        case 8: return "LV2";
+        default: return {};
+    }
+}
+
+juce::String BasePlugin::getBuildDescription() const
+{
+    const auto branch = getBranch();
+    const auto release = getReleaseVersion();
+    const auto version = (branch.contains ("release") && release.isNotEmpty()) ? release : branch;
+
+    juce::StringArray fields { getWrapperTypeName(), getArchitecture(), version, getBuildDate(), getBuildId() };
+    return fields.joinIntoString (" | ");
+}

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "core/MidiControlMap.h"
+#include "core/ProcessContext.h"
+#include "core/SoftwareDesignation.h"
+#include "dsp/SampleRateConstants.h"
+#include "parameters/Parameter.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class BasePluginCore;
+class BasePluginEditor;
+class EnumParameter;
+class ParameterManager;
+
+/** The framework base of the instrument object: owns the parameter manager and what every plug-in
+    of the framework shares (data and named folders, the temporary folder, the developer log, the
+    host-automation slots, the MIDI controller map, the processing-quality parameters and the
+    processing entry, the state document and the long-lived editor). The host adapter drives it
+    through the constructor, setUp(), postInitialise() and the destructor; products specialise it
+    through the virtual hooks. */
+class BasePlugin : public Parameter::Listener,
+                   public SoftwareDesignation
+{
+public:
+    using IndexRanges = juce::Array<juce::Range<int>>;
+
+    static constexpr int numHostSlots = 512;
+    static constexpr int numContentKinds = 32;
+    static constexpr int realtimeQualityIndex = 100009;
+    static constexpr int offlineQualityIndex = 100010;
+
+    /** Takes ownership of the manager and reads its definitions into it. */
+    explicit BasePlugin (std::unique_ptr<ParameterManager> manager);
+    ~BasePlugin() override;
+
+    BasePlugin (const BasePlugin&) = delete;
+    BasePlugin& operator= (const BasePlugin&) = delete;
+
+    //==============================================================================================
+    // Parameter::Listener: the plug-in hears every parameter synchronously, on the changing thread.
+    void parameterChanged (Parameter* parameter) override;
+    void parameterGestureBegan (Parameter* parameter) override;
+    void parameterGestureEnded (Parameter* parameter) override;
+
+    //==============================================================================================
+    // Hooks
+    virtual bool producesMidi();
+    virtual int getLatencySamples();
+    virtual IndexRanges getHostParameterRanges();
+    virtual bool usesHostAutomationMap();
+    virtual bool isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout& layout);
+    virtual juce::String getMainPresetKindName();
+    virtual bool hasMainPresetKind() = 0;
+    virtual int getMainPresetParameterCount();
+    virtual IndexRanges getMainPresetParameterRanges();
+    virtual juce::String getMainPresetVersion();
+    virtual int getNumPresetKinds();
+    virtual juce::String getPresetKindName (int kind);
+    virtual int findPresetKind (const juce::String& name);
+    /** Called before every slot assignment; its answer changes nothing. */
+    virtual bool willAssignHostSlot (int slot, Parameter* parameter, bool notify);
+    /** Called once by the host adapter after the host parameters exist. */
+    virtual void createContentSources();
+    /** Called once by the host adapter after postInitialise(). */
+    virtual void initialisationFinished();
+    virtual void prepare (bool sampleRateChangedOrFirst, bool blockSizeChanged);
+    virtual void release();
+    /** Audio thread: the product renders the block. */
+    virtual void processBlock (ProcessContext& context);
+    virtual bool keepsDumpFile();
+    virtual std::unique_ptr<BasePluginEditor> createEditor();
+    virtual juce::String getProductName() const;
+    virtual juce::String getProductCode() const;
+    virtual juce::String getShortProductName() const = 0;
+    virtual bool isStateXml (const juce::XmlElement* element);
+    virtual void setStateFromXml (const juce::XmlElement* element);
+    /** The state document; editorFlags go to the editor: 0 for the host chunk and the dump file,
+        1 for the default-state file. */
+    virtual std::unique_ptr<juce::XmlElement> createStateXml (int editorFlags);
+    virtual juce::File getDefaultStateFile();
+    virtual bool isUserSettingsXml (const juce::XmlElement* element);
+    virtual const char* getFactoryStateData();
+    virtual int getFactoryStateSize();
+    virtual void factoryStateLoaded();
+    virtual void defaultStateLoaded();
+    virtual juce::String getParameterName (int index);
+    virtual BasePluginCore* getCore() = 0;
+    virtual void updateCurrentPreset (int kind);
+
+    //==============================================================================================
+    // SoftwareDesignation: what the framework can answer itself.
+    juce::String getSoftwareName() const override { return getProductName(); }
+    juce::String getModulePath() const override { return moduleFile.getFullPathName(); }
+    juce::String getBuildTime() const override { return {}; }
+    juce::String getBuildId() const override { return {}; }
+    juce::String getArchitecture() const override { return "64bit"; }
+    juce::String getBranch() const override { return {}; }
+    juce::String getReleaseVersion() const override { return {}; }
+
+    //==============================================================================================
+    // Life cycle, run by the host adapter on the message thread.
+    void setUp();
+    void postInitialise();
+
+    void setProcessor (juce::AudioProcessor* newProcessor) noexcept { processor = newProcessor; }
+    juce::AudioProcessor* getProcessor() const noexcept { return processor; }
+
+    //==============================================================================================
+    // Folders
+    bool addNamedFolder (const juce::String& name, const juce::File& folder, bool create);
+    juce::File getNamedFolder (const juce::String& name) const;
+    const juce::File& getUserDataFolder() const noexcept { return userDataFolder; }
+    const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
+    const juce::File& getTemporaryFolder() const noexcept { return temporaryFolder; }
+    const juce::File& getModuleFile() const noexcept { return moduleFile; }
+
+    /** The base of the user data folder; the user's application-data folder by default. Tests
+        point it elsewhere before setUp(). */
+    void setUserDataRoot (const juce::File& root) { userDataRoot = root; }
+    /** The base of the shared (factory) data folder; by default the plug-in's bundle resources. */
+    void setCommonDataRoot (const juce::File& root) { commonDataRoot = root; }
+
+    //==============================================================================================
+    // Content-change notification, identity and the developer mode
+    /** Any thread: onContentChanged (kind) follows once on the message thread. */
+    void notifyContentChanged (int kind);
+    std::function<void (int)> onContentChanged;
+
+    /** Evaluated anew at every call: the "superpowers" file must hold the build's digest. */
+    bool hasSuperpowers() const;
+    /** The digest that unlocks developer mode; the build setting by default, empty = never. */
+    void setDeveloperDigest (const juce::String& digest) { developerDigest = digest; }
+    juce::String getWrapperTypeName() const;
+    juce::String getBuildDescription() const;
+    juce::FileLogger* getLogger() const noexcept { return logger.get(); }
+
+    //==============================================================================================
+    // Processing entry
+    /** Audio thread, for every host block. */
+    void processFromHost (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    /** The host adapter's preparation: stores rate and size, then prepare() and the latency report. */
+    void prepareFromHost (double sampleRate, int blockSize);
+    void releaseFromHost();
+    void updateProcessingQuality();
+    /** Tells the host the latency when it differs from what the processor reports. */
+    void reportLatency();
+
+    juce::CriticalSection& getCoreLock() noexcept { return coreLock; }
+    const SampleRateConstants& getSampleRateConstants() const noexcept { return sampleRateConstants; }
+    int getBlockSize() const noexcept { return blockSize; }
+    bool isNonRealtime() const noexcept { return nonRealtime.load() != 0; }
+    EnumParameter* getProcessingQuality() const noexcept { return processingQuality; }
+    EnumParameter* getRealtimeQuality() const noexcept { return realtimeQuality; }
+    EnumParameter* getOfflineQuality() const noexcept { return offlineQuality; }
+
+    //==============================================================================================
+    // Host-automation slots
+    void assignHostSlot (int slot, Parameter* parameter, bool notify);
+    void removeFromHostSlot (Parameter* parameter);
+    void notifyHostParameterInfoChanged();
+    juce::ValueTree createHostAutomationMapTree();
+    void setHostAutomationMapFromTree (const juce::ValueTree& tree);
+
+    int getHostSlotCount() const noexcept { return hostSlotCount; }
+    /** The number of entries of the slot table (always 512), read under its lock. */
+    int getNumHostSlotEntries() const;
+    /** The parameter in a slot, read under the table's lock; null for an empty or unknown slot. */
+    Parameter* getHostSlotParameter (int slot) const;
+    /** The slot holding the parameter's index, or -1. */
+    int findHostSlot (const Parameter* parameter) const;
+    float getCachedHostValue (int slot) const noexcept;
+    /** Any thread: the value the host set for a slot, applied with the slot's host-set flag up. */
+    void setValueFromHost (int slot, float value);
+
+    //==============================================================================================
+    // State
+    std::unique_ptr<juce::XmlElement> createStateRootXml (const juce::String& tag) const;
+    void loadFactoryState();
+    void loadDumpFile();
+    void saveDumpFile();
+    juce::File getDumpFile() const;
+    bool isRestoring() const noexcept { return restoring.load() != 0; }
+
+    int getStateHandOverCount() const noexcept { return stateHandOverCount; }
+    void countStateHandOver() noexcept { ++stateHandOverCount; }
+
+    //==============================================================================================
+    ParameterManager& getParameterManager() const noexcept { return *parameterManager; }
+    MidiControlMap& getMidiControlMap() noexcept { return midiControlMap; }
+    BasePluginEditor* getEditor() const noexcept { return editor.get(); }
+    /** The host adapter's destructor: stops the editor's timer and deletes it. */
+    void deleteEditor();
+
+    /** Writes a document the way every file of the plug-in is written: UTF-8 without byte-order
+        mark, declaration and an empty line, attribute wrap at 60, CR LF, through a temporary file. */
+    static bool writeXmlFile (const juce::XmlElement& element, const juce::File& file);
+    /** Reads a document file: UTF-16 with either byte-order mark, else UTF-8 (leading mark skipped). */
+    static std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
+
+protected:
+    /** Audio-thread state that products read during processBlock(). */
+    ProcessContext& getProcessContext() noexcept { return processContext; }
+
+private:
+    class ContentChangeNotificator : public juce::AsyncUpdater
+    {
+    public:
+        explicit ContentChangeNotificator (BasePlugin& ownerToUse) : owner (ownerToUse) {}
+        ~ContentChangeNotificator() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+        std::array<std::atomic<int>, numContentKinds> flags {};
+
+    private:
+        BasePlugin& owner;
+    };
+
+    void setUpFolders();
+    void openDeveloperLog();
+    void registerAsListener();
+    void fillHostSlots();
+    void copyQualityForMode();
+
+    int stateHandOverCount = 0;
+    std::atomic<int> nonRealtime { 0 };
+    std::unique_ptr<BasePluginEditor> editor;
+    juce::File moduleFile;
+    juce::File userDataFolder, appDataFolder, temporaryFolder;
+    juce::File userDataRoot, commonDataRoot;
+    juce::HashMap<juce::String, juce::File> namedFolders;
+    std::unique_ptr<ParameterManager> parameterManager;
+
+    // Host-automation slots: each structure has its own lock and no code holds both.
+    juce::CriticalSection slotLock;
+    juce::Array<Parameter*> hostSlots;
+    juce::CriticalSection indexMapLock;
+    juce::HashMap<int, int> slotOfIndex { 101 };
+    std::array<std::atomic<float>, numHostSlots> cachedHostValues {};
+    std::array<std::atomic<int>, numHostSlots> hostSetFlags {};
+    int hostSlotCount = 0;
+
+    MidiControlMap midiControlMap;
+    EnumParameter* processingQuality = nullptr;
+    EnumParameter* realtimeQuality = nullptr;
+    EnumParameter* offlineQuality = nullptr;
+    SampleRateConstants sampleRateConstants;
+    int blockSize = 0;
+    bool preparedOnce = false;
+    juce::CriticalSection coreLock;
+    ContentChangeNotificator contentChangeNotificator { *this };
+    std::atomic<int> restoring { 0 };
+    juce::AudioProcessor* processor = nullptr;
+    ProcessContext processContext;
+    juce::String developerDigest;
+    std::unique_ptr<juce::FileLogger> logger;
+
+    JUCE_LEAK_DETECTOR (BasePlugin)
+};
+
+/** True when the host process's executable is named "host.exe", in any letter case. */
+bool runsInHostExe();

@@ -1,0 +1,109 @@
+// The processing entry of the plug-in base: preparation, the per-block road from the host to the
+// product, the processing quality that follows the host's real-time state, and the latency report.
+#include "core/BasePlugin.h"
+
+#include "parameters/EnumParameter.h"
+
+#if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
+ #include <xmmintrin.h>
+ #define TAMBOREL_HAS_MXCSR 1
+#else
+ #define TAMBOREL_HAS_MXCSR 0
+#endif
+
+namespace
+{
+/** Flush-to-zero (bit 15) and denormals-are-zero (bit 6) of the SSE control register. */
+constexpr unsigned int flushDenormalsBits = 0x8040;
+
+/** Sets flush-to-zero and denormals-are-zero for its lifetime and then puts back the exact
+    control state it found, whatever the product did to it meanwhile. */
+class ScopedFlushDenormals
+{
+public:
+    ScopedFlushDenormals() noexcept
+    {
+       #if TAMBOREL_HAS_MXCSR
+        saved = _mm_getcsr();
+        _mm_setcsr (saved | flushDenormalsBits);
+       #endif
+    }
+
+    ~ScopedFlushDenormals() noexcept
+    {
+       #if TAMBOREL_HAS_MXCSR
+        _mm_setcsr (saved);
+       #endif
+    }
+
+    ScopedFlushDenormals (const ScopedFlushDenormals&) = delete;
+    ScopedFlushDenormals& operator= (const ScopedFlushDenormals&) = delete;
+
+private:
+    unsigned int saved = 0;
+};
+} // namespace
+
+void BasePlugin::copyQualityForMode()
+{
+    const auto* source = nonRealtime.load() == 1 ? offlineQuality : realtimeQuality;
+    processingQuality->copyValueFrom (*source, true);
+}
+
+void BasePlugin::updateProcessingQuality()
+{
+    if (processingQuality == nullptr)
+        return;
+    copyQualityForMode();
+}
+
+void BasePlugin::prepareFromHost (double sampleRate, int newBlockSize)
+{
+    const bool blockSizeChanged = blockSize != newBlockSize;
+    blockSize = newBlockSize;
+    const bool rateChanged = sampleRateConstants.setSampleRate (sampleRate);
+    const bool first = rateChanged || ! preparedOnce;
+    preparedOnce = true;
+
+    nonRealtime.store (processor != nullptr && processor->isNonRealtime() ? 1 : 0);
+    updateProcessingQuality();
+    prepare (first, blockSizeChanged);
+    reportLatency();
+}
+
+void BasePlugin::releaseFromHost()
+{
+    release();
+}
+
+void BasePlugin::processFromHost (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    if (! bypassed)
+    {
+        const int mode = processor != nullptr && processor->isNonRealtime() ? 1 : 0;
+        if (nonRealtime.exchange (mode) != mode && processingQuality != nullptr)
+            copyQualityForMode();
+    }
+
+    processContext.audio = &buffer;
+    processContext.midi = &midi;
+    processContext.numInputChannels = processor != nullptr ? processor->getTotalNumInputChannels() : 0;
+    processContext.numOutputChannels = processor != nullptr ? processor->getTotalNumOutputChannels() : buffer.getNumChannels();
+    processContext.playHead = processor != nullptr ? processor->getPlayHead() : nullptr;
+    processContext.bypassed = bypassed;
+
+    const ScopedFlushDenormals flushDenormals;
+    processBlock (processContext);
+}
+
+void BasePlugin::reportLatency()
+{
+    if (processor == nullptr)
+        return;
+
+    const int latency = getLatencySamples();
+    // JUCE's setter itself tells the host, with only the latency-changed detail, and only when
+    // the value differs: one report per change.
+    if (latency != processor->getLatencySamples())
+        processor->setLatencySamples (latency);
+}

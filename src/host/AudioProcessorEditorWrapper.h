@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class BasePluginEditor;
+
+/** The editor the host sees each time it opens the plug-in window. It shows the plug-in's own
+    long-lived editor and only hides it when the window goes. */
+class AudioProcessorEditorWrapper : public juce::AudioProcessorEditor
+{
+public:
+    AudioProcessorEditorWrapper (juce::AudioProcessor& processor, BasePluginEditor& editor);
+    ~AudioProcessorEditorWrapper() override;
+
+    void paint (juce::Graphics& g) override;
+    void childBoundsChanged (juce::Component* child) override;
+
+private:
+    void takeEditorSize();
+
+    BasePluginEditor& editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditorWrapper)
+};
