@@ -24,7 +24,9 @@ FilterEffect::FilterEffect (const SampleRateConstants& sampleRateConstants)
     }
     for (auto& oscillator : oscillators)
         oscillator.setOutputSmoothing (0.02);
+    envelope.setAttackTime (attackMs);
     envelope.setDecayTime (0.0);
+    envelope.setReleaseTime (releaseMs);
     gate.prepare (constants);
 }
 
@@ -36,9 +38,11 @@ void FilterEffect::prepare()
         filter.reset();
     for (auto& oscillator : oscillators)
         oscillator.reset();
-    envelope.setAttackTime (envelope.attackTimeMs);
-    envelope.setDecayTime (envelope.decayTimeMs);
-    envelope.setReleaseTime (envelope.releaseTimeMs);
+    // The times last set, 0 included: the envelope itself keeps its previous time when given 0,
+    // which would bring an old attack back after a rate change.
+    envelope.setAttackTime (attackMs);
+    envelope.setDecayTime (0.0);
+    envelope.setReleaseTime (releaseMs);
     setEnvelopeHoldMs (envelope.holdTimeMs);
 }
 
@@ -93,8 +97,17 @@ void FilterEffect::setEnvelopeTrigger (int slot, int32_t index) noexcept
         triggerInstruments[(size_t) slot] = index - 1;
 }
 
-void FilterEffect::setEnvelopeAttackMs (double ms) noexcept { envelope.setAttackTime (ms); }
-void FilterEffect::setEnvelopeReleaseMs (double ms) noexcept { envelope.setReleaseTime (ms); }
+void FilterEffect::setEnvelopeAttackMs (double ms) noexcept
+{
+    attackMs = ms;
+    envelope.setAttackTime (ms);
+}
+
+void FilterEffect::setEnvelopeReleaseMs (double ms) noexcept
+{
+    releaseMs = ms;
+    envelope.setReleaseTime (ms);
+}
 
 void FilterEffect::setEnvelopeHoldMs (double ms) noexcept
 {

@@ -77,4 +77,5 @@ private:
     std::array<HalfBandStage, 2> upsamplers, downsamplers;
     int32_t lastFilterType = -1;
     int32_t lfoModifierIndex = 0;
+    double attackMs = 0.0, releaseMs = 50.0;
 };

@@ -55,6 +55,33 @@ TEST (BitCrusher, MeasuredLatencyOfTheDryPathMatchesTheReportedOne)
     }
 }
 
+TEST (BitCrusher, ConvertedDryPathHasNoGlitches)
+{
+    // The output queue is written by the up-converters and read once per host sample; were it
+    // ever read ahead of its writes, a stale sample would show as a spike against the tone.
+    for (double rate : { 22050.0, 32000.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        auto constants = constantsAt (rate);
+        BitCrusher crusher (constants);
+        configure (crusher, 1.0, noQuantisation, 0.0);
+        const auto n = (size_t) rate;
+        const auto in = sine (1000.0, rate, n);
+        auto out = in;
+        render (crusher, out);
+        const double delay = phaseDelaySamples (in.left, out.left, n / 2, n, 1000.0, rate);
+        const double gain = std::abs (phasor (out.left, n / 2, n, 1000.0, rate)) / 0.5;
+        double worst = 0.0;
+        for (size_t i = n / 4; i < n; ++i)
+        {
+            const double ideal = 0.5 * gain * std::sin (2.0 * pi * 1000.0 * ((double) i - delay) / rate);
+            worst = std::max (worst, std::abs (out.left[i] - ideal));
+        }
+        // The converters' 65-tap kernels leave errors near -80 dB; a stale sample would be
+        // of the order of the signal.
+        EXPECT_LT (worst, 1.0e-3) << rate;
+    }
+}
+
 TEST (BitCrusher, MixZeroAt44kIsTheInputTwentyTwoSamplesLate)
 {
     auto constants = constantsAt (44100.0);

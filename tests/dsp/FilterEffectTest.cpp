@@ -141,6 +141,31 @@ TEST (FilterEffect, EnvelopeStartsOnlyForItsTriggerInstruments)
     EXPECT_LT (run (0, 0), 0.05); // "none" never starts
 }
 
+TEST (FilterEffect, AttackSetToZeroStaysZeroAfterARateChange)
+{
+    // The envelope keeps its previous time when given 0; re-applied for a new rate, that old
+    // time would come back. The effect re-applies the times it was last given.
+    auto constants = constantsAt (44100.0);
+    const auto openingLevel = [&] (double attackMs) {
+        FilterEffect filter (constants);
+        configure (filter, 1, 200.0, 1.0);
+        filter.setModulationType (FilterEffect::envelopeModulation);
+        filter.setEnvelopeTrigger (0, 1);
+        filter.setEnvelopeAttackMs (50.0);
+        filter.setEnvelopeAttackMs (attackMs);
+        filter.setEnvelopeHoldMs (500.0);
+        constants.setSampleRate (48000.0);
+        filter.prepare();
+        filter.noteOn (0);
+        auto buffer = sine (5000.0, 48000.0, 480); // the first 10 ms
+        render (filter, buffer);
+        constants.setSampleRate (44100.0);
+        return peak (buffer.left, 240, 480);
+    };
+    EXPECT_GT (openingLevel (0.0), 0.4);  // open at once
+    EXPECT_LT (openingLevel (50.0), 0.2); // still opening
+}
+
 TEST (FilterEffect, SilenceAfterTheTailGivesZeros)
 {
     for (double rate : testRates)
