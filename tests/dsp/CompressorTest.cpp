@@ -1,4 +1,5 @@
 #include "dsp/Compressor.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -285,12 +286,7 @@ TEST (Compressor, ExtremeInput)
     });
     for (const auto& report : { stereoReport, monoReport })
     {
-        EXPECT_TRUE (report.finiteOnSilence);
-        EXPECT_EQ (report.silenceOutputPeak, 0.0);
-        EXPECT_TRUE (report.finiteOnFullScale);
-        EXPECT_TRUE (report.finiteOnDenormals);
-        EXPECT_TRUE (report.finiteOnHugeInput);
-        EXPECT_TRUE (report.recoversAfterNaN);
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     }
 }
 

@@ -289,6 +289,6 @@ TEST (Dynamics, ExtremeInputAndSettingsStayFinite)
                         d.dyn->process (l[i], r[i], sideChain);
                     }
                 });
-            expectAllClear (report, mode == 0 ? "dynamics VCA" : "dynamics compressor");
+            EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << (mode == 0 ? "dynamics VCA" : "dynamics compressor");
         }
 }

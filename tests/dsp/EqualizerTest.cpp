@@ -182,7 +182,7 @@ TEST (Equalizer, ExtremeInputAndSettingsStayFinite)
             e.eq->setBandFrequency (0, std::numeric_limits<double>::quiet_NaN());
             e.eq->prepare();
             e.eq->reset();
-            expectAllClear (extremeCheck ([&] (double* l, double* r, int n) { e.eq->process (l, r, n); }),
-                            cut ? "eq cut" : "eq shelf");
+            const auto report = extremeCheck ([&] (double* l, double* r, int n) { e.eq->process (l, r, n); });
+            EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << (cut ? "eq cut" : "eq shelf");
         }
 }

@@ -4,6 +4,7 @@
 // through a processor block by block, first-non-zero latency probes and conversions for the shared
 // extreme-input check.
 
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -109,15 +110,5 @@ inline TestSupport::ExtremeInputReport extremeCheck (const BlockProcess& process
                 data[i] = (float) (0.5 * (l[(size_t) i] + r[(size_t) i]));
         },
         blockSize);
-}
-
-inline void expectAllClear (const TestSupport::ExtremeInputReport& report, const char* what)
-{
-    EXPECT_TRUE (report.finiteOnSilence) << what;
-    EXPECT_TRUE (report.finiteOnFullScale) << what;
-    EXPECT_TRUE (report.finiteOnDenormals) << what;
-    EXPECT_TRUE (report.finiteOnHugeInput) << what;
-    EXPECT_TRUE (report.recoversAfterNaN) << what;
-    EXPECT_EQ (report.silenceOutputPeak, 0.0) << what;
 }
 } // namespace FxTest

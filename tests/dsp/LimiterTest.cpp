@@ -1,4 +1,5 @@
 #include "dsp/Limiter.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -191,12 +192,7 @@ TEST (Limiter, ExtremeInput)
             data[i] = (float) l;
         }
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_EQ (report.silenceOutputPeak, 0.0);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
+    EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
 
     // An infinite sample must not leave the gain-reduction state at a value it cannot leave.
     double l = std::numeric_limits<double>::infinity(), r = l;

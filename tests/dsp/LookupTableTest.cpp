@@ -1,5 +1,6 @@
 #include "dsp/LookupTable.h"
 #include "dsp/TanhTable.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -69,11 +70,6 @@ TEST (LookupTable, ExtremeInputsStayFinite)
         for (int i = 0; i < n; ++i)
             data[i] = (float) table.lookup (data[i]);
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
-    EXPECT_EQ (report.silenceOutputPeak, 0.0);
+    EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
 }
 } // namespace

@@ -416,7 +416,7 @@ TEST (MasterBusProcessor, ExtremeInputAndSettingsStayFinite)
             m.bus->setOutputVolume (1.0);
             m.bus->prepare (256);
             const auto report = extremeCheck ([&] (double* l, double* r, int n) { m.bus->process (l, r, n); });
-            expectAllClear (report, "master bus");
+            EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << "master bus";
             for (int i = 0; i < MasterBusProcessor::numMeters; ++i)
                 EXPECT_TRUE (std::isfinite (m.bus->getMeterValue (i)));
         }

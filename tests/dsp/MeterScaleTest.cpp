@@ -1,5 +1,6 @@
 #include "dsp/MeterScale.h"
 
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +84,6 @@ TEST (MeterScale, ExtremeInputsGiveFinitePositions)
         for (int i = 0; i < n; ++i)
             data[i] = (float) scale.getPosition (data[i]);
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
+    EXPECT_TRUE (TestSupport::staysFinite (report));
 }
 } // namespace

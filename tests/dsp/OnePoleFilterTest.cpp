@@ -1,5 +1,6 @@
 #include "dsp/OnePoleFilter.h"
 #include "dsp/OnePoleFilterFloat.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -173,12 +174,7 @@ void checkExtremes (bool highPass)
         for (int i = 0; i < n; ++i)
             data[i] = (float) (highPass ? filter.processHighPass (data[i], 1) : filter.processLowPass (data[i], 1));
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
-    EXPECT_EQ (report.silenceOutputPeak, 0.0);
+    EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
 }
 
 TEST (OnePoleFilter, ExtremeInputs)

@@ -271,6 +271,7 @@ TEST (OverloadDistortion, ExtremeInputAndSettingsStayFinite)
             d.dist->setDynamicsAmount (1.0);
             d.dist->setProcessingQuality (quality);
             d.dist->prepare();
-            expectAllClear (extremeCheck ([&] (double* l, double* r, int n) { d.dist->process (l, r, n); }), "distortion");
+            const auto report = extremeCheck ([&] (double* l, double* r, int n) { d.dist->process (l, r, n); });
+            EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << "distortion";
         }
 }

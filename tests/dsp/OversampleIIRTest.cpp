@@ -1,4 +1,5 @@
 #include "dsp/OversampleIIR.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -171,12 +172,7 @@ void checkMember()
             for (int i = 0; i < n; ++i)
                 data[i] = (float) fresh.run (data[i]);
         });
-        EXPECT_TRUE (report.finiteOnSilence);
-        EXPECT_EQ (report.silenceOutputPeak, 0.0);
-        EXPECT_TRUE (report.finiteOnFullScale);
-        EXPECT_TRUE (report.finiteOnDenormals);
-        EXPECT_TRUE (report.finiteOnHugeInput);
-        EXPECT_TRUE (report.recoversAfterNaN);
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "dsp/ParameterSmoother.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -133,10 +134,6 @@ TEST (ParameterSmoother, ExtremeTargetsNeverPoisonTheValue)
             data[i] = (float) smoother.advance (0);
         }
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
+    EXPECT_TRUE (TestSupport::staysFinite (report));
 }
 } // namespace

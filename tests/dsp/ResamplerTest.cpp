@@ -1,4 +1,5 @@
 #include "dsp/Resampler.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -216,11 +217,6 @@ TEST (Resampler, ExtremeInputThroughARoundTrip)
                 queue.pop_front();
         }
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_EQ (report.silenceOutputPeak, 0.0);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
+    EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     EXPECT_LT (queue.size(), 4u);
 }

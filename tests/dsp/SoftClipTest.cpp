@@ -1,4 +1,5 @@
 #include "dsp/SoftClip.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -192,11 +193,6 @@ TEST (SoftClip, DeterministicAndExtremeInput)
                 data[i] = (float) l;
             }
         });
-        EXPECT_TRUE (report.finiteOnSilence) << quality;
-        EXPECT_EQ (report.silenceOutputPeak, 0.0) << quality;
-        EXPECT_TRUE (report.finiteOnFullScale) << quality;
-        EXPECT_TRUE (report.finiteOnDenormals) << quality;
-        EXPECT_TRUE (report.finiteOnHugeInput) << quality;
-        EXPECT_TRUE (report.recoversAfterNaN) << quality;
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << quality;
     }
 }

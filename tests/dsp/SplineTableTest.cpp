@@ -1,5 +1,6 @@
 #include "dsp/SplineTable.h"
 
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -108,10 +109,6 @@ TEST (SplineTable, ExtremeInputsGiveFinitePositions)
         for (int i = 0; i < n; ++i)
             data[i] = (float) table.lookup (data[i]);
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
+    EXPECT_TRUE (TestSupport::staysFinite (report));
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "SvfRender.h"
+#include "support/ExtremeInputAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -289,12 +290,7 @@ TEST_P (SvfExtreme, StaysFiniteAndRecoversFromNaN)
             data[i] = (float) left;
         }
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
-    EXPECT_EQ (report.silenceOutputPeak, 0.0);
+    EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
 }
 
 std::vector<ExtremeCase> extremeCases()

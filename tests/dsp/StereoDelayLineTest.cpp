@@ -1,4 +1,5 @@
 #include "dsp/StereoDelayLine.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -91,10 +92,6 @@ TEST (StereoDelayLine, ExtremeInputs)
                 data[start + i] = (float) left[i];
         }
     });
-    EXPECT_TRUE (report.finiteOnSilence);
-    EXPECT_TRUE (report.finiteOnFullScale);
-    EXPECT_TRUE (report.finiteOnDenormals);
-    EXPECT_TRUE (report.finiteOnHugeInput);
-    EXPECT_TRUE (report.recoversAfterNaN);
+    EXPECT_TRUE (TestSupport::staysFinite (report));
 }
 } // namespace
