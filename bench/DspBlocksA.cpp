@@ -1,6 +1,7 @@
 // Cost per sample of the small DSP blocks at 48 kHz, with JUCE's TPT state-variable filter
-// beside ours. Each iteration processes one 512-sample block; items are samples (stereo
-// blocks count one item per sample frame).
+// beside ours. Each iteration processes one 512-frame block; items are sample frames (stereo
+// blocks count one item per frame).
+#include "BenchSupport.h"
 #include "dsp/AhrEnvelope.h"
 #include "dsp/MeterScale.h"
 #include "dsp/OnePoleFilter.h"
@@ -20,34 +21,29 @@
 
 namespace
 {
-constexpr double benchRate = 48000.0;
-constexpr int blockSize = 512;
+using namespace BenchSupport;
 
-const SampleRateConstants& rateConstants()
+/** A table looked up once per sample of one block of input. */
+template <typename Table>
+void runLookup (benchmark::State& state, const Table& table, const std::vector<double>& in)
 {
-    static const SampleRateConstants constants = [] {
-        SampleRateConstants c;
-        c.setSampleRate (benchRate);
-        return c;
-    }();
-    return constants;
-}
-
-std::vector<double> noiseBlock (uint32_t seed, double amplitude = 0.5)
-{
-    RandomGenerator random (seed, 0xefcdab89u);
     std::vector<double> out (blockSize);
-    for (auto& v : out)
-        v = amplitude * random.nextDouble();
-    return out;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            out[(size_t) i] = table.lookup (in[(size_t) i]);
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+    }
+    countFrames (state);
 }
 
-// The audio thread runs with flush-to-zero and denormals-are-zero; so does every benchmark.
-#define BENCH_LIKE_THE_AUDIO_THREAD const juce::ScopedNoDenormals noDenormals
-
-void countSamples (benchmark::State& state)
+void prepareJuceLowPass (juce::dsp::StateVariableTPTFilter<double>& filter)
 {
-    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+    filter.prepare ({ benchRate, (juce::uint32) blockSize, 2 });
+    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    filter.setCutoffFrequency (1000.0);
+    filter.setResonance (1.0 / 1.53);
 }
 
 void BM_AhrEnvelope (benchmark::State& state)
@@ -68,7 +64,7 @@ void BM_AhrEnvelope (benchmark::State& state)
             benchmark::DoNotOptimize (out);
         }
     }
-    countSamples (state);
+    countFrames (state);
 }
 BENCHMARK (BM_AhrEnvelope);
 
@@ -84,7 +80,7 @@ void BM_ParameterSmoother13 (benchmark::State& state)
             smoother.advanceAll();
         benchmark::DoNotOptimize (smoother.getCurrent (12));
     }
-    countSamples (state);
+    countFrames (state);
 }
 BENCHMARK (BM_ParameterSmoother13);
 
@@ -92,16 +88,7 @@ void BM_TanhTable (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
     const TanhTable table;
-    const auto in = noiseBlock (1, 8.0);
-    std::vector<double> out (blockSize);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < blockSize; ++i)
-            out[(size_t) i] = table.lookup (in[(size_t) i]);
-        benchmark::DoNotOptimize (out.data());
-        benchmark::ClobberMemory();
-    }
-    countSamples (state);
+    runLookup (state, table, noiseBlock (1, 8.0));
 }
 BENCHMARK (BM_TanhTable);
 
@@ -114,15 +101,7 @@ void BM_SplineTable (benchmark::State& state)
     auto in = noiseBlock (2, 0.6);
     for (auto& v : in)
         v += 0.5;
-    std::vector<double> out (blockSize);
-    for (auto _ : state)
-    {
-        for (int i = 0; i < blockSize; ++i)
-            out[(size_t) i] = table.lookup (in[(size_t) i]);
-        benchmark::DoNotOptimize (out.data());
-        benchmark::ClobberMemory();
-    }
-    countSamples (state);
+    runLookup (state, table, in);
 }
 BENCHMARK (BM_SplineTable);
 
@@ -138,7 +117,7 @@ void BM_MeterScale (benchmark::State& state)
             held = std::max (held, scale.getPosition (in[(size_t) i]));
         benchmark::DoNotOptimize (held);
     }
-    countSamples (state);
+    countFrames (state);
 }
 BENCHMARK (BM_MeterScale);
 
@@ -159,7 +138,7 @@ void BM_StateVariableFilter (benchmark::State& state)
     filter.setGain (1.5);
     filter.reset();
     filter.updateCoefficients (1000.0, 1.0);
-    const auto inLeft = noiseBlock (4), inRight = noiseBlock (5);
+    const auto inLeft = noiseBlock (4, 0.5), inRight = noiseBlock (5, 0.5);
     std::vector<double> left (blockSize), right (blockSize);
     const auto variant = (SvfVariant) state.range (2);
     for (auto _ : state)
@@ -179,7 +158,7 @@ void BM_StateVariableFilter (benchmark::State& state)
         benchmark::DoNotOptimize (right.data());
         benchmark::ClobberMemory();
     }
-    countSamples (state);
+    countFrames (state);
 }
 BENCHMARK (BM_StateVariableFilter)
     ->ArgNames ({ "mode", "twoStages", "variant" })
@@ -195,11 +174,8 @@ void BM_JuceStateVariableTPT_PerSample (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
     juce::dsp::StateVariableTPTFilter<double> filter;
-    filter.prepare ({ benchRate, (juce::uint32) blockSize, 2 });
-    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    filter.setCutoffFrequency (1000.0);
-    filter.setResonance (1.0 / 1.53);
-    const auto inLeft = noiseBlock (4), inRight = noiseBlock (5);
+    prepareJuceLowPass (filter);
+    const auto inLeft = noiseBlock (4, 0.5), inRight = noiseBlock (5, 0.5);
     std::vector<double> left (blockSize), right (blockSize);
     for (auto _ : state)
     {
@@ -215,7 +191,7 @@ void BM_JuceStateVariableTPT_PerSample (benchmark::State& state)
         benchmark::DoNotOptimize (right.data());
         benchmark::ClobberMemory();
     }
-    countSamples (state);
+    countFrames (state);
 }
 BENCHMARK (BM_JuceStateVariableTPT_PerSample);
 
@@ -224,11 +200,8 @@ void BM_JuceStateVariableTPT_Block (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
     juce::dsp::StateVariableTPTFilter<double> filter;
-    filter.prepare ({ benchRate, (juce::uint32) blockSize, 2 });
-    filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    filter.setCutoffFrequency (1000.0);
-    filter.setResonance (1.0 / 1.53);
-    const auto inLeft = noiseBlock (4), inRight = noiseBlock (5);
+    prepareJuceLowPass (filter);
+    const auto inLeft = noiseBlock (4, 0.5), inRight = noiseBlock (5, 0.5);
     juce::AudioBuffer<double> buffer (2, blockSize);
     for (auto _ : state)
     {
@@ -239,7 +212,7 @@ void BM_JuceStateVariableTPT_Block (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
-    countSamples (state);
+    countFrames (state);
 }
 BENCHMARK (BM_JuceStateVariableTPT_Block);
 
@@ -248,7 +221,7 @@ void runOnePole (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
     Filter filter (rateConstants(), (Sample) 1000);
-    const auto noiseLeft = noiseBlock (6), noiseRight = noiseBlock (7);
+    const auto noiseLeft = noiseBlock (6, 0.5), noiseRight = noiseBlock (7, 0.5);
     std::vector<Sample> inLeft (noiseLeft.begin(), noiseLeft.end()), inRight (noiseRight.begin(), noiseRight.end());
     std::vector<Sample> left (blockSize), right (blockSize);
     for (auto _ : state)
@@ -262,7 +235,7 @@ void runOnePole (benchmark::State& state)
         benchmark::DoNotOptimize (right.data());
         benchmark::ClobberMemory();
     }
-    countSamples (state);
+    countFrames (state);
 }
 
 void BM_OnePoleFilterStereo (benchmark::State& state) { runOnePole<OnePoleFilter, double> (state); }
@@ -275,14 +248,14 @@ void BM_StereoDelayLine (benchmark::State& state)
     BENCH_LIKE_THE_AUDIO_THREAD;
     StereoDelayLine line (4608);
     line.setDelay (3000);
-    auto left = noiseBlock (8), right = noiseBlock (9);
+    auto left = noiseBlock (8, 0.5), right = noiseBlock (9, 0.5);
     for (auto _ : state)
     {
         line.process (left.data(), right.data(), blockSize);
         benchmark::DoNotOptimize (left.data());
         benchmark::ClobberMemory();
     }
-    countSamples (state);
+    countFrames (state);
 }
 BENCHMARK (BM_StereoDelayLine);
 
@@ -298,7 +271,7 @@ void BM_RandomGenerator (benchmark::State& state)
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
-    countSamples (state);
+    countFrames (state);
 }
 BENCHMARK (BM_RandomGenerator);
 } // namespace

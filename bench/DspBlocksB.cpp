@@ -1,6 +1,7 @@
 // Cost per sample at 48 kHz of the dynamics, oversampling, delay-line and resampling blocks, with
 // JUCE's compressor and polyphase-IIR oversampler beside ours. Each iteration processes one
 // 512-frame block; items are sample frames (stereo blocks count one item per frame).
+#include "BenchSupport.h"
 #include "dsp/Compressor.h"
 #include "dsp/DelayLine.h"
 #include "dsp/HalfBandStage.h"
@@ -17,35 +18,40 @@
 
 namespace
 {
-constexpr double benchRate = 48000.0;
-constexpr int blockSize = 512;
+using namespace BenchSupport;
 
-const SampleRateConstants& rateConstants()
+/** Each iteration restores the block from the inputs and runs processFrame (left, right, index)
+    over every stereo frame of it. */
+template <typename ProcessFrame>
+void runStereoFrames (benchmark::State& state, const std::vector<double>& inL, const std::vector<double>& inR, ProcessFrame&& processFrame)
 {
-    static const SampleRateConstants constants = [] {
-        SampleRateConstants c;
-        c.setSampleRate (benchRate);
-        return c;
-    }();
-    return constants;
+    auto left = inL, right = inR;
+    for (auto _ : state)
+    {
+        left = inL;
+        right = inR;
+        for (int i = 0; i < blockSize; ++i)
+            processFrame (left[(size_t) i], right[(size_t) i], (size_t) i);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+    countFrames (state);
 }
 
-std::vector<double> noise (const uint32_t seed, const double amplitude = 0.8)
+/** Each iteration copies the inputs into a stereo JUCE buffer and hands processBlock its block. */
+template <typename ProcessBlock>
+void runJuceStereoBlocks (benchmark::State& state, const std::vector<double>& inL, const std::vector<double>& inR, ProcessBlock&& processBlock)
 {
-    RandomGenerator random (seed, 0x12345678u);
-    std::vector<double> out (blockSize);
-    for (auto& v : out)
-        v = amplitude * random.nextDouble();
-    return out;
-}
-
-// The audio thread runs with flush-to-zero and denormals-are-zero; so does every benchmark.
-#define BENCH_LIKE_THE_AUDIO_THREAD const juce::ScopedNoDenormals noDenormals
-
-void countFrames (benchmark::State& state)
-{
-    state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
-    state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    juce::AudioBuffer<double> buffer (2, blockSize);
+    for (auto _ : state)
+    {
+        buffer.copyFrom (0, 0, inL.data(), blockSize);
+        buffer.copyFrom (1, 0, inR.data(), blockSize);
+        juce::dsp::AudioBlock<double> block (buffer);
+        processBlock (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    countFrames (state);
 }
 
 // ---- dynamics -------------------------------------------------------------------------------
@@ -58,18 +64,10 @@ void BM_Compressor_Stereo (benchmark::State& state)
     comp.setRatio (6.0);
     comp.setLookAheadTime (0.005);
     comp.reset();
-    auto left = noise (1), right = noise (2);
-    const auto inL = left, inR = right;
-    for (auto _ : state)
-    {
-        left = inL;
-        right = inR;
-        for (int i = 0; i < blockSize; ++i)
-            comp.processSample (&left[(size_t) i], &right[(size_t) i], &inL[(size_t) i], &inR[(size_t) i]);
-        benchmark::DoNotOptimize (left.data());
-        benchmark::DoNotOptimize (right.data());
-    }
-    countFrames (state);
+    const auto inL = noiseBlock (1, 0.8), inR = noiseBlock (2, 0.8);
+    runStereoFrames (state, inL, inR, [&] (double& left, double& right, const size_t i) {
+        comp.processSample (&left, &right, &inL[i], &inR[i]);
+    });
 }
 BENCHMARK (BM_Compressor_Stereo);
 
@@ -82,17 +80,9 @@ void BM_JuceCompressor_Stereo (benchmark::State& state)
     comp.setAttack (1.0);
     comp.setRelease (50.0);
     comp.prepare ({ benchRate, (juce::uint32) blockSize, 2 });
-    juce::AudioBuffer<double> buffer (2, blockSize);
-    const auto inL = noise (1), inR = noise (2);
-    for (auto _ : state)
-    {
-        buffer.copyFrom (0, 0, inL.data(), blockSize);
-        buffer.copyFrom (1, 0, inR.data(), blockSize);
-        juce::dsp::AudioBlock<double> block (buffer);
+    runJuceStereoBlocks (state, noiseBlock (1, 0.8), noiseBlock (2, 0.8), [&] (juce::dsp::AudioBlock<double>& block) {
         comp.process (juce::dsp::ProcessContextReplacing<double> (block));
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    countFrames (state);
+    });
 }
 BENCHMARK (BM_JuceCompressor_Stereo);
 
@@ -104,7 +94,7 @@ void BM_Compressor_Mono (benchmark::State& state)
     comp.setRatio (6.0);
     comp.setLookAheadTime (0.0);
     comp.reset();
-    auto data = noise (3);
+    auto data = noiseBlock (3, 0.8);
     const auto in = data;
     for (auto _ : state)
     {
@@ -124,17 +114,9 @@ void BM_Limiter_Stereo (benchmark::State& state)
     limiter.setThresholdTarget (-12.0);
     limiter.setMakeUpTarget (12.0);
     limiter.reset (blockSize);
-    auto left = noise (4), right = noise (5);
-    const auto inL = left, inR = right;
-    for (auto _ : state)
-    {
-        left = inL;
-        right = inR;
-        for (int i = 0; i < blockSize; ++i)
-            limiter.process (&left[(size_t) i], &right[(size_t) i]);
-        benchmark::DoNotOptimize (left.data());
-    }
-    countFrames (state);
+    runStereoFrames (state, noiseBlock (4, 0.8), noiseBlock (5, 0.8), [&] (double& left, double& right, size_t) {
+        limiter.process (&left, &right);
+    });
 }
 BENCHMARK (BM_Limiter_Stereo);
 
@@ -146,17 +128,9 @@ void BM_SoftClip_Stereo (benchmark::State& state)
     BENCH_LIKE_THE_AUDIO_THREAD;
     auto clip = std::make_unique<SoftClip<double>>();
     clip->setQuality ((int) state.range (0));
-    auto left = noise (6, 1.5), right = noise (7, 1.5);
-    const auto inL = left, inR = right;
-    for (auto _ : state)
-    {
-        left = inL;
-        right = inR;
-        for (int i = 0; i < blockSize; ++i)
-            clip->process (left[(size_t) i], right[(size_t) i]);
-        benchmark::DoNotOptimize (left.data());
-    }
-    countFrames (state);
+    runStereoFrames (state, noiseBlock (6, 1.5), noiseBlock (7, 1.5), [&] (double& left, double& right, size_t) {
+        clip->process (left, right);
+    });
 }
 BENCHMARK (BM_SoftClip_Stereo)->ArgName ("quality")->DenseRange (0, 3);
 
@@ -171,13 +145,7 @@ void BM_JuceOversampling_SoftClip_Stereo (benchmark::State& state)
                                                   state.range (1) != 0, false);
     oversampling.initProcessing ((size_t) blockSize);
     const TanhTable table;
-    juce::AudioBuffer<double> buffer (2, blockSize);
-    const auto inL = noise (6, 1.5), inR = noise (7, 1.5);
-    for (auto _ : state)
-    {
-        buffer.copyFrom (0, 0, inL.data(), blockSize);
-        buffer.copyFrom (1, 0, inR.data(), blockSize);
-        juce::dsp::AudioBlock<double> block (buffer);
+    runJuceStereoBlocks (state, noiseBlock (6, 1.5), noiseBlock (7, 1.5), [&] (juce::dsp::AudioBlock<double>& block) {
         auto up = oversampling.processSamplesUp (block);
         for (size_t ch = 0; ch < up.getNumChannels(); ++ch)
         {
@@ -186,9 +154,7 @@ void BM_JuceOversampling_SoftClip_Stereo (benchmark::State& state)
                 d[i] = SoftClip<double>::clipWith (table, d[i]);
         }
         oversampling.processSamplesDown (block);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    countFrames (state);
+    });
 }
 BENCHMARK (BM_JuceOversampling_SoftClip_Stereo)->ArgNames ({ "stages", "maxQuality" })->ArgsProduct ({ { 2, 3, 4 }, { 0, 1 } });
 
@@ -204,17 +170,9 @@ void BM_OversampleIIR_Identity_Stereo (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
     IdentityStereo<Member> cascade;
-    auto left = noise (8), right = noise (9);
-    const auto inL = left, inR = right;
-    for (auto _ : state)
-    {
-        left = inL;
-        right = inR;
-        for (int i = 0; i < blockSize; ++i)
-            cascade.processStereo (left[(size_t) i], right[(size_t) i]);
-        benchmark::DoNotOptimize (left.data());
-    }
-    countFrames (state);
+    runStereoFrames (state, noiseBlock (8, 0.8), noiseBlock (9, 0.8), [&] (double& left, double& right, size_t) {
+        cascade.processStereo (left, right);
+    });
 }
 BENCHMARK_TEMPLATE (BM_OversampleIIR_Identity_Stereo, OversampleIIR::x4Stereo<double>);
 BENCHMARK_TEMPLATE (BM_OversampleIIR_Identity_Stereo, OversampleIIR::x8Stereo<double>);
@@ -226,18 +184,10 @@ void BM_JuceOversampling_Identity_Stereo (benchmark::State& state)
     juce::dsp::Oversampling<double> oversampling (2, (size_t) state.range (0),
                                                   juce::dsp::Oversampling<double>::filterHalfBandPolyphaseIIR, state.range (1) != 0, false);
     oversampling.initProcessing ((size_t) blockSize);
-    juce::AudioBuffer<double> buffer (2, blockSize);
-    const auto inL = noise (8), inR = noise (9);
-    for (auto _ : state)
-    {
-        buffer.copyFrom (0, 0, inL.data(), blockSize);
-        buffer.copyFrom (1, 0, inR.data(), blockSize);
-        juce::dsp::AudioBlock<double> block (buffer);
+    runJuceStereoBlocks (state, noiseBlock (8, 0.8), noiseBlock (9, 0.8), [&] (juce::dsp::AudioBlock<double>& block) {
         oversampling.processSamplesUp (block);
         oversampling.processSamplesDown (block);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    countFrames (state);
+    });
 }
 BENCHMARK (BM_JuceOversampling_Identity_Stereo)->ArgNames ({ "stages", "maxQuality" })->ArgsProduct ({ { 2, 3, 4 }, { 0, 1 } });
 
@@ -245,7 +195,7 @@ void BM_HalfBandStage_UpDown (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
     HalfBandStage up, down;
-    auto data = noise (10);
+    auto data = noiseBlock (10, 0.8);
     const auto in = data;
     for (auto _ : state)
     {
@@ -270,7 +220,7 @@ void BM_DelayLine_Echo (benchmark::State& state)
     line.prepare();
     line.setDelaySamples (13000.0f); // gliding, as after a tempo change
     std::vector<float> data (blockSize);
-    const auto in = noise (11);
+    const auto in = noiseBlock (11, 0.8);
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; ++i)
@@ -290,7 +240,7 @@ void BM_DelayLine_Diffuser (benchmark::State& state)
     line.setModulationDepth (0.2f);
     line.prepare();
     std::vector<float> data (blockSize);
-    const auto in = noise (12);
+    const auto in = noiseBlock (12, 0.8);
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; ++i)
@@ -310,7 +260,7 @@ void BM_Resampler_48kTo44k1 (benchmark::State& state)
     BENCH_LIKE_THE_AUDIO_THREAD;
     std::unique_ptr<Resampler::ResamplerCore> core;
     Resampler::create (core, 48000, 44100);
-    const auto in = noise (13);
+    const auto in = noiseBlock (13, 0.8);
     double out[4];
     for (auto _ : state)
     {
@@ -329,7 +279,7 @@ void BM_Resampler_44k1To48k (benchmark::State& state)
     BENCH_LIKE_THE_AUDIO_THREAD;
     std::unique_ptr<Resampler::ResamplerCore> core;
     Resampler::create (core, 44100, 48000);
-    const auto in = noise (14);
+    const auto in = noiseBlock (14, 0.8);
     double out[4];
     int64_t produced = 0;
     for (auto _ : state)
