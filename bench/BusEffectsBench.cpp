@@ -1,8 +1,7 @@
-// Cost of the master bus and of the bus effects per stereo sample at 48 kHz. Every benchmark
-// reports "ns_per_sample": one stereo frame through the processor with every stage switched on.
+// Cost of the master bus and of the bus effects per stereo frame at 48 kHz, every stage switched
+// on. Each iteration processes one 512-frame block; "per_frame" is one stereo frame.
 
-#include <benchmark/benchmark.h>
-
+#include "BenchSupport.h"
 #include "dsp/Dynamics.h"
 #include "dsp/Equalizer.h"
 #include "dsp/Lfo.h"
@@ -10,26 +9,17 @@
 #include "dsp/OverloadDistortion.h"
 #include "dsp/SampleRateConstants.h"
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <vector>
 
 namespace
 {
-constexpr double benchRate = 48000.0;
-constexpr int benchBlock = 512;
+using namespace BenchSupport;
 
 struct NoiseBlock
 {
-    NoiseBlock()
-    {
-        uint32_t seed = 12345u;
-        for (int i = 0; i < benchBlock; ++i)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            source[(size_t) i] = 0.5 * ((double) (seed >> 8) / 16777216.0 - 0.5);
-        }
-    }
-
     // Fresh input each block, so that no stage settles into silence.
     void refill()
     {
@@ -37,22 +27,14 @@ struct NoiseBlock
         right = source;
     }
 
-    std::vector<double> source = std::vector<double> ((size_t) benchBlock);
+    const std::vector<double> source = noiseBlock (12345u, 0.25);
     std::vector<double> left, right;
 };
 
-void reportPerSample (benchmark::State& state)
-{
-    // An inverted rate is seconds per counted unit; counting nanosample units gives ns per sample.
-    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * benchBlock * 1.0e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 void BM_MasterBus (benchmark::State& state)
 {
-    SampleRateConstants constants;
-    constants.setSampleRate (benchRate);
-    MasterBusProcessor bus (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    MasterBusProcessor bus (rateConstants());
     bus.setMultibandActive (state.range (1) != 0);
     bus.setLookAheadMode (0);
     for (int b = 0; b < 3; ++b)
@@ -70,24 +52,23 @@ void BM_MasterBus (benchmark::State& state)
     bus.setSoftClip (true);
     bus.setOutputVolume (0.5);
     bus.setProcessingQuality ((int) state.range (0));
-    bus.prepare (benchBlock);
+    bus.prepare (blockSize);
     NoiseBlock block;
     for (auto _ : state)
     {
         block.refill();
-        bus.process (block.left.data(), block.right.data(), benchBlock);
+        bus.process (block.left.data(), block.right.data(), blockSize);
         benchmark::DoNotOptimize (block.left.data());
     }
-    reportPerSample (state);
+    countFrames (state);
 }
 // Arguments: processing quality 0 .. 3, multiband compressor off / on.
 BENCHMARK (BM_MasterBus)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "quality", "multiband" });
 
 void BM_Distortion (benchmark::State& state)
 {
-    SampleRateConstants constants;
-    constants.setSampleRate (benchRate);
-    OverloadDistortion dist (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    OverloadDistortion dist (rateConstants());
     dist.setSplitActive (state.range (1) != 0);
     dist.setSplitFrequency (500.0);
     dist.setSplitGap (1.0);
@@ -104,18 +85,17 @@ void BM_Distortion (benchmark::State& state)
     for (auto _ : state)
     {
         block.refill();
-        dist.process (block.left.data(), block.right.data(), benchBlock);
+        dist.process (block.left.data(), block.right.data(), blockSize);
         benchmark::DoNotOptimize (block.left.data());
     }
-    reportPerSample (state);
+    countFrames (state);
 }
 BENCHMARK (BM_Distortion)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "quality", "split" });
 
 void BM_Equalizer (benchmark::State& state)
 {
-    SampleRateConstants constants;
-    constants.setSampleRate (benchRate);
-    Equalizer eq (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Equalizer eq (rateConstants());
     const double freqs[] = { 100.0, 1000.0, 3000.0, 10000.0 };
     for (int b = 0; b < 4; ++b)
     {
@@ -129,18 +109,17 @@ void BM_Equalizer (benchmark::State& state)
     for (auto _ : state)
     {
         block.refill();
-        eq.process (block.left.data(), block.right.data(), benchBlock);
+        eq.process (block.left.data(), block.right.data(), blockSize);
         benchmark::DoNotOptimize (block.left.data());
     }
-    reportPerSample (state);
+    countFrames (state);
 }
 BENCHMARK (BM_Equalizer);
 
 void BM_Dynamics (benchmark::State& state)
 {
-    SampleRateConstants constants;
-    constants.setSampleRate (benchRate);
-    Dynamics dyn (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Dynamics dyn (rateConstants());
     dyn.setMode ((int) state.range (0));
     dyn.setLookAhead (0);
     dyn.setThreshold (-20.0);
@@ -156,32 +135,31 @@ void BM_Dynamics (benchmark::State& state)
         block.refill();
         if (++counter % 8 == 0)
             dyn.trigger();
-        for (int i = 0; i < benchBlock; ++i)
+        for (int i = 0; i < blockSize; ++i)
             dyn.process (block.left[(size_t) i], block.right[(size_t) i], block.left[(size_t) i]);
         benchmark::DoNotOptimize (block.left.data());
     }
-    reportPerSample (state);
+    countFrames (state);
 }
 // Argument: 0 VCA, 1 compressor.
 BENCHMARK (BM_Dynamics)->Arg (0)->Arg (1)->ArgName ("mode");
 
 void BM_Lfo (benchmark::State& state)
 {
-    SampleRateConstants constants;
-    constants.setSampleRate (benchRate);
-    Lfo lfo (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Lfo lfo (rateConstants());
     lfo.setShape ((int) state.range (0));
     lfo.setFreeRate (3.0);
     lfo.setOutputSmoothing (0.02);
     lfo.reset();
-    std::vector<double> out ((size_t) benchBlock);
+    std::vector<double> out ((size_t) blockSize);
     for (auto _ : state)
     {
         for (auto& v : out)
             lfo.getNextSample (v);
         benchmark::DoNotOptimize (out.data());
     }
-    reportPerSample (state);
+    countFrames (state);
 }
 // Shapes: 0 triangle, 2 sine, 3 square, 5 ramp down, 8 sample and hold, 9 hyper triangle.
 BENCHMARK (BM_Lfo)->Arg (0)->Arg (2)->Arg (3)->Arg (5)->Arg (8)->Arg (9)->ArgName ("shape");
