@@ -1,19 +1,12 @@
 #include "dsp/Compressor.h"
 
+#include "dsp/TimeConstantWeight.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-/** The weight of the old envelope value for a time constant of ms milliseconds. Before the
-    first sample rate is known the product is not positive; the detector then follows at once
-    instead of computing exp of a positive number. */
-double oldValueWeight (const double ms, const double sampleRate)
-{
-    const double samples = ms * sampleRate;
-    return samples > 0.0 ? std::exp (-1000.0 / samples) : 0.0;
-}
-
 constexpr double levelFloorDb = -320.0;
 constexpr double tableScale = 32767.0;
 } // namespace
@@ -71,13 +64,13 @@ void Compressor::setAutomaticMakeUpScale (const double scale)
 void Compressor::setAttackTime (const double ms)
 {
     attackTime = ms;
-    attackCoefficient = oldValueWeight (ms, constants.sampleRate);
+    attackCoefficient = timeConstantWeight (ms, constants.sampleRate);
 }
 
 void Compressor::setReleaseTime (const double ms)
 {
     releaseTime = ms;
-    releaseCoefficient = oldValueWeight (ms, constants.sampleRate);
+    releaseCoefficient = timeConstantWeight (ms, constants.sampleRate);
 }
 
 void Compressor::setHoldTime (const double ms)

@@ -1,18 +1,12 @@
 #include "dsp/Limiter.h"
 
+#include "dsp/TimeConstantWeight.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-/** The weight of the new value for a time constant of ms milliseconds; immediate before the
-    first sample rate is known (the exponent would otherwise be positive). */
-double newValueWeight (const double ms, const double sampleRate)
-{
-    const double samples = ms * sampleRate;
-    return samples > 0.0 ? 1.0 - std::exp (-1000.0 / samples) : 1.0;
-}
-
 // The averaging windows read ring entries p - w + 64 ... p + w + 63 with p up to 128; beyond 64
 // the window would leave the 257-entry ring (rates below about 6.8 kHz), below 1 the width
 // divides by zero (rates above 441 kHz).
@@ -38,13 +32,13 @@ void Limiter::resizeLines (const int capacity)
 void Limiter::setAttackTime (const double ms)
 {
     attackTime = ms;
-    attackCoefficient = newValueWeight (ms, constants.sampleRate);
+    attackCoefficient = 1.0 - timeConstantWeight (ms, constants.sampleRate);
 }
 
 void Limiter::setReleaseTime (const double ms)
 {
     releaseTime = ms;
-    releaseCoefficient = newValueWeight (ms, constants.sampleRate);
+    releaseCoefficient = 1.0 - timeConstantWeight (ms, constants.sampleRate);
 }
 
 void Limiter::reset (const int minimumCapacity)
