@@ -151,9 +151,15 @@ double BitCrusher::sampleAt (const Channel& channel, int phase) const noexcept
     {
         // The same raw values as below, laid out contiguously per phase (taps reversed).
         const double* taps = sinc.getRearranged() + phase * sincTaps + (sincTaps - 1);
-        for (int k = 0; k < sincTaps; ++k)
+        double sum1 = 0.0, sum2 = 0.0, sum3 = 0.0;
+        for (int k = 0; k < sincTaps; k += 4)
+        {
             sum += window[k] * taps[-k];
-        return sum;
+            sum1 += window[k + 1] * taps[-k - 1];
+            sum2 += window[k + 2] * taps[-k - 2];
+            sum3 += window[k + 3] * taps[-k - 3];
+        }
+        return (sum + sum1) + (sum2 + sum3);
     }
     // A phase equal to the phase count (a fraction of exactly 1, which every sample at the full
     // rate has) reads one entry into the next tap; the table's guard entry keeps the last tap

@@ -122,10 +122,16 @@ double Chorus::readVoice (const double* line, double position) const noexcept
     const int phase = std::min ((int) ((position - whole) * kernelPhases), kernelPhases - 1);
     const double* window = line + (int) whole - (kernelTaps - 1);
     const double* taps = kernel.data() + phase * kernelTaps;
-    double sum = 0.0;
-    for (int t = 0; t < kernelTaps; ++t)
-        sum += taps[t] * window[t];
-    return sum;
+    // Four partial sums: independent chains the processor can run side by side.
+    double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0, sum3 = 0.0;
+    for (int t = 0; t < kernelTaps; t += 4)
+    {
+        sum0 += taps[t] * window[t];
+        sum1 += taps[t + 1] * window[t + 1];
+        sum2 += taps[t + 2] * window[t + 2];
+        sum3 += taps[t + 3] * window[t + 3];
+    }
+    return (sum0 + sum1) + (sum2 + sum3);
 }
 
 void Chorus::process (double* left, double* right, int32_t numSamples) noexcept
