@@ -169,6 +169,11 @@ public:
     void notifyHostParameterInfoChanged();
     juce::ValueTree createHostAutomationMapTree();
     void setHostAutomationMapFromTree (const juce::ValueTree& tree);
+    /** Writes the map as an ".automap" template document. */
+    bool saveHostAutomationTemplate (const juce::File& file);
+    /** Reads an ".automap" template; false when the file gives no document. A map of another
+        plug-in is read but changes nothing. */
+    bool loadHostAutomationTemplate (const juce::File& file);
 
     int getHostSlotCount() const noexcept { return hostSlotCount; }
     /** The number of entries of the slot table (always 512), read under its lock. */

@@ -225,3 +225,18 @@ void BasePlugin::setHostAutomationMapFromTree (const juce::ValueTree& tree)
 
     notifyHostParameterInfoChanged();
 }
+
+bool BasePlugin::saveHostAutomationTemplate (const juce::File& file)
+{
+    const auto xml = createHostAutomationMapTree().createXml();
+    return xml != nullptr && writeXmlFile (*xml, file);
+}
+
+bool BasePlugin::loadHostAutomationTemplate (const juce::File& file)
+{
+    const auto xml = readXmlFile (file);
+    if (xml == nullptr)
+        return false;
+    setHostAutomationMapFromTree (juce::ValueTree::fromXml (*xml));
+    return true;
+}
