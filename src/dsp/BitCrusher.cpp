@@ -1,5 +1,7 @@
 #include "dsp/BitCrusher.h"
 
+#include "dsp/FiniteGuard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -257,8 +259,8 @@ void BitCrusher::process (double* left, double* right, int32_t numSamples) noexc
     const bool convert = channels[0].down != nullptr;
     for (int32_t i = 0; i < numSamples; ++i)
     {
-        double l = std::abs (left[i]) < silenceFloor ? 0.0 : left[i];
-        double r = std::abs (right[i]) < silenceFloor ? 0.0 : right[i];
+        const double l = std::abs (left[i]) < silenceFloor ? 0.0 : finiteOrZero (left[i]);
+        const double r = std::abs (right[i]) < silenceFloor ? 0.0 : finiteOrZero (right[i]);
         gate.check (l, r);
         if (! gate.isActive())
         {
