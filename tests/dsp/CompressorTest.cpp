@@ -1,5 +1,6 @@
 #include "dsp/Compressor.h"
 #include "support/ExtremeInputAssertions.h"
+#include "support/RateConstants.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,7 @@
 
 namespace
 {
-SampleRateConstants constantsAt (const double rate)
-{
-    SampleRateConstants c;
-    c.setSampleRate (rate);
-    return c;
-}
+using TestSupport::constantsAt;
 
 /** Runs a constant stereo level through the compressor (key = signal) and returns the last
     output sample. */

@@ -1,5 +1,6 @@
 #include "dsp/Limiter.h"
 #include "support/ExtremeInputAssertions.h"
+#include "support/RateConstants.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,7 @@
 
 namespace
 {
-SampleRateConstants constantsAt (const double rate)
-{
-    SampleRateConstants c;
-    c.setSampleRate (rate);
-    return c;
-}
+using TestSupport::constantsAt;
 
 /** The master bus's threshold setter: threshold and minus it as make-up. */
 void setThreshold (Limiter& limiter, const double db)
