@@ -50,18 +50,6 @@ struct DynamicsUnderTest
     std::unique_ptr<Dynamics> dyn;
 };
 
-int expectedLookAhead (double rate, int index)
-{
-    // int(seconds x rate): 5 ms is 220 / 240 / 480 samples, 1 ms 44 / 48 / 96.
-    if (index != 0 && index != 1)
-        return 0;
-    if (rate == 44100.0)
-        return index == 0 ? 220 : 44;
-    if (rate == 48000.0)
-        return index == 0 ? 240 : 48;
-    return index == 0 ? 480 : 96;
-}
-
 Stereo delayed (const Stereo& s, int d)
 {
     Stereo out (s.size());

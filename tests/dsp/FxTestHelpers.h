@@ -18,6 +18,19 @@ namespace FxTest
 {
 inline constexpr double testRates[] = { 44100.0, 48000.0, 96000.0 };
 
+/** Look-ahead in samples of look-ahead mode 0 (5 ms), 1 (1 ms) or 2 (none) at one of testRates:
+    int(seconds x rate), written out as 220 / 240 / 480 and 44 / 48 / 96. */
+inline int expectedLookAhead (double rate, int mode)
+{
+    if (mode != 0 && mode != 1)
+        return 0;
+    if (rate == 44100.0)
+        return mode == 0 ? 220 : 44;
+    if (rate == 48000.0)
+        return mode == 0 ? 240 : 48;
+    return mode == 0 ? 480 : 96;
+}
+
 struct Stereo
 {
     std::vector<double> left, right;

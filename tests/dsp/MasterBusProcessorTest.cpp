@@ -57,16 +57,6 @@ Stereo smallImpulse (int n)
     return s;
 }
 
-int expectedLookAhead (double rate, int mode)
-{
-    // int(seconds x rate): the documented 220 / 240 / 480 (5 ms) and 44 / 48 / 96 (1 ms).
-    if (rate == 44100.0)
-        return mode == 0 ? 220 : (mode == 1 ? 44 : 0);
-    if (rate == 48000.0)
-        return mode == 0 ? 240 : (mode == 1 ? 48 : 0);
-    return mode == 0 ? 480 : (mode == 1 ? 96 : 0);
-}
-
 int expectedLimiterLatency (double rate)
 {
     return rate == 44100.0 ? 146 : (rate == 48000.0 ? 159 : 318);
