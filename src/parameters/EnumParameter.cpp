@@ -1,30 +1,7 @@
 #include "parameters/EnumParameter.h"
 
 #include "parameters/NumberText.h"
-
-namespace
-{
-    // Every separator counts: empty pieces stay, and only an empty text gives no items.
-    juce::StringArray splitItems (const juce::String& text)
-    {
-        juce::StringArray pieces;
-        if (text.isEmpty())
-            return pieces;
-
-        int start = 0;
-        for (;;)
-        {
-            const int end = text.indexOfChar (start, ';');
-            if (end < 0)
-            {
-                pieces.add (text.substring (start));
-                return pieces;
-            }
-            pieces.add (text.substring (start, end));
-            start = end + 1;
-        }
-    }
-} // namespace
+#include "parameters/SeparatedText.h"
 
 EnumParameter::EnumParameter (int indexToUse, const juce::String& nameToUse, const juce::String& newItemsText, const juce::String& defaultText)
     : IntParameter (indexToUse, nameToUse, 0, 1, 0)
@@ -71,7 +48,7 @@ void EnumParameter::setItems (const juce::String& newItemsText)
         return;
 
     itemsText = newItemsText;
-    items = splitItems (newItemsText);
+    items = SeparatedText::splitKeepingEmpty (newItemsText, ';');
 
     if (getMaximum() >= 0 && getMinimum() != 0)
         setMinimum (0);
