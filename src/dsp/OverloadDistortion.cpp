@@ -28,39 +28,6 @@ constexpr double smallestGap = 0.125;
 constexpr double smallestKnee = 1.0;
 } // namespace
 
-void OverloadDistortion::Overdrive4x::shapeStereo (double& left, double& right)
-{
-    left = clipCurve (table, left, currentThreshold, currentKnee);
-    right = clipCurve (table, right, currentThreshold, currentKnee);
-}
-
-void OverloadDistortion::Overdrive4x::processStereo (double& left, double& right)
-{
-    cascadeStereo (left, right);
-}
-
-void OverloadDistortion::Overdrive8x::shapeStereo (double& left, double& right)
-{
-    left = clipCurve (table, left, currentThreshold, currentKnee);
-    right = clipCurve (table, right, currentThreshold, currentKnee);
-}
-
-void OverloadDistortion::Overdrive8x::processStereo (double& left, double& right)
-{
-    cascadeStereo (left, right);
-}
-
-void OverloadDistortion::Overdrive16x::shapeStereo (double& left, double& right)
-{
-    left = clipCurve (table, left, currentThreshold, currentKnee);
-    right = clipCurve (table, right, currentThreshold, currentKnee);
-}
-
-void OverloadDistortion::Overdrive16x::processStereo (double& left, double& right)
-{
-    cascadeStereo (left, right);
-}
-
 OverloadDistortion::OverloadDistortion (const SampleRateConstants& sampleRateConstants)
     : constants (sampleRateConstants),
       smoother (sampleRateConstants, 8),

@@ -33,14 +33,22 @@ public:
         return x;
     }
 
-    /** Oversampled clippers: the base's cascade with the curve as the shaping. */
-    class Overdrive4x : public OversampleIIR::x4Stereo<double>
+    /** Oversampled clippers: the base's cascade with the curve as the shaping, reading the
+        current threshold and knee of their owner. */
+    template <typename Cascade>
+    class Overdrive : public Cascade
     {
     public:
-        Overdrive4x (const TanhTable& t, const double& threshold, const double& knee) noexcept
+        Overdrive (const TanhTable& t, const double& threshold, const double& knee) noexcept
             : table (t), currentThreshold (threshold), currentKnee (knee) {}
-        void shapeStereo (double& left, double& right) override;
-        void processStereo (double& left, double& right) override;
+
+        void shapeStereo (double& left, double& right) override
+        {
+            left = clipCurve (table, left, currentThreshold, currentKnee);
+            right = clipCurve (table, right, currentThreshold, currentKnee);
+        }
+
+        void processStereo (double& left, double& right) override { this->cascadeStereo (left, right); }
 
     private:
         const TanhTable& table;
@@ -48,33 +56,9 @@ public:
         const double& currentKnee;
     };
 
-    class Overdrive8x : public OversampleIIR::x8Stereo<double>
-    {
-    public:
-        Overdrive8x (const TanhTable& t, const double& threshold, const double& knee) noexcept
-            : table (t), currentThreshold (threshold), currentKnee (knee) {}
-        void shapeStereo (double& left, double& right) override;
-        void processStereo (double& left, double& right) override;
-
-    private:
-        const TanhTable& table;
-        const double& currentThreshold;
-        const double& currentKnee;
-    };
-
-    class Overdrive16x : public OversampleIIR::x16Stereo<double>
-    {
-    public:
-        Overdrive16x (const TanhTable& t, const double& threshold, const double& knee) noexcept
-            : table (t), currentThreshold (threshold), currentKnee (knee) {}
-        void shapeStereo (double& left, double& right) override;
-        void processStereo (double& left, double& right) override;
-
-    private:
-        const TanhTable& table;
-        const double& currentThreshold;
-        const double& currentKnee;
-    };
+    using Overdrive4x = Overdrive<OversampleIIR::x4Stereo<double>>;
+    using Overdrive8x = Overdrive<OversampleIIR::x8Stereo<double>>;
+    using Overdrive16x = Overdrive<OversampleIIR::x16Stereo<double>>;
 
     explicit OverloadDistortion (const SampleRateConstants& constants);
     ~OverloadDistortion();
