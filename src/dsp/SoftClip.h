@@ -51,10 +51,12 @@ public:
         return (SampleType) 0.2 * (SampleType) table.lookup ((double) ((SampleType) 5 * x + (SampleType) 4.000000059604645)) - knee;
     }
 
-    class OverdriveStereo4x final : public OversampleIIR::x4Stereo<SampleType>
+    /** The oversampled clips: the base's cascade with clipWith as the shaping. */
+    template <typename Cascade>
+    class OverdriveStereo final : public Cascade
     {
     public:
-        explicit OverdriveStereo4x (const TanhTable& t) : table (t) {}
+        explicit OverdriveStereo (const TanhTable& t) : table (t) {}
         void shapeStereo (SampleType& l, SampleType& r) override { l = clipWith (table, l); r = clipWith (table, r); }
         void processStereo (SampleType& l, SampleType& r) override { this->cascadeStereo (l, r); }
 
@@ -62,32 +64,11 @@ public:
         const TanhTable& table;
     };
 
-    class OverdriveStereo8x final : public OversampleIIR::x8Stereo<SampleType>
+    template <typename Cascade>
+    class OverdriveMono final : public Cascade
     {
     public:
-        explicit OverdriveStereo8x (const TanhTable& t) : table (t) {}
-        void shapeStereo (SampleType& l, SampleType& r) override { l = clipWith (table, l); r = clipWith (table, r); }
-        void processStereo (SampleType& l, SampleType& r) override { this->cascadeStereo (l, r); }
-
-    private:
-        const TanhTable& table;
-    };
-
-    class OverdriveStereo16x final : public OversampleIIR::x16Stereo<SampleType>
-    {
-    public:
-        explicit OverdriveStereo16x (const TanhTable& t) : table (t) {}
-        void shapeStereo (SampleType& l, SampleType& r) override { l = clipWith (table, l); r = clipWith (table, r); }
-        void processStereo (SampleType& l, SampleType& r) override { this->cascadeStereo (l, r); }
-
-    private:
-        const TanhTable& table;
-    };
-
-    class OverdriveMono4x final : public OversampleIIR::x4Mono<SampleType>
-    {
-    public:
-        explicit OverdriveMono4x (const TanhTable& t) : table (t) {}
+        explicit OverdriveMono (const TanhTable& t) : table (t) {}
         void shapeMono (SampleType& x) override { x = clipWith (table, x); }
         void processMono (SampleType& x) override { this->cascadeMono (x); }
 
@@ -95,27 +76,12 @@ public:
         const TanhTable& table;
     };
 
-    class OverdriveMono8x final : public OversampleIIR::x8Mono<SampleType>
-    {
-    public:
-        explicit OverdriveMono8x (const TanhTable& t) : table (t) {}
-        void shapeMono (SampleType& x) override { x = clipWith (table, x); }
-        void processMono (SampleType& x) override { this->cascadeMono (x); }
-
-    private:
-        const TanhTable& table;
-    };
-
-    class OverdriveMono16x final : public OversampleIIR::x16Mono<SampleType>
-    {
-    public:
-        explicit OverdriveMono16x (const TanhTable& t) : table (t) {}
-        void shapeMono (SampleType& x) override { x = clipWith (table, x); }
-        void processMono (SampleType& x) override { this->cascadeMono (x); }
-
-    private:
-        const TanhTable& table;
-    };
+    using OverdriveStereo4x = OverdriveStereo<OversampleIIR::x4Stereo<SampleType>>;
+    using OverdriveStereo8x = OverdriveStereo<OversampleIIR::x8Stereo<SampleType>>;
+    using OverdriveStereo16x = OverdriveStereo<OversampleIIR::x16Stereo<SampleType>>;
+    using OverdriveMono4x = OverdriveMono<OversampleIIR::x4Mono<SampleType>>;
+    using OverdriveMono8x = OverdriveMono<OversampleIIR::x8Mono<SampleType>>;
+    using OverdriveMono16x = OverdriveMono<OversampleIIR::x16Mono<SampleType>>;
 
 private:
     TanhTable tanhTable;
