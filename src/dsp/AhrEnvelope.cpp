@@ -12,49 +12,29 @@ constexpr double releaseFloor = 5.960464478e-08;
 
 AhrEnvelope::AhrEnvelope (const SampleRateConstants& rateConstants) : constants (rateConstants) {}
 
-double AhrEnvelope::coefficientFor (const double ms, const double base) const
+double AhrEnvelope::coefficientFor (const double ms, const double base, double& storedMs) const
 {
+    if (! (ms > 0.0))
+        return 1.0;
+
+    storedMs = ms;
     // After ms milliseconds a step with this coefficient has covered all but the fraction base.
     return 1.0 - std::pow (base, 1.0 / (ms * constants.samplesPerMs));
 }
 
 void AhrEnvelope::setAttackTime (const double ms)
 {
-    if (ms > 0.0)
-    {
-        attackTimeMs = ms;
-        attackCoefficient = coefficientFor (ms, attackBase);
-    }
-    else
-    {
-        attackCoefficient = 1.0;
-    }
+    attackCoefficient = coefficientFor (ms, attackBase, attackTimeMs);
 }
 
 void AhrEnvelope::setDecayTime (const double ms)
 {
-    if (ms > 0.0)
-    {
-        decayTimeMs = ms;
-        decayCoefficient = coefficientFor (ms, decayBase);
-    }
-    else
-    {
-        decayCoefficient = 1.0;
-    }
+    decayCoefficient = coefficientFor (ms, decayBase, decayTimeMs);
 }
 
 void AhrEnvelope::setReleaseTime (const double ms)
 {
-    if (ms > 0.0)
-    {
-        releaseTimeMs = ms;
-        releaseCoefficient = coefficientFor (ms, decayBase);
-    }
-    else
-    {
-        releaseCoefficient = 1.0;
-    }
+    releaseCoefficient = coefficientFor (ms, decayBase, releaseTimeMs);
 }
 
 void AhrEnvelope::getNextSample (double& out) noexcept

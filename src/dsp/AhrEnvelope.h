@@ -70,5 +70,7 @@ public:
     double attackBase = 0.736;
 
 private:
-    double coefficientFor (double ms, double base) const;
+    /** The step for a time of ms, stored in storedMs; immediate (1) for a time that is not
+        positive, which leaves the stored time as it was. */
+    double coefficientFor (double ms, double base, double& storedMs) const;
 };
