@@ -143,6 +143,13 @@ TEST (BasePlugin, DeveloperModeNeedsTheDigestOfTheBuildAndABranchOtherThanMaster
         { "develop", "", digestForTests, false },
     };
 
+    // The build's own setting is empty unless a developer configured one: then nothing unlocks.
+    if (juce::String (TAMBOREL_DEVELOPER_DIGEST).isEmpty())
+    {
+        file.replaceWithText (digestForTests);
+        EXPECT_FALSE (plugin.hasSuperpowers());
+    }
+
     for (const auto& c : cases)
     {
         plugin.branch = c.branch;

@@ -44,6 +44,12 @@ TEST_P (HostedPluginTest, LoadsUnderTheProductName)
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Tamborel 2");
     EXPECT_TRUE (plugin->getPluginDescription().isInstrument);
+    if (GetParam() == Format::vst3)
+    {
+        // JUCE's LV2 host does not read the bundle's version.
+        EXPECT_EQ (plugin->getPluginDescription().version, "2.0.3");
+    }
+    EXPECT_EQ (plugin->getPluginDescription().manufacturerName, "Orvo Group");
 }
 
 TEST_P (HostedPluginTest, TakesAndSendsMidi)
