@@ -63,7 +63,7 @@ public:
 
 private:
     void updateAutomaticMakeUp();
-    /** Steps 3 to 6 of a frame: level, envelope, gain from the table, automatic make-up. */
+    /** The detector half of a frame: level, envelope, gain from the table, automatic make-up. */
     void detect (double keyPeak) noexcept;
     void growLinesIfNeeded();
 
