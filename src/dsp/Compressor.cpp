@@ -88,19 +88,24 @@ int Compressor::setLookAheadTime (const double seconds)
 {
     lookAheadTime = seconds;
     lookAheadSamples = std::max (0, (int) (seconds * constants.sampleRate));
-    growLinesIfNeeded();
+    growLinesFor (lookAheadSamples);
     return lookAheadSamples;
 }
 
-void Compressor::growLinesIfNeeded()
+void Compressor::reserveLookAheadTime (const double seconds)
+{
+    growLinesFor (std::max (0, (int) (seconds * constants.sampleRate)));
+}
+
+void Compressor::growLinesFor (const int delaySamples)
 {
     // The read position w + N - D returns the sample written D frames earlier only while D < N:
     // at D == N it is the sample just written and the look-ahead would silently vanish while it
     // is still reported as latency. The lines therefore hold one frame more than the delay.
-    if (lookAheadSamples < lineLength)
+    if (delaySamples < lineLength)
         return;
 
-    lineLength = lookAheadSamples + 1;
+    lineLength = delaySamples + 1;
     bufferCapacity = 2 * lineLength;
     leftLine.assign ((size_t) bufferCapacity, 0.0);
     rightLine.assign ((size_t) bufferCapacity, 0.0);

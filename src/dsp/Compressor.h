@@ -9,8 +9,9 @@
 // by the master bus bands, the Dynamics and Distortion effects and (mono) the channel strips.
 //
 // Construction, reset, setLookAheadTime and setRatio/setThreshold run under the core lock on any
-// thread; the process calls run on the audio thread and never allocate. Only setLookAheadTime and
-// reset may grow the look-ahead lines, and only when the look-ahead outgrows them.
+// thread; the process calls run on the audio thread and never allocate. Only reserveLookAheadTime,
+// setLookAheadTime and reset may grow the look-ahead lines, and only when the look-ahead outgrows
+// them: owners that change the look-ahead while audio runs reserve their longest at prepare time.
 class Compressor
 {
 public:
@@ -29,6 +30,9 @@ public:
     /** Stores the time, derives the delay in samples for the current rate, grows the lines when
         the delay does not fit, and returns the delay in samples. */
     int setLookAheadTime (double seconds);
+    /** Prepare time: grows the lines so that any look-ahead up to seconds at the current rate fits
+        them, so that setLookAheadTime within it never allocates. Leaves the look-ahead as it is. */
+    void reserveLookAheadTime (double seconds);
     void reset();
 
     void setAttackTime (double ms);
@@ -65,7 +69,7 @@ private:
     void updateAutomaticMakeUp();
     /** The detector half of a frame: level, envelope, gain from the table, automatic make-up. */
     void detect (double keyPeak) noexcept;
-    void growLinesIfNeeded();
+    void growLinesFor (int delaySamples);
 
     const SampleRateConstants& constants;
     double envelope = 0.0;

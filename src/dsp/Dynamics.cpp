@@ -27,6 +27,8 @@ Dynamics::~Dynamics() = default;
 
 void Dynamics::reset()
 {
+    // A look-ahead change arrives while audio runs; the lines must already hold the longest.
+    compressor.reserveLookAheadTime (longestLookAheadSeconds);
     compressor.reset();
     smoother.prepare();
     smoother.takeAllTargets();

@@ -50,7 +50,11 @@ void MasterBusProcessor::prepare (int blockSize)
 {
     limiter.reset (std::max (blockSize, 1));
     for (auto& c : bandCompressors)
+    {
+        // A look-ahead change arrives while audio runs; the lines must already hold the longest.
+        c.reserveLookAheadTime (longestLookAheadSeconds);
         c.reset();
+    }
     for (auto& group : crossover)
         group->updateCoefficients();
     for (auto& group : crossoverStates)

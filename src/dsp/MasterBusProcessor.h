@@ -19,9 +19,9 @@ class SampleRateConstants;
     an optional look-ahead limiter, the output volume and the quality-dependent soft clip, with five
     meters and the latency it adds.
 
-    process and prepare run on the audio thread under the core lock and allocate nothing (prepare
-    may grow the alignment delays after a rate change); setters run under the same lock on any
-    thread. */
+    process runs on the audio thread under the core lock and allocates nothing; prepare runs under
+    the same lock at prepare time and sizes every line for the longest look-ahead at the current
+    rate, so that setters, which run under the lock on any thread, allocate nothing either. */
 class MasterBusProcessor
 {
 public:

@@ -161,6 +161,26 @@ TEST (Compressor, LookAheadSurvivesGrowthAndReset)
     EXPECT_EQ (TestSupport::peakIndex (std::vector<float> (out.begin(), out.end())), 1440);
 }
 
+TEST (Compressor, ReservedLookAheadLetsLaterChangesKeepTheLines)
+{
+    // At 384 kHz a 5 ms look-ahead (1920 samples) outgrows the 1000-frame lines of construction;
+    // owners reserve it at prepare time so that switching to it while audio runs allocates nothing.
+    const auto c = constantsAt (384000.0);
+    Compressor comp (c);
+    comp.setRatio (1.0);
+    comp.setLookAheadTime (0.001);
+    comp.reserveLookAheadTime (0.005);
+    comp.reset();
+    EXPECT_EQ (comp.getLookAheadSamples(), 384);
+    const int reservedLength = comp.getLineLength();
+    EXPECT_GT (reservedLength, 1920);
+
+    EXPECT_EQ (comp.setLookAheadTime (0.005), 1920);
+    EXPECT_EQ (comp.getLineLength(), reservedLength);
+    const auto out = runStereo (comp, TestSupport::impulse (2100, 0));
+    EXPECT_EQ (TestSupport::peakIndex (std::vector<float> (out.begin(), out.end())), 1920);
+}
+
 TEST (Compressor, AutomaticMakeUpFollowsThresholdAndRatio)
 {
     const auto c = constantsAt (48000.0);
