@@ -5,6 +5,7 @@
 #include "parameters/LogicParameter.h"
 #include "parameters/StateParameter.h"
 #include "RecordingListener.h"
+#include "SetterCase.h"
 
 #include <limits>
 
@@ -85,7 +86,7 @@ TEST (BoolParameter, EachKindWritesItsTexts)
 TEST (BoolParameter, NumberSetters)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    enum Setter { plain, normalised, integer };
+    using namespace SetterCase;
     struct Case { Setter setter; float number; bool expected; };
     const Case cases[] = {
         { plain, 0.0f, false }, { plain, -2.0f, true }, { plain, 0.001f, true }, { plain, nan, false },
@@ -98,12 +99,7 @@ TEST (BoolParameter, NumberSetters)
         for (bool start : { false, true })
         {
             BoolParameter p (1, "B", start ? "true" : "false");
-            switch (c.setter)
-            {
-                case plain: p.setValue (c.number, false); break;
-                case normalised: p.setNormalisedValue (c.number, false); break;
-                case integer: p.setIntValue (int (c.number), false); break;
-            }
+            SetterCase::apply (p, c.setter, c.number, "", false);
             EXPECT_EQ (p.getBoolValue(), c.expected) << c.setter << " " << c.number;
             EXPECT_EQ (p.getValue(), c.expected ? 1.0f : 0.0f);
             EXPECT_EQ (p.getNormalisedValue(), c.expected ? 1.0f : 0.0f);

@@ -3,6 +3,7 @@
 #include "parameters/FloatParameter.h"
 #include "parameters/IntParameter.h"
 #include "RecordingListener.h"
+#include "SetterCase.h"
 
 #include <cmath>
 #include <limits>
@@ -35,7 +36,7 @@ TEST (FloatParameter, ConstructionOrdersTheBoundsAndClampsTheDefault)
 
 TEST (FloatParameter, SettersClampAndKeepTheNormalisedValueBeside)
 {
-    enum Setter { plain, normalised, integer, text, boolean };
+    using namespace SetterCase;
     struct Case { Setter setter; float number; const char* text; float value, position; };
     const Case cases[] = {
         { plain, 5, "", 0, 1 },
@@ -56,14 +57,7 @@ TEST (FloatParameter, SettersClampAndKeepTheNormalisedValueBeside)
     for (const auto& c : cases)
     {
         FloatParameter p (1, "F", -48.0f, 0.0f, -24.0f);
-        switch (c.setter)
-        {
-            case plain: p.setValue (c.number, true); break;
-            case normalised: p.setNormalisedValue (c.number, true); break;
-            case integer: p.setIntValue (int (c.number), true); break;
-            case text: p.setFromText (c.text, true); break;
-            case boolean: p.setBoolValue (c.number != 0, true); break;
-        }
+        SetterCase::apply (p, c.setter, c.number, c.text);
         EXPECT_FLOAT_EQ (p.getValue(), c.value) << "setter " << c.setter << " " << c.number << " '" << c.text << "'";
         EXPECT_FLOAT_EQ (p.getNormalisedValue(), c.position) << "setter " << c.setter << " " << c.number << " '" << c.text << "'";
     }

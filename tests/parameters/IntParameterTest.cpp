@@ -2,6 +2,7 @@
 
 #include "parameters/IntParameter.h"
 #include "RecordingListener.h"
+#include "SetterCase.h"
 
 #include <limits>
 
@@ -15,7 +16,7 @@ TEST (IntParameter, ConstructionClampsTheInitialValue)
 
 TEST (IntParameter, SettersClampAndRound)
 {
-    enum Setter { plain, normalised, integer, text, boolean };
+    using namespace SetterCase;
     struct Case { Setter setter; float number; const char* text; int expected; };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
@@ -44,14 +45,7 @@ TEST (IntParameter, SettersClampAndRound)
     for (const auto& c : cases)
     {
         IntParameter p (1, "P", 0, 10, 5);
-        switch (c.setter)
-        {
-            case plain: p.setValue (c.number, true); break;
-            case normalised: p.setNormalisedValue (c.number, true); break;
-            case integer: p.setIntValue (int (c.number), true); break;
-            case text: p.setFromText (c.text, true); break;
-            case boolean: p.setBoolValue (c.number != 0, true); break;
-        }
+        SetterCase::apply (p, c.setter, c.number, c.text);
         EXPECT_EQ (p.getIntValue(), c.expected) << "setter " << c.setter << " number " << c.number << " text '" << c.text << "'";
     }
 }
