@@ -340,3 +340,81 @@ TEST (BasePlugin, IdentityTextsOfTheBase)
     EXPECT_TRUE (juce::File (plugin.getModulePath()).existsAsFile());
     EXPECT_EQ (juce::File (plugin.getModulePath()), juce::File::getSpecialLocation (juce::File::currentApplicationFile));
 }
+
+TEST (BasePlugin, TheDumpFileRoundTripsInEveryEncodingItMayHave)
+{
+    TemporaryRoot root;
+    Parameter* parameter = nullptr;
+    {
+        TestPlugin writer (root.folder);
+        writer.setUp();
+        auto& manager = writer.getParameterManager();
+        for (int i = 0; i < manager.getNumParameters() && parameter == nullptr; ++i)
+            if (manager.getParameterAt (i)->isAutomatable())
+                parameter = manager.getParameterAt (i);
+        ASSERT_NE (parameter, nullptr);
+        writer.assignHostSlot (11, parameter, false);
+        writer.saveDumpFile();
+
+        const auto file = writer.getDumpFile();
+        EXPECT_EQ (file.getFileName(), "Test Plug.dump");
+        const auto text = file.loadFileAsString();
+        EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PluginState"));
+        EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        EXPECT_NE ((juce::uint8) bytes[0], 0xef) << "no byte-order mark";
+    }
+
+    const auto dump = root.folder.getChildFile ("user/Orvo Group/Test Plug/Test Plug.dump");
+    const auto utf8 = dump.loadFileAsString();
+    const auto index = parameter->getIndex();
+
+    // The same document as UTF-16 with its byte-order mark, in both byte orders.
+    for (const bool bigEndian : { false, true })
+    {
+        juce::MemoryOutputStream out;
+        out.writeByte ((char) (bigEndian ? 0xfe : 0xff));
+        out.writeByte ((char) (bigEndian ? 0xff : 0xfe));
+        for (auto c = utf8.getCharPointer(); ! c.isEmpty(); ++c)
+        {
+            const auto unit = (juce::uint16) *c;
+            if (bigEndian)
+                out.writeShortBigEndian ((short) unit);
+            else
+                out.writeShort ((short) unit);
+        }
+        ASSERT_TRUE (dump.replaceWithData (out.getData(), out.getDataSize()));
+
+        TestPlugin reader (root.folder);
+        reader.setUp();
+        reader.loadDumpFile();
+        ASSERT_NE (reader.getHostSlotParameter (11), nullptr) << (bigEndian ? "big" : "little") << " endian";
+        EXPECT_EQ (reader.getHostSlotParameter (11)->getIndex(), index);
+    }
+
+    dump.deleteFile();
+    TestPlugin none (root.folder);
+    none.setUp();
+    none.loadDumpFile();
+    EXPECT_EQ (none.getHostSlotParameter (11), nullptr);
+}
+
+TEST (BasePlugin, StateDocumentsAreRecognisedIgnoringCase)
+{
+    TemporaryRoot root;
+    TestPlugin plugin (root.folder);
+    juce::XmlElement state ("pluginstate");
+    state.setAttribute ("application", "TEST PLUG");
+    EXPECT_TRUE (plugin.isStateXml (&state));
+    state.setAttribute ("application", "Other Plug");
+    EXPECT_FALSE (plugin.isStateXml (&state));
+    state.removeAttribute ("application");
+    EXPECT_FALSE (plugin.isStateXml (&state));
+    EXPECT_FALSE (plugin.isStateXml (nullptr));
+
+    juce::XmlElement settings ("UserSettings");
+    settings.setAttribute ("application", "test plug");
+    EXPECT_TRUE (plugin.isUserSettingsXml (&settings));
+    EXPECT_FALSE (plugin.isStateXml (&settings));
+}

@@ -206,4 +206,33 @@ TEST_P (HostedPluginTest, HandsOverAStateChunkInBinaryXmlFormThatRoundTrips)
     EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (secondChunk.getData()) + 8, (int) length), text);
 }
 
+TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
+{
+    // Needs a display: registered a second time to run under Xvfb, skipped where there is none.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display";
+    // JUCE 7.0.5's LV2 host ends the process with an X error (BadAtom) while it instantiates
+    // this plug-in's LV2 UI under Xvfb; until that is understood the LV2 editor is not opened here.
+    if (GetParam() == Format::lv2)
+        GTEST_SKIP() << "LV2 UI hosting in-process";
+
+    const auto plugin = loadAt (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "opening " << opening;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+        // The plug-in's editor starts at 800 x 600 and draws at a system scale of 1.
+        EXPECT_EQ (editor->getWidth(), 800) << "opening " << opening;
+        EXPECT_EQ (editor->getHeight(), 600) << "opening " << opening;
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);
