@@ -50,9 +50,9 @@ inline Stereo fromMono (const std::vector<float>& x)
 
 inline Stereo sineStereo (double hz, double rate, int n, double amplitude)
 {
-    Stereo s ((size_t) n);
-    for (int i = 0; i < n; ++i)
-        s.left[(size_t) i] = s.right[(size_t) i] = amplitude * std::sin (2.0 * TestSupport::pi * hz * i / rate);
+    Stereo s;
+    s.left = TestSupport::sineDouble (hz, rate, n, amplitude);
+    s.right = s.left;
     return s;
 }
 
@@ -88,10 +88,7 @@ inline double maxAbsDifference (const Stereo& a, const Stereo& b, size_t from = 
 
 inline double peakOf (const std::vector<double>& x, size_t from = 0)
 {
-    double p = 0.0;
-    for (size_t i = from; i < x.size(); ++i)
-        p = std::max (p, std::abs (x[i]));
-    return p;
+    return from < x.size() ? TestSupport::peak (x.data() + from, (int) (x.size() - from)) : 0.0;
 }
 
 inline bool allZero (const Stereo& s)

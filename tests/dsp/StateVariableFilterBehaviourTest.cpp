@@ -159,7 +159,7 @@ TEST (StateVariableFilter, SaturationOnlyBitesAtHighLevels)
     {
         Prepared linear (48000.0, StateVariableFilter::bandPass, 500.0, 4.0);
         Prepared saturated (48000.0, StateVariableFilter::bandPass, 500.0, 4.0);
-        const auto in = SvfRender::sine (500.0, 48000.0, 9600, c.amplitude);
+        const auto in = TestSupport::sineDouble (500.0, 48000.0, 9600, c.amplitude);
         const auto a = SvfRender::run (linear.filter, in);
         const auto b = SvfRender::run (saturated.filter, in, Variant::stereoSaturated);
         double worst = 0.0;

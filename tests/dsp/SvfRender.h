@@ -46,20 +46,12 @@ inline void settleMode (StateVariableFilter& filter)
     filter.processStereo (left, right);
 }
 
-inline std::vector<double> sine (double frequencyHz, double rate, int n, double amplitude = 1.0)
-{
-    std::vector<double> out ((size_t) n);
-    for (int i = 0; i < n; ++i)
-        out[(size_t) i] = amplitude * std::sin (2.0 * TestSupport::pi * frequencyHz * i / rate);
-    return out;
-}
-
 /** Steady-state gain at a frequency: a sine of 1.5 s, measured over its last 0.5 s (whole
     periods for the frequencies the tests use). */
 inline double gainAt (StateVariableFilter& filter, double frequencyHz, double rate, Variant variant = Variant::stereo)
 {
     const int n = (int) (1.5 * rate);
-    const auto out = run (filter, sine (frequencyHz, rate, n), variant);
+    const auto out = run (filter, TestSupport::sineDouble (frequencyHz, rate, n), variant);
     const int tail = (int) (0.5 * rate);
     std::vector<float> last (out.end() - tail, out.end());
     return TestSupport::magnitudeAt (last, frequencyHz, rate);

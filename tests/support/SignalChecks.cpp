@@ -14,6 +14,14 @@ std::vector<float> sine (double frequencyHz, double sampleRate, int numSamples, 
     return out;
 }
 
+std::vector<double> sineDouble (double frequencyHz, double sampleRate, int numSamples, double amplitude)
+{
+    std::vector<double> out ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        out[(size_t) i] = amplitude * std::sin (2.0 * pi * frequencyHz * i / sampleRate);
+    return out;
+}
+
 std::vector<float> impulse (int numSamples, int position, float amplitude)
 {
     std::vector<float> out ((size_t) numSamples, 0.0f);
@@ -49,6 +57,14 @@ double peak (const float* data, int numSamples)
     double p = 0.0;
     for (int i = 0; i < numSamples; ++i)
         p = std::max (p, (double) std::abs (data[i]));
+    return p;
+}
+
+double peak (const double* data, int numSamples)
+{
+    double p = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+        p = std::max (p, std::abs (data[i]));
     return p;
 }
 

@@ -11,6 +11,8 @@ namespace TestSupport
 constexpr double pi = 3.14159265358979323846;
 
 std::vector<float> sine (double frequencyHz, double sampleRate, int numSamples, float amplitude = 1.0f);
+/** The same sine in double precision, for processors that run on doubles. */
+std::vector<double> sineDouble (double frequencyHz, double sampleRate, int numSamples, double amplitude = 1.0);
 std::vector<float> impulse (int numSamples, int position = 0, float amplitude = 1.0f);
 std::vector<float> whiteNoise (int numSamples, unsigned seed = 1, float amplitude = 1.0f);
 
@@ -18,6 +20,7 @@ double rms (const float* data, int numSamples);
 inline double rms (const std::vector<float>& x) { return rms (x.data(), (int) x.size()); }
 double peak (const float* data, int numSamples);
 inline double peak (const std::vector<float>& x) { return peak (x.data(), (int) x.size()); }
+double peak (const double* data, int numSamples);
 
 /** Amplitude of the component at frequencyHz (Goertzel over the whole span), 1.0 for a
     full-scale sine of that frequency when the span holds whole periods. */
