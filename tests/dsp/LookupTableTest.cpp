@@ -66,10 +66,7 @@ TEST (LookupTable, AnUpperBoundPastTheEntriesReadsTheLastEntryNotBeyond)
 TEST (LookupTable, ExtremeInputsStayFinite)
 {
     const TanhTable table;
-    const auto report = TestSupport::runExtremeInputCheck ([&table] (float* data, int n) {
-        for (int i = 0; i < n; ++i)
-            data[i] = (float) table.lookup (data[i]);
-    });
+    const auto report = TestSupport::runExtremeInputCheckPerSample ([&table] (float x) { return table.lookup (x); });
     EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
 }
 } // namespace

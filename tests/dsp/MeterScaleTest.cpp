@@ -80,10 +80,7 @@ TEST (MeterScale, NonNumbersAndTopsWithoutSpanStayInRange)
 TEST (MeterScale, ExtremeInputsGiveFinitePositions)
 {
     const MeterScale scale (6.0);
-    const auto report = TestSupport::runExtremeInputCheck ([&scale] (float* data, int n) {
-        for (int i = 0; i < n; ++i)
-            data[i] = (float) scale.getPosition (data[i]);
-    });
+    const auto report = TestSupport::runExtremeInputCheckPerSample ([&scale] (float x) { return scale.getPosition (x); });
     EXPECT_TRUE (TestSupport::staysFinite (report));
 }
 } // namespace

@@ -170,9 +170,8 @@ void checkExtremes (bool highPass)
     SampleRateConstants constants;
     constants.setSampleRate (48000.0);
     Filter filter (constants, 2000.0);
-    const auto report = TestSupport::runExtremeInputCheck ([&] (float* data, int n) {
-        for (int i = 0; i < n; ++i)
-            data[i] = (float) (highPass ? filter.processHighPass (data[i], 1) : filter.processLowPass (data[i], 1));
+    const auto report = TestSupport::runExtremeInputCheckPerSample ([&] (float x) {
+        return highPass ? filter.processHighPass (x, 1) : filter.processLowPass (x, 1);
     });
     EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
 }

@@ -127,12 +127,9 @@ TEST (ParameterSmoother, ExtremeTargetsNeverPoisonTheValue)
     SampleRateConstants constants;
     constants.setSampleRate (48000.0);
     ParameterSmoother smoother (constants, 1);
-    const auto report = TestSupport::runExtremeInputCheck ([&smoother] (float* data, int n) {
-        for (int i = 0; i < n; ++i)
-        {
-            smoother.setTarget (0, data[i]);
-            data[i] = (float) smoother.advance (0);
-        }
+    const auto report = TestSupport::runExtremeInputCheckPerSample ([&smoother] (float x) {
+        smoother.setTarget (0, x);
+        return smoother.advance (0);
     });
     EXPECT_TRUE (TestSupport::staysFinite (report));
 }

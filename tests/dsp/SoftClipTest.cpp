@@ -185,13 +185,10 @@ TEST (SoftClip, DeterministicAndExtremeInput)
 
         SoftClip<double> clip;
         clip.setQuality (quality);
-        const auto report = TestSupport::runExtremeInputCheck ([&] (float* data, int n) {
-            for (int i = 0; i < n; ++i)
-            {
-                double l = data[i], r = data[i];
-                clip.process (l, r);
-                data[i] = (float) l;
-            }
+        const auto report = TestSupport::runExtremeInputCheckPerSample ([&clip] (float x) {
+            double l = x, r = x;
+            clip.process (l, r);
+            return l;
         });
         EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << quality;
     }

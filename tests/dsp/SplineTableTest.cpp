@@ -105,10 +105,7 @@ TEST (SplineTable, ExtremeInputsGiveFinitePositions)
     static const double xs[] = { -1.0, 0.0, 1.0 };
     static const double ys[] = { -1.0, 0.2, 1.0 };
     const SplineTable table (xs, ys, 3);
-    const auto report = TestSupport::runExtremeInputCheck ([&table] (float* data, int n) {
-        for (int i = 0; i < n; ++i)
-            data[i] = (float) table.lookup (data[i]);
-    });
+    const auto report = TestSupport::runExtremeInputCheckPerSample ([&table] (float x) { return table.lookup (x); });
     EXPECT_TRUE (TestSupport::staysFinite (report));
 }
 } // namespace

@@ -53,4 +53,17 @@ struct ExtremeInputReport
 /** Feeds silence, full-scale square waves, denormals, huge values and a burst of NaN followed by
     silence; reports whether every output stayed finite and whether the processor recovered. */
 ExtremeInputReport runExtremeInputCheck (const MonoProcess& process, int blockSize = 256);
+
+/** The same check on a processor taken one sample at a time: processSample (float) returns the
+    output for each input sample, in order. */
+template <typename ProcessSample>
+ExtremeInputReport runExtremeInputCheckPerSample (ProcessSample&& processSample, int blockSize = 256)
+{
+    return runExtremeInputCheck (
+        [&processSample] (float* data, int numSamples) {
+            for (int i = 0; i < numSamples; ++i)
+                data[i] = (float) processSample (data[i]);
+        },
+        blockSize);
+}
 } // namespace TestSupport
