@@ -211,10 +211,6 @@ TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
     // Needs a display: registered a second time to run under Xvfb, skipped where there is none.
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "no display";
-    // JUCE 7.0.5's LV2 host ends the process with an X error (BadAtom) while it instantiates
-    // this plug-in's LV2 UI under Xvfb; until that is understood the LV2 editor is not opened here.
-    if (GetParam() == Format::lv2)
-        GTEST_SKIP() << "LV2 UI hosting in-process";
 
     const auto plugin = loadAt (44100.0, 512);
     ASSERT_NE (plugin, nullptr);
@@ -224,6 +220,8 @@ TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr) << "opening " << opening;
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
         // The plug-in's editor starts at 800 x 600 and draws at a system scale of 1.
