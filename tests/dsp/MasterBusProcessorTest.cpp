@@ -411,3 +411,50 @@ TEST (MasterBusProcessor, ExtremeInputAndSettingsStayFinite)
                 EXPECT_TRUE (std::isfinite (m.bus->getMeterValue (i)));
         }
 }
+
+TEST (MasterBusProcessor, CrossoverBandsHaveTheirCorners)
+{
+    // Each band runs six one-pole sections at twice the rate with coefficients computed for the
+    // host rate: band 1 low-passes at corner 2 f1, band 2 high-passes at f1 / 2 and low-passes at
+    // 2 f2, band 3 high-passes at f2 / 2. One section with g = tan(pi corner / fs), heard at
+    // frequency f through the doubled rate, has |H| = 1 / sqrt(1 + (t / g)^2) (low-pass) or
+    // (t / g) / sqrt(1 + (t / g)^2) (high-pass), t = tan(pi f / (2 fs)).
+    const double f1 = 200.0, f2 = 2000.0;
+    struct Probe
+    {
+        int band;
+        double hz;
+    };
+    const Probe probes[] = { { 0, 100.0 }, { 0, 800.0 }, { 0, 3000.0 }, { 1, 200.0 },
+                             { 1, 1000.0 }, { 1, 8000.0 }, { 2, 1000.0 }, { 2, 2000.0 } };
+    for (const auto rate : testRates)
+        for (const auto& p : probes)
+        {
+            const auto t = std::tan (TestSupport::pi * p.hz / (2.0 * rate));
+            const auto lowPass = [&] (double corner)
+            {
+                const auto r = t / std::tan (TestSupport::pi * corner / rate);
+                return std::pow (1.0 + r * r, -3.0);
+            };
+            const auto highPass = [&] (double corner)
+            {
+                const auto r = t / std::tan (TestSupport::pi * corner / rate);
+                return std::pow (r * r / (1.0 + r * r), 3.0);
+            };
+            const double expected = p.band == 0   ? lowPass (2.0 * f1)
+                                    : p.band == 1 ? highPass (0.5 * f1) * lowPass (2.0 * f2)
+                                                  : highPass (0.5 * f2);
+
+            MasterBus m (rate);
+            m.bus->setMultibandActive (true);
+            m.bus->setLookAheadMode (2);
+            m.bus->setBandSolo (p.band, true);
+            const int n = (int) rate;
+            const double amplitude = 0.1;
+            const auto out = m.run (sineStereo (p.hz, rate, n, amplitude));
+            const auto measuredDb = TestSupport::toDb (magnitudeAt (out.left, p.hz, rate, (size_t) n / 2) / amplitude);
+            // 0.3 dB: the half-band stages' passband ripple and the probe's leakage; a corner off
+            // by a factor of two moves the probes at and beyond the corners by 3 dB or more.
+            EXPECT_NEAR (measuredDb, TestSupport::toDb (expected), 0.3) << "rate " << rate << " band " << p.band + 1 << " at " << p.hz;
+        }
+}

@@ -275,3 +275,29 @@ TEST (OverloadDistortion, ExtremeInputAndSettingsStayFinite)
             EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << "distortion";
         }
 }
+
+TEST (OverloadDistortion, DynamicsOrderPlacesTheCompressorBeforeOrAfterTheSplit)
+{
+    // A loud 100 Hz tone lies wholly in the low band of a 1 kHz split, which bypasses the clipper.
+    // "Split" compresses before the split, so the tone is held down (threshold -40 dB, ratio 10:
+    // about 30 dB of reduction against 20 dB of make-up); "Clip" compresses the high band only,
+    // and the tone passes at its own level.
+    for (const auto rate : testRates)
+    {
+        auto lowToneDb = [&] (int order)
+        {
+            DistortionUnderTest d (rate);
+            d.dist->setSplitActive (true);
+            d.dist->setSplitFrequency (1000.0);
+            d.dist->setDynamicsAmount (1.0);
+            d.dist->setDynamicsOrder (order);
+            d.dist->prepare();
+            const int n = (int) rate;
+            const double amplitude = 0.5;
+            const auto out = d.run (sineStereo (100.0, rate, n, amplitude));
+            return TestSupport::toDb (magnitudeAt (out.left, 100.0, rate, (size_t) n / 2) / amplitude);
+        };
+        EXPECT_NEAR (lowToneDb (1), 0.0, 0.5) << rate; // 0.5 dB: the half-band stages' ripple
+        EXPECT_LT (lowToneDb (0), -6.0) << rate;
+    }
+}
