@@ -49,6 +49,9 @@ void Dynamics::reset()
 
 void Dynamics::alignDryDelay()
 {
+    // The write position keeps running, as it does in the compressor's look-ahead line: both then
+    // read the input D samples back from the next sample on. Restarting it at 0 would mix stale
+    // dry samples with the wet ones for D samples.
     const auto delay = compressor.getLookAheadSamples();
     if (delay >= dryDelay->getCapacity())
         dryDelay = std::make_unique<StereoDelayLine> (delay + 1);

@@ -75,6 +75,9 @@ void MasterBusProcessor::prepare (int blockSize)
 
 void MasterBusProcessor::alignBandDelays()
 {
+    // The write position keeps running, as it does in the compressors' look-ahead lines: both then
+    // read the input D samples back from the next sample on. Restarting it at 0 would play stale
+    // samples in the disabled bands against the compressed ones for D samples.
     const auto delay = bandCompressors[0].getLookAheadSamples();
     for (auto& line : bandDelays)
     {

@@ -280,3 +280,33 @@ TEST (Dynamics, ExtremeInputAndSettingsStayFinite)
             EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << (mode == 0 ? "dynamics VCA" : "dynamics compressor");
         }
 }
+
+TEST (Dynamics, DryAndWetStayAlignedThroughALookAheadChange)
+{
+    // The compressor's look-ahead line keeps running when the look-ahead changes: from the next
+    // sample on it reads the input D samples back. The dry line must do the same, or the mix
+    // plays stale dry samples against the wet ones for D samples after every change.
+    for (const auto rate : testRates)
+    {
+        DynamicsUnderTest d (rate, Dynamics::compressorMode);
+        d.dyn->setMix (0.5);
+        d.dyn->setLookAhead (0);
+        d.dyn->reset();
+        const size_t partLength = 3000; // not a multiple of the line's length
+        const auto noise = fromMono (TestSupport::whiteNoise (3 * (int) partLength, 21, 0.5f));
+        const int modes[] = { 0, 1, 0 };
+        for (int part = 0; part < 3; ++part)
+        {
+            const int delay = d.dyn->setLookAhead (modes[part]);
+            for (size_t i = (size_t) part * partLength; i < (size_t) (part + 1) * partLength; ++i)
+            {
+                double l = noise.left[i], r = noise.right[i];
+                d.dyn->process (l, r, 0.0);
+                // Transparent compressor: half dry plus half wet is the input D samples back.
+                ASSERT_NEAR (l, i >= (size_t) delay ? noise.left[i - (size_t) delay] : 0.0, 1e-12)
+                    << rate << " look-ahead mode " << modes[part] << " sample " << i;
+                ASSERT_EQ (l, r);
+            }
+        }
+    }
+}

@@ -458,3 +458,31 @@ TEST (MasterBusProcessor, CrossoverBandsHaveTheirCorners)
             EXPECT_NEAR (measuredDb, TestSupport::toDb (expected), 0.3) << "rate " << rate << " band " << p.band + 1 << " at " << p.hz;
         }
 }
+
+TEST (MasterBusProcessor, BandsStayAlignedThroughALookAheadChange)
+{
+    // A running compressor reads its input D samples back from the next sample after the
+    // look-ahead changes; a disabled band's delay line must do the same, or it plays stale samples
+    // against the compressed bands for D samples after every change.
+    for (const auto rate : testRates)
+    {
+        MasterBus mixed (rate), compressed (rate);
+        for (auto* m : { &mixed, &compressed })
+        {
+            m->bus->setMultibandActive (true);
+            m->bus->setLookAheadMode (0);
+            m->bus->prepare (512);
+            for (int b = 0; b < 3; ++b)
+                m->bus->setBandEnabled (b, m == &compressed || b == 1);
+        }
+        const auto signal = fromMono (TestSupport::whiteNoise (4096, 23, 0.1f));
+        for (const int mode : { 0, 1, 0, 1 })
+        {
+            mixed.bus->setLookAheadMode (mode);
+            compressed.bus->setLookAheadMode (mode);
+            // Ratio 1 and 0 dB make-up: a compressed band equals a delayed one; 1e-12 for rounding.
+            EXPECT_LT (maxAbsDifference (mixed.run (signal), compressed.run (signal)), 1e-12)
+                << "rate " << rate << " after switching to look-ahead mode " << mode;
+        }
+    }
+}
