@@ -178,7 +178,8 @@ public:
     int getHostSlotCount() const noexcept { return hostSlotCount; }
     /** The number of entries of the slot table (always 512), read under its lock. */
     int getNumHostSlotEntries() const;
-    /** The parameter in a slot, read under the table's lock; null for an empty or unknown slot. */
+    /** The parameter in a slot, read without a lock (any thread, the audio thread included);
+        null for an empty or unknown slot. */
     Parameter* getHostSlotParameter (int slot) const;
     /** The slot holding the parameter's index, or -1. */
     int findHostSlot (const Parameter* parameter) const;
@@ -234,6 +235,8 @@ private:
     void registerAsListener();
     void fillHostSlots();
     void copyQualityForMode();
+    /** Any thread, lock-free: the slot holding the parameter, or -1. */
+    int findHostSlotWithoutLock (const Parameter* parameter) const noexcept;
 
     int stateHandOverCount = 0;
     std::atomic<int> nonRealtime { 0 };
@@ -249,6 +252,9 @@ private:
     juce::Array<Parameter*> hostSlots;
     juce::CriticalSection indexMapLock;
     juce::HashMap<int, int> slotOfIndex { 101 };
+    // What the table holds, readable without its lock: the listener runs on the audio thread too
+    // (MIDI control), where the only lock allowed is the core lock.
+    std::array<std::atomic<Parameter*>, numHostSlots> slotMirror {};
     std::array<std::atomic<float>, numHostSlots> cachedHostValues {};
     std::array<std::atomic<int>, numHostSlots> hostSetFlags {};
     int hostSlotCount = 0;

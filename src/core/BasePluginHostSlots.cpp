@@ -52,8 +52,8 @@ int BasePlugin::getNumHostSlotEntries() const
 
 Parameter* BasePlugin::getHostSlotParameter (int slot) const
 {
-    const juce::ScopedLock lock (slotLock);
-    return hostSlots[slot];
+    // VST3 hosts deliver automation inside the audio callback: this read takes no lock.
+    return juce::isPositiveAndBelow (slot, numHostSlots) ? slotMirror[(size_t) slot].load (std::memory_order_acquire) : nullptr;
 }
 
 int BasePlugin::findHostSlot (const Parameter* parameter) const
@@ -63,6 +63,16 @@ int BasePlugin::findHostSlot (const Parameter* parameter) const
     const juce::ScopedLock lock (indexMapLock);
     const int index = parameter->getIndex();
     return slotOfIndex.contains (index) ? slotOfIndex[index] : -1;
+}
+
+int BasePlugin::findHostSlotWithoutLock (const Parameter* parameter) const noexcept
+{
+    if (parameter == nullptr)
+        return -1;
+    for (size_t slot = 0; slot < slotMirror.size(); ++slot)
+        if (slotMirror[slot].load (std::memory_order_acquire) == parameter)
+            return (int) slot;
+    return -1;
 }
 
 float BasePlugin::getCachedHostValue (int slot) const noexcept
@@ -101,6 +111,7 @@ void BasePlugin::assignHostSlot (int slot, Parameter* parameter, bool notify)
         if (! parameter->isAutomatable())
             return;
         hostSlots.set (slot, parameter);
+        slotMirror[(size_t) slot].store (parameter);
     }
     {
         const juce::ScopedLock lock (indexMapLock);
@@ -124,6 +135,7 @@ void BasePlugin::removeFromHostSlot (Parameter* parameter)
         if (previous == nullptr)
             return;
         hostSlots.set (slot, nullptr);
+        slotMirror[(size_t) slot].store (nullptr);
     }
     {
         const juce::ScopedLock lock (indexMapLock);
@@ -151,7 +163,7 @@ void BasePlugin::parameterChanged (Parameter* parameter)
     else if (parameter->getIndex() == realtimeQualityIndex)
         updateProcessingQuality();
 
-    const int slot = findHostSlot (parameter);
+    const int slot = findHostSlotWithoutLock (parameter);
     if (slot < 0 || hostSetFlags[(size_t) slot].load() != 0 || processor == nullptr)
         return;
 
@@ -163,7 +175,7 @@ void BasePlugin::parameterChanged (Parameter* parameter)
 
 void BasePlugin::parameterGestureBegan (Parameter* parameter)
 {
-    const int slot = findHostSlot (parameter);
+    const int slot = findHostSlotWithoutLock (parameter);
     if (slot < 0 || processor == nullptr)
         return;
     if (auto* hostParameter = processor->getParameters()[slot])
@@ -172,7 +184,7 @@ void BasePlugin::parameterGestureBegan (Parameter* parameter)
 
 void BasePlugin::parameterGestureEnded (Parameter* parameter)
 {
-    const int slot = findHostSlot (parameter);
+    const int slot = findHostSlotWithoutLock (parameter);
     if (slot < 0 || processor == nullptr)
         return;
     if (auto* hostParameter = processor->getParameters()[slot])
@@ -209,6 +221,8 @@ void BasePlugin::setHostAutomationMapFromTree (const juce::ValueTree& tree)
         const juce::ScopedLock lock (slotLock);
         hostSlots.clearQuick();
         hostSlots.insertMultiple (0, nullptr, numHostSlots);
+        for (auto& entry : slotMirror)
+            entry.store (nullptr);
     }
     {
         const juce::ScopedLock lock (indexMapLock);

@@ -79,6 +79,11 @@ void BasePluginEditor::onSystemScaleChanged (float scale)
 {
     // NaN fails both comparisons and falls back to the default.
     systemScale = (scale >= 1.0f && scale <= 4.0f) ? scale : (scale > 4.0f ? 4.0f : 1.0f);
+
+    // Outside AAX the editor draws itself scaled down; the AAX host scales the window itself.
+    const auto* processor = plugin.getProcessor();
+    const bool underAax = processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_AAX;
+    setTransform (underAax ? juce::AffineTransform() : juce::AffineTransform::scale (1.0f / systemScale));
 }
 
 juce::Array<juce::File> BasePluginEditor::scanSkins() const

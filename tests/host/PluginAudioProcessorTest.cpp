@@ -251,6 +251,8 @@ TEST (PluginAudioProcessor, TheWrapperTakesTheEditorSizeScaledOutsideAax)
         const auto expected = type == juce::AudioProcessor::wrapperType_AAX ? juce::Rectangle<int> (1290, 860)
                                                                             : juce::Rectangle<int> (645, 430);
         EXPECT_EQ (window->getBounds().withZeroOrigin(), expected);
+        // The editor drawn at its scale fills the window exactly.
+        EXPECT_EQ (window->getLocalArea (editor, editor->getLocalBounds()), expected);
 
         // A size change of the editor follows; one made by the host does not reach the editor.
         editor->setSize (1001, 601);
