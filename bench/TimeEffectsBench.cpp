@@ -109,7 +109,7 @@ void setUp (FilterEffect& filter)
     filter.setModulationType (FilterEffect::oscillatorModulation);
     filter.setModulationAmount (0.7);
     filter.setLfoRateHz (1.0);
-    filter.setLfoWaveform (Lfo::Sine);
+    filter.setLfoWaveform (0); // "Sine"
     filter.setLfoRateSync (3);
     filter.setLfoStereoSpread (0.5);
     filter.prepare();

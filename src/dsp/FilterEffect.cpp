@@ -4,6 +4,7 @@
 #include "dsp/SampleRateConstants.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -127,10 +128,14 @@ void FilterEffect::setLfoRateDuration (int32_t index) noexcept
         oscillator.setSyncDuration (index + 2);
 }
 
-void FilterEffect::setLfoWaveform (int32_t shapeCode) noexcept
+void FilterEffect::setLfoWaveform (int32_t index) noexcept
 {
+    // The parameter's list order; the oscillator numbers its shapes otherwise.
+    static constexpr int32_t shapes[] { Lfo::Sine, Lfo::Triangle, Lfo::HyperTriangle, Lfo::RampDown, Lfo::Square, Lfo::SampleAndHold };
+    if (index < 0 || index >= (int32_t) std::size (shapes))
+        return;
     for (auto& oscillator : oscillators)
-        oscillator.setShape (shapeCode);
+        oscillator.setShape (shapes[index]);
 }
 
 void FilterEffect::setLfoStereoSpread (double v) noexcept { oscillators[1].setTargetPhaseOffset (v * pi); }

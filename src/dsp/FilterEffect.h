@@ -56,7 +56,8 @@ public:
     void setEnvelopeReleaseMs (double ms) noexcept;
     void setLfoRateHz (double hz) noexcept;
     void setLfoRateDuration (int32_t index) noexcept;
-    void setLfoWaveform (int32_t shapeCode) noexcept;
+    /** Index of "Sine", "Triangle", "Hyper Triangle", "Ramp Down", "Square", "Sample/Hold". */
+    void setLfoWaveform (int32_t index) noexcept;
     void setLfoStereoSpread (double v) noexcept;
 
     static constexpr int32_t envelopeModulation = 0, oscillatorModulation = 1;

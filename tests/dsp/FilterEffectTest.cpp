@@ -3,11 +3,19 @@
 #include "dsp/FilterEffect.h"
 #include "EffectTestRig.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 using namespace EffectTestRig;
 
 namespace
 {
-void configure (FilterEffect& filter, int32_t type, double cutoffHz, double modAmount)
+// "Filter LFO Waveform" indexes its list: "Sine", "Triangle", "Hyper Triangle", "Ramp Down",
+// "Square", "Sample/Hold".
+constexpr int32_t sineWaveform = 0;
+
+void configure (FilterEffect& filter, int32_t type, double cutoffHz, double modAmount, int32_t waveform = sineWaveform)
 {
     filter.setFilterType (type);
     filter.setCutoffHz (cutoffHz);
@@ -15,7 +23,7 @@ void configure (FilterEffect& filter, int32_t type, double cutoffHz, double modA
     filter.setModulationType (FilterEffect::oscillatorModulation);
     filter.setModulationAmount (modAmount);
     filter.setLfoRateHz (2.0);
-    filter.setLfoWaveform (Lfo::Sine);
+    filter.setLfoWaveform (waveform);
     filter.setLfoRateSync (3);
     filter.setLfoStereoSpread (0.0);
     filter.prepare();
@@ -116,6 +124,61 @@ TEST (FilterEffect, SpreadOfHalfACycleSweepsTheChannelsApart)
             EXPECT_EQ (difference, 0.0);
         else
             EXPECT_GT (difference, 0.1);
+    }
+}
+
+TEST (FilterEffect, WaveformIndexSweepsWithTheNamedShape)
+{
+    // Each index of the waveform list must open and close the filter as an oscillator of the
+    // shape it names does. A 3 kHz tone through the low-pass swept from 200 Hz up 8 octaves
+    // passes where the sweep lies above 0.65 of its range (cut-off 7.4 kHz and up, about -1 dB)
+    // and is held back where it lies below 0.35 (1.4 kHz and down, about -15 dB).
+    const double rate = 44100.0;
+    auto constants = constantsAt (rate);
+    const std::pair<int32_t, int32_t> cases[] { { 0, Lfo::Sine },     { 1, Lfo::Triangle }, { 2, Lfo::HyperTriangle },
+                                                { 3, Lfo::RampDown }, { 4, Lfo::Square },   { 5, Lfo::SampleAndHold } };
+    for (const auto& [index, shape] : cases)
+    {
+        FilterEffect filter (constants);
+        configure (filter, 1, 200.0, 1.0, index);
+        Lfo reference (constants);
+        reference.setShape (shape);
+        reference.setOutputSmoothing (0.02);
+        reference.setFreeRate (2.0);
+        reference.reset();
+
+        const size_t n = 44100;
+        Stereo buffer (n);
+        std::vector<double> sweep (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            // A cosine: loud from the first sample, so the oscillators run from the first sample on.
+            buffer.left[i] = buffer.right[i] = 0.5 * std::cos (2.0 * pi * 3000.0 * (double) i / rate);
+            double o = 0.0;
+            reference.getNextSample (o);
+            sweep[i] = 0.5 * (o + 1.0);
+        }
+        render (filter, buffer);
+
+        const size_t window = 147; // ten periods of the tone
+        int decided = 0;
+        for (size_t from = window; from + 2 * window <= n; from += window)
+        {
+            // The sweep over the window and the one before it, while the filter settles.
+            const auto [low, high] = std::minmax_element (sweep.begin() + (long) (from - window), sweep.begin() + (long) (from + window));
+            const double level = std::abs (phasor (buffer.left, from, from + window, 3000.0, rate)) / 0.5;
+            if (*high < 0.35)
+            {
+                EXPECT_LT (level, 0.35) << "index " << index << " at " << from;
+                ++decided;
+            }
+            else if (*low > 0.65)
+            {
+                EXPECT_GT (level, 0.6) << "index " << index << " at " << from;
+                ++decided;
+            }
+        }
+        EXPECT_GT (decided, 20) << index;
     }
 }
 
