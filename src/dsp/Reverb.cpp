@@ -8,7 +8,8 @@
 
 namespace
 {
-constexpr float lengthRatio = 0.9448743126826654f;
+// Not a float: each unit's length is the product with the full ratio, rounded once to float.
+constexpr double lengthRatio = 0.9448743126826654;
 constexpr float secondsPerMetre = 0.005970149300992489f; // a path sound speed of 167.5 m/s
 constexpr bool positive = true, negative = false;
 } // namespace
@@ -87,7 +88,7 @@ void Reverb::updateEarlyDelays() noexcept
     for (auto& unit : early)
     {
         unit->setDelaySamples (d - (float) unitOffset);
-        d = d * lengthRatio;
+        d = (float) ((double) d * lengthRatio);
     }
 }
 
@@ -97,7 +98,7 @@ void Reverb::updateLateDelays() noexcept
     for (auto& unit : late)
     {
         unit->setDelaySamples (d - (float) unitOffset);
-        d = d * lengthRatio;
+        d = (float) ((double) d * lengthRatio);
     }
 }
 

@@ -76,6 +76,34 @@ TEST (Reverb, EarlyUnitLengthsFollowTheRoomSize)
     EXPECT_EQ (reverb.getPreDelaySamples(), 0.5f * 44100.0f + 8.0f);
 }
 
+TEST (Reverb, EachUnitIsThePreviousTimesTheRatioRoundedToSinglePrecision)
+{
+    // The ratio 0.9448743126826654 is not a float: each length is the product with the full
+    // ratio, rounded once to single precision, exact to the float at every rate and size.
+    for (double rate : testRates)
+    {
+        for (double metres : { 1.47, 2.1, 5.1, 13.0 })
+        {
+            auto constants = constantsAt (rate);
+            Reverb reverb (constants);
+            reverb.setEarlySize (metres);
+            reverb.setLateSize (metres, 0.5);
+            for (int k = 1; k < Reverb::numLateUnits; ++k)
+            {
+                if (k < Reverb::numEarlyUnits)
+                {
+                    const float previous = reverb.getEarlyUnitDelay (k - 1) + 5.0f;
+                    EXPECT_EQ (reverb.getEarlyUnitDelay (k) + 5.0f, (float) ((double) previous * 0.9448743126826654))
+                        << rate << " " << metres << " early " << k;
+                }
+                const float previous = reverb.getLateUnitDelay (k - 1) + 5.0f;
+                EXPECT_EQ (reverb.getLateUnitDelay (k) + 5.0f, (float) ((double) previous * 0.9448743126826654))
+                    << rate << " " << metres << " late " << k;
+            }
+        }
+    }
+}
+
 TEST (Reverb, CrossFeedbackLinesFollowTheLateSize)
 {
     auto constants = constantsAt (44100.0);
