@@ -152,17 +152,29 @@ TEST (Delay, SpreadHoldsOneSideBackByHalfTheEchoTime)
 
 TEST (Delay, SpreadBufferFollowsAHigherRate)
 {
-    // Built at 44.1 kHz, then moved to 96 kHz with a 24-second echo fully spread: the spread can
-    // reach 12 s at the new rate, beyond a buffer sized at construction.
+    // Built at 44.1 kHz (where 12 s of spread are 529,200 samples), then moved to 96 kHz with a
+    // 12-second echo fully spread: the right side is held back by 575,995 samples, more than a
+    // buffer sized at construction holds.
     auto constants = constantsAt (44100.0);
     Delay delay (constants);
     constants.setSampleRate (96000.0);
-    configureFree (delay, 24000.0, 0.5, 1.0, 1.0);
+    configureFree (delay, 12000.0, 0.0, 1.0, 1.0);
     EXPECT_GT (delay.getSpreadBufferLength(), (int32_t) (0.5 * delay.getTargetDelaySamples (0)));
 
-    auto buffer = noise (96000);
+    const size_t echo = 12 * 96000;
+    const auto spreadSamples = (size_t) (0.5 * (double) delay.getTargetDelaySamples (0));
+    ASSERT_GT (spreadSamples, (size_t) (12.0 * 44100.0));
+    auto buffer = impulse (echo + spreadSamples + 1000, 0);
+    // A faint constant keeps the gate open past its 10-second hold, up to the echo.
+    for (size_t i = 0; i < buffer.size(); ++i)
+    {
+        buffer.left[i] += 1.0e-4;
+        buffer.right[i] += 1.0e-4;
+    }
     render (delay, buffer);
-    EXPECT_TRUE (allFinite (buffer));
+    ASSERT_TRUE (allFinite (buffer));
+    EXPECT_EQ (peakIndex (buffer.left), echo);
+    EXPECT_EQ (peakIndex (buffer.right), echo + spreadSamples);
 }
 
 TEST (Delay, TooLongARequestIsHeldAtTheLineCapacity)
