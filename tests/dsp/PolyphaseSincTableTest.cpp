@@ -3,6 +3,7 @@
 #include "dsp/PolyphaseSincTable.h"
 
 #include <cmath>
+#include <vector>
 
 TEST (PolyphaseSincTable, EveryPhaseHasUnitDcGain)
 {
@@ -45,11 +46,25 @@ TEST (PolyphaseSincTable, RearrangedHoldsEachPhaseInReverse)
             EXPECT_EQ (rearranged[p * 16 + 15 - t], raw[p + 4 * t]);
 }
 
-TEST (PolyphaseSincTable, FractionOfOneReadsTheNextTapsPhaseZero)
+TEST (PolyphaseSincTable, FractionOfOneReadsTheValueOneSampleFurtherBack)
 {
-    // Phase index = phase count reads raw[phases x (k + 1)] for tap k; for the last tap that is
-    // the guard entry, so the read stays inside the table and adds nothing.
-    const PolyphaseSincTable table (16384, 32);
+    // A read with the phase index equal to the phase count (a fraction of exactly 1), tap k at
+    // raw[phases + phases x k], must give what a fraction of 0 gives one sample further back: the
+    // window one sample older. Its last tap lies one past the table; it must add nothing.
+    const int phases = 16384, taps = 32;
+    const PolyphaseSincTable table (phases, taps);
     const double* raw = table.getRaw();
-    EXPECT_EQ (raw[16384 + 16384 * 31], 0.0);
+    std::vector<double> signal ((size_t) taps + 1);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin (0.7 * (double) i) + 0.3 * std::cos (2.3 * (double) i);
+
+    double atFractionOne = 0.0, oneSampleBack = 0.0;
+    for (int k = 0; k < taps; ++k)
+    {
+        atFractionOne += signal[(size_t) k + 1] * raw[phases + phases * k];
+        oneSampleBack += signal[(size_t) k] * raw[phases * k];
+    }
+    // Tap 0 of phase 0 sits on the window's edge (about 2e-10), which the other read leaves out.
+    EXPECT_NEAR (atFractionOne, oneSampleBack, 1.0e-9);
+    EXPECT_GT (std::abs (oneSampleBack), 0.1);
 }
