@@ -81,13 +81,25 @@ TEST (Equalizer, BellFrequenciesLandWhereAskedAtEveryRate)
         }
 }
 
-TEST (Equalizer, PrewarpTableFollowsTheRate)
+TEST (Equalizer, BellFollowsASecondRateChange)
 {
-    EqUnderTest e (96000.0, 44100.0);
-    EXPECT_EQ (e.eq->getPrewarpRate(), 96000.0);
-    e.constants.setSampleRate (48000.0);
-    e.eq->prepare();
-    EXPECT_EQ (e.eq->getPrewarpRate(), 48000.0);
+    // Built at 44.1 kHz, prepared at 96 kHz, then moved to 48 kHz: the bell still peaks where asked.
+    auto measure = [] (double hz)
+    {
+        EqUnderTest e (96000.0, 44100.0);
+        e.eq->setBandGain (Equalizer::bell1Band, 12.0);
+        e.eq->setBandFrequency (Equalizer::bell1Band, 10000.0);
+        e.constants.setSampleRate (48000.0);
+        e.eq->prepare();
+        e.eq->reset();
+        return e.gainDbAt (hz);
+    };
+    const auto atCentre = measure (10000.0);
+    // 0.4 dB as in the test above: the table's +11.99 dB and the other bands' -0.0117 dB.
+    EXPECT_NEAR (atCentre, 12.0, 0.4);
+    const auto semitone = std::pow (2.0, 1.0 / 12.0);
+    EXPECT_LT (measure (10000.0 * semitone), atCentre - 0.3);
+    EXPECT_LT (measure (10000.0 / semitone), atCentre - 0.3);
 }
 
 TEST (Equalizer, ShelvesSitAtTheirCornersAtEveryRate)
@@ -184,5 +196,42 @@ TEST (Equalizer, ExtremeInputAndSettingsStayFinite)
             e.eq->reset();
             const auto report = extremeCheck ([&] (double* l, double* r, int n) { e.eq->process (l, r, n); });
             EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report)) << (cut ? "eq cut" : "eq shelf");
+        }
+}
+
+TEST (Equalizer, CutModesResonateByTheirWidth)
+{
+    // "Cut" turns band 1 into a high-pass and band 4 into a low-pass whose resonance is the stored
+    // width 9 - 2 v itself; the state-variable filter's Q is then resonance + 0.53, its gain at the
+    // corner. Shelf mode at 0 dB leaves the same probe flat.
+    struct Case
+    {
+        int band;
+        double corner, widthParameter;
+    };
+    const Case cases[] = { { Equalizer::lowBand, 1000.0, 4.0 }, { Equalizer::lowBand, 1000.0, 2.0 },
+                           { Equalizer::highBand, 2000.0, 0.5 }, { Equalizer::highBand, 2000.0, 3.0 } };
+    for (const auto rate : testRates)
+        for (const auto& c : cases)
+        {
+            auto gainAtCorner = [&] (int modeIndex, double probe)
+            {
+                EqUnderTest e (rate);
+                e.eq->setLowMode (modeIndex);
+                e.eq->setHighMode (modeIndex);
+                e.eq->setBandFrequency (c.band, c.corner);
+                e.eq->setBandWidth (c.band, c.widthParameter);
+                e.eq->prepare();
+                e.eq->reset();
+                return e.gainDbAt (probe);
+            };
+            const auto q = (9.0 - 2.0 * c.widthParameter) + (double) 0.53f;
+            // 0.2 dB: the bells' -0.0117 dB and the other band's skirt at the probe.
+            EXPECT_NEAR (gainAtCorner (1, c.corner), TestSupport::toDb (q), 0.2)
+                << "rate " << rate << " band " << c.band << " width " << c.widthParameter;
+            EXPECT_NEAR (gainAtCorner (0, c.corner), 0.0, 0.2) << "rate " << rate << " band " << c.band;
+            // Two octaves into the stop band a second-order cut is far down.
+            const auto stop = c.band == Equalizer::lowBand ? c.corner / 4.0 : c.corner * 4.0;
+            EXPECT_LT (gainAtCorner (1, stop), -18.0) << "rate " << rate << " band " << c.band;
         }
 }
