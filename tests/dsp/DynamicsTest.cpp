@@ -310,3 +310,27 @@ TEST (Dynamics, DryAndWetStayAlignedThroughALookAheadChange)
         }
     }
 }
+
+TEST (Dynamics, VcaRestingGainFollowsModulationAndGain)
+{
+    // With no trigger the envelope is idle: the gain rests at 1 - m for m >= 0 and at 1 for m < 0,
+    // times the VCA gain 4 n^2 (n = 0.5 is unity).
+    struct Case
+    {
+        double modulationParameter, gainParameter, expectedGain;
+    };
+    const Case cases[] = { { 0.5, 0.5, 1.0 }, { 0.5, 1.0, 4.0 }, { 0.5, 0.25, 0.25 }, { 0.5, 0.0, 0.0 },
+                           { 0.75, 0.5, 0.5 }, { 0.25, 0.5, 1.0 }, { 0.0, 1.0, 4.0 }, { 0.875, 0.5, 0.25 } };
+    for (const auto& c : cases)
+    {
+        DynamicsUnderTest d (48000.0, Dynamics::vcaMode);
+        d.dyn->setModulation (c.modulationParameter);
+        d.dyn->setVcaGain (c.gainParameter);
+        d.dyn->reset();
+        const auto in = fromMono (TestSupport::whiteNoise (1024, 31, 0.2f));
+        const auto out = d.run (in);
+        for (size_t i = 0; i < in.size(); ++i)
+            ASSERT_NEAR (out.left[i], in.left[i] * c.expectedGain, 1e-15) // rounding of 1 - m only
+                << "modulation " << c.modulationParameter << " gain " << c.gainParameter;
+    }
+}

@@ -301,3 +301,37 @@ TEST (OverloadDistortion, DynamicsOrderPlacesTheCompressorBeforeOrAfterTheSplit)
         EXPECT_LT (lowToneDb (0), -6.0) << rate;
     }
 }
+
+namespace
+{
+template <typename Overdrive>
+struct CountingOverdrive : Overdrive
+{
+    using Overdrive::Overdrive;
+    void shapeStereo (double& left, double& right) override
+    {
+        ++curveCalls;
+        Overdrive::shapeStereo (left, right);
+    }
+    int curveCalls = 0;
+};
+
+template <typename Overdrive>
+int curveCallsPerFrame()
+{
+    TanhTable table;
+    const double threshold = 0.5, knee = 4.0;
+    CountingOverdrive<Overdrive> clip (table, threshold, knee);
+    double l = 0.9, r = -0.9;
+    for (int i = 0; i < 10; ++i)
+        clip.processStereo (l, r);
+    return clip.curveCalls / 10;
+}
+} // namespace
+
+TEST (OverloadDistortion, OversampledClippersRunTheCurveOncePerSubSample)
+{
+    EXPECT_EQ (curveCallsPerFrame<OverloadDistortion::Overdrive4x>(), 4);
+    EXPECT_EQ (curveCallsPerFrame<OverloadDistortion::Overdrive8x>(), 8);
+    EXPECT_EQ (curveCallsPerFrame<OverloadDistortion::Overdrive16x>(), 16);
+}
