@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -156,6 +157,64 @@ TEST (AhrEnvelope, DecayFallsToSustainThenHoldsThere)
     for (int i = firstHeld; i < firstHeld + 480; ++i)
         EXPECT_EQ (out[(size_t) i], 0.5) << i;
     EXPECT_LT (out[(size_t) firstHeld + 482], 0.5);
+}
+
+TEST (AhrEnvelope, HeldDecayNeverHandsOverToHoldUntilReleased)
+{
+    Rig rig (48000.0);
+    AhrEnvelope envelope (rig.constants);
+    envelope.setAttackTime (0.0);
+    envelope.setDecayTime (5.0);
+    envelope.setReleaseTime (5.0);
+    envelope.sustainLevel = 0.5;
+    envelope.holdSamples = 0.0;
+    envelope.decayHeld = true;
+    envelope.start();
+
+    // Twenty decay times: the value has all but reached the sustain level, and still decays.
+    const auto out = render (envelope, 4800);
+    EXPECT_EQ (envelope.state, AhrEnvelope::decayStage);
+    EXPECT_NEAR (out.back(), 0.5, 1.0e-6);
+    EXPECT_GT (out.back(), 0.5);
+
+    // Let go: within 0.01 of the sustain level the decay hands over to hold at once, and with no
+    // hold length the release follows in the same step.
+    envelope.decayHeld = false;
+    double sample = 0.0;
+    envelope.getNextSample (sample);
+    EXPECT_EQ (envelope.state, AhrEnvelope::releaseStage);
+    EXPECT_EQ (sample, 0.5);
+    const auto tail = render (envelope, 4800);
+    EXPECT_LT (tail.back(), 1.0e-6);
+}
+
+TEST (AhrEnvelope, FreeHoldTimesTheHoldFromTheStartInEveryStage)
+{
+    struct Case
+    {
+        bool freeHold;
+        AhrEnvelope::Stage stageAfter101;
+    };
+    // A 50 ms attack (2400 samples) and a hold of 100 samples: with the free-hold flag the hold
+    // timer runs from the start and cuts the attack short; without it the attack goes on.
+    for (const auto& c : { Case { true, AhrEnvelope::releaseStage }, Case { false, AhrEnvelope::attackStage } })
+    {
+        Rig rig (48000.0);
+        AhrEnvelope envelope (rig.constants);
+        envelope.setAttackTime (50.0);
+        envelope.setReleaseTime (1.0);
+        envelope.holdSamples = 100.0;
+        envelope.freeHold = c.freeHold;
+        envelope.start();
+
+        const auto out = render (envelope, 100);
+        EXPECT_EQ (envelope.state, AhrEnvelope::attackStage) << c.freeHold;
+        double sample = 0.0;
+        envelope.getNextSample (sample);
+        EXPECT_EQ (envelope.state, c.stageAfter101) << c.freeHold;
+        // Cut short, the envelope never comes near the top.
+        EXPECT_LT (*std::max_element (out.begin(), out.end()), 0.2) << c.freeHold;
+    }
 }
 
 TEST (AhrEnvelope, IdleLeavesTheOutputUntouched)

@@ -150,20 +150,58 @@ TEST (SoftClip, OversamplingLowersAliasing)
     EXPECT_LT (x16, -60.0);
 }
 
-TEST (SoftClip, ShapingRunsEightTimesPerFrameAtQualityTwo)
+namespace
 {
-    struct Counting final : OversampleIIR::x8Stereo<double>
+/** One frame straight through the oversampled member that quality 1, 2 or 3 names. */
+void runMember (SoftClip<double>& clip, const int quality, double& left, double& right)
+{
+    switch (quality)
     {
-        void shapeStereo (double&, double&) override { ++calls; }
-        void processStereo (double& l, double& r) override { cascadeStereo (l, r); }
-        long calls = 0;
-    } counting;
-    for (int i = 0; i < 25; ++i)
-    {
-        double l = 0.3, r = 0.1;
-        counting.processStereo (l, r);
+        case 1: clip.stereo4x.processStereo (left, right); break;
+        case 2: clip.stereo8x.processStereo (left, right); break;
+        default: clip.stereo16x.processStereo (left, right); break;
     }
-    EXPECT_EQ (counting.calls, 200);
+}
+} // namespace
+
+TEST (SoftClip, EachQualityRunsItsOwnCascadeAndDraftNeverTouchesThem)
+{
+    // Quality 2 is the 8x member, so it shapes 8 times per frame (the cascades' own call counts
+    // are checked in the OversampleIIR tests).
+    static_assert (SoftClip<double>::OverdriveStereo4x::factorInt == 4, "Normal is 4x");
+    static_assert (SoftClip<double>::OverdriveStereo8x::factorInt == 8, "High is 8x");
+    static_assert (SoftClip<double>::OverdriveStereo16x::factorInt == 16, "Ultra is 16x");
+
+    const auto draftInput = TestSupport::whiteNoise (2000, 21, 2.0f);
+    const auto input = TestSupport::whiteNoise (2000, 22, 1.5f);
+    for (const int quality : { 1, 2, 3 })
+    {
+        // A loud passage at quality 0 first: had it run through any cascade, that cascade's
+        // state would differ from a fresh one's and so would everything after the switch.
+        auto viaQuality = std::make_unique<SoftClip<double>>();
+        for (const float x : draftInput)
+        {
+            double l = x, r = -0.5 * x;
+            viaQuality->process (l, r);
+        }
+        viaQuality->setQuality (quality);
+
+        auto direct = std::make_unique<SoftClip<double>>();
+        auto otherFactor = std::make_unique<SoftClip<double>>();
+        const int other = quality == 3 ? 1 : quality + 1;
+        bool differsFromOther = false;
+        for (const float x : input)
+        {
+            double l1 = x, r1 = -0.5 * x, l2 = l1, r2 = r1, l3 = l1, r3 = r1;
+            viaQuality->process (l1, r1);
+            runMember (*direct, quality, l2, r2);
+            runMember (*otherFactor, other, l3, r3);
+            ASSERT_EQ (l1, l2) << quality;
+            ASSERT_EQ (r1, r2) << quality;
+            differsFromOther = differsFromOther || l1 != l3;
+        }
+        EXPECT_TRUE (differsFromOther) << "quality " << quality << " must not run the cascade of quality " << other;
+    }
 }
 
 TEST (SoftClip, DeterministicAndExtremeInput)
