@@ -127,6 +127,28 @@ TEST_P (DelayLineAccuracy, CompensatedSineArrivesUpToAQuarterSampleEarly)
     EXPECT_NEAR (TestSupport::toDb (TestSupport::magnitudeAt (out.data() + 4800, 4800, frequency, rate)), 0.0, 0.05);
 }
 
+TEST (DelayLine, SharedFineKernelReadsAboutThreeSamplesIntoItsWindow)
+{
+    // The Reverb's 512-phase, 8-tap kernel: the sinc peaks 3.002 samples into the window, so a
+    // compensating line (8 / 2 + 1 = 5 samples subtracted) delays by the request less 0.002.
+    const double rate = 48000.0, frequency = 1000.0;
+    const auto c = constantsAt (rate);
+    const PolyphaseSincTableFloat fine (512, 8);
+    for (const float requested : { 100.0f, 100.25f, 100.5f, 333.75f })
+    {
+        DelayLine line (c, 0.1f, true);
+        line.setKernel (fine);
+        line.setDelaySamples (requested);
+        line.prepare();
+        EXPECT_FLOAT_EQ (line.getTargetDelay(), requested - 5.0f);
+
+        const auto in = TestSupport::sine (frequency, rate, 9600);
+        const auto out = run (line, in);
+        // The phase measurement is good to about 1e-3 samples.
+        EXPECT_NEAR (measuredDelay (in, out, 4800, 4800, frequency, rate, requested), requested - 0.002, 1.5e-3) << requested;
+    }
+}
+
 TEST (DelayLine, ImpulseArrivesAtTheCompensatedDelay)
 {
     const auto c = constantsAt (48000.0);
