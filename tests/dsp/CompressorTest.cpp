@@ -217,6 +217,31 @@ TEST (Compressor, MakeUpGainGlidesToItsTarget)
     EXPECT_NEAR (out, 0.1 * std::pow (10.0, 0.3), 1.0e-9);
 }
 
+TEST (Compressor, ThresholdChangeGlidesWithTheSmoothingStep)
+{
+    const auto c = constantsAt (48000.0);
+    Compressor comp (c);
+    comp.setThreshold (-20.0);
+    comp.setLookAheadTime (0.0);
+    comp.setAttackTime (0.0); // the detector follows a rising level at once
+    comp.reset();
+    settleOnConstant (comp, 1.0, 4800);
+
+    // A full-scale input at ratio 10 is reduced by 0.9 x (0 dB - threshold); the threshold moves
+    // from -20 to -40 dB by 0.001 x the one-pole scale of the remaining way per sample.
+    comp.setThreshold (-40.0);
+    const double step = 0.001 * c.onePoleScale;
+    int processed = 0;
+    for (const int until : { 1, 100, 1000, 3000, 20000 })
+    {
+        const double out = settleOnConstant (comp, 1.0, until - processed);
+        processed = until;
+        const double threshold = -40.0 + 20.0 * std::pow (1.0 - step, until);
+        // The gain table steps by 40 / 32767 dB; the index truncates, so at most one step more.
+        EXPECT_NEAR (-20.0 * std::log10 (out), -0.9 * threshold, 2.0e-3) << until;
+    }
+}
+
 TEST (Compressor, SilentKeyLeavesTheSignalAlone)
 {
     const auto c = constantsAt (48000.0);
