@@ -50,6 +50,29 @@ TEST (BasePluginCore, BaseBehaviourPushesEveryParameterOnceInRegistrationOrder)
                "begin,100000,100001,100002,100003,100004,100005,100006,100007,100008,12,3,7,end");
 }
 
+TEST (BasePluginCore, AParameterRegisteredDuringTheFullUpdateIsPushedToo)
+{
+    // The count is read again after every call, so a parameter the core's own handling
+    // registers (as a product adding a late parameter would) still reaches it, once.
+    const auto manager = managerWith ({ 1 });
+
+    struct RegisteringCore : public RecordingCore
+    {
+        using RecordingCore::RecordingCore;
+
+        void parameterChanged (Parameter* parameter) override
+        {
+            RecordingCore::parameterChanged (parameter);
+            if (parameter->getIndex() == 1)
+                getParameterManager()->addParameter (std::make_unique<IntParameter> (2, "late", 0, 1, 0));
+        }
+    } core (manager.get());
+
+    core.pushAllParameters();
+    EXPECT_EQ (core.calls.joinIntoString (","),
+               "begin,100000,100001,100002,100003,100004,100005,100006,100007,100008,1,2,end");
+}
+
 TEST (BasePluginCore, RangesChooseTheParametersAndTheirOrder)
 {
     struct Case

@@ -33,6 +33,21 @@ TEST (CommonFloatParameters, OutputVolumeCurve)
     EXPECT_NEAR (p.getNormalisedValue(), 5e-9f, 1e-12f);
 }
 
+TEST (CommonFloatParameters, PositionSetBeyondTheCurvesTopIsKeptNotRecomputed)
+{
+    // Above about 0.9976 the curve passes 12 dB and the value is limited; the knob keeps the
+    // position it was given rather than one recomputed from the limited value.
+    OutputVolume p (1, "Volume", 0.0f, 0.0f, 0.0f);
+    p.setNormalisedValue (1.0f, false);
+    EXPECT_EQ (p.getValue(), 12.0f);
+    EXPECT_EQ (p.getNormalisedValue(), 1.0f);
+    EXPECT_NEAR (p.valueToNormalised (12.0f), 0.9976f, 1e-4f) << "the recomputed position would differ";
+
+    // A further position that lands on the same limited value changes nothing, not even the position.
+    p.setNormalisedValue (0.999f, false);
+    EXPECT_EQ (p.getNormalisedValue(), 1.0f);
+}
+
 TEST (CommonFloatParameters, OutputVolumeAtMinimumShowsMinusInfinity)
 {
     OutputVolume p (1, "Volume", 0, 0, -320.0f);

@@ -76,6 +76,8 @@ TEST (DisplayFormat, FloatValuedFormats)
         { P::formatDecimalOrKilo, 0, 22000, 999.9f, "Hz", "999Hz" },
         { P::formatDecimalOrKilo, 0, 22000, 1000.0f, "Hz", "1kHz" },
         { P::formatDecimalOrKilo, 0, 22000, 2500.0f, "Hz", "2.5kHz" },
+        // the kilo form with decimals reads the integer value: 2005 gives 200 tens, a whole 2
+        { P::formatDecimalOrKilo1, 0, 22000, 2005.7f, "Hz", "2kHz" },
         // significant places
         { P::formatSignificantPlaces2, 0, 22000, 2.0f, "Hz", "2.0Hz" },
         { P::formatSignificantPlaces2, 0, 22000, 44.0f, "Hz", "44Hz" },
@@ -114,6 +116,10 @@ TEST (DisplayFormat, FloatValuedFormats)
         { P::formatNanosMillisShort, 0, 10, 0.00002f, "s", "20.0 \xc2\xb5s" },
         { P::formatNanosMillisShort, 0, 10, 0.002f, "s", "2.00 ms" },
         { P::formatNanosMillisShort, 0, 10, 2.0f, "s", "2.00 s" },
+        // two decimals up to 10 included, one up to 100 included, none above
+        { P::formatNanosMillis, 0, 1000, 10.0f, "s", "10.00 s" },
+        { P::formatNanosMillis, 0, 1000, 100.0f, "s", "100.0 s" },
+        { P::formatNanosMillisShort, 0, 1000, 250.0f, "s", "250 s" },
         // formats outside the table show nothing
         { P::numDisplayFormats, 0, 10, 2.0f, "s", "" },
         { -1, 0, 10, 2.0f, "s", "" },
@@ -137,6 +143,9 @@ TEST (DisplayFormat, IntegerValuedKiloFormats)
         { P::formatDecimalOrKilo2, 0, 30000, 1234, "Hz", "1.23kHz" },
         { P::formatDecimalOrKilo2, 0, 30000, 1500, "Hz", "1.50kHz" },
         { P::formatDecimalOrKilo2, 0, 30000, 12, "Hz", "12Hz" },
+        // the units digit is dropped before scaling, never rounded in
+        { P::formatDecimalOrKilo1, 0, 30000, 2005, "Hz", "2kHz" },
+        { P::formatDecimalKilo2, 0, 30000, 1239, "kHz", "1.23kHz" },
     };
     check (std::begin (cases), std::end (cases), displayOfInt);
 }

@@ -150,3 +150,47 @@ TEST (FloatParameter, SingleValueRangeNeverStoresNaN)
     p.setValue (7.0f, false);
     EXPECT_EQ (p.getNormalisedValue(), 0.0f);
 }
+
+TEST (FloatParameter, PositionsFromADerivedCurveAreKeptWithin0To1)
+{
+    // A derived kind whose curve overshoots: the position stored beside a plain value is clamped.
+    struct Steep : public FloatParameter
+    {
+        Steep() : FloatParameter (1, "Steep", 0.0f, 10.0f, 0.0f) {}
+        float valueToNormalised (float v) const override { return v * 0.2f - 0.5f; }
+    } p;
+
+    struct Case { float value, position; };
+    const Case cases[] = { { 10.0f, 1.0f }, { 5.0f, 0.5f }, { 1.0f, 0.0f } };
+    for (const auto& c : cases)
+    {
+        p.setValue (c.value, false);
+        EXPECT_EQ (p.getValue(), c.value);
+        EXPECT_FLOAT_EQ (p.getNormalisedValue(), c.position) << c.value;
+    }
+}
+
+TEST (FloatParameter, BoolSetterOnAnUnchangedValueLeavesThePosition)
+{
+    // The position beside the maximum of a curve need not be 1: a value already at the maximum
+    // keeps the position it has, and nobody is told.
+    struct Curve : public FloatParameter
+    {
+        Curve() : FloatParameter (1, "Curve", 0.0f, 10.0f, 0.0f) {}
+        float valueToNormalised (float v) const override { return v * 0.09f; }
+    } p;
+    RecordingListener l;
+    p.addSyncListener (&l);
+
+    p.setValue (10.0f, true);
+    ASSERT_FLOAT_EQ (p.getNormalisedValue(), 0.9f);
+    p.setBoolValue (true, true);
+    EXPECT_EQ (p.getValue(), 10.0f);
+    EXPECT_FLOAT_EQ (p.getNormalisedValue(), 0.9f);
+    EXPECT_EQ (l.changes, 1);
+
+    p.setBoolValue (false, true);
+    EXPECT_EQ (p.getValue(), 0.0f);
+    EXPECT_EQ (p.getNormalisedValue(), 0.0f);
+    EXPECT_EQ (l.changes, 2);
+}

@@ -356,7 +356,8 @@ TEST (ParameterDefinitionReader, UnitFormatSubtypesAndFormatter)
                              "<param index='3' name='c' format='nonsense'/>"
                              "<param index='4' name='d' format='crossfade' subtype='EQFrqParameter'/>"
                              "<param index='5' name='e' type='enum' subtype='InstrTypeAbbr'/>"
-                             "<param index='7' name='g'/>"));
+                             "<param index='7' name='g'/>"
+                             "<param index='8' name='h' min='2' max='22000' value='2000' subtype='freq2to22khz'/>"));
 
     EXPECT_EQ (manager.getParameter (1)->getUnit(), " Deg.");
     EXPECT_EQ (manager.getParameter (1)->getDisplayFormat(), Parameter::formatDecimal1);
@@ -364,7 +365,10 @@ TEST (ParameterDefinitionReader, UnitFormatSubtypesAndFormatter)
     EXPECT_EQ (manager.getParameter (3)->getDisplayFormat(), Parameter::formatDefault);
     EXPECT_EQ (manager.getParameter (4)->getDisplayFormat(), Parameter::formatCrossfade);
 
-    EXPECT_EQ (manager.floatSubtypes.joinIntoString (","), ",,,EQFrqParameter,");
+    EXPECT_EQ (manager.floatSubtypes.joinIntoString (","), ",,,EQFrqParameter,,freq2to22khz");
+    // Subtypes compare with case: this one names no curve and builds a plain, linear float.
+    EXPECT_EQ (typeid (*manager.getParameter (8)), typeid (FloatParameter));
+    EXPECT_NEAR (manager.getParameter (8)->getNormalisedValue(), 1998.0f / 21998.0f, 1e-6f);
     EXPECT_EQ (manager.enumSubtypes.joinIntoString (","), "InstrTypeAbbr");
 
     EXPECT_EQ (manager.getParameter (1)->getFormatter(), nullptr);

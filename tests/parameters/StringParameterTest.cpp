@@ -4,6 +4,8 @@
 #include "parameters/StringParameter.h"
 #include "RecordingListener.h"
 
+#include <thread>
+
 TEST (StringParameter, NumbersAreReadFromTheStartOfTheText)
 {
     struct Case { const char* text; float value; float normalised; int integer; };
@@ -82,4 +84,31 @@ TEST (StringParameter, CopyTakesTheSourceText)
     const auto copy = p.clone (3, "T");
     EXPECT_EQ (copy->getText(), "true");
     EXPECT_NE (dynamic_cast<StringParameter*> (copy.get()), nullptr);
+}
+
+TEST (StringParameter, ListenersAreToldAfterTheLockIsReleased)
+{
+    // A listener that hands the text to another thread (as a widget's painter might) must not
+    // find it still locked for writing: that reader would wait for the listener, and the
+    // listener for it.
+    StringParameter p (1, "S", "---");
+    RecordingListener l;
+    p.addSyncListener (&l);
+    juce::WaitableEvent done;
+    juce::String seen;
+    std::thread reader;
+    bool readInTime = false;
+    l.onChange = [&] (Parameter* changed) {
+        reader = std::thread ([&, changed] {
+            seen = changed->getText();
+            done.signal();
+        });
+        // Generous: an unlocked read takes microseconds; a locked one cannot end while we wait.
+        readInTime = done.wait (5000);
+    };
+
+    p.setFromText ("Kit B", true);
+    reader.join(); // outside the setter, so a reader kept waiting still finishes
+    EXPECT_TRUE (readInTime);
+    EXPECT_EQ (seen, "Kit B");
 }
