@@ -151,11 +151,18 @@ TEST_F (MidiControlMapTest, CancelRestoresTheSlotsOfTheStart)
     move (11, 1);
     EXPECT_EQ (describe(), "10:B 11:A");
 
+    int started = 0, ended = 0;
+    map.onLearnStarted = [&] { ++started; };
+    map.onLearnEnded = [&] { ++ended; };
+
     map.startLearn (d); // changing the target keeps the first snapshot
+    EXPECT_EQ (started, 1) << "every start is announced, also one that only changes the target";
     move (12, 1);
     map.cancelLearn();
 
     EXPECT_EQ (describe(), "7:A 10:B 11:C");
+    EXPECT_EQ (ended, 1) << "a cancel is announced like an end";
+    EXPECT_FALSE (map.isLearning());
 }
 
 TEST_F (MidiControlMapTest, LearningTheSameParameterAgainLeavesItOnOneController)

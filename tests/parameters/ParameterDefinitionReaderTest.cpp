@@ -105,6 +105,7 @@ TEST (ParameterDefinitionReader, SkippedParams)
         { "<param index='5' name=''/>", "empty name" },
         { "<param index='5' name='x' type='double'/>", "unknown type" },
         { "<param index='5' name='x' type='Float'/>", "type compared with case" },
+        { "<param index='5' name='x' type=''/>", "an empty type is not an absent one" },
         { "<param index='100000' name='x'/>", "index of a common parameter" },
         { "<param index='5' name='Preset Name'/>", "name of a common parameter" },
     };
