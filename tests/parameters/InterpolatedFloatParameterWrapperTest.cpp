@@ -137,3 +137,24 @@ TEST (InterpolatedFloatParameterWrapper, FallingCurveGivesFiniteReadings)
         EXPECT_TRUE (std::isfinite (w.lookupValue (n))) << n;
     EXPECT_EQ (w.lookupValue (-1.0f), 10.0f);
 }
+
+TEST (InterpolatedFloatParameterWrapper, TheTopIntervalFollowsTheCurveToo)
+{
+    // Between the last two sample points the Hermite step leans on the end slope, taken from
+    // those two points. Over about 20 Hz the table entries lie 0.01 Hz apart on a curve that
+    // bends by 3.4e-4 per Hz squared: linear reading errs by under 1e-8 and float steps near 1
+    // are 6e-8, so 1e-6 is tight; a flat end slope would be off by up to 1.7e-5 here.
+    // The first half of the interval is read: its second half reaches past the last table entry
+    // (one table step below the top), where the lookup holds that entry.
+    RateWrapper w;
+    w.buildTables();
+    // The inverse table samples the plain range evenly: its last two points.
+    const float bottom = w.computeValue (0.0f);
+    const float top = w.computeValue (1.0f);
+    const float below = 998.0f * 0.001001001f * (top - bottom) + bottom;
+    for (int k = 1; k < 5; ++k)
+    {
+        const float v = below + (top - below) * float (k) * 0.1f;
+        EXPECT_NEAR (w.lookupNormalised (v), w.computeNormalised (v), 1e-6f) << v;
+    }
+}
