@@ -277,6 +277,50 @@ TEST_P (DiffuserPolarity, UnmodulatedUnitIsAnAllPass)
 
 INSTANTIATE_TEST_SUITE_P (Both, DiffuserPolarity, ::testing::Bool());
 
+TEST (DelayLine, DiffuserDelayWandersBetweenTheDelayAndOnePlusDepthTimesIt)
+{
+    // With g = 0 the unit is a plain (negated) delayed read, so each impulse of a sparse train
+    // shows where the random walk has put the delay. A whole-sample delay d reads 7.25 samples
+    // into the 16-tap window: the impulse peaks d + 8.75 samples later, give or take a sample.
+    const auto c = constantsAt (48000.0);
+    DelayLine line (c, 0.1f, false);
+    constexpr float delay = 200.0f, depth = 0.5f;
+    line.setDelaySamples (delay);
+    line.setDiffusion (0.0f);
+    line.setModulationDepth (depth);
+    line.prepare();
+
+    // The depth glides in with the delay smoothing (about 11,000 samples' time constant at
+    // 48 kHz): skip five of them.
+    constexpr int settle = 60000, spacing = 1000, impulses = 300;
+    float ignored = 0.0f;
+    for (int i = 0; i < settle; ++i)
+        line.processDiffuser (0.0f, ignored, true);
+
+    int shortest = spacing, longest = 0;
+    for (int k = 0; k < impulses; ++k)
+    {
+        int arrival = -1;
+        float strongest = 0.0f;
+        for (int i = 0; i < spacing; ++i)
+        {
+            float y = 0.0f;
+            line.processDiffuser (i == 0 ? 1.0f : 0.0f, y, true);
+            if (std::abs (y) > strongest)
+            {
+                strongest = std::abs (y);
+                arrival = i;
+            }
+        }
+        shortest = std::min (shortest, arrival);
+        longest = std::max (longest, arrival);
+    }
+    EXPECT_GE (shortest, (int) delay + 8 - 1);
+    EXPECT_LE (longest, (int) (delay * (1.0f + depth)) + 9 + 1);
+    // And it does wander: over 6 s of random targets (a new one every 2 d samples) it spreads.
+    EXPECT_GT (longest - shortest, (int) (0.5f * delay * depth)) << shortest << " .. " << longest;
+}
+
 TEST (DelayLine, DiffuserWanderDependsOnlyOnItsSeed)
 {
     const auto c = constantsAt (48000.0);
