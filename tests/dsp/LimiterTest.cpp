@@ -90,6 +90,51 @@ TEST (Limiter, MinusSixDbfsAtMinusTwelveThresholdPeaksAtFullScale)
     EXPECT_NEAR (limiter.getGainReductionDb(), 6.0, 0.01);
 }
 
+class LimiterBurst : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (LimiterBurst, ReductionStartsAfterTheTwoAveragesAndMeetsTheBurstAtTheLookAhead)
+{
+    const double rate = GetParam();
+    const auto c = constantsAt (rate);
+    Limiter limiter (c, 2000);
+    limiter.setThresholdTarget (-12.0);
+    limiter.setMakeUpTarget (0.0);
+    limiter.reset (2000);
+    const int lookAhead = limiter.getLookAheadSamples();
+    const int w = limiter.getAveragingHalfWidth();
+
+    // -40 dBFS, then a full-scale burst on both channels from sample 0 on.
+    constexpr double quiet = 0.01;
+    runConstant (limiter, quiet, 5000);
+    int firstReduced = -1;
+    double burstPeak = 0.0;
+    for (int n = 0; n < lookAhead + 2000; ++n)
+    {
+        double l = 1.0, r = 1.0;
+        limiter.process (&l, &r);
+        if (n < lookAhead && firstReduced < 0 && l < quiet * 0.999)
+            firstReduced = n;
+        if (n >= lookAhead)
+            burstPeak = std::max (burstPeak, std::abs (l));
+    }
+
+    // Each box average reads reduction values written about 64 - w to 65 + w samples earlier,
+    // so the quiet signal still in the line starts to dip after two of those delays.
+    EXPECT_GE (firstReduced, 2 * (64 - w)) << rate;
+    EXPECT_LE (firstReduced, 2 * (65 + w)) << rate;
+
+    // When both averages have taken the burst in before it leaves the look-ahead line, it comes
+    // out at the threshold; at 44.1 kHz they span 150 samples against a 146-sample look-ahead and
+    // its first samples get through less than 1 dB above it.
+    const double overshootDb = 20.0 * std::log10 (burstPeak) + 12.0;
+    EXPECT_LT (overshootDb, 2 * (65 + w) <= lookAhead ? 0.05 : 1.0) << rate;
+    EXPECT_GT (overshootDb, -0.05) << rate;
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, LimiterBurst, ::testing::Values (44100.0, 48000.0, 96000.0, 192000.0));
+
 struct KneeCase
 {
     double inputDb, minimumReductionDb, maximumReductionDb;
