@@ -71,9 +71,9 @@ void StateVariableFilter::finishCoefficients (double analogFrequency, double res
     g = period * analogG / 2.0;
 
     double stageResonance = twoStage == 1 ? resonance / 4.0 : resonance;
-    // The stage Q never drops below q: a negative resonance would shrink the damping to zero
-    // (a division by zero) or below (a filter that grows without bound).
-    if (! (stageResonance > 0.0))
+    // The stage Q is stageResonance + q. At or below zero (or not a number) the damping would be
+    // infinite or negative, a filter that grows without bound: such a resonance counts as 0.
+    if (! (stageResonance + q > 0.0))
         stageResonance = 0.0;
     r = 1.0 / (2.0 * stageResonance + 2.0 * q);
     twoR = 2.0 * r;

@@ -246,9 +246,19 @@ TEST (StateVariableFilter, SameSetupRendersIdenticallyAndReprepareChangesNothing
 
 TEST (StateVariableFilter, NegativeResonanceAndZeroShelfScaleStayStable)
 {
-    // A resonance of -q or below would leave no damping at all; the stage Q stays at q.
-    Prepared negative (48000.0, StateVariableFilter::lowPass, 1000.0, -5.0);
-    EXPECT_NEAR (negative.filter.getStageQ(), 0.5299999713897705, 1.0e-12);
+    // A resonance of -q or below would leave no damping at all, or less; it counts as 0.
+    for (const double resonance : { -5.0, -0.5299999713897705, std::numeric_limits<double>::quiet_NaN() })
+    {
+        Prepared negative (48000.0, StateVariableFilter::lowPass, 1000.0, resonance);
+        EXPECT_NEAR (negative.filter.getStageQ(), 0.5299999713897705, 1.0e-12) << resonance;
+    }
+    // Just above -q the damping is huge but finite: every mode stays finite.
+    for (int mode = 1; mode <= 10; ++mode)
+    {
+        Prepared nearlyUndamped (48000.0, mode, 1000.0, -0.52999997);
+        const auto out = SvfRender::run (nearlyUndamped.filter, noise (4000));
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (double v) { return std::isfinite (v) && std::abs (v) < 10.0; })) << mode;
+    }
 
     Prepared shelf (48000.0, StateVariableFilter::lowShelf);
     shelf.filter.setGain (2.0);

@@ -47,7 +47,10 @@ TEST_P (SvfQ, LowPassGainAtCutoffIsTheStageQ)
 INSTANTIATE_TEST_SUITE_P (Table, SvfQ,
                           ::testing::Values (QCase { false, 0.0, 0.5299999713897705 }, QCase { false, 1.0, 1.53 },
                                              QCase { false, 4.47, 5.0 }, QCase { true, 2.0, 1.03 },
-                                             QCase { true, 0.0, 0.5299999713897705 }));
+                                             QCase { true, 0.0, 0.5299999713897705 },
+                                             // A negative resonance above -q lowers the Q below q.
+                                             QCase { false, -0.2, 0.3299999713897705 },
+                                             QCase { true, -1.0, 0.2799999713897705 }));
 
 struct ResponseCase
 {
