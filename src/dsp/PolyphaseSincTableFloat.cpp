@@ -11,12 +11,13 @@ PolyphaseSincTableFloat::PolyphaseSincTableFloat (const int numPhases, const int
     raw.assign ((size_t) n, 0.0f);
     rearranged.assign ((size_t) n, 0.0f);
 
-    const int centre = (n - 2) / 2;
+    // Half-way between two entries when n is odd.
+    const double centre = (n - 2) / 2.0;
     for (int i = 0; i <= n - 2; ++i)
     {
-        const int x = i - centre;
+        const double x = i - centre;
         const double arg = pi * x / phases;
-        raw[(size_t) i] = x == 0 ? 1.0f : (float) (std::sin (arg) / arg);
+        raw[(size_t) i] = x == 0.0 ? 1.0f : (float) (std::sin (arg) / arg);
     }
     raw[(size_t) n - 1] = 0.0f;
 

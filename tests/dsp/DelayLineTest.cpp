@@ -75,6 +75,23 @@ TEST (PolyphaseSincTableFloat, EveryPhasePassesDcAndTheLayoutIsReversed)
     }
 }
 
+TEST (PolyphaseSincTableFloat, OddSizesCentreTheSincHalfWayBetweenTwoEntries)
+{
+    // The sinc is centred at (N - 2) / 2: for an odd N = 3 x 5 that is 6.5, so entries 6 and 7
+    // both sit half a sample from the peak and carry the same sinc value under their windows.
+    const PolyphaseSincTableFloat table (3, 5);
+    const float* raw = table.getRaw();
+    const auto window = [] (const int i) {
+        const double t = 2.0 * TestSupport::pi * i / 14.0;
+        return (float) (0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2.0 * t) - 0.01168 * std::cos (3.0 * t));
+    };
+    const double halfSample = TestSupport::pi * 0.5 / 3.0;
+    const auto sincHalf = (float) (std::sin (halfSample) / halfSample);
+    EXPECT_FLOAT_EQ (raw[6], sincHalf * window (6));
+    EXPECT_FLOAT_EQ (raw[7], sincHalf * window (7));
+    EXPECT_EQ (raw[14], 0.0f);
+}
+
 struct CompensationCase
 {
     float requested, expectedTarget;
