@@ -157,6 +157,23 @@ TEST (Parameter, GestureIsPostedEvenWithoutAsyncListeners)
     EXPECT_FALSE (p.isUpdatePending());
 }
 
+TEST (Parameter, ADeliveredChangeIsNotDeliveredAgainWithALaterGesture)
+{
+    IntParameter p (1, "P", 0, 10, 0);
+    std::vector<std::string> log;
+    RecordingListener async ("a", &log);
+    p.addAsyncListener (&async);
+
+    p.setIntValue (1, true);
+    TestSupport::pumpMessages();
+    p.beginChangeGesture();
+    TestSupport::pumpMessages();
+    p.endChangeGesture();
+    TestSupport::pumpMessages();
+
+    EXPECT_EQ (log, (std::vector<std::string> { "a:changed", "a:began", "a:ended" }));
+}
+
 TEST (Parameter, DestroyingAParameterDropsItsPendingDelivery)
 {
     RecordingListener async;
