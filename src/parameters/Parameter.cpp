@@ -54,7 +54,9 @@ juce::String Parameter::keywordForDisplayFormat (int format)
 
 void Parameter::addSyncListener (Listener* listener)
 {
-    syncListeners.addIfNotAlreadyThere (listener);
+    // A null entry would be called on the next change, on whatever thread made it.
+    if (listener != nullptr)
+        syncListeners.addIfNotAlreadyThere (listener);
 }
 
 void Parameter::addAsyncListener (Listener* listener)

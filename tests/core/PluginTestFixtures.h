@@ -124,7 +124,9 @@ struct TemporaryRoot
 {
     TemporaryRoot()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tamborel-plugin-test", {}, false))
+                      // A fresh UUID per root: test processes run in parallel, and picking a
+                      // free name before creating it would let two of them share one folder.
+                      .getChildFile ("tamborel-plugin-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

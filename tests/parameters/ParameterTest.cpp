@@ -104,11 +104,17 @@ TEST (Parameter, AChangeWithNoAsyncListenerPostsNothing)
     EXPECT_EQ (late.changes, 0);
 }
 
-TEST (Parameter, NullAsyncListenerIsIgnored)
+TEST (Parameter, NullListenersAreIgnored)
 {
     IntParameter p (1, "P", 0, 100, 0);
     p.addAsyncListener (nullptr);
+    p.addSyncListener (nullptr);
     EXPECT_EQ (p.getNumAsyncListeners(), 0);
+    EXPECT_EQ (p.getNumSyncListeners(), 0);
+
+    // A change must not call through the null entry.
+    p.setIntValue (5, true);
+    EXPECT_EQ (p.getIntValue(), 5);
 }
 
 TEST (Parameter, SetterWithoutNotifyOrWithoutChangeTellsNobody)
