@@ -47,12 +47,17 @@ void DelayLine::prepare()
     }
     else
     {
-        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        clear();
     }
 
     randomWalkCoefficient = (float) (1.0 - std::exp (-1.0 / (double) targetDelay)) * constants.onePoleScaleF;
     currentDelay = targetDelay;
     smoothingCoefficient = 0.0001f * constants.onePoleScaleF;
+}
+
+void DelayLine::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
 void DelayLine::setKernel (const PolyphaseSincTableFloat& table) noexcept
@@ -108,7 +113,7 @@ float DelayLine::interpolatedRead (double delaySamples) const noexcept
     return (acc0 + acc1) + (acc2 + acc3);
 }
 
-void DelayLine::advance (const float value) noexcept
+void DelayLine::writeSample (const float value) noexcept
 {
     buffer[(size_t) writeIndex] = value;
     buffer[(size_t) (writeIndex + capacity)] = value;
@@ -120,7 +125,7 @@ float DelayLine::processSample (const float input) noexcept
 {
     currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
     const float y = interpolatedRead (currentDelay);
-    advance (input);
+    writeSample (input);
     return y;
 }
 
@@ -156,6 +161,6 @@ void DelayLine::processDiffuser (const float input, float& output, const bool po
     }
 
     // The unit feeds itself back: one non-finite sample would otherwise circulate forever.
-    advance (std::isfinite (v) ? v : 0.0f);
+    writeSample (std::isfinite (v) ? v : 0.0f);
     output = y;
 }

@@ -32,6 +32,9 @@ public:
     /** After a rate change: grows (never shrinks) the buffer, re-derives the coefficients, snaps
         the delay to its target and clears the buffer. */
     void prepare();
+    /** Zeroes the stored signal only: the write index, the delay (and a glide in progress) and
+        the random walk stay as they are. Core lock, not while rendering. */
+    void clear() noexcept;
 
     /** The new target delay in samples; the line glides to it. */
     void setDelaySamples (float delaySamples) noexcept;
@@ -48,6 +51,9 @@ public:
     /** Audio thread: one step of the modulated all-pass unit; polarity selects
         (g - z^-d) / (1 - g z^-d) (set) or -(g + z^-d) / (1 + g z^-d) (clear). */
     void processDiffuser (float input, float& output, bool polarity) noexcept;
+    /** Audio thread: stores one sample and moves on without reading; the delay glide and the
+        modulation stand still (an owner's silent path). */
+    void writeSample (float input) noexcept;
 
     int getCapacity() const noexcept { return capacity; }
     int getTaps() const noexcept { return taps; }
@@ -61,7 +67,6 @@ public:
 private:
     int requiredCapacity() const noexcept;
     float interpolatedRead (double delaySamples) const noexcept;
-    void advance (float value) noexcept;
 
     const SampleRateConstants& constants;
     PolyphaseSincTableFloat ownTable { 4, 16 };

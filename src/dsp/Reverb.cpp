@@ -45,9 +45,8 @@ Reverb::Reverb (const SampleRateConstants& sampleRateConstants)
 
 void Reverb::reset (bool sampleRateChanged)
 {
-    // prepare() clears a line; on a rate change it also grows it, so it runs below in order.
-    if (! sampleRateChanged)
-        forEachLine ([] (DelayLine& line) { line.prepare(); });
+    // Only the stored signal goes: a delay still gliding towards a new length keeps gliding.
+    forEachLine ([] (DelayLine& line) { line.clear(); });
 
     if (sampleRateChanged)
     {
@@ -204,8 +203,8 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
         {
             const auto w = (size_t) dryWriteIndex;
             dryLeft[w] = dryLeft[w + 128] = dryRight[w] = dryRight[w + 128] = 0.0f;
-            // A plain read-and-write of silence: every line takes its zero and moves on.
-            forEachLine ([] (DelayLine& line) { line.processSample (0.0f); });
+            // Every line takes its zero and moves on; glides and modulation wait for sound.
+            forEachLine ([] (DelayLine& line) { line.writeSample (0.0f); });
             left[i] = right[i] = 0.0;
             dryWriteIndex = (dryWriteIndex + 1) & 127;
             advanceSmoothed();

@@ -402,3 +402,51 @@ TEST (DelayLine, MovedLineKeepsReadingItsOwnKernel)
         EXPECT_EQ (TestSupport::peakIndex (run (line, TestSupport::impulse (300, 0))), 100);
     }
 }
+
+TEST (DelayLine, ClearEmptiesTheLineButKeepsAGlideInProgress)
+{
+    const auto c = constantsAt (48000.0);
+    DelayLine line (c, 1.0f, false);
+    line.setDelaySamples (100.0f);
+    line.prepare();
+    line.setDelaySamples (1100.0f);
+    run (line, TestSupport::whiteNoise (2000, 3));
+    const float midGlide = line.getCurrentDelay();
+    ASSERT_GT (midGlide, 150.0f);
+    ASSERT_LT (midGlide, 1000.0f);
+
+    line.clear();
+    EXPECT_EQ (line.getCurrentDelay(), midGlide);
+    EXPECT_EQ (line.getTargetDelay(), 1100.0f);
+    // Nothing of the noise is left anywhere in the buffer.
+    EXPECT_EQ (TestSupport::peak (run (line, std::vector<float> ((size_t) line.getCapacity(), 0.0f))), 0.0);
+}
+
+TEST (DelayLine, WriteSampleStoresLikeProcessSampleButHoldsTheGlide)
+{
+    const auto c = constantsAt (48000.0);
+    DelayLine written (c, 1.0f, false), processed (c, 1.0f, false);
+    for (auto* line : { &written, &processed })
+    {
+        line->setDelaySamples (150.0f);
+        line->prepare();
+    }
+    const auto noise = TestSupport::whiteNoise (300, 9);
+    for (const float x : noise)
+    {
+        written.writeSample (x);
+        processed.processSample (x);
+    }
+    // The same samples stand at the same places: with equal delays both read the same.
+    const std::vector<float> silence (200, 0.0f);
+    const auto fromWritten = run (written, silence);
+    EXPECT_EQ (fromWritten, run (processed, silence));
+    EXPECT_GT (TestSupport::peak (fromWritten), 0.1);
+
+    // A glide towards a new length does not move while samples are only written.
+    written.setDelaySamples (400.0f);
+    for (const float x : noise)
+        written.writeSample (x);
+    EXPECT_EQ (written.getCurrentDelay(), 150.0f);
+    EXPECT_EQ (written.getTargetDelay(), 400.0f);
+}

@@ -218,3 +218,53 @@ TEST (Reverb, ExtremeSettingsStayFinite)
         expectSane (extremeInputs (reverb));
     }
 }
+
+namespace
+{
+/** An impulse through the early section alone, right after the pre-delay was asked to grow
+    from 8 samples to a tenth of a second: how much arrives before 0.05 s, against the whole.
+    Counted from the impulse on, past what the colour filter still held from earlier sound. */
+double earlyShareWhileThePreDelayGrows (Reverb& reverb, double rate)
+{
+    const size_t at = 100;
+    auto buffer = impulse ((size_t) rate / 5, at);
+    render (reverb, buffer);
+    return peak (buffer.left, at, (size_t) (0.05 * rate)) / peak (buffer.left, at);
+}
+} // namespace
+
+TEST (Reverb, ResetAtTheSameRateClearsTheLinesButKeepsAGlideInProgress)
+{
+    auto constants = constantsAt (44100.0);
+    Reverb reverb (constants);
+    configure (reverb, 1.0, 0.0);
+    auto loud = noise (4410);
+    render (reverb, loud);
+    reverb.setPreDelay (0.1);
+    reverb.reset (false);
+    EXPECT_EQ (reverb.getPreDelaySamples(), 0.1f * 44100.0f + 8.0f);
+    // The noise is gone from every line; only the colour filter's state dies away (by about
+    // 0.18 per sample at 12 kHz, below 1e-6 of full scale within 60 samples).
+    Stereo quiet (100);
+    render (reverb, quiet);
+    EXPECT_LT (peak (quiet.left, 60), 1.0e-6);
+    EXPECT_LT (peak (quiet.right, 60), 1.0e-6);
+    // The pre-delay starts its glide from 8 samples (a time constant of about 10,000 samples),
+    // so the impulse comes through within a few dozen samples instead of after 0.1 s.
+    EXPECT_GT (earlyShareWhileThePreDelayGrows (reverb, 44100.0), 0.5);
+}
+
+TEST (Reverb, SilentBlocksHoldTheDelayGlides)
+{
+    auto constants = constantsAt (44100.0);
+    Reverb reverb (constants);
+    configure (reverb, 1.0, 0.0);
+    reverb.setPreDelay (0.1);
+    // A second of silence with the gate closed: had the glide run, it would be within 1.2 % of
+    // its 4418 samples and nothing would arrive before 0.05 s.
+    Stereo silence (44100);
+    render (reverb, silence);
+    EXPECT_FALSE (reverb.isRinging());
+    EXPECT_TRUE (allZeroFrom (silence, 0));
+    EXPECT_GT (earlyShareWhileThePreDelayGrows (reverb, 44100.0), 0.5);
+}
