@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dsp/BitCrusher.h"
-#include "EffectTestRig.h"
+#include "dsp/FxTestHelpers.h"
 
-using namespace EffectTestRig;
+using namespace FxTest;
 
 namespace
 {
@@ -45,9 +45,9 @@ TEST (BitCrusher, MeasuredLatencyOfTheDryPathMatchesTheReportedOne)
         BitCrusher crusher (constants);
         configure (crusher, 1.0, noQuantisation, 0.0);
         const auto n = (size_t) (rate / 2);
-        const auto in = sine (200.0, rate, n);
+        const auto in = sineStereo (200.0, rate, n);
         auto out = in;
-        render (crusher, out);
+        renderInPlace (crusher, out);
         // The converters' kernels are symmetric, so the phase delay of a low tone is the group
         // delay; the reported latency is that delay rounded to a whole sample.
         EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 200.0, rate), (double) crusher.getLatency(), 0.5) << rate;
@@ -65,9 +65,9 @@ TEST (BitCrusher, ConvertedDryPathHasNoGlitches)
         BitCrusher crusher (constants);
         configure (crusher, 1.0, noQuantisation, 0.0);
         const auto n = (size_t) rate;
-        const auto in = sine (1000.0, rate, n);
+        const auto in = sineStereo (1000.0, rate, n);
         auto out = in;
-        render (crusher, out);
+        renderInPlace (crusher, out);
         const double delay = phaseDelaySamples (in.left, out.left, n / 2, n, 1000.0, rate);
         const double gain = std::abs (phasor (out.left, n / 2, n, 1000.0, rate)) / 0.5;
         double worst = 0.0;
@@ -87,9 +87,9 @@ TEST (BitCrusher, MixZeroAt44kIsTheInputTwentyTwoSamplesLate)
     auto constants = constantsAt (44100.0);
     BitCrusher crusher (constants);
     configure (crusher, 0.3, 3, 0.0);
-    const auto in = noise (20000);
+    const auto in = noiseStereo (20000);
     auto out = in;
-    render (crusher, out);
+    renderInPlace (crusher, out);
     for (size_t i = 22; i < in.size(); ++i)
         ASSERT_EQ (out.left[i], in.left[i - 22]) << i;
 }
@@ -127,9 +127,9 @@ TEST (BitCrusher, DefaultFrequencyRebuildsThroughTheBandLimitedStep)
         {
             BitCrusher crusher (constants);
             configure (crusher, 1.0, noQuantisation, 1.0);
-            const auto in = sine (hz, rate, n);
+            const auto in = sineStereo (hz, rate, n);
             auto out = in;
-            render (crusher, out);
+            renderInPlace (crusher, out);
             ASSERT_TRUE (allFinite (out));
             // 0.02 dB: the 32-tap read, the 2-Hz DC filter and the rate converters.
             EXPECT_NEAR (gainDb (in.left, out.left, n / 2, n, hz, rate), expectedGainDb (hz), 0.02) << rate << " " << hz;
@@ -148,8 +148,8 @@ TEST (BitCrusher, HalfRateFoldsNothingBackWithTheAntiAliasFilter)
         crusher.setAntiAliasActive (antiAlias);
         crusher.prepare (false);
         const size_t n = 44100;
-        auto buffer = sine (8000.0, 44100.0, n);
-        render (crusher, buffer);
+        auto buffer = sineStereo (8000.0, 44100.0, n);
+        renderInPlace (crusher, buffer);
         // 8 kHz sampled at 11.025 kHz folds to 3025 Hz.
         return std::abs (phasor (buffer.left, n / 2, n, 3025.0, 44100.0));
     };
@@ -175,7 +175,7 @@ TEST (BitCrusher, QuantiserLevelsFollowTheBits)
         Stereo buffer (44100);
         for (size_t i = 0; i < buffer.size(); ++i)
             buffer.left[i] = buffer.right[i] = ((i / 4000) % 2) != 0 ? c.amplitude : -c.amplitude;
-        render (crusher, buffer);
+        renderInPlace (crusher, buffer);
         for (size_t edge = 8000; edge < 40000; edge += 8000)
         {
             const double jump = std::abs (buffer.left[edge + 80] - buffer.left[edge - 10]);
@@ -192,7 +192,7 @@ TEST (BitCrusher, QuietInputIsSilence)
     Stereo buffer (4800);
     for (size_t i = 0; i < buffer.size(); ++i)
         buffer.left[i] = buffer.right[i] = 5.0e-8;
-    render (crusher, buffer);
+    renderInPlace (crusher, buffer);
     EXPECT_TRUE (allZeroFrom (buffer, 0));
 }
 
@@ -207,10 +207,8 @@ TEST (BitCrusher, SilenceAfterTheTailGivesZeros)
         crusher.setJitter (1.0);
         crusher.setInterpolationActive (true);
         crusher.prepare (false);
-        auto buffer = noise ((size_t) (2.0 * rate));
-        for (size_t i = (size_t) (0.2 * rate); i < buffer.size(); ++i)
-            buffer.left[i] = buffer.right[i] = 0.0;
-        render (crusher, buffer);
+        auto buffer = noiseBurst ((size_t) (2.0 * rate), (size_t) (0.2 * rate));
+        renderInPlace (crusher, buffer);
         EXPECT_TRUE (allZeroFrom (buffer, (size_t) (1.5 * rate))) << rate;
     }
 }
@@ -245,7 +243,8 @@ TEST (BitCrusher, ExtremeSettingsStayFinite)
             crusher.setAntiAliasDeviation (1.0);
             crusher.setInterpolationActive (true);
             crusher.prepare (false);
-            expectSane (extremeInputs (crusher));
+            const auto report = extremeCheck ([&] (double* l, double* r, int n) { crusher.process (l, r, n); });
+            EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
         }
     }
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dsp/Chorus.h"
-#include "EffectTestRig.h"
+#include "dsp/FxTestHelpers.h"
 
-using namespace EffectTestRig;
+using namespace FxTest;
 
 namespace
 {
@@ -52,9 +52,9 @@ TEST (Chorus, MixZeroReturnsTheInputExactly)
         auto constants = constantsAt (rate);
         Chorus chorus (constants);
         configure (chorus, 1.0, 0.5, 0.0);
-        const auto in = noise ((size_t) rate / 2);
+        const auto in = noiseStereo ((size_t) rate / 2);
         auto out = in;
-        render (chorus, out);
+        renderInPlace (chorus, out);
         EXPECT_EQ (out.left, in.left) << rate;
         EXPECT_EQ (out.right, in.right) << rate;
     }
@@ -69,9 +69,9 @@ TEST (Chorus, DryPathHasNoLatencyAndShortestWetDelayIsSixteenSamplesAt44k)
         Chorus chorus (constants);
         configure (chorus, 0.0, 0.0, 1.0);
         const auto n = (size_t) rate;
-        const auto in = sine (300.0, rate, n);
+        const auto in = sineStereo (300.0, rate, n);
         auto out = in;
-        render (chorus, out);
+        renderInPlace (chorus, out);
         // Phase delay of a 300 Hz tone through the 32-tap sinc read: exact to a few hundredths.
         EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 300.0, rate), 16.0 * rate / 44100.0, 0.05) << rate;
         EXPECT_NEAR (gainDb (in.left, out.left, n / 2, n, 300.0, rate), 0.0, 0.05) << rate;
@@ -84,9 +84,9 @@ TEST (Chorus, OffsetMovesTheDelayByHalfTheBaseDelay)
     Chorus chorus (constants);
     configure (chorus, 0.0, 1.0, 1.0);
     const size_t n = 44100;
-    const auto in = sine (20.0, 44100.0, n);
+    const auto in = sineStereo (20.0, 44100.0, n);
     auto out = in;
-    render (chorus, out);
+    renderInPlace (chorus, out);
     // Voice A's offset is 0.6666 of the setting: 0.5 x 1291 x 0.6666 + 16 samples.
     const double expected = 0.5 * 1291.0 * 0.6665999889373779 + 16.0;
     EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 20.0, 44100.0), expected, 0.05);
@@ -100,16 +100,16 @@ TEST (Chorus, BelowFortyFourKilohertzReadsStayOnFreshSamples)
     auto constants = constantsAt (22050.0);
     Chorus chorus (constants);
     configure (chorus, 0.0, 0.0, 1.0);
-    auto buffer = impulse (30000, 100);
+    auto buffer = impulseStereo (30000, 100);
     // Keep the gate open with a tone far below the impulse.
     for (size_t i = 0; i < buffer.size(); ++i)
         buffer.left[i] += 1.0e-3 * std::sin (2.0 * pi * 50.0 * (double) i / 22050.0);
     auto tone = buffer;
     tone.left[100] = tone.right[100] = 0.0;
-    render (chorus, buffer);
+    renderInPlace (chorus, buffer);
     Chorus reference (constants);
     configure (reference, 0.0, 0.0, 1.0);
-    render (reference, tone);
+    renderInPlace (reference, tone);
 
     std::vector<double> difference (buffer.size());
     for (size_t i = 0; i < buffer.size(); ++i)
@@ -117,7 +117,7 @@ TEST (Chorus, BelowFortyFourKilohertzReadsStayOnFreshSamples)
     ASSERT_TRUE (allFinite (buffer));
     const size_t echo = peakIndex (difference, 0, 3000);
     EXPECT_NEAR ((double) echo, 100.0 + 16.0, 1.0); // the kernel's own reach, never less
-    EXPECT_LT (peak (difference, 200, difference.size()), 1.0e-3 * peak (difference)) << "ghost of the impulse";
+    EXPECT_LT (peakOf (difference, 200, difference.size()), 1.0e-3 * peakOf (difference)) << "ghost of the impulse";
 }
 
 TEST (Chorus, AboveTwoHundredKilohertzTheLongestReadStaysInTheLine)
@@ -129,19 +129,19 @@ TEST (Chorus, AboveTwoHundredKilohertzTheLongestReadStaysInTheLine)
     Chorus chorus (constants);
     configure (chorus, 0.0, 1.0, 1.0);
     const size_t n = 96000;
-    const auto in = sine (40.0, 384000.0, n);
+    const auto in = sineStereo (40.0, 384000.0, n);
     auto out = in;
-    render (chorus, out);
+    renderInPlace (chorus, out);
     const double expected = 0.5 * chorus.getBaseDelaySamples() * 0.6665999889373779 + 16.0 * 384000.0 / 44100.0;
     EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 40.0, 384000.0), expected, 0.1);
 
     chorus.setDepth (1.0);
     chorus.setFatness (1.0);
     chorus.prepare();
-    auto modulated = sine (40.0, 384000.0, n);
-    render (chorus, modulated);
+    auto modulated = sineStereo (40.0, 384000.0, n);
+    renderInPlace (chorus, modulated);
     EXPECT_TRUE (allFinite (modulated));
-    EXPECT_LT (peak (modulated.left), 2.0 * 0.5 + 1.0e-6); // two voices of the input's level at most
+    EXPECT_LT (peakOf (modulated.left), 2.0 * 0.5 + 1.0e-6); // two voices of the input's level at most
 }
 
 TEST (Chorus, StereoSpatialZeroModulatesBothSidesAlike)
@@ -153,9 +153,9 @@ TEST (Chorus, StereoSpatialZeroModulatesBothSidesAlike)
         configure (chorus, 1.0, 0.2, 1.0);
         chorus.setStereoSpatial (spatial);
         chorus.prepare();
-        const auto in = sine (440.0, 48000.0, 48000);
+        const auto in = sineStereo (440.0, 48000.0, 48000);
         auto out = in;
-        render (chorus, out);
+        renderInPlace (chorus, out);
         double maxDifference = 0.0;
         for (size_t i = 0; i < out.size(); ++i)
             maxDifference = std::max (maxDifference, std::abs (out.left[i] - out.right[i]));
@@ -177,11 +177,8 @@ TEST (Chorus, SilenceAfterTheTailGivesZeros)
         // A low cut near 0 Hz would hold a trace of the noise's DC for minutes.
         chorus.setLowCutHz (20.0);
         chorus.prepare();
-        auto buffer = noise ((size_t) (6.0 * rate));
-        const auto loud = (size_t) (0.5 * rate);
-        for (size_t i = loud; i < buffer.size(); ++i)
-            buffer.left[i] = buffer.right[i] = 0.0;
-        render (chorus, buffer);
+        auto buffer = noiseBurst ((size_t) (6.0 * rate), (size_t) (0.5 * rate));
+        renderInPlace (chorus, buffer);
         // Feedback 0.9 every 20 ms or so rings for about 2 s before it falls below the gate's
         // threshold; the gate closes 0.63 s after that.
         EXPECT_FALSE (allZeroFrom (buffer, (size_t) (1.0 * rate))) << rate;
@@ -203,6 +200,7 @@ TEST (Chorus, ExtremeSettingsStayFinite)
         chorus.setHighCutHz (0.0);
         chorus.setLowCutHz (1.0e9);
         chorus.prepare();
-        expectSane (extremeInputs (chorus));
+        const auto report = extremeCheck ([&] (double* l, double* r, int n) { chorus.process (l, r, n); });
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     }
 }

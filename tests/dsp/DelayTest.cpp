@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dsp/Delay.h"
-#include "EffectTestRig.h"
+#include "dsp/FxTestHelpers.h"
 
-using namespace EffectTestRig;
+using namespace FxTest;
 
 namespace
 {
@@ -57,8 +57,8 @@ TEST (Delay, QuarterNoteAt120BpmHolds22041SamplesAt44k)
     EXPECT_EQ (delay.getTargetDelaySamples (0), 22041.0f);
     EXPECT_EQ (delay.getTargetDelaySamples (1), 22041.0f);
 
-    auto buffer = impulse (30000, 10);
-    render (delay, buffer);
+    auto buffer = impulseStereo (30000, 10);
+    renderInPlace (delay, buffer);
     // From input to output the echo takes the 22050 samples asked for (less up to a quarter
     // sample of interpolation).
     EXPECT_NEAR ((double) peakIndex (buffer.left), 10.0 + 22050.0, 1.0);
@@ -71,8 +71,8 @@ TEST (Delay, EchoTimeMatchesTheNoteAtEveryRate)
         auto constants = constantsAt (rate);
         Delay delay (constants);
         configureSynced (delay, 2, 1, 120.0); // 1/8 at 120 BPM: 0.25 s
-        auto buffer = impulse ((size_t) (0.4 * rate), 0);
-        render (delay, buffer);
+        auto buffer = impulseStereo ((size_t) (0.4 * rate), 0);
+        renderInPlace (delay, buffer);
         EXPECT_NEAR ((double) peakIndex (buffer.left), 0.25 * rate, 1.0) << rate;
     }
 }
@@ -97,7 +97,7 @@ TEST (Delay, FullFeedbackRepeatsAtNineTenths)
     Delay delay (constants);
     configureFree (delay, 100.0, 1.0, 1.0);
     auto buffer = burstAt (44100, 0, 44100.0);
-    render (delay, buffer);
+    renderInPlace (delay, buffer);
     for (size_t k = 1; k < 5; ++k)
     {
         const double ratio = burstLevel (buffer.left, (k + 1) * 4410, 44100.0) / burstLevel (buffer.left, k * 4410, 44100.0);
@@ -115,7 +115,7 @@ TEST (Delay, MixSetsDryAndWetLevels)
         configureFree (delay, 10.0, 0.0, mix);
         const auto in = burstAt (2000, 100, 44100.0);
         auto out = in;
-        render (delay, out);
+        renderInPlace (delay, out);
         const double level = burstLevel (in.left, 100, 44100.0);
         // Dry at full level up to mix 0.5, wet at full level from mix 0.5 on (the wet one
         // through the interpolator, -0.013 dB at 1 kHz).
@@ -140,8 +140,8 @@ TEST (Delay, SpreadHoldsOneSideBackByHalfTheEchoTime)
     {
         Delay delay (constants);
         configureFree (delay, 100.0, 0.0, 1.0, spread);
-        auto buffer = impulse (20000, 0);
-        render (delay, buffer);
+        auto buffer = impulseStereo (20000, 0);
+        renderInPlace (delay, buffer);
         // The spread holds the late side back by half the line's target delay (4401 samples).
         const double echo = 4410.0;
         const double lateSide = echo + std::floor (0.5 * 4401.0);
@@ -164,14 +164,14 @@ TEST (Delay, SpreadBufferFollowsAHigherRate)
     const size_t echo = 12 * 96000;
     const auto spreadSamples = (size_t) (0.5 * (double) delay.getTargetDelaySamples (0));
     ASSERT_GT (spreadSamples, (size_t) (12.0 * 44100.0));
-    auto buffer = impulse (echo + spreadSamples + 1000, 0);
+    auto buffer = impulseStereo (echo + spreadSamples + 1000, 0);
     // A faint constant keeps the gate open past its 10-second hold, up to the echo.
     for (size_t i = 0; i < buffer.size(); ++i)
     {
         buffer.left[i] += 1.0e-4;
         buffer.right[i] += 1.0e-4;
     }
-    render (delay, buffer);
+    renderInPlace (delay, buffer);
     ASSERT_TRUE (allFinite (buffer));
     EXPECT_EQ (peakIndex (buffer.left), echo);
     EXPECT_EQ (peakIndex (buffer.right), echo + spreadSamples);
@@ -189,8 +189,8 @@ TEST (Delay, TooLongARequestIsHeldAtTheLineCapacity)
         const float target = delay.getTargetDelaySamples (0);
         EXPECT_LE (target, longest) << bpm;
         EXPECT_GE (target, 16.0f) << bpm;
-        auto buffer = noise (4096);
-        render (delay, buffer);
+        auto buffer = noiseStereo (4096);
+        renderInPlace (delay, buffer);
         EXPECT_TRUE (allFinite (buffer)) << bpm;
     }
     configureSynced (delay, 2, 0, 1.0); // a minute asked for
@@ -202,22 +202,20 @@ TEST (Delay, KeepsRingingTenSecondsAfterTheEchoesDecayThenGivesZeros)
     auto constants = constantsAt (44100.0);
     Delay delay (constants);
     configureFree (delay, 50.0, 0.5, 0.5);
-    auto buffer = noise (44100 * 13);
-    for (size_t i = 4410; i < buffer.size(); ++i)
-        buffer.left[i] = buffer.right[i] = 0.0;
+    auto buffer = noiseBurst (44100 * 13, 4410);
 
     // Echoes fall below the gate's threshold within about 0.8 s, the gate's level within 0.63 s
     // more; then it holds 10 s before it lets the bus stop.
     Stereo first (44100 * 11);
     std::copy_n (buffer.left.begin(), first.size(), first.left.begin());
     std::copy_n (buffer.right.begin(), first.size(), first.right.begin());
-    render (delay, first);
+    renderInPlace (delay, first);
     EXPECT_TRUE (delay.isRinging());
 
     Stereo rest (buffer.size() - first.size());
     for (size_t i = 0; i < rest.size(); ++i)
         rest.left[i] = rest.right[i] = 1.0e-6; // below the threshold: no reason to stay awake
-    render (delay, rest);
+    renderInPlace (delay, rest);
     EXPECT_FALSE (delay.isRinging());
     EXPECT_TRUE (allZeroFrom (rest, 44100));
 }
@@ -233,6 +231,7 @@ TEST (Delay, ExtremeSettingsStayFinite)
         delay.setFilterResonance (1.0);
         delay.setFilterCutoffHz (1.0e6);
         delay.reset();
-        expectSane (extremeInputs (delay));
+        const auto report = extremeCheck ([&] (double* l, double* r, int n) { delay.process (l, r, n); });
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     }
 }

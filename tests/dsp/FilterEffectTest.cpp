@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "dsp/FilterEffect.h"
-#include "EffectTestRig.h"
+#include "dsp/FxTestHelpers.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-using namespace EffectTestRig;
+using namespace FxTest;
 
 namespace
 {
@@ -42,9 +42,9 @@ TEST (FilterEffect, OffStillPassesTheHalfBandPairFlat)
             FilterEffect filter (constants);
             configure (filter, 0, 1000.0, noModulation);
             const auto n = (size_t) rate / 2;
-            const auto in = sine (hz, rate, n);
+            const auto in = sineStereo (hz, rate, n);
             auto out = in;
-            render (filter, out);
+            renderInPlace (filter, out);
             // The up- and down-sampler form an all-pass pair: magnitude unchanged.
             EXPECT_NEAR (gainDb (in.left, out.left, n / 2, n, hz, rate), 0.0, 0.01) << rate << " " << hz;
         }
@@ -59,9 +59,9 @@ TEST (FilterEffect, ReportsNoLatencyAndAddsOnlyAboutASampleOfPhaseDelay)
         FilterEffect filter (constants);
         configure (filter, 0, 1000.0, noModulation);
         const auto n = (size_t) rate / 2;
-        const auto in = sine (200.0, rate, n);
+        const auto in = sineStereo (200.0, rate, n);
         auto out = in;
-        render (filter, out);
+        renderInPlace (filter, out);
         // The engine counts 0 for this effect: the half-band pair adds only its all-pass phase
         // delay, about one sample at low frequencies, not an integer latency.
         EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 200.0, rate), 1.0, 0.05) << rate;
@@ -77,9 +77,9 @@ TEST (FilterEffect, LowPassPassesTheBassAndCutsTheTop)
         const auto run = [&] (double hz) {
             FilterEffect filter (constants);
             configure (filter, 1, 1000.0, noModulation);
-            const auto in = sine (hz, rate, n);
+            const auto in = sineStereo (hz, rate, n);
             auto out = in;
-            render (filter, out);
+            renderInPlace (filter, out);
             return gainDb (in.left, out.left, n / 2, n, hz, rate);
         };
         EXPECT_NEAR (run (100.0), 0.0, 0.2) << rate;
@@ -90,14 +90,14 @@ TEST (FilterEffect, LowPassPassesTheBassAndCutsTheTop)
 TEST (FilterEffect, ModAmountZeroKeepsTheCutoffWhateverTheSource)
 {
     auto constants = constantsAt (48000.0);
-    const auto in = noise (48000);
+    const auto in = noiseStereo (48000);
     const auto run = [&] (double lfoHz) {
         FilterEffect filter (constants);
         configure (filter, 1, 2000.0, noModulation);
         filter.setLfoRateHz (lfoHz);
         filter.prepare();
         auto out = in;
-        render (filter, out);
+        renderInPlace (filter, out);
         return out;
     };
     const auto a = run (0.5);
@@ -115,8 +115,8 @@ TEST (FilterEffect, SpreadOfHalfACycleSweepsTheChannelsApart)
         configure (filter, 1, 500.0, 0.75); // +4 octaves of sweep
         filter.setLfoStereoSpread (spread);
         filter.prepare();
-        auto buffer = sine (3000.0, 44100.0, 44100);
-        render (filter, buffer);
+        auto buffer = sineStereo (3000.0, 44100.0, 44100);
+        renderInPlace (filter, buffer);
         double difference = 0.0;
         for (size_t i = 0; i < buffer.size(); ++i)
             difference = std::max (difference, std::abs (buffer.left[i] - buffer.right[i]));
@@ -158,7 +158,7 @@ TEST (FilterEffect, WaveformIndexSweepsWithTheNamedShape)
             reference.getNextSample (o);
             sweep[i] = 0.5 * (o + 1.0);
         }
-        render (filter, buffer);
+        renderInPlace (filter, buffer);
 
         const size_t window = 147; // ten periods of the tone
         int decided = 0;
@@ -195,9 +195,9 @@ TEST (FilterEffect, EnvelopeStartsOnlyForItsTriggerInstruments)
         filter.setEnvelopeReleaseMs (50.0);
         filter.prepare();
         filter.noteOn (instrument);
-        auto buffer = sine (5000.0, 44100.0, 4410);
-        render (filter, buffer);
-        return peak (buffer.left, 2000, 4410);
+        auto buffer = sineStereo (5000.0, 44100.0, 4410);
+        renderInPlace (filter, buffer);
+        return peakOf (buffer.left, 2000, 4410);
     };
     EXPECT_GT (run (3, 2), 0.4);  // trigger index 3 is instrument 2: cut-off opened to 51 kHz
     EXPECT_LT (run (3, 5), 0.05); // another instrument: cut-off stays at 200 Hz
@@ -220,10 +220,10 @@ TEST (FilterEffect, AttackSetToZeroStaysZeroAfterARateChange)
         constants.setSampleRate (48000.0);
         filter.prepare();
         filter.noteOn (0);
-        auto buffer = sine (5000.0, 48000.0, 480); // the first 10 ms
-        render (filter, buffer);
+        auto buffer = sineStereo (5000.0, 48000.0, 480); // the first 10 ms
+        renderInPlace (filter, buffer);
         constants.setSampleRate (44100.0);
-        return peak (buffer.left, 240, 480);
+        return peakOf (buffer.left, 240, 480);
     };
     EXPECT_GT (openingLevel (0.0), 0.4);  // open at once
     EXPECT_LT (openingLevel (50.0), 0.2); // still opening
@@ -238,10 +238,8 @@ TEST (FilterEffect, SilenceAfterTheTailGivesZeros)
         configure (filter, 2, 800.0, 0.8);
         filter.setResonance (1.0);
         filter.prepare();
-        auto buffer = noise ((size_t) (2.0 * rate));
-        for (size_t i = (size_t) (0.2 * rate); i < buffer.size(); ++i)
-            buffer.left[i] = buffer.right[i] = 0.0;
-        render (filter, buffer);
+        auto buffer = noiseBurst ((size_t) (2.0 * rate), (size_t) (0.2 * rate));
+        renderInPlace (filter, buffer);
         EXPECT_TRUE (allZeroFrom (buffer, (size_t) (1.5 * rate))) << rate;
     }
 }
@@ -258,7 +256,8 @@ TEST (FilterEffect, ExtremeSettingsStayFinite)
             filter.setResonance (1.0);
             filter.setLfoRateHz (1000.0);
             filter.prepare();
-            expectSane (extremeInputs (filter));
+            const auto report = extremeCheck ([&] (double* l, double* r, int n) { filter.process (l, r, n); });
+            EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
         }
     }
 }

@@ -1,21 +1,26 @@
 #pragma once
 
-// Small render helpers shared by the bus-effect and master-bus tests: stereo double buffers run
-// through a processor block by block, first-non-zero latency probes and conversions for the shared
-// extreme-input check.
+// Render and measuring helpers shared by the bus-effect and master-bus tests: stereo double
+// buffers run through a processor block by block as the engine does, latency and phase probes,
+// and conversions for the shared extreme-input check.
 
 #include "support/ExtremeInputAssertions.h"
+#include "support/RateConstants.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <vector>
 
 namespace FxTest
 {
+using TestSupport::constantsAt;
+using TestSupport::pi;
+
 inline constexpr double testRates[] = { 44100.0, 48000.0, 96000.0 };
 
 /** Look-ahead in samples of look-ahead mode 0 (5 ms), 1 (1 ms) or 2 (none) at one of testRates:
@@ -48,11 +53,39 @@ inline Stereo fromMono (const std::vector<float>& x)
     return s;
 }
 
-inline Stereo sineStereo (double hz, double rate, int n, double amplitude)
+inline Stereo sineStereo (double hz, double rate, int n, double amplitude = 0.5)
 {
     Stereo s;
     s.left = TestSupport::sineDouble (hz, rate, n, amplitude);
     s.right = s.left;
+    return s;
+}
+
+/** Independent white noise on the two channels. */
+inline Stereo noiseStereo (size_t n, unsigned seed = 1, double amplitude = 0.5)
+{
+    const auto left = TestSupport::whiteNoise ((int) n, seed, (float) amplitude);
+    const auto right = TestSupport::whiteNoise ((int) n, seed + 7, (float) amplitude);
+    Stereo s (n);
+    std::copy (left.begin(), left.end(), s.left.begin());
+    std::copy (right.begin(), right.end(), s.right.begin());
+    return s;
+}
+
+/** The noise of noiseStereo for the first loudSamples, exact silence after: a burst whose tail
+    an effect has to let die away. */
+inline Stereo noiseBurst (size_t n, size_t loudSamples)
+{
+    auto s = noiseStereo (n);
+    for (size_t i = loudSamples; i < n; ++i)
+        s.left[i] = s.right[i] = 0.0;
+    return s;
+}
+
+inline Stereo impulseStereo (size_t n, size_t at, double amplitude = 0.5)
+{
+    Stereo s (n);
+    s.left[at] = s.right[at] = amplitude;
     return s;
 }
 
@@ -67,6 +100,14 @@ inline Stereo render (const BlockProcess& process, Stereo signal, int blockSize 
         process (signal.left.data() + start, signal.right.data() + start, n);
     }
     return signal;
+}
+
+/** Runs a bus effect (anything with process (left, right, n)) over the buffer in place. */
+template <typename Effect>
+void renderInPlace (Effect& effect, Stereo& buffer, int blockSize = 256)
+{
+    buffer = render ([&effect] (double* left, double* right, int n) { effect.process (left, right, n); },
+                     std::move (buffer), blockSize);
 }
 
 /** Index of the first sample that is not exactly zero on either channel, -1 when none. */
@@ -86,14 +127,71 @@ inline double maxAbsDifference (const Stereo& a, const Stereo& b, size_t from = 
     return d;
 }
 
-inline double peakOf (const std::vector<double>& x, size_t from = 0)
+/** Largest magnitude over [from, to). */
+inline double peakOf (const std::vector<double>& x, size_t from = 0, size_t to = (size_t) -1)
 {
-    return from < x.size() ? TestSupport::peak (x.data() + from, (int) (x.size() - from)) : 0.0;
+    to = std::min (to, x.size());
+    return from < to ? TestSupport::peak (x.data() + from, (int) (to - from)) : 0.0;
+}
+
+/** Index of the first largest magnitude in [from, to); from for an all-zero span. */
+inline size_t peakIndex (const std::vector<double>& x, size_t from = 0, size_t to = (size_t) -1)
+{
+    size_t best = from;
+    for (size_t i = from; i < std::min (to, x.size()); ++i)
+        if (std::abs (x[i]) > std::abs (x[best]))
+            best = i;
+    return best;
+}
+
+inline bool allZeroFrom (const Stereo& s, size_t from)
+{
+    for (size_t i = from; i < s.size(); ++i)
+        if (s.left[i] != 0.0 || s.right[i] != 0.0)
+            return false;
+    return true;
 }
 
 inline bool allZero (const Stereo& s)
 {
-    return firstNonZero (s) < 0;
+    return allZeroFrom (s, 0);
+}
+
+inline bool allFinite (const Stereo& s)
+{
+    for (size_t i = 0; i < s.size(); ++i)
+        if (! std::isfinite (s.left[i]) || ! std::isfinite (s.right[i]))
+            return false;
+    return true;
+}
+
+/** Complex amplitude of a component over [from, to). */
+inline std::complex<double> phasor (const std::vector<double>& x, size_t from, size_t to, double hz, double rate)
+{
+    std::complex<double> sum;
+    for (size_t i = from; i < to; ++i)
+        sum += x[i] * std::polar (1.0, -2.0 * pi * hz * (double) i / rate);
+    return sum * (2.0 / (double) (to - from));
+}
+
+/** Delay in samples of output against input at one frequency (phase delay, for delays shorter
+    than one period of it). */
+inline double phaseDelaySamples (const std::vector<double>& in, const std::vector<double>& out, size_t from, size_t to,
+                                 double hz, double rate)
+{
+    const double phase = std::arg (phasor (out, from, to, hz, rate) / phasor (in, from, to, hz, rate));
+    double delay = -phase / (2.0 * pi * hz / rate);
+    const double period = rate / hz;
+    while (delay < 0.0)
+        delay += period;
+    return delay;
+}
+
+/** Level of a component in the output relative to the input, in dB. */
+inline double gainDb (const std::vector<double>& in, const std::vector<double>& out, size_t from, size_t to, double hz,
+                      double rate)
+{
+    return TestSupport::toDb (std::abs (phasor (out, from, to, hz, rate)) / std::abs (phasor (in, from, to, hz, rate)));
 }
 
 /** Amplitude of one frequency in a double signal, over the span [from, end). */

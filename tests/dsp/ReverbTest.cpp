@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dsp/Reverb.h"
-#include "EffectTestRig.h"
+#include "dsp/FxTestHelpers.h"
 
-using namespace EffectTestRig;
+using namespace FxTest;
 
 namespace
 {
@@ -33,9 +33,9 @@ TEST (Reverb, WetZeroReturnsTheDryInputThirteenSamplesLate)
         Reverb reverb (constants);
         configure (reverb, 0.0, 0.5);
         EXPECT_EQ (reverb.getLatencySamples(), 13) << rate;
-        const auto in = noise ((size_t) rate / 4);
+        const auto in = noiseStereo ((size_t) rate / 4);
         auto out = in;
-        render (reverb, out);
+        renderInPlace (reverb, out);
         for (size_t i = 13; i < in.size(); ++i)
         {
             ASSERT_EQ (out.left[i], (double) (float) in.left[i - 13]) << rate << " " << i;
@@ -51,13 +51,13 @@ TEST (Reverb, WetSignalStartsAtTheReportedLatency)
         auto constants = constantsAt (rate);
         Reverb reverb (constants);
         configure (reverb, 1.0, 0.0);
-        auto buffer = impulse ((size_t) rate / 10, 100);
-        render (reverb, buffer);
+        auto buffer = impulseStereo ((size_t) rate / 10, 100);
+        renderInPlace (reverb, buffer);
         // The pre-delay at 0 holds 8 samples, read about 3 samples into the 8-tap window: the
         // direct part of the early section arrives with the dry signal, 13 samples late.
         const size_t first = peakIndex (buffer.left, 0, 100 + 20);
         EXPECT_NEAR ((double) first, 113.0, 1.0) << rate;
-        EXPECT_LT (peak (buffer.left, 0, 110), 0.01 * peak (buffer.left)) << rate;
+        EXPECT_LT (peakOf (buffer.left, 0, 110), 0.01 * peakOf (buffer.left)) << rate;
     }
 }
 
@@ -129,8 +129,8 @@ TEST (Reverb, EarlyLateMixSelectsTheSection)
         configure (reverb, 1.0, mix);
         reverb.setLateSize (lateSize, lateSize / 30.0);
         reverb.reset (true);
-        auto buffer = impulse (48000, 10);
-        render (reverb, buffer);
+        auto buffer = impulseStereo (48000, 10);
+        renderInPlace (reverb, buffer);
         return buffer;
     };
     // Early only: the late section's size makes no difference.
@@ -147,8 +147,8 @@ TEST (Reverb, DiffusionReachesTheUnits)
         configure (reverb, 1.0, 0.0);
         reverb.setEarlyDiffusion (diffusion);
         reverb.reset (false);
-        auto buffer = impulse (8000, 10);
-        render (reverb, buffer);
+        auto buffer = impulseStereo (8000, 10);
+        renderInPlace (reverb, buffer);
         return buffer;
     };
     EXPECT_NE (run (0.0).left, run (1.0).left);
@@ -159,8 +159,8 @@ TEST (Reverb, FullLateFeedbackStillDecays)
     auto constants = constantsAt (44100.0);
     Reverb reverb (constants);
     configure (reverb, 1.0, 1.0, 1.0);
-    auto buffer = impulse (44100 * 12, 10, 0.9);
-    render (reverb, buffer);
+    auto buffer = impulseStereo (44100 * 12, 10, 0.9);
+    renderInPlace (reverb, buffer);
     ASSERT_TRUE (allFinite (buffer));
     const auto rmsOfSecond = [&] (size_t t) {
         double energy = 0.0;
@@ -182,19 +182,17 @@ TEST (Reverb, SilenceAfterTheTailGivesZerosAndEndsTheRinging)
         auto constants = constantsAt (rate);
         Reverb reverb (constants);
         configure (reverb, 0.5, 0.5, 0.5);
-        auto buffer = noise ((size_t) (8.0 * rate));
         const auto loud = (size_t) (0.3 * rate);
-        for (size_t i = loud; i < buffer.size(); ++i)
-            buffer.left[i] = buffer.right[i] = 0.0;
+        auto buffer = noiseBurst ((size_t) (8.0 * rate), loud);
 
         Stereo head (loud);
         std::copy_n (buffer.left.begin(), loud, head.left.begin());
         std::copy_n (buffer.right.begin(), loud, head.right.begin());
-        render (reverb, head);
+        renderInPlace (reverb, head);
         EXPECT_TRUE (reverb.isRinging()) << rate;
 
         Stereo tail (buffer.size() - loud);
-        render (reverb, tail);
+        renderInPlace (reverb, tail);
         EXPECT_FALSE (reverb.isRinging()) << rate;
         EXPECT_TRUE (allZeroFrom (tail, tail.size() - (size_t) rate)) << rate;
     }
@@ -215,7 +213,8 @@ TEST (Reverb, ExtremeSettingsStayFinite)
         reverb.setLateSize (1000.0, 1.0);
         reverb.setPreDelay (1.0);
         reverb.reset (false);
-        expectSane (extremeInputs (reverb));
+        const auto report = extremeCheck ([&] (double* l, double* r, int n) { reverb.process (l, r, n); });
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     }
 }
 
@@ -227,9 +226,9 @@ namespace
 double earlyShareWhileThePreDelayGrows (Reverb& reverb, double rate)
 {
     const size_t at = 100;
-    auto buffer = impulse ((size_t) rate / 5, at);
-    render (reverb, buffer);
-    return peak (buffer.left, at, (size_t) (0.05 * rate)) / peak (buffer.left, at);
+    auto buffer = impulseStereo ((size_t) rate / 5, at);
+    renderInPlace (reverb, buffer);
+    return peakOf (buffer.left, at, (size_t) (0.05 * rate)) / peakOf (buffer.left, at);
 }
 } // namespace
 
@@ -238,17 +237,17 @@ TEST (Reverb, ResetAtTheSameRateClearsTheLinesButKeepsAGlideInProgress)
     auto constants = constantsAt (44100.0);
     Reverb reverb (constants);
     configure (reverb, 1.0, 0.0);
-    auto loud = noise (4410);
-    render (reverb, loud);
+    auto loud = noiseStereo (4410);
+    renderInPlace (reverb, loud);
     reverb.setPreDelay (0.1);
     reverb.reset (false);
     EXPECT_EQ (reverb.getPreDelaySamples(), 0.1f * 44100.0f + 8.0f);
     // The noise is gone from every line; only the colour filter's state dies away (by about
     // 0.18 per sample at 12 kHz, below 1e-6 of full scale within 60 samples).
     Stereo quiet (100);
-    render (reverb, quiet);
-    EXPECT_LT (peak (quiet.left, 60), 1.0e-6);
-    EXPECT_LT (peak (quiet.right, 60), 1.0e-6);
+    renderInPlace (reverb, quiet);
+    EXPECT_LT (peakOf (quiet.left, 60), 1.0e-6);
+    EXPECT_LT (peakOf (quiet.right, 60), 1.0e-6);
     // The pre-delay starts its glide from 8 samples (a time constant of about 10,000 samples),
     // so the impulse comes through within a few dozen samples instead of after 0.1 s.
     EXPECT_GT (earlyShareWhileThePreDelayGrows (reverb, 44100.0), 0.5);
@@ -263,7 +262,7 @@ TEST (Reverb, SilentBlocksHoldTheDelayGlides)
     // A second of silence with the gate closed: had the glide run, it would be within 1.2 % of
     // its 4418 samples and nothing would arrive before 0.05 s.
     Stereo silence (44100);
-    render (reverb, silence);
+    renderInPlace (reverb, silence);
     EXPECT_FALSE (reverb.isRinging());
     EXPECT_TRUE (allZeroFrom (silence, 0));
     EXPECT_GT (earlyShareWhileThePreDelayGrows (reverb, 44100.0), 0.5);
