@@ -1,7 +1,7 @@
 #pragma once
 
 // What every benchmark shares: the rate and block size it runs at, its sample-rate constants,
-// noise input and the per-frame counters.
+// noise input, the block loop of a bus effect and the per-frame counters.
 
 #include "dsp/RandomGenerator.h"
 #include "dsp/SampleRateConstants.h"
@@ -45,5 +45,32 @@ inline void countFrames (benchmark::State& state)
 {
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
     state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+/** A stereo block of noise, refilled before every run so that no stage settles into silence. */
+struct NoiseBlock
+{
+    void refill()
+    {
+        left = source;
+        right = source;
+    }
+
+    const std::vector<double> source = noiseBlock (12345u, 0.25);
+    std::vector<double> left, right;
+};
+
+/** Times a bus effect's process (left, right, n) on one fresh noise block per iteration. */
+template <typename Effect>
+void runBlocks (benchmark::State& state, Effect& effect)
+{
+    NoiseBlock block;
+    for (auto _ : state)
+    {
+        block.refill();
+        effect.process (block.left.data(), block.right.data(), blockSize);
+        benchmark::DoNotOptimize (block.left.data());
+    }
+    countFrames (state);
 }
 } // namespace BenchSupport

@@ -18,19 +18,6 @@ namespace
 {
 using namespace BenchSupport;
 
-struct NoiseBlock
-{
-    // Fresh input each block, so that no stage settles into silence.
-    void refill()
-    {
-        left = source;
-        right = source;
-    }
-
-    const std::vector<double> source = noiseBlock (12345u, 0.25);
-    std::vector<double> left, right;
-};
-
 void BM_MasterBus (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
@@ -53,14 +40,7 @@ void BM_MasterBus (benchmark::State& state)
     bus.setOutputVolume (0.5);
     bus.setProcessingQuality ((int) state.range (0));
     bus.prepare (blockSize);
-    NoiseBlock block;
-    for (auto _ : state)
-    {
-        block.refill();
-        bus.process (block.left.data(), block.right.data(), blockSize);
-        benchmark::DoNotOptimize (block.left.data());
-    }
-    countFrames (state);
+    runBlocks (state, bus);
 }
 // Arguments: processing quality 0 .. 3, multiband compressor off / on.
 BENCHMARK (BM_MasterBus)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "quality", "multiband" });
@@ -81,14 +61,7 @@ void BM_Distortion (benchmark::State& state)
     dist.setMix (1.0);
     dist.setProcessingQuality ((int) state.range (0));
     dist.prepare();
-    NoiseBlock block;
-    for (auto _ : state)
-    {
-        block.refill();
-        dist.process (block.left.data(), block.right.data(), blockSize);
-        benchmark::DoNotOptimize (block.left.data());
-    }
-    countFrames (state);
+    runBlocks (state, dist);
 }
 BENCHMARK (BM_Distortion)->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })->ArgNames ({ "quality", "split" });
 
@@ -105,14 +78,7 @@ void BM_Equalizer (benchmark::State& state)
     }
     eq.prepare();
     eq.reset();
-    NoiseBlock block;
-    for (auto _ : state)
-    {
-        block.refill();
-        eq.process (block.left.data(), block.right.data(), blockSize);
-        benchmark::DoNotOptimize (block.left.data());
-    }
-    countFrames (state);
+    runBlocks (state, eq);
 }
 BENCHMARK (BM_Equalizer);
 

@@ -1,9 +1,8 @@
 // Cost of the time-based bus effects (Chorus, Delay, Filter, Reverb, Bit Crusher) per stereo
-// sample at 48 kHz, and of a bus chain running all ten effects. "ns_per_sample" is one stereo
-// frame through the effect with its gate open (fresh noise every block).
+// frame at 48 kHz, and of a bus chain running all ten effects. Each iteration processes one
+// 512-frame block with the gate open (fresh noise every block); "per_frame" is one stereo frame.
 
-#include <benchmark/benchmark.h>
-
+#include "BenchSupport.h"
 #include "dsp/BitCrusher.h"
 #include "dsp/Chorus.h"
 #include "dsp/Delay.h"
@@ -12,65 +11,16 @@
 #include "dsp/FilterEffect.h"
 #include "dsp/OverloadDistortion.h"
 #include "dsp/Reverb.h"
-#include "dsp/SampleRateConstants.h"
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
-SampleRateConstants constantsAtBenchRate()
-{
-    SampleRateConstants constants;
-    constants.setSampleRate (rate);
-    return constants;
-}
-
-struct Block
-{
-    Block()
-    {
-        uint32_t seed = 2024u;
-        for (auto& s : source)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            s = 0.5 * ((double) (seed >> 8) / 16777216.0 - 0.5);
-        }
-    }
-
-    void refill()
-    {
-        left = source;
-        right = source;
-    }
-
-    std::vector<double> source = std::vector<double> ((size_t) blockSize);
-    std::vector<double> left, right;
-};
-
-void perSample (benchmark::State& state)
-{
-    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize * 1.0e-9,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-template <typename Effect>
-void run (benchmark::State& state, Effect& effect)
-{
-    Block block;
-    for (auto _ : state)
-    {
-        block.refill();
-        effect.process (block.left.data(), block.right.data(), blockSize);
-        benchmark::DoNotOptimize (block.left.data());
-    }
-    perSample (state);
-}
+using namespace BenchSupport;
 
 void setUp (Chorus& chorus)
 {
@@ -148,47 +98,47 @@ void setUp (BitCrusher& crusher, bool antiAlias)
 
 void BM_Chorus (benchmark::State& state)
 {
-    auto constants = constantsAtBenchRate();
-    Chorus chorus (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Chorus chorus (rateConstants());
     setUp (chorus);
-    run (state, chorus);
+    runBlocks (state, chorus);
 }
 BENCHMARK (BM_Chorus);
 
 void BM_Delay (benchmark::State& state)
 {
-    auto constants = constantsAtBenchRate();
-    Delay delay (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Delay delay (rateConstants());
     setUp (delay, (int32_t) state.range (0));
-    run (state, delay);
+    runBlocks (state, delay);
 }
 // Argument: feedback filter 0 off, 1 low-pass.
 BENCHMARK (BM_Delay)->Arg (0)->Arg (1)->ArgName ("filter");
 
 void BM_FilterEffect (benchmark::State& state)
 {
-    auto constants = constantsAtBenchRate();
-    FilterEffect filter (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    FilterEffect filter (rateConstants());
     setUp (filter);
-    run (state, filter);
+    runBlocks (state, filter);
 }
 BENCHMARK (BM_FilterEffect);
 
 void BM_Reverb (benchmark::State& state)
 {
-    auto constants = constantsAtBenchRate();
-    Reverb reverb (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Reverb reverb (rateConstants());
     setUp (reverb);
-    run (state, reverb);
+    runBlocks (state, reverb);
 }
 BENCHMARK (BM_Reverb);
 
 void BM_BitCrusher (benchmark::State& state)
 {
-    auto constants = constantsAtBenchRate();
-    BitCrusher crusher (constants);
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    BitCrusher crusher (rateConstants());
     setUp (crusher, state.range (0) != 0);
-    run (state, crusher);
+    runBlocks (state, crusher);
 }
 // Argument: anti-aliasing filter (12 state-variable stages) off / on.
 BENCHMARK (BM_BitCrusher)->Arg (0)->Arg (1)->ArgName ("antiAlias");
@@ -196,7 +146,8 @@ BENCHMARK (BM_BitCrusher)->Arg (0)->Arg (1)->ArgName ("antiAlias");
 // One bus running all ten effects in a row, every one switched on.
 void BM_ChainOfTen (benchmark::State& state)
 {
-    auto constants = constantsAtBenchRate();
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    const auto& constants = rateConstants();
     OverloadDistortion distortion (constants);
     distortion.setSplitActive (false);
     distortion.setDynamicsAmount (0.5);
@@ -242,7 +193,7 @@ void BM_ChainOfTen (benchmark::State& state)
     FilterEffect filter (constants);
     setUp (filter);
 
-    Block block;
+    NoiseBlock block;
     for (auto _ : state)
     {
         block.refill();
@@ -266,7 +217,7 @@ void BM_ChainOfTen (benchmark::State& state)
     for (double x : block.left)
         level = std::max (level, std::abs (x));
     state.counters["peak"] = level; // a silent chain would skip its effects
-    perSample (state);
+    countFrames (state);
 }
 BENCHMARK (BM_ChainOfTen);
 } // namespace
