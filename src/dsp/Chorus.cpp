@@ -1,5 +1,6 @@
 #include "dsp/Chorus.h"
 
+#include "dsp/DspMath.h"
 #include "dsp/FiniteGuard.h"
 #include "dsp/SampleRateConstants.h"
 
@@ -8,7 +9,7 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using DspMath::pi;
 } // namespace
 
 Chorus::Chorus (const SampleRateConstants& sampleRateConstants)

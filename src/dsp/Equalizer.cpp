@@ -1,5 +1,6 @@
 #include "dsp/Equalizer.h"
 
+#include "dsp/DspMath.h"
 #include "dsp/SampleRateConstants.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 namespace
 {
-constexpr double pi = 3.1415926535897932384626433832795;
+using DspMath::pi;
 constexpr double gainIndexScale = 2047.0 / 48.0;
 
 // Smoothed values: 0 .. 3 gains (dB), 4 .. 7 frequencies (Hz), 8 .. 11 widths.

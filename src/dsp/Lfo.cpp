@@ -1,13 +1,14 @@
 #include "dsp/Lfo.h"
 
+#include "dsp/DspMath.h"
 #include "dsp/SampleRateConstants.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr double twoPi = 6.283185307179586476925286766559;
-constexpr double pi = 3.1415926535897932384626433832795;
+using DspMath::twoPi;
+using DspMath::pi;
 
 // Brings a phase into 0 .. 2 pi. One subtraction or addition covers every normal case; the
 // remainder only matters for increments or offsets of more than a cycle, which would otherwise

@@ -1,11 +1,13 @@
 #include "dsp/PolyphaseSincTable.h"
 
+#include "dsp/DspMath.h"
+
 #include <cmath>
 
 PolyphaseSincTable::PolyphaseSincTable (int phaseCount, int tapCount)
     : phases (phaseCount), taps (tapCount)
 {
-    constexpr double pi = 3.14159265358979323846;
+    using DspMath::pi;
     const int n = phases * taps;
     raw.assign ((size_t) n + 1, 0.0);
     rearranged.assign ((size_t) n, 0.0);

@@ -1,12 +1,14 @@
 #include "dsp/PolyphaseSincTableFloat.h"
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 PolyphaseSincTableFloat::PolyphaseSincTableFloat (const int numPhases, const int numTaps)
     : phases (std::max (1, numPhases)), taps (std::max (1, numTaps))
 {
-    constexpr double pi = 3.14159265358979323846;
+    using DspMath::pi;
     const int n = phases * taps;
     raw.assign ((size_t) n, 0.0f);
     rearranged.assign ((size_t) n, 0.0f);

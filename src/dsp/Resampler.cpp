@@ -1,5 +1,7 @@
 #include "dsp/Resampler.h"
 
+#include "dsp/DspMath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -9,7 +11,7 @@ namespace Resampler
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using DspMath::pi;
 constexpr int centreTap = 32;
 } // namespace
 

@@ -1,11 +1,13 @@
 #include "dsp/StepResidualTable.h"
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using DspMath::pi;
 
 // The residual at the whole samples 0 to 33. Between them the curve is the band-limited
 // (sinc) interpolation of the step these samples describe.
