@@ -3,8 +3,8 @@
 // What every benchmark shares: the rate and block size it runs at, its sample-rate constants,
 // noise input, the block loop of a bus effect and the per-frame counters.
 
-#include "dsp/RandomGenerator.h"
-#include "dsp/SampleRateConstants.h"
+#include "dsp/blocks/RandomGenerator.h"
+#include "dsp/blocks/SampleRateConstants.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>

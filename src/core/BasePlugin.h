@@ -3,7 +3,7 @@
 #include "core/MidiControlMap.h"
 #include "core/ProcessContext.h"
 #include "core/SoftwareDesignation.h"
-#include "dsp/SampleRateConstants.h"
+#include "dsp/blocks/SampleRateConstants.h"
 #include "parameters/Parameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/SampleRateConstants.h"
+#include "dsp/blocks/SampleRateConstants.h"
 
 namespace TestSupport
 {

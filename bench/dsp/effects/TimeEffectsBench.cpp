@@ -1,0 +1,223 @@
+// Cost of the time-based bus effects (Chorus, Delay, Filter, Reverb, Bit Crusher) per stereo
+// frame at 48 kHz, and of a bus chain running all ten effects. Each iteration processes one
+// 512-frame block with the gate open (fresh noise every block); "per_frame" is one stereo frame.
+
+#include "BenchSupport.h"
+#include "dsp/effects/BitCrusher.h"
+#include "dsp/effects/Chorus.h"
+#include "dsp/effects/Delay.h"
+#include "dsp/effects/Dynamics.h"
+#include "dsp/effects/Equalizer.h"
+#include "dsp/effects/FilterEffect.h"
+#include "dsp/effects/OverloadDistortion.h"
+#include "dsp/effects/Reverb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+using namespace BenchSupport;
+
+void setUp (Chorus& chorus)
+{
+    chorus.setDepth (0.6);
+    chorus.setOffset (0.3);
+    chorus.setRate (0.4);
+    chorus.setFatness (0.8);
+    chorus.setFeedback (0.5);
+    chorus.setStereoSpatial (1.0);
+    chorus.setLowCutHz (80.0);
+    chorus.setHighCutHz (9000.0);
+    chorus.setGainDb (0.0);
+    chorus.setMix (0.5);
+    chorus.prepare();
+}
+
+void setUp (Delay& delay, int32_t filterType)
+{
+    delay.setFilterType (filterType);
+    delay.setFilterCutoffHz (2000.0);
+    delay.setFilterResonance (0.5);
+    delay.setFeedback (0.6);
+    delay.setStereoSpread (0.8);
+    delay.setRateSync (2);
+    delay.setRateDuration (1);
+    delay.setTempo (120.0);
+    delay.setMix (0.5);
+    delay.reset();
+}
+
+void setUp (FilterEffect& filter)
+{
+    filter.setFilterType (1);
+    filter.setCutoffHz (1000.0);
+    filter.setResonance (0.5);
+    filter.setModulationType (FilterEffect::oscillatorModulation);
+    filter.setModulationAmount (0.7);
+    filter.setLfoRateHz (1.0);
+    filter.setLfoWaveform (0); // "Sine"
+    filter.setLfoRateSync (3);
+    filter.setLfoStereoSpread (0.5);
+    filter.prepare();
+}
+
+void setUp (Reverb& reverb)
+{
+    reverb.setPreDelay (0.02);
+    reverb.setEarlySize (2.1);
+    reverb.setEarlyDiffusion (0.6);
+    reverb.setEarlyColourHz (9000.0);
+    reverb.setEarlyModulation (0.3);
+    reverb.setLateSize (5.1, 0.5);
+    reverb.setLateDiffusion (0.6);
+    reverb.setLateFeedback (0.8);
+    reverb.setLateColourHz (6000.0);
+    reverb.setLateModulation (0.3);
+    reverb.setEarlyLateMix (0.5);
+    reverb.setWet (0.4);
+    reverb.reset (true);
+}
+
+void setUp (BitCrusher& crusher, bool antiAlias)
+{
+    crusher.setBits (7);
+    crusher.setDithering (0.5);
+    crusher.setAntiAliasActive (antiAlias);
+    crusher.setAntiAliasDeviation (0.5);
+    crusher.setFrequency (0.6);
+    crusher.setJitter (0.2);
+    crusher.setInterpolationActive (true);
+    crusher.setInterpolationShift (0.3);
+    crusher.setMix (0.8);
+    crusher.prepare (true);
+}
+
+void BM_Chorus (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Chorus chorus (rateConstants());
+    setUp (chorus);
+    runBlocks (state, chorus);
+}
+BENCHMARK (BM_Chorus);
+
+void BM_Delay (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Delay delay (rateConstants());
+    setUp (delay, (int32_t) state.range (0));
+    runBlocks (state, delay);
+}
+// Argument: feedback filter 0 off, 1 low-pass.
+BENCHMARK (BM_Delay)->Arg (0)->Arg (1)->ArgName ("filter");
+
+void BM_FilterEffect (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    FilterEffect filter (rateConstants());
+    setUp (filter);
+    runBlocks (state, filter);
+}
+BENCHMARK (BM_FilterEffect);
+
+void BM_Reverb (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Reverb reverb (rateConstants());
+    setUp (reverb);
+    runBlocks (state, reverb);
+}
+BENCHMARK (BM_Reverb);
+
+void BM_BitCrusher (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    BitCrusher crusher (rateConstants());
+    setUp (crusher, state.range (0) != 0);
+    runBlocks (state, crusher);
+}
+// Argument: anti-aliasing filter (12 state-variable stages) off / on.
+BENCHMARK (BM_BitCrusher)->Arg (0)->Arg (1)->ArgName ("antiAlias");
+
+// One bus running all ten effects in a row, every one switched on.
+void BM_ChainOfTen (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    const auto& constants = rateConstants();
+    OverloadDistortion distortion (constants);
+    distortion.setSplitActive (false);
+    distortion.setDynamicsAmount (0.5);
+    distortion.setLowOut (0.0);
+    distortion.setClipOut (0.0);
+    distortion.setPreamp (0.5);
+    distortion.setThreshold (0.5);
+    distortion.setKnee (0.5);
+    distortion.setMix (1.0);
+    distortion.setProcessingQuality (1);
+    distortion.prepare();
+    Equalizer eq1 (constants), eq2 (constants);
+    for (auto* eq : { &eq1, &eq2 })
+    {
+        const double freqs[] { 100.0, 1000.0, 3000.0, 10000.0 };
+        for (int b = 0; b < 4; ++b)
+        {
+            eq->setBandGain (b, 4.0);
+            eq->setBandFrequency (b, freqs[b]);
+            eq->setBandWidth (b, 1.0);
+        }
+        eq->prepare();
+        eq->reset();
+    }
+    Delay delay (constants);
+    setUp (delay, 1);
+    Reverb reverb (constants);
+    setUp (reverb);
+    Chorus chorus (constants);
+    setUp (chorus);
+    BitCrusher crusher (constants);
+    setUp (crusher, true);
+    Dynamics dynamics1 (constants), dynamics2 (constants);
+    for (auto* dynamics : { &dynamics1, &dynamics2 })
+    {
+        dynamics->setMode (Dynamics::compressorMode);
+        dynamics->setLookAhead (0);
+        dynamics->setThreshold (-20.0);
+        dynamics->setRatio (4.0);
+        dynamics->setMix (0.7);
+        dynamics->reset();
+    }
+    FilterEffect filter (constants);
+    setUp (filter);
+
+    NoiseBlock block;
+    for (auto _ : state)
+    {
+        block.refill();
+        double* l = block.left.data();
+        double* r = block.right.data();
+        distortion.process (l, r, blockSize);
+        eq1.process (l, r, blockSize);
+        eq2.process (l, r, blockSize);
+        delay.process (l, r, blockSize);
+        reverb.process (l, r, blockSize);
+        chorus.process (l, r, blockSize);
+        crusher.process (l, r, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+            dynamics1.process (l[i], r[i], 0.0);
+        for (int i = 0; i < blockSize; ++i)
+            dynamics2.process (l[i], r[i], 0.0);
+        filter.process (l, r, blockSize);
+        benchmark::DoNotOptimize (l);
+    }
+    double level = 0.0;
+    for (double x : block.left)
+        level = std::max (level, std::abs (x));
+    state.counters["peak"] = level; // a silent chain would skip its effects
+    countFrames (state);
+}
+BENCHMARK (BM_ChainOfTen);
+} // namespace

@@ -1,8 +1,0 @@
-#include "dsp/TanhTable.h"
-
-#include <cmath>
-
-TanhTable::TanhTable()
-    : LookupTable (tableSize, 10000.0, -6.0, 6.0, [] (double x) { return std::tanh (x); })
-{
-}

@@ -1,0 +1,166 @@
+#include "dsp/blocks/DelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Enough for any kernel in use (16 taps) even before the first sample rate is known.
+constexpr int minimumCapacity = 32;
+
+uint32_t seedWord (RandomGenerator& source) noexcept
+{
+    return (uint32_t) (source.nextInt (3060) + 12345);
+}
+} // namespace
+
+DelayLine::DelayLine (const SampleRateConstants& sampleRateConstants, const float maxLengthSeconds,
+                      const bool compensation, RandomGenerator* seedSource)
+    : constants (sampleRateConstants), maxLength (maxLengthSeconds), compensating (compensation)
+{
+    capacity = requiredCapacity();
+    buffer.assign ((size_t) capacity * 2, 0.0f);
+    setKernel (ownTable);
+    smoothingCoefficient = 0.0001f * constants.onePoleScaleF;
+    randomWalkCoefficient = 0.6321205496788025f * constants.onePoleScaleF;
+
+    RandomGenerator defaultSource;
+    auto& source = seedSource != nullptr ? *seedSource : defaultSource;
+    const uint32_t first = seedWord (source);
+    const uint32_t second = seedWord (source);
+    random.setSeed (first, second);
+}
+
+int DelayLine::requiredCapacity() const noexcept
+{
+    const float samples = constants.sampleRateF * maxLength;
+    return samples > (float) minimumCapacity ? (int) samples : minimumCapacity;
+}
+
+void DelayLine::prepare()
+{
+    const int required = requiredCapacity();
+    if (capacity < required)
+    {
+        capacity = required;
+        buffer.assign ((size_t) capacity * 2, 0.0f);
+    }
+    else
+    {
+        clear();
+    }
+
+    randomWalkCoefficient = (float) (1.0 - std::exp (-1.0 / (double) targetDelay)) * constants.onePoleScaleF;
+    currentDelay = targetDelay;
+    smoothingCoefficient = 0.0001f * constants.onePoleScaleF;
+}
+
+void DelayLine::clear() noexcept
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
+void DelayLine::setKernel (const PolyphaseSincTableFloat& table) noexcept
+{
+    kernel = table.getRearranged();
+    taps = table.getTaps();
+    groups = taps / 4;
+    phases = table.getPhases();
+}
+
+void DelayLine::setDelaySamples (float delaySamples) noexcept
+{
+    if (compensating)
+    {
+        delaySamples -= (float) ((taps + 1) / 2 + 1);
+        delaySamples = std::max (delaySamples, (float) taps);
+    }
+    // The read window spans `taps` samples ending `delay` samples before the write index; with a
+    // small write index a delay above capacity - taps would start it before the buffer.
+    if (! (delaySamples >= 0.0f))
+        delaySamples = 0.0f;
+    delaySamples = std::min (delaySamples, getMaximumDelay());
+
+    targetDelay = delaySamples;
+    countdown = 2.0f * delaySamples;
+}
+
+float DelayLine::interpolatedRead (double delaySamples) const noexcept
+{
+    const int maximumDelay = capacity - taps;
+    if (groups == 0 || maximumDelay < 0)
+        return 0.0f;
+
+    // Kept inside the buffer also for modulated reads and for kernels swapped in after the
+    // target was set. A NaN fails the first comparison and reads the shortest delay.
+    delaySamples = delaySamples >= 0.0 ? std::min (delaySamples, (double) maximumDelay) : 0.0;
+
+    // In double: a single-precision position would lose the fraction in lines of a few seconds.
+    const double position = (double) (writeIndex + capacity - taps) - delaySamples;
+    const int start = (int) position;
+    const int phase = std::min ((int) ((position - start) * phases), phases - 1);
+
+    const float* k = kernel + (size_t) phase * (size_t) taps;
+    const float* x = buffer.data() + start;
+    float acc0 = 0.0f, acc1 = 0.0f, acc2 = 0.0f, acc3 = 0.0f;
+    for (int g = 0; g < groups; ++g, k += 4, x += 4)
+    {
+        acc0 += k[0] * x[0];
+        acc1 += k[1] * x[1];
+        acc2 += k[2] * x[2];
+        acc3 += k[3] * x[3];
+    }
+    return (acc0 + acc1) + (acc2 + acc3);
+}
+
+void DelayLine::writeSample (const float value) noexcept
+{
+    buffer[(size_t) writeIndex] = value;
+    buffer[(size_t) (writeIndex + capacity)] = value;
+    if (++writeIndex >= capacity)
+        writeIndex = 0;
+}
+
+float DelayLine::processSample (const float input) noexcept
+{
+    currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
+    const float y = interpolatedRead (currentDelay);
+    writeSample (input);
+    return y;
+}
+
+void DelayLine::processDiffuser (const float input, float& output, const bool polarity) noexcept
+{
+    currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
+    currentDepth += (targetDepth - currentDepth) * smoothingCoefficient;
+
+    const float before = countdown;
+    countdown -= 1.0f;
+    if (before < 0.0f)
+    {
+        countdown = 2.0f * currentDelay;
+        randomTarget = (random.nextFloat() + 1.0f) * 0.5f;
+    }
+
+    random1 += (randomTarget - random1) * randomWalkCoefficient;
+    random2 += (random1 - random2) * randomWalkCoefficient;
+    random2 = std::clamp (random2, 0.0f, 1.0f);
+
+    const float a = interpolatedRead (currentDelay + currentDelay * random2 * currentDepth);
+    const float g = diffusion;
+    float y, v;
+    if (polarity)
+    {
+        y = g * input - a;
+        v = input - g * y;
+    }
+    else
+    {
+        y = -(g * input + a);
+        v = input + g * y;
+    }
+
+    // The unit feeds itself back: one non-finite sample would otherwise circulate forever.
+    writeSample (std::isfinite (v) ? v : 0.0f);
+    output = y;
+}

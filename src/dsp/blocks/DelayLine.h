@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dsp/blocks/PolyphaseSincTableFloat.h"
+#include "dsp/blocks/RandomGenerator.h"
+#include "dsp/blocks/SampleRateConstants.h"
+
+#include <cstdint>
+#include <vector>
+
+// Single-precision delay line of the time-based effects: reads through a short windowed-sinc
+// interpolator, glides its delay toward a target instead of jumping, and in its diffuser form
+// (the Reverb's all-pass units) wanders its own delay by a smoothed random walk.
+//
+// Construction and prepare allocate (core lock, not while rendering); processSample and
+// processDiffuser run on the audio thread and allocate nothing.
+class DelayLine
+{
+public:
+    /** maxLengthSeconds sizes the buffer for the current rate. With compensation, requested
+        delays are meant from input to output: the interpolator's own half length is subtracted.
+        The random walk is seeded from seedSource when given (each line then wanders its own way),
+        otherwise from a generator in its default state. */
+    DelayLine (const SampleRateConstants& constants, float maxLengthSeconds, bool compensation,
+               RandomGenerator* seedSource = nullptr);
+
+    // A copy would read through the original's kernel table; a move takes the table's storage
+    // along, so the kernel stays valid.
+    DelayLine (const DelayLine&) = delete;
+    DelayLine& operator= (const DelayLine&) = delete;
+    DelayLine (DelayLine&&) = default;
+
+    /** After a rate change: grows (never shrinks) the buffer, re-derives the coefficients, snaps
+        the delay to its target and clears the buffer. */
+    void prepare();
+    /** Zeroes the stored signal only: the write index, the delay (and a glide in progress) and
+        the random walk stay as they are. Core lock, not while rendering. */
+    void clear() noexcept;
+
+    /** The new target delay in samples; the line glides to it. */
+    void setDelaySamples (float delaySamples) noexcept;
+    /** Target depth of the diffuser's random delay wander: the delay moves between d and d (1 +
+        depth). */
+    void setModulationDepth (float depth) noexcept { targetDepth = depth; }
+    /** The all-pass coefficient g of processDiffuser. */
+    void setDiffusion (float g) noexcept { diffusion = g; }
+    /** Reads through another (shared, longer-lived) kernel table instead of the line's own. */
+    void setKernel (const PolyphaseSincTableFloat& table) noexcept;
+
+    /** Audio thread: the plain echo read, then the write of the input. */
+    float processSample (float input) noexcept;
+    /** Audio thread: one step of the modulated all-pass unit; polarity selects
+        (g - z^-d) / (1 - g z^-d) (set) or -(g + z^-d) / (1 + g z^-d) (clear). */
+    void processDiffuser (float input, float& output, bool polarity) noexcept;
+    /** Audio thread: stores one sample and moves on without reading; the delay glide and the
+        modulation stand still (an owner's silent path). */
+    void writeSample (float input) noexcept;
+
+    int getCapacity() const noexcept { return capacity; }
+    int getTaps() const noexcept { return taps; }
+    float getTargetDelay() const noexcept { return targetDelay; }
+    float getCurrentDelay() const noexcept { return currentDelay; }
+    float getSmoothingCoefficient() const noexcept { return smoothingCoefficient; }
+    /** The longest delay whose interpolation window stays inside the buffer at every write
+        position. */
+    float getMaximumDelay() const noexcept { return (float) (capacity - taps); }
+
+private:
+    int requiredCapacity() const noexcept;
+    float interpolatedRead (double delaySamples) const noexcept;
+
+    const SampleRateConstants& constants;
+    PolyphaseSincTableFloat ownTable { 4, 16 };
+    int32_t capacity = 0;
+    float maxLength;
+    bool compensating;
+    std::vector<float> buffer;
+    const float* kernel = nullptr;
+    int32_t taps = 16, groups = 4, phases = 4;
+    int32_t writeIndex = 0;
+    float targetDelay = 1.0f, currentDelay = 1.0f;
+    float smoothingCoefficient = 0.0f;
+    float countdown = 0.0f;
+    float targetDepth = 0.0f, currentDepth = 0.0f;
+    float randomWalkCoefficient = 0.0f;
+    float randomTarget = 0.0f, random1 = 0.0f, random2 = 0.0f;
+    float diffusion = 0.0f;
+    RandomGenerator random;
+};

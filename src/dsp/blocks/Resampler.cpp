@@ -1,0 +1,146 @@
+#include "dsp/blocks/Resampler.h"
+
+#include "dsp/blocks/DspMath.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Resampler
+{
+namespace
+{
+using DspMath::pi;
+constexpr int centreTap = 32;
+} // namespace
+
+ResamplerCore::ResamplerCore (const int inputRate, const int outputRate)
+{
+    const int a = std::max (1, inputRate);
+    const int b = std::max (1, outputRate);
+    const int g = juce::BigInteger (a).findGreatestCommonDivisor (juce::BigInteger (b)).toInteger();
+    numPhases = b / g;
+    inputStep = a / g;
+    step = (double) inputStep / (double) numPhases;
+    cutoff = std::min ((double) b / (double) a, 1.0);
+
+    history.assign ((size_t) (2 * numTaps), 0.0);
+    kernels.assign ((size_t) numPhases * numTaps, 0.0);
+    stepTable.assign ((size_t) numPhases, 0);
+
+    for (int j = 0; j < numPhases; ++j)
+    {
+        const double t = j * step;
+        const double v = std::floor (t);
+        const double frac = t - v;
+        stepTable[(size_t) j] = (int) v - (int) std::floor ((j - 1) * step);
+
+        for (int k = 0; k < numTaps; ++k)
+        {
+            const double x = k - centreTap - frac;
+            const double px = pi * x;
+            const double h = px == 0.0 ? cutoff : std::sin (pi * cutoff * x) / px;
+            const double u = (k - frac) / (numTaps - 1);
+            const double weight = (u < 0.0 || u > 1.0) ? 0.0 : 0.42 - 0.5 * std::cos (2.0 * pi * u) + 0.08 * std::cos (4.0 * pi * u);
+            kernels[(size_t) (j * numTaps + k)] = h * weight;
+        }
+    }
+}
+
+void ResamplerCore::reset() noexcept
+{
+    currentPhase = 0;
+    std::fill (history.begin(), history.end(), 0.0);
+    writePosition = 0;
+    readPosition = 0;
+}
+
+void ResamplerCore::store (const double input) noexcept
+{
+    history[(size_t) (writePosition + numTaps)] = input;
+    history[(size_t) writePosition] = input;
+    if (++writePosition >= numTaps)
+        writePosition = 0;
+}
+
+double ResamplerCore::sumForPhase (const int phase) noexcept
+{
+    // history[w] is the oldest of the last 65 inputs, history[w + 64] the newest.
+    readPosition = writePosition;
+    const double* h = history.data() + writePosition;
+    const double* k = kernels.data() + (size_t) phase * numTaps;
+    double sum = 0.0;
+    for (int i = 0; i < numTaps; ++i)
+        sum += h[i] * k[i];
+    lastSum = sum;
+    return sum;
+}
+
+int Upsampler::processSample (const double input, double* output) noexcept
+{
+    store (input);
+    int count = 0;
+    output[count++] = sumForPhase (currentPhase);
+    advancePhase();
+    while (stepTable[(size_t) currentPhase] == 0)
+    {
+        output[count++] = sumForPhase (currentPhase);
+        advancePhase();
+    }
+    countdown = stepTable[(size_t) currentPhase];
+    return count;
+}
+
+int Upsampler::skipSample() noexcept
+{
+    int count = 1;
+    advancePhase();
+    while (stepTable[(size_t) currentPhase] == 0)
+    {
+        ++count;
+        advancePhase();
+    }
+    countdown = stepTable[(size_t) currentPhase];
+    return count;
+}
+
+int Downsampler::processSample (const double input, double* output) noexcept
+{
+    const int d = countdown;
+    countdown = d - 1;
+    store (input);
+    if (d >= 2)
+        return 0;
+
+    output[0] = sumForPhase (currentPhase);
+    advancePhase();
+    countdown = stepTable[(size_t) currentPhase];
+    return 1;
+}
+
+int Downsampler::skipSample() noexcept
+{
+    const int d = countdown;
+    countdown = d - 1;
+    if (d >= 2)
+        return 0;
+    advancePhase();
+    countdown = stepTable[(size_t) currentPhase];
+    return 1;
+}
+
+bool create (std::unique_ptr<ResamplerCore>& target, const int inputRate, const int outputRate)
+{
+    if (inputRate <= 0 || outputRate <= 0)
+    {
+        target.reset();
+        return false;
+    }
+    if (inputRate < outputRate)
+        target = std::make_unique<Upsampler> (inputRate, outputRate);
+    else
+        target = std::make_unique<Downsampler> (inputRate, outputRate);
+    return true;
+}
+} // namespace Resampler

@@ -1,0 +1,22 @@
+#include "dsp/blocks/StereoDelayLine.h"
+
+#include <algorithm>
+
+StereoDelayLine::StereoDelayLine (const int capacitySamples)
+    : leftBuffer ((size_t) std::max (capacitySamples, 1), 0.0),
+      rightBuffer ((size_t) std::max (capacitySamples, 1), 0.0),
+      capacity (std::max (capacitySamples, 1))
+{
+}
+
+void StereoDelayLine::setDelay (const int delaySamples) noexcept
+{
+    // A longer delay would read before the buffer; the longest the line holds is capacity - 1.
+    delay = std::clamp (delaySamples, 0, (int) capacity - 1);
+}
+
+void StereoDelayLine::clear() noexcept
+{
+    std::fill (leftBuffer.begin(), leftBuffer.end(), 0.0);
+    std::fill (rightBuffer.begin(), rightBuffer.end(), 0.0);
+}

@@ -1,0 +1,28 @@
+#include "dsp/effects/ActivityGate.h"
+
+#include "dsp/blocks/SampleRateConstants.h"
+
+void ActivityGate::prepare (const SampleRateConstants& constants) noexcept
+{
+    decayCoefficient = 1.0 - 0.0004 * (double) constants.onePoleScaleF;
+    samplePeriod = constants.samplePeriod;
+}
+
+void ActivityGate::decay() noexcept
+{
+    level[0] *= decayCoefficient;
+    level[1] *= decayCoefficient;
+    if (level[0] < threshold && level[1] < threshold)
+    {
+        silenceSeconds += samplePeriod;
+        if (silenceSeconds >= holdTimeSeconds)
+            active[0] = active[1] = false;
+    }
+}
+
+void ActivityGate::clear() noexcept
+{
+    active[0] = active[1] = false;
+    level[0] = level[1] = 0.0;
+    silenceSeconds = 0.0;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "dsp/effects/ActivityGate.h"
+#include "dsp/blocks/OnePoleFilter.h"
+#include "dsp/blocks/ParameterSmoother.h"
+#include "dsp/blocks/PolyphaseSincTable.h"
+#include "dsp/blocks/RandomGenerator.h"
+#include "dsp/blocks/Resampler.h"
+#include "dsp/blocks/SampleRateConstants.h"
+#include "dsp/blocks/StateVariableFilter.h"
+#include "dsp/effects/StepResidualTable.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/** The "Bit Crusher" bus effect: lowers the word length (with optional dither) and the sample
+    rate (with optional jitter) without the aliasing and hard steps of a naive crusher. An
+    anti-aliasing filter band-limits the signal to the reduced rate, each reduced-rate sample is
+    the band-limited value at its fractional instant, and the staircase is rebuilt from
+    band-limited steps. It runs at 44100 Hz inside, converting other host rates in and out.
+
+    Setters and prepare run under the core lock; process runs on the audio thread and allocates
+    nothing. */
+class BitCrusher
+{
+public:
+    explicit BitCrusher (const SampleRateConstants& hostConstants);
+
+    BitCrusher (const BitCrusher&) = delete;
+    BitCrusher& operator= (const BitCrusher&) = delete;
+
+    /** Clears queues and histories; on a rate change builds (or drops) the rate converters. */
+    void prepare (bool sampleRateChanged);
+
+    /** Audio thread: processes both channels in place. */
+    void process (double* left, double* right, int32_t numSamples) noexcept;
+
+    /** Samples of delay at the host rate: 22 at 44.1 kHz, plus the conversions elsewhere. */
+    int32_t getLatency() const noexcept;
+
+    /** Reduced rate / 44100 for a normalised frequency (1.0 gives 44100 Hz, 0.8 22050 Hz). */
+    static double frequencyToRateRatio (double v) noexcept;
+
+    void updateInterpolationFilter() noexcept;
+
+    // Parameter setters (normalised 0 to 1 unless an index or a switch is named).
+    void setBits (int32_t index) noexcept;
+    void setDithering (double v) noexcept { ditherAmount = v; }
+    void setAntiAliasActive (bool on) noexcept { antiAliasOn = on; }
+    void setAntiAliasDeviation (double v) noexcept;
+    void setFrequency (double v) noexcept;
+    void setJitter (double v) noexcept { jitterAmount = v; }
+    void setInterpolationActive (bool on) noexcept;
+    void setInterpolationShift (double v) noexcept;
+    void setMix (double v) noexcept;
+
+    double getTargetRateRatio() const noexcept { return targetRateRatio; }
+    double getInterpolationStep() const noexcept { return interpolationStep; }
+
+    static constexpr double internalRate = 44100.0;
+    static constexpr int32_t drySamplesBack = 22;
+    static constexpr int historyLength = 128;
+    static constexpr int ringLength = 36;
+    static constexpr int queueLength = 50;
+    static constexpr int sincPhases = 16384;
+    static constexpr int sincTaps = 32;
+
+private:
+    enum Smoothed { rateRatio, antiAliasDeviation, interpolationShift, numSmoothed };
+
+    struct Step
+    {
+        double size = 0.0, position = StepResidualTable::lastPosition;
+    };
+
+    struct Channel
+    {
+        std::array<double, 2 * historyLength> dry {}, wet {};
+        double held = 0.0, lastOutput = 0.0;
+        std::array<Step, ringLength> ring {};
+        int ringWriteIndex = 0;
+        std::array<double, queueLength> queue {};
+        std::unique_ptr<Resampler::ResamplerCore> down, up;
+        std::vector<double> downOutput, upOutput;
+    };
+
+    void processInternalSample (double a, double b, double& outA, double& outB) noexcept;
+    double quantise (double x) const noexcept;
+    double sampleAt (const Channel& channel, int phaseIndex) const noexcept;
+    double rebuild (Channel& channel) noexcept;
+    static SampleRateConstants makeInternalConstants();
+
+    const SampleRateConstants& host;
+    SampleRateConstants internal;
+    ActivityGate gate;
+    PolyphaseSincTable sinc;
+    const StepResidualTable::Values& residual;
+    ParameterSmoother smoother, mixSmoother;
+    std::array<StateVariableFilter, 12> antiAlias;
+    OnePoleFilter dcBlocker;
+    std::array<Channel, 2> channels;
+    int queueWriteIndex = 0, queueReadIndex = 0;
+
+    int32_t bitIndex = 16;
+    double levels = 65536.0;
+    double ditherAmount = 0.0;
+    bool antiAliasOn = false;
+    double frequencyValue = 1.0;
+    double jitterAmount = 0.0;
+    bool interpolationOn = false;
+    double targetRateRatio = 1.0;
+    double targetInterpolationShift = 1.0;
+
+    double countdown = 0.0, fraction = 0.0;
+    int32_t phaseIndex = 0;
+    bool newSample = false;
+    double jitterDepth = 0.0;
+    int historyWriteIndex = 0;
+    double interpolationStep = 128.0;
+    RandomGenerator dither;
+    RandomGenerator jitter { 0x2545f491u, 0x9e3779b9u };
+    double antiAliasCutoffHz = -1.0;
+    double ditherValue = 0.0;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "dsp/effects/ActivityGate.h"
+#include "dsp/blocks/DelayLine.h"
+#include "dsp/blocks/ParameterSmoother.h"
+#include "dsp/blocks/StateVariableFilter.h"
+
+#include <cstdint>
+#include <vector>
+
+class SampleRateConstants;
+
+/** The "Delay" bus effect: a stereo echo, free (1 to 1000 ms) or locked to a note length at the
+    host tempo, with feedback through a resonant filter, a stereo spread that holds one side back
+    by up to half the echo time, and a dry/wet control.
+
+    Setters, the tempo update and reset run under the core lock; process runs on the audio thread
+    and allocates nothing. */
+class Delay
+{
+public:
+    explicit Delay (const SampleRateConstants& constants);
+
+    Delay (const Delay&) = delete;
+    Delay& operator= (const Delay&) = delete;
+
+    /** On construction and every rate change: re-sizes for the rate, clears lines and spread. */
+    void reset();
+
+    /** Line lengths from the sync flag, note lengths, tempo or free time. */
+    void updateDelayTimes() noexcept;
+
+    /** Audio thread: processes both channels in place. */
+    void process (double* left, double* right, int32_t numSamples) noexcept;
+
+    /** The host tempo, handed over at the start of each block that reports one. */
+    void setTempo (double beatsPerMinute) noexcept;
+
+    /** Clears both lines and the feedback state, keeping settings and lengths. */
+    void clearLines() noexcept;
+
+    /** True while the echoes still ring on either channel (the engine keeps the bus running). */
+    bool isRinging() const noexcept { return gate.isActive(); }
+    bool isRinging (int channel) const noexcept { return gate.isChannelActive (channel); }
+
+    // Parameter setters (normalised 0 to 1 unless a unit or an index is named).
+    void setFeedback (double v) noexcept;
+    void setFilterCutoffHz (double hz) noexcept;
+    void setFilterResonance (double v) noexcept;
+    void setFilterType (int32_t index) noexcept;
+    void setStereoSpread (double v) noexcept;
+    void setTimeMs (double ms) noexcept;
+    void setRateSync (int32_t index) noexcept;
+    void setRateDuration (int32_t index) noexcept;
+    void setMix (double v) noexcept;
+
+    /** The delay the left and right lines are gliding towards, in samples. */
+    float getTargetDelaySamples (int channel) const noexcept;
+    int32_t getSpreadBufferLength() const noexcept { return (int32_t) spreadBuffer.size(); }
+
+    static constexpr float maximumSeconds = 24.0f;
+    static constexpr double holdSeconds = 10.0;
+
+private:
+    enum Smoothed { feedback, mix, spreadAmount, cutoff, numSmoothed };
+
+    const SampleRateConstants& constants;
+    ActivityGate gate;
+    ParameterSmoother smoother;
+    StateVariableFilter filter;
+    double tempo = 120.0;
+    double modifierFactor[2] { 1.0, 1.0 };
+    int32_t noteValue[2] { 1, 1 };
+    int32_t divisor[2] { 1, 1 };
+    double syncFlag = 0.0;
+    double spread = 0.0;
+    bool rightDelayed = false;
+    double freeDelaySeconds = 0.0;
+    DelayLine lineLeft, lineRight;
+    std::vector<double> spreadBuffer;
+    int32_t spreadWriteIndex = 0, spreadReadIndex = 0, spreadLength = 8;
+    double lastOutputLeft = 0.0, lastOutputRight = 0.0;
+    double resonance = 0.10000000149011612;
+    int32_t lastFilterType = -1;
+};

@@ -1,0 +1,259 @@
+#include "dsp/effects/Reverb.h"
+
+#include "dsp/blocks/FiniteGuard.h"
+#include "dsp/blocks/SampleRateConstants.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Not a float: each unit's length is the product with the full ratio, rounded once to float.
+constexpr double lengthRatio = 0.9448743126826654;
+constexpr float secondsPerMetre = 0.005970149300992489f; // a path sound speed of 167.5 m/s
+constexpr bool positive = true, negative = false;
+} // namespace
+
+Reverb::Reverb (const SampleRateConstants& sampleRateConstants)
+    : constants (sampleRateConstants),
+      table (512, 8),
+      earlyColourFilter (sampleRateConstants),
+      lateColourFilter (sampleRateConstants)
+{
+    const auto makeLine = [&] (float seconds) {
+        auto line = std::make_unique<DelayLine> (constants, seconds, false, &seeds);
+        line->setKernel (table);
+        return line;
+    };
+    for (auto& line : preDelay)
+        line = makeLine (5.0f);
+    for (auto& line : early)
+        line = makeLine (1.0f);
+    for (auto& line : crossFeedback)
+        line = makeLine (1.0f);
+    for (auto& line : late)
+        line = makeLine (1.0f);
+
+    gate.prepare (constants);
+    smoothingCoefficient = constants.smoothingStepF * constants.onePoleScaleF;
+    updateEarlyDelays();
+    updateLateDelays();
+    updatePreDelay();
+    updateCrossFeedbackDelays();
+    updateFeedbackGains();
+}
+
+void Reverb::reset (bool sampleRateChanged)
+{
+    // Only the stored signal goes: a delay still gliding towards a new length keeps gliding.
+    forEachLine ([] (DelayLine& line) { line.clear(); });
+
+    if (sampleRateChanged)
+    {
+        gate.prepare (constants);
+        smoothingCoefficient = constants.smoothingStepF * constants.onePoleScaleF;
+        for (auto& line : preDelay)
+            line->prepare();
+        updateEarlyDelays();
+        for (auto& line : early)
+            line->prepare();
+        // The cross-feedback lengths follow the rate as well, so the late decay keeps its time.
+        updateCrossFeedbackDelays();
+        for (auto& line : crossFeedback)
+            line->prepare();
+        updateLateDelays();
+        for (auto& line : late)
+            line->prepare();
+        updatePreDelay();
+        earlyColourFilter.updateCoefficients();
+        lateColourFilter.updateCoefficients();
+    }
+    dryLeft.fill (0.0f);
+    dryRight.fill (0.0f);
+    lastOutputA = lastOutputB = 0.0f;
+    smoothedCurrent = smoothedTarget;
+}
+
+void Reverb::updatePreDelay() noexcept
+{
+    const auto samples = (float) ((double) preDelayValue * constants.sampleRate - unitOffset + latency);
+    for (auto& line : preDelay)
+        line->setDelaySamples (samples);
+}
+
+void Reverb::updateEarlyDelays() noexcept
+{
+    float d = constants.sampleRateF * secondsPerMetre * earlySize;
+    for (auto& unit : early)
+    {
+        unit->setDelaySamples (d - (float) unitOffset);
+        d = (float) ((double) d * lengthRatio);
+    }
+}
+
+void Reverb::updateLateDelays() noexcept
+{
+    float d = constants.sampleRateF * secondsPerMetre * lateSize;
+    for (auto& unit : late)
+    {
+        unit->setDelaySamples (d - (float) unitOffset);
+        d = (float) ((double) d * lengthRatio);
+    }
+}
+
+void Reverb::updateCrossFeedbackDelays() noexcept
+{
+    const auto t = (double) ((1.0f - (float) lateSizeValue) * 40.0f - 10.0f);
+    const double scale = constants.sampleRate * 0.12231220585573963;
+    crossFeedback[0]->setDelaySamples ((float) (std::exp2 (-(t - 8.234) / 12.0) * scale - unitOffset));
+    crossFeedback[1]->setDelaySamples ((float) (std::exp2 (-(t - 7.123) / 12.0) * scale - unitOffset));
+}
+
+void Reverb::updateFeedbackGains() noexcept
+{
+    for (auto& unit : early)
+        unit->setDiffusion (earlyDiffusion);
+    for (auto& unit : late)
+        unit->setDiffusion (lateDiffusion);
+}
+
+void Reverb::setLateModulation (double v) noexcept
+{
+    const float depth = 0.1f * (float) (v * v * v);
+    for (auto& unit : late)
+        unit->setModulationDepth (depth);
+}
+
+void Reverb::setPreDelay (double v) noexcept
+{
+    if ((float) v == preDelayValue)
+        return;
+    preDelayValue = (float) v;
+    updatePreDelay();
+}
+
+void Reverb::setEarlySize (double metres) noexcept
+{
+    earlySize = (float) metres;
+    updateEarlyDelays();
+}
+
+void Reverb::setEarlyDiffusion (double v) noexcept
+{
+    earlyDiffusion = 0.25f * (float) v + 0.44999998807907104f;
+    updateFeedbackGains();
+}
+
+void Reverb::setEarlyColourHz (double hz) noexcept { smoothedTarget[earlyColour] = (float) hz; }
+
+void Reverb::setEarlyModulation (double v) noexcept
+{
+    const float depth = 0.1f * (float) (v * v * v);
+    for (auto& unit : early)
+        unit->setModulationDepth (depth);
+}
+
+void Reverb::setLateSize (double metres, double v) noexcept
+{
+    lateSizeValue = v;
+    updateCrossFeedbackDelays();
+    lateSize = (float) metres;
+    updateLateDelays();
+}
+
+void Reverb::setLateDiffusion (double v) noexcept
+{
+    lateDiffusion = 0.25f * (float) v + 0.5f;
+    updateFeedbackGains();
+}
+
+void Reverb::setLateFeedback (double v) noexcept
+{
+    lateFeedback = 0.9900000095367432f * (float) v;
+    updateLateDelays();
+}
+
+void Reverb::setLateColourHz (double hz) noexcept { smoothedTarget[lateColour] = (float) hz; }
+void Reverb::setEarlyLateMix (double v) noexcept { smoothedTarget[earlyLateMix] = (float) v; }
+void Reverb::setWet (double v) noexcept { smoothedTarget[wet] = (float) v; }
+
+void Reverb::advanceSmoothed() noexcept
+{
+    for (size_t k = 0; k < smoothedCurrent.size(); ++k)
+        smoothedCurrent[k] += (smoothedTarget[k] - smoothedCurrent[k]) * smoothingCoefficient;
+}
+
+void Reverb::colour (OnePoleFilterFloat& filter, float cutoffHz, float& left, float& right) noexcept
+{
+    // The filter limits the cut-off to 0.001 Hz .. rate / 2 and keeps its states while it glides.
+    if (cutoffHz != filter.getCutoff())
+        filter.setCutoff (cutoffHz);
+    left = filter.processLowPass (left, 0);
+    right = filter.processLowPass (right, 1);
+}
+
+void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
+{
+    for (int32_t i = 0; i < numSamples; ++i)
+        gate.check ((double) (float) finiteOrZero (left[i]), (double) (float) finiteOrZero (right[i]));
+
+    if (! gate.isActive())
+    {
+        for (int32_t i = 0; i < numSamples; ++i)
+        {
+            const auto w = (size_t) dryWriteIndex;
+            dryLeft[w] = dryLeft[w + 128] = dryRight[w] = dryRight[w + 128] = 0.0f;
+            // Every line takes its zero and moves on; glides and modulation wait for sound.
+            forEachLine ([] (DelayLine& line) { line.writeSample (0.0f); });
+            left[i] = right[i] = 0.0;
+            dryWriteIndex = (dryWriteIndex + 1) & 127;
+            advanceSmoothed();
+        }
+        return;
+    }
+
+    for (int32_t i = 0; i < numSamples; ++i)
+    {
+        const auto inL = (float) finiteOrZero (left[i]), inR = (float) finiteOrZero (right[i]);
+        const auto w = (size_t) dryWriteIndex;
+        dryLeft[w] = dryLeft[w + 128] = inL;
+        dryRight[w] = dryRight[w + 128] = inR;
+
+        float eL = preDelay[0]->processSample (inL);
+        float eR = preDelay[1]->processSample (inR);
+        for (size_t k = 0; k < 6; ++k)
+        {
+            // Left units 0, 2, .. start negative; right units 1, 3, .. start positive.
+            early[2 * k]->processDiffuser (eL, eL, (k & 1) != 0 ? positive : negative);
+            early[2 * k + 1]->processDiffuser (eR, eR, (k & 1) != 0 ? negative : positive);
+        }
+        colour (earlyColourFilter, smoothedCurrent[earlyColour], eL, eR);
+
+        float lL = eL + lateFeedback * lastOutputB;
+        float lR = eR + lateFeedback * lastOutputA;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            late[2 * k]->processDiffuser (lL, lL, (k & 1) != 0 ? positive : negative);
+            late[2 * k + 1]->processDiffuser (lR, lR, (k & 1) != 0 ? negative : positive);
+        }
+        colour (lateColourFilter, smoothedCurrent[lateColour], lL, lR);
+
+        crossFeedback[0]->processDiffuser (lL, lastOutputA, negative);
+        crossFeedback[1]->processDiffuser (lR, lastOutputB, negative);
+
+        const float mixValue = smoothedCurrent[earlyLateMix];
+        const float wL = eL + (lL - eL) * mixValue;
+        const float wR = eR + (lR - eR) * mixValue;
+        const float wetValue = smoothedCurrent[wet];
+        const float wetGain = std::min (2.0f * wetValue, 1.0f);
+        const float dryGain = std::min (2.0f * (1.0f - wetValue), 1.0f);
+        const size_t delayed = w + 128 - (size_t) latency;
+        left[i] = (double) (wetGain * wL + dryGain * dryLeft[delayed]);
+        right[i] = (double) (wetGain * wR + dryGain * dryRight[delayed]);
+
+        dryWriteIndex = (dryWriteIndex + 1) & 127;
+        gate.check (left[i], right[i]);
+        gate.decay();
+        advanceSmoothed();
+    }
+}

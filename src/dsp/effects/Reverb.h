@@ -1,0 +1,112 @@
+#pragma once
+
+#include "dsp/effects/ActivityGate.h"
+#include "dsp/blocks/DelayLine.h"
+#include "dsp/blocks/OnePoleFilterFloat.h"
+#include "dsp/blocks/RandomGenerator.h"
+#include "dsp/blocks/PolyphaseSincTableFloat.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class SampleRateConstants;
+
+/** The "Reverb" bus effect, in single precision: a pre-delay per channel, six modulated all-pass
+    diffusers per channel for the early reflections, eight per channel for the late field closed
+    into a cross-coupled feedback loop, a colour low-pass per section, and the dry signal delayed
+    by the effect's fixed latency.
+
+    Setters and reset run under the core lock; process runs on the audio thread and allocates
+    nothing. The latency is read by the engine from any thread. */
+class Reverb
+{
+public:
+    explicit Reverb (const SampleRateConstants& constants);
+
+    Reverb (const Reverb&) = delete;
+    Reverb& operator= (const Reverb&) = delete;
+
+    /** On every prepare: clears the lines; on a rate change also re-sizes them for the rate. */
+    void reset (bool sampleRateChanged);
+
+    void updatePreDelay() noexcept;
+    void updateEarlyDelays() noexcept;
+    void updateLateDelays() noexcept;
+    /** Hands the stored diffusion coefficients to the early and late units. */
+    void updateFeedbackGains() noexcept;
+    void setLateModulation (double v) noexcept;
+
+    /** Audio thread: processes both channels in place. */
+    void process (double* left, double* right, int32_t numSamples) noexcept;
+
+    int32_t getLatencySamples() const noexcept { return latencySamples.load(); }
+
+    /** True while the reverb still rings on either channel (the engine keeps the bus running). */
+    bool isRinging() const noexcept { return gate.isActive(); }
+    bool isRinging (int channel) const noexcept { return gate.isChannelActive (channel); }
+
+    // Parameter setters (normalised 0 to 1 unless a unit is named).
+    void setPreDelay (double v) noexcept;
+    void setEarlySize (double metres) noexcept;
+    void setEarlyDiffusion (double v) noexcept;
+    void setEarlyColourHz (double hz) noexcept;
+    void setEarlyModulation (double v) noexcept;
+    void setLateSize (double metres, double v) noexcept;
+    void setLateDiffusion (double v) noexcept;
+    void setLateFeedback (double v) noexcept;
+    void setLateColourHz (double hz) noexcept;
+    void setEarlyLateMix (double v) noexcept;
+    void setWet (double v) noexcept;
+
+    /** The delay a unit is gliding towards, in samples (for inspection). */
+    float getEarlyUnitDelay (int unit) const noexcept { return early[(size_t) unit]->getTargetDelay(); }
+    float getLateUnitDelay (int unit) const noexcept { return late[(size_t) unit]->getTargetDelay(); }
+    float getPreDelaySamples() const noexcept { return preDelay[0]->getTargetDelay(); }
+    float getCrossFeedbackDelay (int line) const noexcept { return crossFeedback[(size_t) line]->getTargetDelay(); }
+
+    static constexpr int32_t unitOffset = 5;
+    static constexpr int32_t latency = 13;
+    static constexpr int numEarlyUnits = 12, numLateUnits = 16;
+
+private:
+    enum Smoothed { earlyColour, lateColour, earlyLateMix, wet, numSmoothed };
+
+    void updateCrossFeedbackDelays() noexcept;
+    void colour (OnePoleFilterFloat& filter, float cutoffHz, float& left, float& right) noexcept;
+    void advanceSmoothed() noexcept;
+
+    template <typename Function>
+    void forEachLine (Function&& f)
+    {
+        for (auto* group : { &preDelay[0], &crossFeedback[0] })
+            for (size_t k = 0; k < 2; ++k)
+                f (*group[k]);
+        for (auto& line : early)
+            f (*line);
+        for (auto& line : late)
+            f (*line);
+    }
+
+    const SampleRateConstants& constants;
+    ActivityGate gate;
+    PolyphaseSincTableFloat table;
+    RandomGenerator seeds; // each unit's random walk takes its own seed from here
+    OnePoleFilterFloat earlyColourFilter, lateColourFilter;
+    std::array<std::unique_ptr<DelayLine>, 2> preDelay;
+    std::array<std::unique_ptr<DelayLine>, numEarlyUnits> early;
+    std::array<std::unique_ptr<DelayLine>, 2> crossFeedback; // A (from the left late chain), B
+    std::array<std::unique_ptr<DelayLine>, numLateUnits> late;
+    std::atomic<int32_t> latencySamples { latency };
+    std::array<float, 256> dryLeft {}, dryRight {};
+    int32_t dryWriteIndex = 0;
+    float earlySize = 2.1f, lateSize = 5.1f;
+    double lateSizeValue = 0.0;
+    float preDelayValue = 0.0f;
+    float lateFeedback = 0.0f;
+    float earlyDiffusion = 0.45f, lateDiffusion = 0.5f;
+    float lastOutputA = 0.0f, lastOutputB = 0.0f;
+    std::array<float, numSmoothed> smoothedTarget {}, smoothedCurrent {};
+    float smoothingCoefficient = 0.0f;
+};

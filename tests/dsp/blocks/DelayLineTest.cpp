@@ -1,0 +1,452 @@
+#include "dsp/blocks/DelayLine.h"
+#include "support/ExtremeInputAssertions.h"
+#include "support/SignalChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+SampleRateConstants constantsAt (const double rate)
+{
+    SampleRateConstants c;
+    c.setSampleRate (rate);
+    return c;
+}
+
+std::vector<float> run (DelayLine& line, const std::vector<float>& input)
+{
+    std::vector<float> out;
+    out.reserve (input.size());
+    for (const float x : input)
+        out.push_back (line.processSample (x));
+    return out;
+}
+
+/** Delay in samples of a sine at frequencyHz from input to output, from the phase of both over
+    the given span (whole periods); whole periods are resolved toward the expected delay. */
+double measuredDelay (const std::vector<float>& in, const std::vector<float>& out, const int start, const int length,
+                      const double frequencyHz, const double rate, const double expected)
+{
+    const double w = 2.0 * TestSupport::pi * frequencyHz / rate;
+    std::complex<double> a, b;
+    for (int i = start; i < start + length; ++i)
+    {
+        const std::complex<double> e (std::cos (w * i), -std::sin (w * i));
+        a += (double) in[(size_t) i] * e;
+        b += (double) out[(size_t) i] * e;
+    }
+    double phase = std::arg (a) - std::arg (b);
+    while (phase < 0.0)
+        phase += 2.0 * TestSupport::pi;
+    const double period = rate / frequencyHz;
+    const double withinPeriod = phase / w;
+    return withinPeriod + std::round ((expected - withinPeriod) / period) * period;
+}
+} // namespace
+
+TEST (PolyphaseSincTableFloat, EveryPhasePassesDcAndTheLayoutIsReversed)
+{
+    struct Case
+    {
+        int phases, taps;
+    };
+    for (const auto& t : { Case { 4, 16 }, Case { 512, 8 } })
+    {
+        const PolyphaseSincTableFloat table (t.phases, t.taps);
+        ASSERT_EQ (table.getTaps(), t.taps);
+        const float* raw = table.getRaw();
+        const float* rearranged = table.getRearranged();
+        EXPECT_EQ (raw[t.phases * t.taps - 1], 0.0f);
+        for (int p = 0; p < t.phases; ++p)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < t.taps; ++k)
+            {
+                sum += rearranged[p * t.taps + k];
+                ASSERT_EQ (rearranged[p * t.taps + (t.taps - 1 - k)], raw[p + k * t.phases]);
+            }
+            // A windowed sinc sums to about 1 at every fraction; 8 taps leave more ripple.
+            EXPECT_NEAR (sum, 1.0, t.taps == 16 ? 0.01 : 0.03) << t.phases << " x " << t.taps << " phase " << p;
+        }
+    }
+}
+
+TEST (PolyphaseSincTableFloat, OddSizesCentreTheSincHalfWayBetweenTwoEntries)
+{
+    // The sinc is centred at (N - 2) / 2: for an odd N = 3 x 5 that is 6.5, so entries 6 and 7
+    // both sit half a sample from the peak and carry the same sinc value under their windows.
+    const PolyphaseSincTableFloat table (3, 5);
+    const float* raw = table.getRaw();
+    const auto window = [] (const int i) {
+        const double t = 2.0 * TestSupport::pi * i / 14.0;
+        return (float) (0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2.0 * t) - 0.01168 * std::cos (3.0 * t));
+    };
+    const double halfSample = TestSupport::pi * 0.5 / 3.0;
+    const auto sincHalf = (float) (std::sin (halfSample) / halfSample);
+    EXPECT_FLOAT_EQ (raw[6], sincHalf * window (6));
+    EXPECT_FLOAT_EQ (raw[7], sincHalf * window (7));
+    EXPECT_EQ (raw[14], 0.0f);
+}
+
+struct CompensationCase
+{
+    float requested, expectedTarget;
+};
+
+TEST (DelayLine, CompensatedTargetsAndLimits)
+{
+    const auto c = constantsAt (48000.0);
+    DelayLine line (c, 1.0f, true);
+    ASSERT_EQ (line.getCapacity(), 48000);
+    for (const auto& t : { CompensationCase { 10.0f, 16.0f }, CompensationCase { 1000.0f, 991.0f },
+                           CompensationCase { 25.5f, 16.5f },
+                           // Beyond the buffer the target stops where the read window still fits.
+                           CompensationCase { 48000.0f, 48000.0f - 16.0f }, CompensationCase { 1.0e9f, 48000.0f - 16.0f } })
+    {
+        line.setDelaySamples (t.requested);
+        EXPECT_FLOAT_EQ (line.getTargetDelay(), t.expectedTarget) << t.requested;
+    }
+
+    DelayLine plain (c, 1.0f, false);
+    for (const auto& t : { CompensationCase { 10.0f, 10.0f }, CompensationCase { 0.0f, 0.0f }, CompensationCase { -5.0f, 0.0f },
+                           CompensationCase { 47999.0f, 48000.0f - 16.0f } })
+    {
+        plain.setDelaySamples (t.requested);
+        EXPECT_FLOAT_EQ (plain.getTargetDelay(), t.expectedTarget) << t.requested;
+    }
+}
+
+class DelayLineAccuracy : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P (DelayLineAccuracy, CompensatedSineArrivesUpToAQuarterSampleEarly)
+{
+    const double rate = 48000.0, frequency = 1000.0;
+    const auto c = constantsAt (rate);
+    DelayLine line (c, 0.1f, true);
+    const float requested = GetParam();
+    line.setDelaySamples (requested);
+    line.prepare();
+
+    const auto in = TestSupport::sine (frequency, rate, 9600);
+    const auto out = run (line, in);
+    const double delay = measuredDelay (in, out, 4800, 4800, frequency, rate, requested);
+    // The 4-phase kernel rounds the fraction down to a quarter: 0 to 0.25 samples early. The
+    // phase measurement itself is good to about 1e-3 samples.
+    EXPECT_LE (delay, requested + 1.0e-3);
+    EXPECT_GE (delay, requested - 0.25 - 1.0e-3);
+    // The interpolator's passband is flat at 1 kHz.
+    EXPECT_NEAR (TestSupport::toDb (TestSupport::magnitudeAt (out.data() + 4800, 4800, frequency, rate)), 0.0, 0.05);
+}
+
+TEST (DelayLine, SharedFineKernelReadsAboutThreeSamplesIntoItsWindow)
+{
+    // The Reverb's 512-phase, 8-tap kernel: the sinc peaks 3.002 samples into the window, so a
+    // compensating line (8 / 2 + 1 = 5 samples subtracted) delays by the request less 0.002.
+    const double rate = 48000.0, frequency = 1000.0;
+    const auto c = constantsAt (rate);
+    const PolyphaseSincTableFloat fine (512, 8);
+    for (const float requested : { 100.0f, 100.25f, 100.5f, 333.75f })
+    {
+        DelayLine line (c, 0.1f, true);
+        line.setKernel (fine);
+        line.setDelaySamples (requested);
+        line.prepare();
+        EXPECT_FLOAT_EQ (line.getTargetDelay(), requested - 5.0f);
+
+        const auto in = TestSupport::sine (frequency, rate, 9600);
+        const auto out = run (line, in);
+        // The phase measurement is good to about 1e-3 samples.
+        EXPECT_NEAR (measuredDelay (in, out, 4800, 4800, frequency, rate, requested), requested - 0.002, 1.5e-3) << requested;
+    }
+}
+
+TEST (DelayLine, ImpulseArrivesAtTheCompensatedDelay)
+{
+    const auto c = constantsAt (48000.0);
+    for (const float requested : { 30.0f, 100.0f, 2500.0f })
+    {
+        DelayLine line (c, 0.1f, true);
+        line.setDelaySamples (requested);
+        line.prepare();
+        const auto out = run (line, TestSupport::impulse (3000, 0));
+        // A quarter sample early: the interpolated impulse peaks on the requested sample.
+        EXPECT_EQ (TestSupport::peakIndex (out), (int) requested);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Requests, DelayLineAccuracy, ::testing::Values (25.0f, 100.0f, 100.1f, 100.5f, 100.8f, 1234.25f, 4000.0f));
+
+TEST (DelayLine, LongestDelayReadsInsideTheBufferAtEveryWritePosition)
+{
+    const double rate = 48000.0, frequency = 440.0;
+    const auto c = constantsAt (rate);
+    DelayLine line (c, 0.01f, false);
+    const int capacity = line.getCapacity();
+    ASSERT_EQ (capacity, 480);
+    line.setDelaySamples (1.0e6f);
+    line.prepare();
+    ASSERT_FLOAT_EQ (line.getCurrentDelay(), (float) (capacity - line.getTaps()));
+
+    // A whole-sample delay d reads 7.25 samples into the 16-sample window: the input arrives
+    // d + 16 - 7.25 samples later. Every write position, 0 included, is passed several times.
+    const double total = capacity - 16 + 16 - 7.25;
+    const auto in = TestSupport::sine (frequency, rate, capacity * 6);
+    const auto out = run (line, in);
+    const double w = 2.0 * TestSupport::pi * frequency / rate;
+    double worst = 0.0;
+    for (int n = capacity + 16; n < (int) out.size(); ++n)
+        worst = std::max (worst, std::abs (out[(size_t) n] - std::sin (w * (n - total))));
+    // Windowed-sinc interpolation error at 440 Hz plus single-precision accumulation.
+    EXPECT_LT (worst, 2.0e-3);
+}
+
+TEST (DelayLine, DelayGlidesWithTheOnePoleCoefficient)
+{
+    const auto c = constantsAt (48000.0);
+    DelayLine line (c, 1.0f, false);
+    line.setDelaySamples (100.0f);
+    line.prepare();
+    line.setDelaySamples (1100.0f);
+    const double coefficient = 0.0001 * (double) c.onePoleScaleF;
+    EXPECT_NEAR (line.getSmoothingCoefficient(), coefficient, 1.0e-9);
+    for (int i = 0; i < 10000; ++i)
+        line.processSample (0.0f);
+    // Remaining distance after n samples: 1000 (1 - c)^n; single-precision steps drift a little.
+    EXPECT_NEAR (1100.0f - line.getCurrentDelay(), 1000.0 * std::pow (1.0 - coefficient, 10000), 0.5);
+}
+
+TEST (DelayLine, PrepareGrowsButNeverShrinks)
+{
+    auto c = constantsAt (48000.0);
+    DelayLine line (c, 1.0f, false);
+    line.setDelaySamples (10.0f);
+    line.prepare();
+    line.processSample (1.0f);
+    c.setSampleRate (44100.0);
+    line.prepare();
+    EXPECT_EQ (line.getCapacity(), 48000);
+    c.setSampleRate (96000.0);
+    line.prepare();
+    EXPECT_EQ (line.getCapacity(), 96000);
+    // Prepare clears the contents.
+    float peak = 0.0f;
+    for (int i = 0; i < 100; ++i)
+        peak = std::max (peak, std::abs (line.processSample (0.0f)));
+    EXPECT_EQ (peak, 0.0f);
+}
+
+TEST (DelayLine, UnchangedByPrepareAtTheSameRateAndDeterministic)
+{
+    auto c = constantsAt (48000.0);
+    const auto noise = TestSupport::whiteNoise (6000, 5);
+    DelayLine a (c, 0.5f, true), b (c, 0.5f, true);
+    for (auto* line : { &a, &b })
+    {
+        line->setDelaySamples (300.0f);
+        line->prepare();
+        line->setDelaySamples (700.0f);
+    }
+    const auto first = run (a, noise);
+    EXPECT_EQ (first, run (b, noise));
+    a.setDelaySamples (300.0f);
+    a.prepare();
+    a.setDelaySamples (700.0f);
+    EXPECT_FALSE (c.setSampleRate (48000.0));
+    EXPECT_EQ (first, run (a, noise));
+}
+
+class DiffuserPolarity : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (DiffuserPolarity, UnmodulatedUnitIsAnAllPass)
+{
+    const auto c = constantsAt (48000.0);
+    DelayLine line (c, 0.1f, false);
+    line.setDelaySamples (37.0f);
+    line.setDiffusion (0.6f);
+    line.prepare();
+
+    // The direct path is g (set) or -g (clear).
+    float first = 0.0f;
+    line.processDiffuser (1.0f, first, GetParam());
+    EXPECT_NEAR (first, GetParam() ? 0.6f : -0.6f, 1.0e-6);
+
+    // Magnitude 1 at every frequency of the interpolator's passband; the comb of the loop
+    // (peaks and notches every 48000 / 37 Hz) would show at once if the two paths did not match.
+    for (const double frequency : { 100.0, 440.0, 1000.0, 2500.0, 5000.0 })
+    {
+        const auto in = TestSupport::sine (frequency, 48000.0, 48000);
+        std::vector<float> out (in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            line.processDiffuser (in[i], out[i], GetParam());
+        // Half a second to settle; the loop gain 0.6 per 37 samples decays far faster.
+        const double gainDb = TestSupport::toDb (TestSupport::magnitudeAt (out.data() + 24000, 24000, frequency, 48000.0));
+        EXPECT_NEAR (gainDb, 0.0, 0.05) << frequency;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Both, DiffuserPolarity, ::testing::Bool());
+
+TEST (DelayLine, DiffuserDelayWandersBetweenTheDelayAndOnePlusDepthTimesIt)
+{
+    // With g = 0 the unit is a plain (negated) delayed read, so each impulse of a sparse train
+    // shows where the random walk has put the delay. A whole-sample delay d reads 7.25 samples
+    // into the 16-tap window: the impulse peaks d + 8.75 samples later, give or take a sample.
+    const auto c = constantsAt (48000.0);
+    DelayLine line (c, 0.1f, false);
+    constexpr float delay = 200.0f, depth = 0.5f;
+    line.setDelaySamples (delay);
+    line.setDiffusion (0.0f);
+    line.setModulationDepth (depth);
+    line.prepare();
+
+    // The depth glides in with the delay smoothing (about 11,000 samples' time constant at
+    // 48 kHz): skip five of them.
+    constexpr int settle = 60000, spacing = 1000, impulses = 300;
+    float ignored = 0.0f;
+    for (int i = 0; i < settle; ++i)
+        line.processDiffuser (0.0f, ignored, true);
+
+    int shortest = spacing, longest = 0;
+    for (int k = 0; k < impulses; ++k)
+    {
+        int arrival = -1;
+        float strongest = 0.0f;
+        for (int i = 0; i < spacing; ++i)
+        {
+            float y = 0.0f;
+            line.processDiffuser (i == 0 ? 1.0f : 0.0f, y, true);
+            if (std::abs (y) > strongest)
+            {
+                strongest = std::abs (y);
+                arrival = i;
+            }
+        }
+        shortest = std::min (shortest, arrival);
+        longest = std::max (longest, arrival);
+    }
+    EXPECT_GE (shortest, (int) delay + 8 - 1);
+    EXPECT_LE (longest, (int) (delay * (1.0f + depth)) + 9 + 1);
+    // And it does wander: over 6 s of random targets (a new one every 2 d samples) it spreads.
+    EXPECT_GT (longest - shortest, (int) (0.5f * delay * depth)) << shortest << " .. " << longest;
+}
+
+TEST (DelayLine, DiffuserWanderDependsOnlyOnItsSeed)
+{
+    const auto c = constantsAt (48000.0);
+    RandomGenerator sourceA, sourceB, sourceC (1u, 2u);
+    DelayLine a (c, 0.1f, false, &sourceA), b (c, 0.1f, false, &sourceB), other (c, 0.1f, false, &sourceC);
+    const auto noise = TestSupport::whiteNoise (20000, 4);
+    std::vector<float> outA, outB, outOther;
+    for (auto [line, out] : { std::pair { &a, &outA }, std::pair { &b, &outB }, std::pair { &other, &outOther } })
+    {
+        line->setDelaySamples (200.0f);
+        line->setDiffusion (0.5f);
+        line->setModulationDepth (0.5f);
+        line->prepare();
+        for (const float x : noise)
+        {
+            float y = 0.0f;
+            line->processDiffuser (x, y, true);
+            out->push_back (y);
+        }
+    }
+    EXPECT_EQ (outA, outB);
+    EXPECT_NE (outA, outOther);
+    EXPECT_TRUE (TestSupport::allFinite (outA));
+}
+
+TEST (DelayLine, ExtremeInput)
+{
+    const auto c = constantsAt (48000.0);
+    DelayLine echo (c, 1.0f, true), diffuser (c, 0.1f, false);
+    echo.setDelaySamples (4800.0f);
+    echo.prepare();
+    diffuser.setDelaySamples (441.0f);
+    diffuser.setDiffusion (0.7f);
+    diffuser.setModulationDepth (0.3f);
+    diffuser.prepare();
+
+    const auto echoReport = TestSupport::runExtremeInputCheck ([&] (float* data, int n) {
+        for (int i = 0; i < n; ++i)
+            data[i] = echo.processSample (data[i]);
+    });
+    const auto diffuserReport = TestSupport::runExtremeInputCheck ([&] (float* data, int n) {
+        for (int i = 0; i < n; ++i)
+            diffuser.processDiffuser (data[i], data[i], i % 2 == 0);
+    });
+    for (const auto& report : { echoReport, diffuserReport })
+    {
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
+    }
+}
+
+TEST (DelayLine, MovedLineKeepsReadingItsOwnKernel)
+{
+    const auto c = constantsAt (48000.0);
+    std::vector<DelayLine> lines;
+    lines.reserve (1);
+    lines.emplace_back (c, 0.1f, true);
+    lines.emplace_back (c, 0.1f, true); // reallocates: the first line is moved
+    for (auto& line : lines)
+    {
+        line.setDelaySamples (100.0f);
+        line.prepare();
+        EXPECT_EQ (TestSupport::peakIndex (run (line, TestSupport::impulse (300, 0))), 100);
+    }
+}
+
+TEST (DelayLine, ClearEmptiesTheLineButKeepsAGlideInProgress)
+{
+    const auto c = constantsAt (48000.0);
+    DelayLine line (c, 1.0f, false);
+    line.setDelaySamples (100.0f);
+    line.prepare();
+    line.setDelaySamples (1100.0f);
+    run (line, TestSupport::whiteNoise (2000, 3));
+    const float midGlide = line.getCurrentDelay();
+    ASSERT_GT (midGlide, 150.0f);
+    ASSERT_LT (midGlide, 1000.0f);
+
+    line.clear();
+    EXPECT_EQ (line.getCurrentDelay(), midGlide);
+    EXPECT_EQ (line.getTargetDelay(), 1100.0f);
+    // Nothing of the noise is left anywhere in the buffer.
+    EXPECT_EQ (TestSupport::peak (run (line, std::vector<float> ((size_t) line.getCapacity(), 0.0f))), 0.0);
+}
+
+TEST (DelayLine, WriteSampleStoresLikeProcessSampleButHoldsTheGlide)
+{
+    const auto c = constantsAt (48000.0);
+    DelayLine written (c, 1.0f, false), processed (c, 1.0f, false);
+    for (auto* line : { &written, &processed })
+    {
+        line->setDelaySamples (150.0f);
+        line->prepare();
+    }
+    const auto noise = TestSupport::whiteNoise (300, 9);
+    for (const float x : noise)
+    {
+        written.writeSample (x);
+        processed.processSample (x);
+    }
+    // The same samples stand at the same places: with equal delays both read the same.
+    const std::vector<float> silence (200, 0.0f);
+    const auto fromWritten = run (written, silence);
+    EXPECT_EQ (fromWritten, run (processed, silence));
+    EXPECT_GT (TestSupport::peak (fromWritten), 0.1);
+
+    // A glide towards a new length does not move while samples are only written.
+    written.setDelaySamples (400.0f);
+    for (const float x : noise)
+        written.writeSample (x);
+    EXPECT_EQ (written.getCurrentDelay(), 150.0f);
+    EXPECT_EQ (written.getTargetDelay(), 400.0f);
+}

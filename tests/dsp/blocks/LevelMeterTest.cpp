@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "dsp/blocks/LevelMeter.h"
+#include "dsp/blocks/MeterScale.h"
+#include "dsp/blocks/SampleRateConstants.h"
+
+#include <cmath>
+
+namespace
+{
+struct MeterUnderTest
+{
+    explicit MeterUnderTest (double rate, double topDb = 6.0) : scale (topDb)
+    {
+        constants.setSampleRate (rate);
+    }
+
+    SampleRateConstants constants;
+    MeterScale scale;
+    LevelMeter meter { constants, scale };
+};
+} // namespace
+
+TEST (LevelMeter, ReadersSeeOnlyWhatWasPublished)
+{
+    MeterUnderTest m (48000.0);
+    EXPECT_EQ (m.meter.getPublished(), 0.0);
+    EXPECT_EQ (m.meter.getLast(), 0.0);
+    EXPECT_EQ (m.meter.getHeld(), 0.0);
+
+    m.meter.update (1.0);
+    EXPECT_EQ (m.meter.getPublished(), 0.0); // not yet published
+    EXPECT_GT (m.meter.getHeld(), 0.0);
+    m.meter.publish();
+    EXPECT_EQ (m.meter.getPublished(), m.meter.getHeld());
+}
+
+TEST (LevelMeter, HoldsThePeakAndLetsItFallSlowly)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        MeterUnderTest m (rate);
+        m.meter.update (-1.0); // a negative peak shows as well
+        const auto peak = m.meter.getHeld();
+        EXPECT_EQ (m.meter.getLast(), m.scale.getPosition (-1.0));
+        EXPECT_GT (m.meter.getLast(), 0.75);
+        EXPECT_LT (peak, m.meter.getLast());      // decayed once already
+        EXPECT_GT (peak, 0.999 * m.meter.getLast()); // but only by one step
+
+        // A quieter value shows as the last position; the held peak only decays.
+        m.meter.update (0.1);
+        EXPECT_EQ (m.meter.getLast(), m.scale.getPosition (0.1));
+        EXPECT_LT (m.meter.getHeld(), peak);
+        EXPECT_GT (m.meter.getHeld(), m.meter.getLast());
+
+        // A louder one lifts it again at once.
+        m.meter.update (2.0);
+        EXPECT_GT (m.meter.getHeld(), peak);
+    }
+}
+
+TEST (LevelMeter, SilenceLetsTheHeldPeakReachExactZero)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        MeterUnderTest m (rate, 0.0);
+        m.meter.update (1.0);
+        double previous = m.meter.getHeld();
+        int samples = 0;
+        while (m.meter.getHeld() > 0.0 && samples < (int) rate * 10)
+        {
+            m.meter.update (0.0);
+            ASSERT_LT (m.meter.getHeld(), previous); // falls on every sample until it snaps
+            previous = m.meter.getHeld();
+            ++samples;
+        }
+        EXPECT_EQ (m.meter.getHeld(), 0.0) << rate;
+        // Each sample keeps 1 - 0.0001 k44 of the held value: from the top to the scale's floor
+        // takes about half a second or more at every rate (27,600 samples at 44.1 kHz), not a
+        // handful of samples; a quarter of a second is the bound checked.
+        EXPECT_GT (samples, (int) rate / 4) << rate;
+        m.meter.update (0.0);
+        m.meter.publish();
+        EXPECT_EQ (m.meter.getPublished(), 0.0) << rate;
+    }
+}

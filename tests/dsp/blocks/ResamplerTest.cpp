@@ -1,0 +1,222 @@
+#include "dsp/blocks/Resampler.h"
+#include "support/ExtremeInputAssertions.h"
+#include "support/SignalChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace
+{
+std::vector<float> convert (Resampler::ResamplerCore& core, const std::vector<float>& input)
+{
+    std::vector<float> out;
+    double buffer[16];
+    for (const float x : input)
+    {
+        const int n = core.processSample (x, buffer);
+        for (int i = 0; i < n; ++i)
+            out.push_back ((float) buffer[i]);
+    }
+    return out;
+}
+} // namespace
+
+struct PhaseCase
+{
+    int inputRate, outputRate, phases, inputStep;
+    bool upsampler;
+};
+
+class ResamplerPhases : public ::testing::TestWithParam<PhaseCase>
+{
+};
+
+TEST_P (ResamplerPhases, ReducedRatioAndOutputCounts)
+{
+    const auto& p = GetParam();
+    std::unique_ptr<Resampler::ResamplerCore> core;
+    ASSERT_TRUE (Resampler::create (core, p.inputRate, p.outputRate));
+    EXPECT_EQ (p.upsampler, dynamic_cast<Resampler::Upsampler*> (core.get()) != nullptr);
+    EXPECT_EQ (core->getNumPhases(), p.phases);
+    EXPECT_EQ (core->getInputStep(), p.inputStep);
+    EXPECT_DOUBLE_EQ (core->getStep(), (double) p.inputStep / p.phases);
+
+    // One full cycle of the reduced ratio: inputStep inputs give exactly `phases` outputs, each
+    // input at most ceil(out / in).
+    double buffer[16];
+    const int maxPerInput = (p.outputRate + p.inputRate - 1) / p.inputRate;
+    int total = 0, twice = 0;
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        int count = 0;
+        for (int i = 0; i < p.inputStep; ++i)
+        {
+            const int n = core->processSample (0.0, buffer);
+            EXPECT_LE (n, maxPerInput);
+            if (p.upsampler)
+            {
+                EXPECT_GE (n, 1);
+            }
+            twice += n == 2 ? 1 : 0;
+            count += n;
+        }
+        EXPECT_EQ (count, p.phases) << "cycle " << cycle;
+        total += count;
+    }
+    EXPECT_EQ (total, 3 * p.phases);
+    if (p.inputRate == 44100 && p.outputRate == 48000)
+    {
+        EXPECT_EQ (twice, 3 * 13) << "13 of every 147 inputs give two outputs";
+    }
+
+    // skipSample keeps the same timing.
+    std::unique_ptr<Resampler::ResamplerCore> a, b;
+    Resampler::create (a, p.inputRate, p.outputRate);
+    Resampler::create (b, p.inputRate, p.outputRate);
+    for (int i = 0; i < 2 * p.inputStep + 7; ++i)
+        ASSERT_EQ (a->processSample (0.1, buffer), b->skipSample()) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ResamplerPhases,
+                          ::testing::Values (PhaseCase { 44100, 48000, 160, 147, true }, PhaseCase { 48000, 44100, 147, 160, false },
+                                             PhaseCase { 44100, 88200, 2, 1, true }, PhaseCase { 88200, 44100, 1, 2, false },
+                                             PhaseCase { 96000, 44100, 147, 320, false }, PhaseCase { 44100, 96000, 320, 147, true },
+                                             PhaseCase { 44100, 192000, 640, 147, true }, PhaseCase { 44100, 44100, 1, 1, false }));
+
+TEST (Resampler, StepTableStartsWithOneWhenUpsampling)
+{
+    Resampler::Upsampler up (44100, 48000);
+    EXPECT_EQ (up.getStepTableEntry (0), 1);
+    int sum = 0;
+    for (int j = 0; j < up.getNumPhases(); ++j)
+        sum += up.getStepTableEntry (j);
+    EXPECT_EQ (sum, 147);
+    EXPECT_DOUBLE_EQ (up.getCutoff(), 1.0);
+    Resampler::Downsampler down (48000, 44100);
+    EXPECT_DOUBLE_EQ (down.getCutoff(), 44100.0 / 48000.0);
+}
+
+TEST (Resampler, FirstDownsamplerInputGivesAnOutputAtOnce)
+{
+    Resampler::Downsampler down (48000, 44100);
+    double out = 0.0;
+    EXPECT_EQ (down.processSample (1.0, &out), 1);
+}
+
+TEST (Resampler, EqualRatesAreAPureDelayOf32Samples)
+{
+    std::unique_ptr<Resampler::ResamplerCore> core;
+    Resampler::create (core, 44100, 44100);
+    const auto out = convert (*core, TestSupport::impulse (100, 0));
+    ASSERT_EQ (out.size(), 100u);
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_NEAR (out[i], i == 32 ? 1.0 : 0.0, 1.0e-7) << i;
+}
+
+struct SineCase
+{
+    int inputRate, outputRate;
+    double frequency;
+};
+
+class ResamplerSine : public ::testing::TestWithParam<SineCase>
+{
+};
+
+TEST_P (ResamplerSine, KeepsFrequencyAndLevel)
+{
+    const auto& p = GetParam();
+    std::unique_ptr<Resampler::ResamplerCore> core;
+    Resampler::create (core, p.inputRate, p.outputRate);
+    const auto out = convert (*core, TestSupport::sine (p.frequency, p.inputRate, p.inputRate));
+    const int n = (int) out.size();
+    EXPECT_NEAR (n, p.outputRate, 2);
+
+    // Second half: the tone sits at the same frequency in hertz at the new rate, at full level
+    // (the Blackman-windowed 65-tap kernel is flat to well under 0.05 dB there), and nothing
+    // else stands out.
+    const int start = n / 2, length = n - start;
+    const double level = TestSupport::magnitudeAt (out.data() + start, length, p.frequency, p.outputRate);
+    EXPECT_NEAR (TestSupport::toDb (level), 0.0, 0.05);
+    for (const double offset : { -300.0, 250.0, 1000.0 })
+        EXPECT_LT (TestSupport::toDb (TestSupport::magnitudeAt (out.data() + start, length, p.frequency + offset, p.outputRate)), -60.0);
+    EXPECT_NEAR (TestSupport::rms (out.data() + start, length), std::sqrt (0.5), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ResamplerSine,
+                          ::testing::Values (SineCase { 44100, 48000, 1000.0 }, SineCase { 48000, 44100, 1000.0 },
+                                             SineCase { 44100, 96000, 3000.0 }, SineCase { 96000, 44100, 5000.0 },
+                                             SineCase { 44100, 88200, 440.0 }, SineCase { 192000, 44100, 2000.0 }));
+
+TEST (Resampler, BothDirectionsDelayByAboutThirtyTwoInputSamples)
+{
+    Resampler::Upsampler up (44100, 48000);
+    const auto upOut = convert (up, TestSupport::impulse (200, 0));
+    // 32 input samples at 44.1 kHz are 34.8 output samples at 48 kHz.
+    EXPECT_NEAR (TestSupport::peakIndex (upOut), 32.0 * 48000.0 / 44100.0, 1.0);
+
+    Resampler::Downsampler down (48000, 44100);
+    const auto downOut = convert (down, TestSupport::impulse (200, 0));
+    EXPECT_NEAR (TestSupport::peakIndex (downOut), 32.0 * 44100.0 / 48000.0, 1.0);
+}
+
+TEST (Resampler, DeterministicAndResetForgetsThePast)
+{
+    const auto noise = TestSupport::whiteNoise (5000, 12);
+    const auto other = TestSupport::whiteNoise (5000, 13);
+    for (const auto& rates : { std::pair { 44100, 48000 }, std::pair { 48000, 44100 } })
+    {
+        std::unique_ptr<Resampler::ResamplerCore> a, b;
+        Resampler::create (a, rates.first, rates.second);
+        Resampler::create (b, rates.first, rates.second);
+        EXPECT_EQ (convert (*a, noise), convert (*b, noise));
+
+        // Fed different material, then reset: the same input gives the same output again.
+        convert (*a, other);
+        a->reset();
+        b->reset();
+        EXPECT_EQ (convert (*a, noise), convert (*b, noise));
+    }
+}
+
+TEST (Resampler, CreateReplacesAndRejectsNonPositiveRates)
+{
+    std::unique_ptr<Resampler::ResamplerCore> core;
+    ASSERT_TRUE (Resampler::create (core, 48000, 44100));
+    EXPECT_NE (dynamic_cast<Resampler::Downsampler*> (core.get()), nullptr);
+    ASSERT_TRUE (Resampler::create (core, 44100, 48000));
+    EXPECT_NE (dynamic_cast<Resampler::Upsampler*> (core.get()), nullptr);
+    EXPECT_FALSE (Resampler::create (core, 0, 48000));
+    EXPECT_EQ (core, nullptr);
+}
+
+TEST (Resampler, ExtremeInputThroughARoundTrip)
+{
+    // Host rate to 44.1 kHz and back, as the Bit Crusher runs it; a short queue evens out the
+    // one-or-two outputs per input.
+    Resampler::Downsampler down (48000, 44100);
+    Resampler::Upsampler up (44100, 48000);
+    std::deque<double> queue;
+    const auto report = TestSupport::runExtremeInputCheck ([&] (float* data, int n) {
+        double middle[2], outs[4];
+        for (int i = 0; i < n; ++i)
+        {
+            const int m = down.processSample (data[i], middle);
+            for (int j = 0; j < m; ++j)
+            {
+                const int k = up.processSample (middle[j], outs);
+                for (int q = 0; q < k; ++q)
+                    queue.push_back (outs[q]);
+            }
+            data[i] = queue.empty() ? 0.0f : (float) queue.front();
+            if (! queue.empty())
+                queue.pop_front();
+        }
+    });
+    EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
+    EXPECT_LT (queue.size(), 4u);
+}

@@ -1,0 +1,97 @@
+#include "dsp/blocks/StereoDelayLine.h"
+#include "support/ExtremeInputAssertions.h"
+#include "support/SignalChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+struct DelayCase
+{
+    int capacity, delay, blockSize;
+};
+
+class StereoDelayLineDelays : public ::testing::TestWithParam<DelayCase>
+{
+};
+
+TEST_P (StereoDelayLineDelays, ReturnsEachSampleDelaySamplesLater)
+{
+    const auto c = GetParam();
+    StereoDelayLine line (c.capacity);
+    line.setDelay (c.delay);
+    const int n = 3 * c.capacity + 17;
+    std::vector<double> left ((size_t) n), right ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        left[(size_t) i] = i + 1.0;
+        right[(size_t) i] = -(i + 1.0);
+    }
+    for (int start = 0; start < n; start += c.blockSize)
+        line.process (left.data() + start, right.data() + start, std::min (c.blockSize, n - start));
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double expected = i >= c.delay ? i - c.delay + 1.0 : 0.0;
+        ASSERT_EQ (left[(size_t) i], expected) << i;
+        ASSERT_EQ (right[(size_t) i], -expected) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, StereoDelayLineDelays,
+                          ::testing::Values (DelayCase { 1000, 999, 64 }, DelayCase { 1000, 0, 64 },
+                                             DelayCase { 1000, 1, 1 }, DelayCase { 4608, 4000, 512 },
+                                             DelayCase { 1024, 240, 1000 }, DelayCase { 1, 0, 7 }));
+
+TEST (StereoDelayLine, DelaysBeyondTheCapacityAreLimited)
+{
+    struct Case
+    {
+        int requested, applied;
+    };
+    const Case cases[] = { { 5000, 999 }, { 1000, 999 }, { -4, 0 }, { 500, 500 } };
+    for (const auto& c : cases)
+    {
+        StereoDelayLine line (1000);
+        line.setDelay (c.requested);
+        EXPECT_EQ (line.getDelay(), c.applied) << c.requested;
+    }
+    StereoDelayLine empty (0);
+    EXPECT_EQ (empty.getCapacity(), 1);
+}
+
+TEST (StereoDelayLine, ClearSilencesWhatIsHeld)
+{
+    StereoDelayLine line (100);
+    line.setDelay (50);
+    std::vector<double> l (60, 1.0), r (60, 1.0);
+    line.process (l.data(), r.data(), 60);
+    line.clear();
+    std::fill (l.begin(), l.end(), 0.0);
+    std::fill (r.begin(), r.end(), 0.0);
+    line.process (l.data(), r.data(), 60);
+    EXPECT_EQ (*std::max_element (l.begin(), l.end()), 0.0);
+}
+
+TEST (StereoDelayLine, ExtremeInputs)
+{
+    StereoDelayLine line (1000);
+    line.setDelay (480);
+    const auto report = TestSupport::runExtremeInputCheck ([&line] (float* data, int n) {
+        double left[256], right[256];
+        for (int start = 0; start < n; start += 256)
+        {
+            const int m = std::min (256, n - start);
+            for (int i = 0; i < m; ++i)
+                left[i] = right[i] = data[start + i];
+            line.process (left, right, m);
+            for (int i = 0; i < m; ++i)
+                data[start + i] = (float) left[i];
+        }
+    });
+    EXPECT_TRUE (TestSupport::staysFinite (report));
+}
+} // namespace

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "dsp/effects/Chorus.h"
+#include "dsp/effects/FxTestHelpers.h"
+
+using namespace FxTest;
+
+namespace
+{
+// A plain, fixed chorus: given depth and offset, no feedback, filters wide open, unity wet gain.
+void configure (Chorus& chorus, double depth, double offset, double mix)
+{
+    chorus.setDepth (depth);
+    chorus.setOffset (offset);
+    chorus.setRate (0.5);
+    chorus.setFatness (0.0);
+    chorus.setFeedback (0.0);
+    chorus.setStereoSpatial (0.0);
+    chorus.setLowCutHz (0.001);
+    chorus.setHighCutHz (1.0e6);
+    chorus.setGainDb (0.0);
+    chorus.setMix (mix);
+    chorus.prepare();
+}
+} // namespace
+
+TEST (Chorus, BaseDelayAndMinimumDelayCorrectionFollowTheRate)
+{
+    const auto at44 = constantsAt (44100.0);
+    const Chorus chorus44 (at44);
+    EXPECT_EQ (chorus44.getBaseDelaySamples(), 1291);
+    EXPECT_EQ (chorus44.getMinimumDelayCorrection(), 0.0);
+
+    const auto at48 = constantsAt (48000.0);
+    const Chorus chorus48 (at48);
+    EXPECT_EQ (chorus48.getBaseDelaySamples(), 1405);
+    EXPECT_NEAR (chorus48.getMinimumDelayCorrection(), 1.4149659863945594, 1.0e-12);
+}
+
+TEST (Chorus, RateCurveSpansOneHundredthToTwentyHertz)
+{
+    EXPECT_NEAR (Chorus::rateForValue (0.0), 0.01, 1.0e-9);
+    EXPECT_NEAR (Chorus::rateForValue (0.5), 0.5, 1.0e-3);
+    EXPECT_NEAR (Chorus::rateForValue (1.0), 20.0, 1.0e-3);
+    EXPECT_NEAR (Chorus::rateForValue ((double) (0.9f * 1.0f)), 9.57, 0.01);
+}
+
+TEST (Chorus, MixZeroReturnsTheInputExactly)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Chorus chorus (constants);
+        configure (chorus, 1.0, 0.5, 0.0);
+        const auto in = noiseStereo ((size_t) rate / 2);
+        auto out = in;
+        renderInPlace (chorus, out);
+        EXPECT_EQ (out.left, in.left) << rate;
+        EXPECT_EQ (out.right, in.right) << rate;
+    }
+}
+
+TEST (Chorus, DryPathHasNoLatencyAndShortestWetDelayIsSixteenSamplesAt44k)
+{
+    // Depth 0 and offset 0 give a constant delay of 16 x rate / 44100 samples.
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Chorus chorus (constants);
+        configure (chorus, 0.0, 0.0, 1.0);
+        const auto n = (size_t) rate;
+        const auto in = sineStereo (300.0, rate, n);
+        auto out = in;
+        renderInPlace (chorus, out);
+        // Phase delay of a 300 Hz tone through the 32-tap sinc read: exact to a few hundredths.
+        EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 300.0, rate), 16.0 * rate / 44100.0, 0.05) << rate;
+        EXPECT_NEAR (gainDb (in.left, out.left, n / 2, n, 300.0, rate), 0.0, 0.05) << rate;
+    }
+}
+
+TEST (Chorus, OffsetMovesTheDelayByHalfTheBaseDelay)
+{
+    auto constants = constantsAt (44100.0);
+    Chorus chorus (constants);
+    configure (chorus, 0.0, 1.0, 1.0);
+    const size_t n = 44100;
+    const auto in = sineStereo (20.0, 44100.0, n);
+    auto out = in;
+    renderInPlace (chorus, out);
+    // Voice A's offset is 0.6666 of the setting: 0.5 x 1291 x 0.6666 + 16 samples.
+    const double expected = 0.5 * 1291.0 * 0.6665999889373779 + 16.0;
+    EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 20.0, 44100.0), expected, 0.05);
+}
+
+TEST (Chorus, BelowFortyFourKilohertzReadsStayOnFreshSamples)
+{
+    // At 22.05 kHz the shortest read would reach 8 samples past the newest one: into samples
+    // written a whole line (6000 samples) earlier and, at the last write index, past the end
+    // of the buffer. Held at the newest sample, an impulse gives no ghost a line later.
+    auto constants = constantsAt (22050.0);
+    Chorus chorus (constants);
+    configure (chorus, 0.0, 0.0, 1.0);
+    auto buffer = impulseStereo (30000, 100);
+    // Keep the gate open with a tone far below the impulse.
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer.left[i] += 1.0e-3 * std::sin (2.0 * pi * 50.0 * (double) i / 22050.0);
+    auto tone = buffer;
+    tone.left[100] = tone.right[100] = 0.0;
+    renderInPlace (chorus, buffer);
+    Chorus reference (constants);
+    configure (reference, 0.0, 0.0, 1.0);
+    renderInPlace (reference, tone);
+
+    std::vector<double> difference (buffer.size());
+    for (size_t i = 0; i < buffer.size(); ++i)
+        difference[i] = buffer.left[i] - tone.left[i];
+    ASSERT_TRUE (allFinite (buffer));
+    const size_t echo = peakIndex (difference, 0, 3000);
+    EXPECT_NEAR ((double) echo, 100.0 + 16.0, 1.0); // the kernel's own reach, never less
+    EXPECT_LT (peakOf (difference, 200, difference.size()), 1.0e-3 * peakOf (difference)) << "ghost of the impulse";
+}
+
+TEST (Chorus, AboveTwoHundredKilohertzTheLongestReadStaysInTheLine)
+{
+    // At 384 kHz the base delay is 11,241 samples: voice A at full offset still fits the
+    // 6,000-sample line, voice B at full depth and offset would reach 11,241 samples back, past
+    // its start. That read is held at the oldest sample the line keeps.
+    auto constants = constantsAt (384000.0);
+    Chorus chorus (constants);
+    configure (chorus, 0.0, 1.0, 1.0);
+    const size_t n = 96000;
+    const auto in = sineStereo (40.0, 384000.0, n);
+    auto out = in;
+    renderInPlace (chorus, out);
+    const double expected = 0.5 * chorus.getBaseDelaySamples() * 0.6665999889373779 + 16.0 * 384000.0 / 44100.0;
+    EXPECT_NEAR (phaseDelaySamples (in.left, out.left, n / 2, n, 40.0, 384000.0), expected, 0.1);
+
+    chorus.setDepth (1.0);
+    chorus.setFatness (1.0);
+    chorus.prepare();
+    auto modulated = sineStereo (40.0, 384000.0, n);
+    renderInPlace (chorus, modulated);
+    EXPECT_TRUE (allFinite (modulated));
+    EXPECT_LT (peakOf (modulated.left), 2.0 * 0.5 + 1.0e-6); // two voices of the input's level at most
+}
+
+TEST (Chorus, StereoSpatialZeroModulatesBothSidesAlike)
+{
+    auto constants = constantsAt (48000.0);
+    for (double spatial : { 0.0, 1.0 })
+    {
+        Chorus chorus (constants);
+        configure (chorus, 1.0, 0.2, 1.0);
+        chorus.setStereoSpatial (spatial);
+        chorus.prepare();
+        const auto in = sineStereo (440.0, 48000.0, 48000);
+        auto out = in;
+        renderInPlace (chorus, out);
+        double maxDifference = 0.0;
+        for (size_t i = 0; i < out.size(); ++i)
+            maxDifference = std::max (maxDifference, std::abs (out.left[i] - out.right[i]));
+        if (spatial == 0.0)
+            EXPECT_EQ (maxDifference, 0.0);
+        else
+            EXPECT_GT (maxDifference, 0.05); // half a cycle apart: clearly different
+    }
+}
+
+TEST (Chorus, SilenceAfterTheTailGivesZeros)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Chorus chorus (constants);
+        configure (chorus, 0.7, 0.3, 0.5);
+        chorus.setFeedback (1.0);
+        // A low cut near 0 Hz would hold a trace of the noise's DC for minutes.
+        chorus.setLowCutHz (20.0);
+        chorus.prepare();
+        auto buffer = noiseBurst ((size_t) (6.0 * rate), (size_t) (0.5 * rate));
+        renderInPlace (chorus, buffer);
+        // Feedback 0.9 every 20 ms or so rings for about 2 s before it falls below the gate's
+        // threshold; the gate closes 0.63 s after that.
+        EXPECT_FALSE (allZeroFrom (buffer, (size_t) (1.0 * rate))) << rate;
+        EXPECT_TRUE (allZeroFrom (buffer, (size_t) (5.0 * rate))) << rate;
+    }
+}
+
+TEST (Chorus, ExtremeSettingsStayFinite)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Chorus chorus (constants);
+        configure (chorus, 1.0, 1.0, 1.0);
+        chorus.setFeedback (1.0);
+        chorus.setRate (1.0);
+        chorus.setFatness (1.0);
+        chorus.setGainDb (24.0);
+        chorus.setHighCutHz (0.0);
+        chorus.setLowCutHz (1.0e9);
+        chorus.prepare();
+        const auto report = extremeCheck ([&] (double* l, double* r, int n) { chorus.process (l, r, n); });
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
+    }
+}

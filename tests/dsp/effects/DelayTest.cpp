@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "dsp/effects/Delay.h"
+#include "dsp/effects/FxTestHelpers.h"
+
+using namespace FxTest;
+
+namespace
+{
+void configureFree (Delay& delay, double ms, double feedback, double mix, double spread = 0.5)
+{
+    delay.setFilterType (0);
+    delay.setFeedback (feedback);
+    delay.setStereoSpread (spread);
+    delay.setRateSync (3);
+    delay.setTimeMs (ms);
+    delay.setMix (mix);
+    delay.reset();
+}
+
+void configureSynced (Delay& delay, int32_t sync, int32_t duration, double bpm)
+{
+    delay.setFilterType (0);
+    delay.setFeedback (0.0);
+    delay.setStereoSpread (0.5);
+    delay.setRateSync (sync);
+    delay.setRateDuration (duration);
+    delay.setTempo (bpm);
+    delay.setMix (1.0);
+    delay.reset();
+}
+// A Hann-windowed 1 kHz burst: band-limited, so the line's interpolator passes it whole.
+Stereo burstAt (size_t n, size_t at, double rate)
+{
+    Stereo s (n);
+    const auto length = (size_t) (rate * 0.005);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) length);
+        s.left[at + i] = s.right[at + i] = 0.5 * window * std::sin (2.0 * pi * 1000.0 * (double) i / rate);
+    }
+    return s;
+}
+
+double burstLevel (const std::vector<double>& x, size_t at, double rate)
+{
+    return std::abs (phasor (x, at, at + (size_t) (rate * 0.005), 1000.0, rate));
+}
+} // namespace
+
+TEST (Delay, QuarterNoteAt120BpmHolds22041SamplesAt44k)
+{
+    auto constants = constantsAt (44100.0);
+    Delay delay (constants);
+    configureSynced (delay, 2, 0, 120.0);
+    // 22050 samples asked for; the line holds them less its interpolator's half length of 9.
+    EXPECT_EQ (delay.getTargetDelaySamples (0), 22041.0f);
+    EXPECT_EQ (delay.getTargetDelaySamples (1), 22041.0f);
+
+    auto buffer = impulseStereo (30000, 10);
+    renderInPlace (delay, buffer);
+    // From input to output the echo takes the 22050 samples asked for (less up to a quarter
+    // sample of interpolation).
+    EXPECT_NEAR ((double) peakIndex (buffer.left), 10.0 + 22050.0, 1.0);
+}
+
+TEST (Delay, EchoTimeMatchesTheNoteAtEveryRate)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Delay delay (constants);
+        configureSynced (delay, 2, 1, 120.0); // 1/8 at 120 BPM: 0.25 s
+        auto buffer = impulseStereo ((size_t) (0.4 * rate), 0);
+        renderInPlace (delay, buffer);
+        EXPECT_NEAR ((double) peakIndex (buffer.left), 0.25 * rate, 1.0) << rate;
+    }
+}
+
+TEST (Delay, TripletAndDottedScaleThePlainNote)
+{
+    auto constants = constantsAt (48000.0);
+    const auto delayFor = [&] (int32_t sync) {
+        Delay delay (constants);
+        configureSynced (delay, sync, 0, 100.0);
+        return (double) delay.getTargetDelaySamples (0) + 9.0;
+    };
+    const double plain = delayFor (2);
+    EXPECT_NEAR (plain, 0.6 * 48000.0, 0.01);
+    EXPECT_NEAR (delayFor (0), plain * 2.0 / 3.0, 0.01);
+    EXPECT_NEAR (delayFor (1), plain * 1.5, 0.01);
+}
+
+TEST (Delay, FullFeedbackRepeatsAtNineTenths)
+{
+    auto constants = constantsAt (44100.0);
+    Delay delay (constants);
+    configureFree (delay, 100.0, 1.0, 1.0);
+    auto buffer = burstAt (44100, 0, 44100.0);
+    renderInPlace (delay, buffer);
+    for (size_t k = 1; k < 5; ++k)
+    {
+        const double ratio = burstLevel (buffer.left, (k + 1) * 4410, 44100.0) / burstLevel (buffer.left, k * 4410, 44100.0);
+        // 0.9 in single precision per repeat, times the interpolator's gain at 1 kHz (-0.013 dB).
+        EXPECT_NEAR (ratio, 0.9, 2.0e-3) << k;
+    }
+}
+
+TEST (Delay, MixSetsDryAndWetLevels)
+{
+    auto constants = constantsAt (44100.0);
+    for (double mix : { 0.0, 0.5, 1.0 })
+    {
+        Delay delay (constants);
+        configureFree (delay, 10.0, 0.0, mix);
+        const auto in = burstAt (2000, 100, 44100.0);
+        auto out = in;
+        renderInPlace (delay, out);
+        const double level = burstLevel (in.left, 100, 44100.0);
+        // Dry at full level up to mix 0.5, wet at full level from mix 0.5 on (the wet one
+        // through the interpolator, -0.013 dB at 1 kHz).
+        EXPECT_NEAR (burstLevel (out.left, 100, 44100.0) / level, mix < 1.0 ? 1.0 : 0.0, 2.0e-3) << mix;
+        EXPECT_NEAR (burstLevel (out.left, 100 + 441, 44100.0) / level, mix > 0.0 ? 1.0 : 0.0, 2.0e-3) << mix;
+        if (mix == 0.0)
+        {
+            // Dry only and without latency, from the first sample that opens the gate on.
+            size_t open = 0;
+            while (std::abs (in.left[open]) <= ActivityGate::threshold)
+                ++open;
+            for (size_t i = open; i < in.size(); ++i)
+                ASSERT_EQ (out.left[i], in.left[i]) << i;
+        }
+    }
+}
+
+TEST (Delay, SpreadHoldsOneSideBackByHalfTheEchoTime)
+{
+    auto constants = constantsAt (44100.0);
+    for (double spread : { 1.0, 0.0 })
+    {
+        Delay delay (constants);
+        configureFree (delay, 100.0, 0.0, 1.0, spread);
+        auto buffer = impulseStereo (20000, 0);
+        renderInPlace (delay, buffer);
+        // The spread holds the late side back by half the line's target delay (4401 samples).
+        const double echo = 4410.0;
+        const double lateSide = echo + std::floor (0.5 * 4401.0);
+        EXPECT_EQ ((double) peakIndex (buffer.left), spread > 0.5 ? echo : lateSide) << spread;
+        EXPECT_EQ ((double) peakIndex (buffer.right), spread > 0.5 ? lateSide : echo) << spread;
+    }
+}
+
+TEST (Delay, SpreadBufferFollowsAHigherRate)
+{
+    // Built at 44.1 kHz (where 12 s of spread are 529,200 samples), then moved to 96 kHz with a
+    // 12-second echo fully spread: the right side is held back by 575,995 samples, more than a
+    // buffer sized at construction holds.
+    auto constants = constantsAt (44100.0);
+    Delay delay (constants);
+    constants.setSampleRate (96000.0);
+    configureFree (delay, 12000.0, 0.0, 1.0, 1.0);
+    EXPECT_GT (delay.getSpreadBufferLength(), (int32_t) (0.5 * delay.getTargetDelaySamples (0)));
+
+    const size_t echo = 12 * 96000;
+    const auto spreadSamples = (size_t) (0.5 * (double) delay.getTargetDelaySamples (0));
+    ASSERT_GT (spreadSamples, (size_t) (12.0 * 44100.0));
+    auto buffer = impulseStereo (echo + spreadSamples + 1000, 0);
+    // A faint constant keeps the gate open past its 10-second hold, up to the echo.
+    for (size_t i = 0; i < buffer.size(); ++i)
+    {
+        buffer.left[i] += 1.0e-4;
+        buffer.right[i] += 1.0e-4;
+    }
+    renderInPlace (delay, buffer);
+    ASSERT_TRUE (allFinite (buffer));
+    EXPECT_EQ (peakIndex (buffer.left), echo);
+    EXPECT_EQ (peakIndex (buffer.right), echo + spreadSamples);
+}
+
+TEST (Delay, TooLongARequestIsHeldAtTheLineCapacity)
+{
+    auto constants = constantsAt (44100.0);
+    Delay delay (constants);
+    // The line's longest delay keeps its 16-tap read window inside the buffer.
+    const auto longest = (float) (24.0f * 44100.0f) - 16.0f;
+    for (double bpm : { 1.0, 0.0, -5.0 })
+    {
+        configureSynced (delay, 2, 0, bpm);
+        const float target = delay.getTargetDelaySamples (0);
+        EXPECT_LE (target, longest) << bpm;
+        EXPECT_GE (target, 16.0f) << bpm;
+        auto buffer = noiseStereo (4096);
+        renderInPlace (delay, buffer);
+        EXPECT_TRUE (allFinite (buffer)) << bpm;
+    }
+    configureSynced (delay, 2, 0, 1.0); // a minute asked for
+    EXPECT_EQ (delay.getTargetDelaySamples (0), longest);
+}
+
+TEST (Delay, KeepsRingingTenSecondsAfterTheEchoesDecayThenGivesZeros)
+{
+    auto constants = constantsAt (44100.0);
+    Delay delay (constants);
+    configureFree (delay, 50.0, 0.5, 0.5);
+    auto buffer = noiseBurst (44100 * 13, 4410);
+
+    // Echoes fall below the gate's threshold within about 0.8 s, the gate's level within 0.63 s
+    // more; then it holds 10 s before it lets the bus stop.
+    Stereo first (44100 * 11);
+    std::copy_n (buffer.left.begin(), first.size(), first.left.begin());
+    std::copy_n (buffer.right.begin(), first.size(), first.right.begin());
+    renderInPlace (delay, first);
+    EXPECT_TRUE (delay.isRinging());
+
+    Stereo rest (buffer.size() - first.size());
+    for (size_t i = 0; i < rest.size(); ++i)
+        rest.left[i] = rest.right[i] = 1.0e-6; // below the threshold: no reason to stay awake
+    renderInPlace (delay, rest);
+    EXPECT_FALSE (delay.isRinging());
+    EXPECT_TRUE (allZeroFrom (rest, 44100));
+}
+
+TEST (Delay, ExtremeSettingsStayFinite)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Delay delay (constants);
+        configureFree (delay, 1.0, 1.0, 1.0, 1.0);
+        delay.setFilterType (2);
+        delay.setFilterResonance (1.0);
+        delay.setFilterCutoffHz (1.0e6);
+        delay.reset();
+        const auto report = extremeCheck ([&] (double* l, double* r, int n) { delay.process (l, r, n); });
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
+    }
+}

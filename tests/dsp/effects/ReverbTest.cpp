@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "dsp/effects/Reverb.h"
+#include "dsp/effects/FxTestHelpers.h"
+
+using namespace FxTest;
+
+namespace
+{
+void configure (Reverb& reverb, double wet, double earlyLateMix, double lateFeedback = 0.7)
+{
+    reverb.setPreDelay (0.0);
+    reverb.setEarlySize (2.1);
+    reverb.setEarlyDiffusion (0.5);
+    reverb.setEarlyColourHz (12000.0);
+    reverb.setEarlyModulation (0.3);
+    reverb.setLateSize (5.1, 0.5);
+    reverb.setLateDiffusion (0.5);
+    reverb.setLateFeedback (lateFeedback);
+    reverb.setLateColourHz (8000.0);
+    reverb.setLateModulation (0.3);
+    reverb.setEarlyLateMix (earlyLateMix);
+    reverb.setWet (wet);
+    reverb.reset (true);
+}
+} // namespace
+
+TEST (Reverb, WetZeroReturnsTheDryInputThirteenSamplesLate)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Reverb reverb (constants);
+        configure (reverb, 0.0, 0.5);
+        EXPECT_EQ (reverb.getLatencySamples(), 13) << rate;
+        const auto in = noiseStereo ((size_t) rate / 4);
+        auto out = in;
+        renderInPlace (reverb, out);
+        for (size_t i = 13; i < in.size(); ++i)
+        {
+            ASSERT_EQ (out.left[i], (double) (float) in.left[i - 13]) << rate << " " << i;
+            ASSERT_EQ (out.right[i], (double) (float) in.right[i - 13]) << rate << " " << i;
+        }
+    }
+}
+
+TEST (Reverb, WetSignalStartsAtTheReportedLatency)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Reverb reverb (constants);
+        configure (reverb, 1.0, 0.0);
+        auto buffer = impulseStereo ((size_t) rate / 10, 100);
+        renderInPlace (reverb, buffer);
+        // The pre-delay at 0 holds 8 samples, read about 3 samples into the 8-tap window: the
+        // direct part of the early section arrives with the dry signal, 13 samples late.
+        const size_t first = peakIndex (buffer.left, 0, 100 + 20);
+        EXPECT_NEAR ((double) first, 113.0, 1.0) << rate;
+        EXPECT_LT (peakOf (buffer.left, 0, 110), 0.01 * peakOf (buffer.left)) << rate;
+    }
+}
+
+TEST (Reverb, EarlyUnitLengthsFollowTheRoomSize)
+{
+    auto constants = constantsAt (44100.0);
+    Reverb reverb (constants);
+    reverb.setEarlySize (1.47);
+    // 387.0 samples of path for unit 0, each next unit 0.9448743 of the previous, less 5.
+    EXPECT_NEAR (reverb.getEarlyUnitDelay (0), 387.0f - 5.0f, 0.05f);
+    EXPECT_NEAR (reverb.getEarlyUnitDelay (11), 207.4f - 5.0f, 0.05f);
+    for (int k = 1; k < Reverb::numEarlyUnits; ++k)
+        EXPECT_NEAR ((reverb.getEarlyUnitDelay (k) + 5.0f) / (reverb.getEarlyUnitDelay (k - 1) + 5.0f), 0.9448743f, 1.0e-5f);
+    reverb.setPreDelay (0.0);
+    reverb.setPreDelay (0.5);
+    EXPECT_EQ (reverb.getPreDelaySamples(), 0.5f * 44100.0f + 8.0f);
+}
+
+TEST (Reverb, EachUnitIsThePreviousTimesTheRatioRoundedToSinglePrecision)
+{
+    // The ratio 0.9448743126826654 is not a float: each length is the product with the full
+    // ratio, rounded once to single precision, exact to the float at every rate and size.
+    for (double rate : testRates)
+    {
+        for (double metres : { 1.47, 2.1, 5.1, 13.0 })
+        {
+            auto constants = constantsAt (rate);
+            Reverb reverb (constants);
+            reverb.setEarlySize (metres);
+            reverb.setLateSize (metres, 0.5);
+            for (int k = 1; k < Reverb::numLateUnits; ++k)
+            {
+                if (k < Reverb::numEarlyUnits)
+                {
+                    const float previous = reverb.getEarlyUnitDelay (k - 1) + 5.0f;
+                    EXPECT_EQ (reverb.getEarlyUnitDelay (k) + 5.0f, (float) ((double) previous * 0.9448743126826654))
+                        << rate << " " << metres << " early " << k;
+                }
+                const float previous = reverb.getLateUnitDelay (k - 1) + 5.0f;
+                EXPECT_EQ (reverb.getLateUnitDelay (k) + 5.0f, (float) ((double) previous * 0.9448743126826654))
+                    << rate << " " << metres << " late " << k;
+            }
+        }
+    }
+}
+
+TEST (Reverb, CrossFeedbackLinesFollowTheLateSize)
+{
+    auto constants = constantsAt (44100.0);
+    Reverb reverb (constants);
+    reverb.setLateSize (1.0, 0.0);
+    EXPECT_NEAR ((reverb.getCrossFeedbackDelay (0) + 5.0f) / 44100.0f, 0.0348f, 0.0005f);
+    EXPECT_NEAR ((reverb.getCrossFeedbackDelay (1) + 5.0f) / 44100.0f, 0.0326f, 0.0005f);
+    reverb.setLateSize (30.0, 1.0);
+    EXPECT_NEAR ((reverb.getCrossFeedbackDelay (0) + 5.0f) / 44100.0f, 0.351f, 0.001f);
+    EXPECT_NEAR ((reverb.getCrossFeedbackDelay (1) + 5.0f) / 44100.0f, 0.329f, 0.001f);
+
+    // After a move to 96 kHz the lines keep their length in seconds.
+    constants.setSampleRate (96000.0);
+    reverb.reset (true);
+    EXPECT_NEAR ((reverb.getCrossFeedbackDelay (0) + 5.0f) / 96000.0f, 0.351f, 0.001f);
+}
+
+TEST (Reverb, EarlyLateMixSelectsTheSection)
+{
+    auto constants = constantsAt (48000.0);
+    const auto run = [&] (double mix, double lateSize) {
+        Reverb reverb (constants);
+        configure (reverb, 1.0, mix);
+        reverb.setLateSize (lateSize, lateSize / 30.0);
+        reverb.reset (true);
+        auto buffer = impulseStereo (48000, 10);
+        renderInPlace (reverb, buffer);
+        return buffer;
+    };
+    // Early only: the late section's size makes no difference.
+    EXPECT_EQ (run (0.0, 5.0).left, run (0.0, 20.0).left);
+    // Late only: it does.
+    EXPECT_NE (run (1.0, 5.0).left, run (1.0, 20.0).left);
+}
+
+TEST (Reverb, DiffusionReachesTheUnits)
+{
+    auto constants = constantsAt (44100.0);
+    const auto run = [&] (double diffusion) {
+        Reverb reverb (constants);
+        configure (reverb, 1.0, 0.0);
+        reverb.setEarlyDiffusion (diffusion);
+        reverb.reset (false);
+        auto buffer = impulseStereo (8000, 10);
+        renderInPlace (reverb, buffer);
+        return buffer;
+    };
+    EXPECT_NE (run (0.0).left, run (1.0).left);
+}
+
+TEST (Reverb, FullLateFeedbackStillDecays)
+{
+    auto constants = constantsAt (44100.0);
+    Reverb reverb (constants);
+    configure (reverb, 1.0, 1.0, 1.0);
+    auto buffer = impulseStereo (44100 * 12, 10, 0.9);
+    renderInPlace (reverb, buffer);
+    ASSERT_TRUE (allFinite (buffer));
+    const auto rmsOfSecond = [&] (size_t t) {
+        double energy = 0.0;
+        for (size_t i = t * 44100; i < (t + 1) * 44100; ++i)
+            energy += buffer.left[i] * buffer.left[i];
+        return std::sqrt (energy / 44100.0);
+    };
+    // 0.99 per loop times the colour filters' loss: a long tail, but every second is quieter
+    // than the one before (about 0.7 dB per second with these settings).
+    for (size_t t = 1; t < 12; ++t)
+        EXPECT_LT (rmsOfSecond (t), rmsOfSecond (t - 1)) << t;
+    EXPECT_LT (rmsOfSecond (11), 0.5 * rmsOfSecond (1));
+}
+
+TEST (Reverb, SilenceAfterTheTailGivesZerosAndEndsTheRinging)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Reverb reverb (constants);
+        configure (reverb, 0.5, 0.5, 0.5);
+        const auto loud = (size_t) (0.3 * rate);
+        auto buffer = noiseBurst ((size_t) (8.0 * rate), loud);
+
+        Stereo head (loud);
+        std::copy_n (buffer.left.begin(), loud, head.left.begin());
+        std::copy_n (buffer.right.begin(), loud, head.right.begin());
+        renderInPlace (reverb, head);
+        EXPECT_TRUE (reverb.isRinging()) << rate;
+
+        Stereo tail (buffer.size() - loud);
+        renderInPlace (reverb, tail);
+        EXPECT_FALSE (reverb.isRinging()) << rate;
+        EXPECT_TRUE (allZeroFrom (tail, tail.size() - (size_t) rate)) << rate;
+    }
+}
+
+TEST (Reverb, ExtremeSettingsStayFinite)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Reverb reverb (constants);
+        configure (reverb, 1.0, 0.5, 1.0);
+        reverb.setEarlyDiffusion (1.0);
+        reverb.setLateDiffusion (1.0);
+        reverb.setEarlyModulation (1.0);
+        reverb.setLateModulation (1.0);
+        reverb.setEarlySize (1000.0); // far beyond the 1-second units: held at their capacity
+        reverb.setLateSize (1000.0, 1.0);
+        reverb.setPreDelay (1.0);
+        reverb.reset (false);
+        const auto report = extremeCheck ([&] (double* l, double* r, int n) { reverb.process (l, r, n); });
+        EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
+    }
+}
+
+namespace
+{
+/** An impulse through the early section alone, right after the pre-delay was asked to grow
+    from 8 samples to a tenth of a second: how much arrives before 0.05 s, against the whole.
+    Counted from the impulse on, past what the colour filter still held from earlier sound. */
+double earlyShareWhileThePreDelayGrows (Reverb& reverb, double rate)
+{
+    const size_t at = 100;
+    auto buffer = impulseStereo ((size_t) rate / 5, at);
+    renderInPlace (reverb, buffer);
+    return peakOf (buffer.left, at, (size_t) (0.05 * rate)) / peakOf (buffer.left, at);
+}
+} // namespace
+
+TEST (Reverb, ResetAtTheSameRateClearsTheLinesButKeepsAGlideInProgress)
+{
+    auto constants = constantsAt (44100.0);
+    Reverb reverb (constants);
+    configure (reverb, 1.0, 0.0);
+    auto loud = noiseStereo (4410);
+    renderInPlace (reverb, loud);
+    reverb.setPreDelay (0.1);
+    reverb.reset (false);
+    EXPECT_EQ (reverb.getPreDelaySamples(), 0.1f * 44100.0f + 8.0f);
+    // The noise is gone from every line; only the colour filter's state dies away (by about
+    // 0.18 per sample at 12 kHz, below 1e-6 of full scale within 60 samples).
+    Stereo quiet (100);
+    renderInPlace (reverb, quiet);
+    EXPECT_LT (peakOf (quiet.left, 60), 1.0e-6);
+    EXPECT_LT (peakOf (quiet.right, 60), 1.0e-6);
+    // The pre-delay starts its glide from 8 samples (a time constant of about 10,000 samples),
+    // so the impulse comes through within a few dozen samples instead of after 0.1 s.
+    EXPECT_GT (earlyShareWhileThePreDelayGrows (reverb, 44100.0), 0.5);
+}
+
+TEST (Reverb, SilentBlocksHoldTheDelayGlides)
+{
+    auto constants = constantsAt (44100.0);
+    Reverb reverb (constants);
+    configure (reverb, 1.0, 0.0);
+    reverb.setPreDelay (0.1);
+    // A second of silence with the gate closed: had the glide run, it would be within 1.2 % of
+    // its 4418 samples and nothing would arrive before 0.05 s.
+    Stereo silence (44100);
+    renderInPlace (reverb, silence);
+    EXPECT_FALSE (reverb.isRinging());
+    EXPECT_TRUE (allZeroFrom (silence, 0));
+    EXPECT_GT (earlyShareWhileThePreDelayGrows (reverb, 44100.0), 0.5);
+}
