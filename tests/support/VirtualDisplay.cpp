@@ -1,0 +1,147 @@
+#include "support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace TestSupport
+{
+namespace
+{
+bool isOnlyListingTests()
+{
+    std::ifstream file ("/proc/self/cmdline", std::ios::binary);
+    const std::string commandLine ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+    return commandLine.find ("--gtest_list_tests") != std::string::npos;
+}
+
+/** A bare X server runs no window manager, so window-manager atoms JUCE looks up without
+    creating them would not exist and X would answer JUCE's property requests with a fatal
+    BadAtom. They are made once; the server runs with -noreset, so it keeps them. */
+void createWindowManagerAtoms()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+                              "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS",
+                              "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                              "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE" })
+        XInternAtom (display, name, False);
+    XSync (display, False);
+    XCloseDisplay (display);
+}
+
+class Server
+{
+public:
+    Server()
+    {
+        if (isOnlyListingTests())
+            return;
+        failure = start();
+        if (failure.empty())
+            createWindowManagerAtoms();
+        ::testing::AddGlobalTestEnvironment (new Check (failure));
+    }
+
+    ~Server()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+private:
+    /** Reports a server that could not start: a skip on a developer's machine, a failure
+        under CI, where the GUI tests must run. */
+    struct Check : ::testing::Environment
+    {
+        explicit Check (std::string why) : failure (std::move (why)) {}
+        void SetUp() override
+        {
+            if (failure.empty())
+                return;
+            const auto* ci = std::getenv ("CI");
+            if (ci != nullptr && *ci != '\0')
+                FAIL() << "virtual X server: " << failure;
+            GTEST_SKIP() << "virtual X server: " << failure;
+        }
+        std::string failure;
+    };
+
+    std::string start()
+    {
+        int fds[2];
+        if (pipe (fds) != 0)
+            return "no pipe";
+        const auto parentPid = getpid();
+        pid = fork();
+        if (pid < 0)
+            return "no fork";
+        if (pid == 0)
+        {
+            // The server dies with the test process, even when that one crashes.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parentPid)
+                _exit (1);
+            close (fds[0]);
+            if (const auto devNull = open ("/dev/null", O_WRONLY); devNull >= 0)
+            {
+                dup2 (devNull, STDOUT_FILENO);
+                dup2 (devNull, STDERR_FILENO);
+            }
+            const auto fdText = std::to_string (fds[1]);
+            execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+                    "-noreset", (char*) nullptr);
+            _exit (127);
+        }
+        close (fds[1]);
+        std::string number;
+        pollfd readable { fds[0], POLLIN, 0 };
+        while (poll (&readable, 1, 10000) > 0)
+        {
+            char c = 0;
+            if (read (fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close (fds[0]);
+        if (number.empty())
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+            pid = -1;
+            return "Xvfb did not start (is it installed?)";
+        }
+        setenv ("DISPLAY", (":" + number).c_str(), 1);
+        return {};
+    }
+
+    pid_t pid = -1;
+    std::string failure;
+};
+} // namespace
+
+bool startVirtualDisplayForThisProcess()
+{
+    static Server server;
+    return true;
+}
+} // namespace TestSupport
