@@ -1,6 +1,8 @@
 #include "core/BasePlugin.h"
 
+#include "content/Preset.h"
 #include "core/BasePluginCore.h"
+#include "core/PresetChangeDetector.h"
 #include "gui/BasePluginEditor.h"
 #include "parameters/EnumParameter.h"
 #include "parameters/ParameterManager.h"
@@ -79,6 +81,9 @@ BasePlugin::~BasePlugin()
 
     temporaryFolder.deleteRecursively();
     logger.reset();
+    // The detector stops listening before the parameters it listens to go.
+    presetChangeDetector.reset();
+    currentPreset.reset();
     contentChangeNotificator.cancelPendingUpdate();
 
     // No parameter may call back into a plug-in that is going away.
@@ -107,7 +112,9 @@ int BasePlugin::getMainPresetParameterCount() { return 0; }
 BasePlugin::IndexRanges BasePlugin::getMainPresetParameterRanges()
 {
     IndexRanges ranges;
-    ranges.add ({ 0, getMainPresetParameterCount() });
+    const int count = getMainPresetParameterCount();
+    if (count >= 1)
+        ranges.add ({ 0, count });
     return ranges;
 }
 
@@ -146,8 +153,6 @@ juce::String BasePlugin::getParameterName (int index)
     return parameterManager->getParameterName (index);
 }
 
-void BasePlugin::updateCurrentPreset (int) {}
-
 //==================================================================================================
 // Set-up and post-initialisation
 
@@ -159,6 +164,8 @@ void BasePlugin::setUp()
         openDeveloperLog();
 
     registerAsListener();
+    if (hasMainPresetKind())
+        setUpMainPresetKind();
     fillHostSlots();
     midiControlMap.setName (getProductName());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "content/AsyncNotification.h"
+#include "content/ContentItemInfo.h"
 #include "core/MidiControlMap.h"
+#include "core/PresetKind.h"
 #include "core/ProcessContext.h"
 #include "core/SoftwareDesignation.h"
 #include "dsp/blocks/SampleRateConstants.h"
@@ -20,6 +23,8 @@ class BasePluginCore;
 class BasePluginEditor;
 class EnumParameter;
 class ParameterManager;
+class Preset;
+class PresetChangeDetector;
 
 /** The framework base of the instrument object: owns the parameter manager and what every plug-in
     of the framework shares (data and named folders, the temporary folder, the developer log, the
@@ -94,7 +99,6 @@ public:
     virtual void defaultStateLoaded();
     virtual juce::String getParameterName (int index);
     virtual BasePluginCore* getCore() = 0;
-    virtual void updateCurrentPreset (int kind);
 
     //==============================================================================================
     // SoftwareDesignation: what the framework can answer itself.
@@ -188,9 +192,76 @@ public:
     void setValueFromHost (int slot, float value);
 
     //==============================================================================================
+    // Preset kinds (defined in BasePluginPresets.cpp). Kinds are 0-31; the base manages kind 0,
+    // the main kind, when hasMainPresetKind() says so. Operations given a kind outside 0-31 or a
+    // null preset do nothing. Loads run on their caller's thread; the core hears the bracket
+    // under the core lock.
+
+    /** Fills a kind's record; the ranges are kept sorted by their start. */
+    void setPresetKind (const IndexRanges& ranges, int presetNameIndex, int kind, const juce::String& version);
+    /** The kind's record, or null outside 0-31. */
+    const PresetKind* getPresetKind (int kind) const noexcept;
+
+    virtual int getPresetNameParameterIndex (int kind);
+    /** Whether applying a preset of the kind returns the parameters it does not list to their
+        defaults. */
+    virtual bool resetsUnlistedPresetValues (int kind);
+    virtual int findPresetKindOfParameter (int index);
+    virtual juce::String getPresetFileExtension (int kind);
+
+    /** The text of the kind's preset-name parameter, the "*" of a modified kind included; empty
+        when the kind has no name parameter of the text kind. */
+    virtual juce::String getPresetName (int kind);
+    virtual void setPresetName (const juce::String& name, int kind);
+    virtual juce::String getInitPresetName (int kind);
+
+    /** The preset last loaded into the kind, as the plug-in then held it; null when the kind
+        keeps none. */
+    virtual Preset* getCurrentPreset (int kind);
+    virtual void updateCurrentPreset (int kind);
+    virtual void reloadCurrentPreset (int kind);
+
+    /** Replaces the preset's values by the plain texts of the kind's parameters and gives it
+        the kind's name, version and current item information. */
+    virtual void storePreset (Preset* preset, int kind);
+    /** Applies the values inside the kind's ranges (locked parameters keep theirs) and the name. */
+    virtual void applyPreset (const Preset* preset, int kind);
+    virtual void beginPresetLoad (int kind);
+    virtual void endPresetLoad (const Preset* preset, int kind, bool updateCurrent);
+    /** The whole load; with skipWhenLoaded, a clean kind that holds this preset by name and
+        content path is left alone. */
+    void loadPreset (const Preset* preset, int kind, bool skipWhenLoaded);
+    /** Removes the kind's "*" and re-arms its detector; returns the detector or null. */
+    PresetChangeDetector* clearModifiedMark (int kind);
+    /** The editor's revert: one unlocked parameter back to its text in its kind's current preset. */
+    void revertParameterToCurrentPreset (int index);
+
+    /** The information of the item last loaded into the kind. */
+    const ContentItemInfo& getCurrentItemInfo (int kind) const;
+    void setCurrentItemInfo (int kind, const ContentItemInfo& info);
+
+    virtual PresetChangeDetector* getPresetChangeDetector (int kind);
+    virtual juce::File getUserPresetsFolder (int kind);
+    /** Where the kind's sources keep their tagging and favourites files. */
+    virtual juce::File getContentSettingsFolder (int kind);
+
+    /** A new `Preset` element (with its name) holding the kind's current values; null outside
+        0-31. */
+    std::unique_ptr<juce::XmlElement> createPresetXml (int kind);
+    /** Reads the element (null: nothing) and loads it into the kind. */
+    void applyPresetXml (const juce::XmlElement* element, int kind);
+    /** The main preset inside the state document: the main kind in the base. */
+    virtual std::unique_ptr<juce::XmlElement> createParametersStateXml();
+    virtual void applyParametersStateXml (const juce::XmlElement* element);
+
+    //==============================================================================================
     // State
     std::unique_ptr<juce::XmlElement> createStateRootXml (const juce::String& tag) const;
     void loadFactoryState();
+    /** The editor's command: writes the state (editor flags 1) as the default-state file. */
+    bool saveDefaultState();
+    /** The editor's command: deletes the default-state file, then applies the factory state. */
+    void restoreDefaultState();
     void loadDumpFile();
     void saveDumpFile();
     juce::File getDumpFile() const;
@@ -233,6 +304,9 @@ private:
     void setUpFolders();
     void openDeveloperLog();
     void registerAsListener();
+    void setUpMainPresetKind();
+    void restoreEditorState (const juce::XmlElement& element);
+    void deliverPendingEditorState();
     void fillHostSlots();
     void copyQualityForMode();
     /** Any thread, lock-free: the slot holding the parameter, or -1. */
@@ -273,6 +347,16 @@ private:
     ProcessContext processContext;
     juce::String developerDigest;
     std::unique_ptr<juce::FileLogger> logger;
+
+    std::array<PresetKind, numContentKinds> presetKinds;
+    std::array<ContentItemInfo, numContentKinds> currentItemInfos;
+    std::unique_ptr<Preset> currentPreset;
+    std::unique_ptr<PresetChangeDetector> presetChangeDetector;
+
+    // The editor's part of a state applied off the message thread, waiting for it.
+    juce::CriticalSection pendingEditorStateLock;
+    std::unique_ptr<juce::XmlElement> pendingEditorState;
+    AsyncNotification editorStateDelivery { [this] { deliverPendingEditorState(); } };
 
     JUCE_LEAK_DETECTOR (BasePlugin)
 };

@@ -2,13 +2,23 @@
 // the factory state, the dump file, and how every document file is written and read.
 #include "core/BasePlugin.h"
 
+#include "content/Preset.h"
 #include "gui/BasePluginEditor.h"
+#include "parameters/ParameterManager.h"
 
 namespace
 {
 const juce::Identifier applicationAttribute ("application");
 const juce::String stateTag ("PluginState");
 const juce::String settingsTag ("UserSettings");
+const juce::String presetTag ("Preset");
+const juce::String qualityTag ("ProcessingQuality");
+const juce::String parametersStateTag ("ParametersState");
+const juce::String notPresetableTag ("NotPresetableParams");
+const juce::String processingQualityName ("Processing Quality");
+
+/** The kind whose parameters no user preset carries; products set its ranges. */
+constexpr int notPresetableKind = 29;
 
 bool isRootOf (const juce::XmlElement* element, const juce::String& tag, const juce::String& productName)
 {
@@ -54,6 +64,22 @@ std::unique_ptr<juce::XmlElement> BasePlugin::createStateXml (int editorFlags)
 {
     auto root = createStateRootXml (stateTag);
 
+    if (parameterManager->findParameterByName (processingQualityName) != nullptr)
+    {
+        Preset quality;
+        quality.addParameterValue (parameterManager->getParameter (realtimeQualityIndex));
+        quality.addParameterValue (parameterManager->getParameter (offlineQualityIndex));
+        root->createNewChildElement (qualityTag)->addChildElement (quality.createXml (parameterManager.get(), true).release());
+    }
+
+    auto* parametersState = root->createNewChildElement (parametersStateTag);
+    if (auto main = createParametersStateXml())
+        parametersState->addChildElement (main.release());
+
+    auto* notPresetable = root->createNewChildElement (notPresetableTag);
+    if (auto values = createPresetXml (notPresetableKind))
+        notPresetable->addChildElement (values.release());
+
     if (auto map = midiControlMap.createXml())
         root->addChildElement (map.release());
 
@@ -78,6 +104,28 @@ void BasePlugin::setStateFromXml (const juce::XmlElement* element)
 
     if (isStateXml (element))
     {
+        if (const auto* quality = findChild (*element, qualityTag))
+        {
+            if (const auto* qualityPreset = findChild (*quality, presetTag))
+            {
+                // Only the two qualities: no load bracket, and nothing else the element lists.
+                Preset preset;
+                preset.readFromXml (qualityPreset, parameterManager.get(), false);
+                for (int i = 0; i < preset.getNumValues(); ++i)
+                {
+                    const auto& stored = preset.getValueAt (i);
+                    if (stored.index == realtimeQualityIndex || stored.index == offlineQualityIndex)
+                        parameterManager->setText (stored.index, stored.value);
+                }
+            }
+        }
+
+        if (const auto* parametersState = findChild (*element, parametersStateTag))
+            applyParametersStateXml (findChild (*parametersState, presetTag));
+
+        if (const auto* notPresetable = findChild (*element, notPresetableTag))
+            applyPresetXml (findChild (*notPresetable, presetTag), notPresetableKind);
+
         midiControlMap.readFromXml (findChild (*element, "MidiControlMap"));
 
         if (usesHostAutomationMap())
@@ -86,10 +134,40 @@ void BasePlugin::setStateFromXml (const juce::XmlElement* element)
 
         if (editor != nullptr)
             if (const auto* editorState = findChild (*element, BasePluginEditor::getStateElementName()))
-                editor->restoreState (*editorState);
+                restoreEditorState (*editorState);
     }
 
     restoring.store (0);
+}
+
+void BasePlugin::restoreEditorState (const juce::XmlElement& element)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        editor->restoreState (element);
+        return;
+    }
+
+    // A host may hand the chunk over on its own thread (LV2 does), where no component may be
+    // touched: the editor gets a copy on the message thread; a later chunk replaces an earlier
+    // one that has not arrived yet.
+    {
+        const juce::ScopedLock lock (pendingEditorStateLock);
+        pendingEditorState = std::make_unique<juce::XmlElement> (element);
+    }
+    editorStateDelivery.triggerAsyncUpdate();
+}
+
+void BasePlugin::deliverPendingEditorState()
+{
+    std::unique_ptr<juce::XmlElement> state;
+    {
+        const juce::ScopedLock lock (pendingEditorStateLock);
+        state = std::move (pendingEditorState);
+    }
+
+    if (state != nullptr && editor != nullptr)
+        editor->restoreState (*state);
 }
 
 void BasePlugin::loadFactoryState()
@@ -104,6 +182,18 @@ void BasePlugin::loadFactoryState()
         setStateFromXml (element.get());
         factoryStateLoaded();
     }
+}
+
+bool BasePlugin::saveDefaultState()
+{
+    const auto element = createStateXml (1);
+    return element != nullptr && writeXmlFile (*element, getDefaultStateFile());
+}
+
+void BasePlugin::restoreDefaultState()
+{
+    getDefaultStateFile().deleteFile();
+    loadFactoryState();
 }
 
 juce::File BasePlugin::getDumpFile() const

@@ -146,10 +146,12 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
         if (magic == binaryXmlMagic && length > 0)
         {
-            const auto textBytes = (size_t) juce::jmin (sizeInBytes - 8, length);
-            const auto text = juce::String::fromUTF8 (bytes + 8, (int) textBytes);
-            if (auto document = juce::parseXML (text))
-                plugin->setStateFromXml (document.get());
+            // A length beyond the data reads the text there is; bytes that are not UTF-8 are a
+            // damaged chunk and give no document.
+            const auto textBytes = juce::jmin (sizeInBytes - 8, length);
+            if (juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes))
+                if (auto document = juce::parseXML (juce::String::fromUTF8 (bytes + 8, textBytes)))
+                    plugin->setStateFromXml (document.get());
         }
     }
 

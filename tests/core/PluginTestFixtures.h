@@ -16,7 +16,10 @@ class CountingCore : public BasePluginCore
 public:
     explicit CountingCore (ParameterManager& manager) : BasePluginCore (&manager) {}
     void parameterChanged (Parameter*) override { ++parametersReceived; }
+    void beginPresetLoad (int kind) override { ++presetLoadsBegun; lastPresetLoadKind = kind; }
+    void endPresetLoad (int kind) override { ++presetLoadsEnded; lastPresetLoadKind = kind; }
     int parametersReceived = 0;
+    int presetLoadsBegun = 0, presetLoadsEnded = 0, lastPresetLoadKind = -1;
 };
 
 /** A plug-in of the framework with identity texts a test can choose, its data folders under a
@@ -24,8 +27,9 @@ public:
 class TestPlugin : public BasePlugin
 {
 public:
-    explicit TestPlugin (const juce::File& dataRoot, const juce::String& productName = "Test Plug")
-        : BasePlugin (std::make_unique<ParameterManager>()),
+    explicit TestPlugin (const juce::File& dataRoot, const juce::String& productName = "Test Plug",
+                         std::unique_ptr<ParameterManager> manager = nullptr)
+        : BasePlugin (manager != nullptr ? std::move (manager) : std::make_unique<ParameterManager>()),
           name (productName),
           core (getParameterManager())
     {

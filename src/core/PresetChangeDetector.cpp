@@ -1,0 +1,45 @@
+#include "core/PresetChangeDetector.h"
+
+#include "parameters/ParameterManager.h"
+#include "parameters/StringParameter.h"
+
+PresetChangeDetector::PresetChangeDetector (const PresetKind& kind, ParameterManager& managerToUse)
+    : manager (managerToUse),
+      nameParameter (dynamic_cast<StringParameter*> (managerToUse.getParameter (kind.presetNameIndex)))
+{
+    notification.setCallback ([this] { markNameChanged(); });
+
+    // Walking the registered parameters (not the ranges' indices) registers each at most once,
+    // however wide or overlapping the ranges are.
+    for (int i = 0; i < manager.getNumParameters(); ++i)
+        if (auto* parameter = manager.getParameterAt (i))
+            if (kind.containsIndex (parameter->getIndex()))
+                parameter->addSyncListener (this);
+}
+
+PresetChangeDetector::~PresetChangeDetector()
+{
+    for (int i = 0; i < manager.getNumParameters(); ++i)
+        if (auto* parameter = manager.getParameterAt (i))
+            parameter->removeSyncListener (this);
+
+    notification.cancelPendingUpdate();
+}
+
+void PresetChangeDetector::parameterChanged (Parameter* parameter)
+{
+    if (parameter == nullptr || suspended.load() != 0 || manager.isParameterLocked (parameter->getIndex()))
+        return;
+
+    notification.triggerAsyncUpdate();
+}
+
+void PresetChangeDetector::markNameChanged()
+{
+    if (nameParameter == nullptr)
+        return;
+
+    const auto name = nameParameter->getText();
+    if (! name.startsWithChar ('*'))
+        nameParameter->setFromText ("*" + name, true);
+}
