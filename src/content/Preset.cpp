@@ -1,6 +1,7 @@
 #include "content/Preset.h"
 
 #include "content/TagsText.h"
+#include "content/XmlDocumentText.h"
 #include "core/BasePlugin.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
@@ -200,8 +201,7 @@ juce::String Preset::createFileText (ParameterManager* manager) const
 
 bool Preset::readFromText (const juce::String& text, ParameterManager* manager, bool headerOnly)
 {
-    juce::XmlDocument document (text);
-    const auto element = document.getDocumentElement (headerOnly);
+    const auto element = parseWholeDocument (text, headerOnly);
     if (element == nullptr)
         return false;
     return readFromXml (element.get(), manager, headerOnly);

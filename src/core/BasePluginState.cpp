@@ -3,6 +3,7 @@
 #include "core/BasePlugin.h"
 
 #include "content/Preset.h"
+#include "content/XmlDocumentText.h"
 #include "gui/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 
@@ -177,7 +178,7 @@ void BasePlugin::loadFactoryState()
     if (data == nullptr || size <= 0)
         return;
 
-    if (auto element = juce::parseXML (decodeDocumentText (data, (size_t) size)))
+    if (auto element = parseWholeDocument (decodeDocumentText (data, (size_t) size)))
     {
         setStateFromXml (element.get());
         factoryStateLoaded();
@@ -228,5 +229,5 @@ std::unique_ptr<juce::XmlElement> BasePlugin::readXmlFile (const juce::File& fil
     juce::MemoryBlock bytes;
     if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
         return nullptr;
-    return juce::parseXML (decodeDocumentText (bytes.getData(), bytes.getSize()));
+    return parseWholeDocument (decodeDocumentText (bytes.getData(), bytes.getSize()));
 }

@@ -1,5 +1,6 @@
 #include "host/PluginAudioProcessor.h"
 
+#include "content/XmlDocumentText.h"
 #include "core/BasePlugin.h"
 #include "engine/OutputBusLayout.h"
 #include "engine/Tamborel.h"
@@ -146,11 +147,11 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
         if (magic == binaryXmlMagic && length > 0)
         {
-            // A length beyond the data reads the text there is; bytes that are not UTF-8 are a
-            // damaged chunk and give no document.
+            // A length beyond the data reads the text there is; bytes that are not UTF-8 and a
+            // document cut short are a damaged chunk and give no document.
             const auto textBytes = juce::jmin (sizeInBytes - 8, length);
             if (juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes))
-                if (auto document = juce::parseXML (juce::String::fromUTF8 (bytes + 8, textBytes)))
+                if (auto document = parseWholeDocument (juce::String::fromUTF8 (bytes + 8, textBytes)))
                     plugin->setStateFromXml (document.get());
         }
     }
