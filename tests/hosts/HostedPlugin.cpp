@@ -70,4 +70,46 @@ juce::MemoryBlock extractPluginChunk (Format format, const juce::MemoryBlock& ho
     const auto literal = afterKey.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
     return literal.isNotEmpty() ? fromJuceBase64 (literal) : juce::MemoryBlock();
 }
+
+juce::MemoryBlock replacePluginChunk (Format format, const juce::MemoryBlock& hostState, const juce::MemoryBlock& newChunk)
+{
+    if (format == Format::vst3)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr)
+            return {};
+
+        // The wrapper's private data follows the plug-in's chunk (its length field plus 9 bytes);
+        // it stays behind the new chunk.
+        const auto old = fromJuceBase64 (component->getAllSubText().trim());
+        if (old.getSize() < 8)
+            return {};
+        const auto oldLength = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (old.getData()) + 4) + 9;
+        juce::MemoryBlock replaced (newChunk);
+        if (oldLength < old.getSize())
+            replaced.append (static_cast<const char*> (old.getData()) + oldLength, old.getSize() - oldLength);
+
+        component->deleteAllTextElements();
+        component->addTextElement (replaced.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    const auto turtle = hostState.toString();
+    const auto keyEnd = turtle.indexOf ("StateString");
+    if (keyEnd < 0)
+        return {};
+    const auto literalStart = turtle.indexOfChar (keyEnd, '"');
+    const auto literalEnd = literalStart < 0 ? -1 : turtle.indexOfChar (literalStart + 1, '"');
+    if (literalEnd < 0)
+        return {};
+
+    const auto replaced = turtle.substring (0, literalStart + 1) + newChunk.toBase64Encoding() + turtle.substring (literalEnd);
+    juce::MemoryBlock result (replaced.toRawUTF8(), replaced.getNumBytesAsUTF8());
+    if (! hostState.isEmpty() && hostState[hostState.getSize() - 1] == 0)
+        result.append ("", 1); // keeps the terminating zero the host wrote
+    return result;
+}
 } // namespace HostedPlugin

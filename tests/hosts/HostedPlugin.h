@@ -23,4 +23,9 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
     for VST3 the IComponent state, for LV2 the state property the plug-in stores. Empty when it
     cannot be found. */
 juce::MemoryBlock extractPluginChunk (Format format, const juce::MemoryBlock& hostState);
+
+/** The inverse of extractPluginChunk: the host state with the plug-in's chunk replaced by
+    another, the container and anything the wrapper keeps beside the chunk left as they were.
+    Empty when the chunk cannot be found in the state. */
+juce::MemoryBlock replacePluginChunk (Format format, const juce::MemoryBlock& hostState, const juce::MemoryBlock& newChunk);
 } // namespace HostedPlugin

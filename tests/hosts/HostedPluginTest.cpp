@@ -206,6 +206,130 @@ TEST_P (HostedPluginTest, HandsOverAStateChunkInBinaryXmlFormThatRoundTrips)
     EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (secondChunk.getData()) + 8, (int) length), text);
 }
 
+namespace
+{
+/** The plug-in's document inside a plug-in chunk, or null. */
+std::unique_ptr<juce::XmlElement> documentOfChunk (const juce::MemoryBlock& chunk)
+{
+    if (chunk.getSize() < 9)
+        return nullptr;
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0 || (size_t) length + 8 > chunk.getSize())
+        return nullptr;
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
+}
+
+/** A plug-in chunk of the document, in the exact form the plug-in writes. */
+juce::MemoryBlock chunkOfDocument (const juce::XmlElement& document)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (document, chunk);
+    return chunk;
+}
+
+/** The values of a `Preset` element under the named child of a state document, by name. */
+juce::StringPairArray presetValues (const juce::XmlElement& document, const juce::String& child)
+{
+    juce::StringPairArray values;
+    if (const auto* holder = document.getChildByName (child))
+        if (const auto* preset = holder->getChildByName ("Preset"))
+            if (const auto* parameters = preset->getChildByName ("Parameters"))
+                for (const auto* param : parameters->getChildIterator())
+                    values.set (param->getStringAttribute ("name"), param->getStringAttribute ("value"));
+    return values;
+}
+
+/** Hands the host state to the instance; LV2 delivers it asynchronously, on the next block. */
+void giveState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
+{
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    juce::AudioBuffer<float> buffer (instance.getTotalNumOutputChannels(), 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int sample = 0; sample < buffer.getNumSamples(); ++sample)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (channel, sample)));
+}
+
+std::unique_ptr<juce::XmlElement> documentOfInstance (Format format, juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return documentOfChunk (HostedPlugin::extractPluginChunk (format, state));
+}
+} // namespace
+
+TEST_P (HostedPluginTest, AnEditedChunkCarriesItsQualitiesIntoASecondInstance)
+{
+    const auto first = loadAt (44100.0, 64);
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (44100.0, 64);
+    juce::MemoryBlock hostState;
+    first->getStateInformation (hostState);
+    const auto original = documentOfChunk (HostedPlugin::extractPluginChunk (GetParam(), hostState));
+    ASSERT_NE (original, nullptr);
+
+    // Real-time quality "High" and offline "Ultra", edited into the chunk the host keeps.
+    auto edited = std::make_unique<juce::XmlElement> (*original);
+    auto* parameters = edited->getChildByName ("ProcessingQuality")->getChildByName ("Preset")->getChildByName ("Parameters");
+    ASSERT_NE (parameters, nullptr);
+    for (auto* param : parameters->getChildIterator())
+        param->setAttribute ("value", param->getStringAttribute ("name").startsWith ("Real-time") ? "High" : "Ultra");
+    const auto editedState = HostedPlugin::replacePluginChunk (GetParam(), hostState, chunkOfDocument (*edited));
+    ASSERT_FALSE (editedState.isEmpty());
+
+    const auto second = loadAt (48000.0, 64);
+    ASSERT_NE (second, nullptr);
+    second->prepareToPlay (48000.0, 64);
+    giveState (*second, editedState);
+    const auto back = documentOfInstance (GetParam(), *second);
+    ASSERT_NE (back, nullptr);
+    const auto qualities = presetValues (*back, "ProcessingQuality");
+    EXPECT_EQ (qualities["Real-time Processing Quality"], "High");
+    EXPECT_EQ (qualities["Offline Processing Quality"], "Ultra");
+    EXPECT_EQ (presetValues (*back, "ParametersState"), presetValues (*original, "ParametersState"));
+    EXPECT_EQ (presetValues (*back, "NotPresetableParams"), presetValues (*original, "NotPresetableParams"));
+    second->releaseResources();
+
+    // Damaged chunks leave an instance processing with a fresh instance's values.
+    const auto editedText = edited->toString (juce::XmlElement::TextFormat().singleLine());
+    auto chunkOf = [] (const juce::String& text, int lengthField, const char* magic)
+    {
+        juce::MemoryOutputStream out;
+        out.write (magic, 4);
+        out.writeInt (lengthField);
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    };
+    const auto bytes = (int) editedText.getNumBytesAsUTF8();
+    const auto half = editedText.substring (0, editedText.length() / 2);
+    const auto foreign = editedText.replace ("application=\"Tamborel 2\"", "application=\"Mirovan 2\"");
+    const juce::MemoryBlock damaged[] = {
+        chunkOf (half, (int) half.getNumBytesAsUTF8(), "VC2!"),         // truncated
+        chunkOf (editedText, bytes, "XC2!"),                            // wrong magic
+        chunkOf (half, bytes * 3, "VC2!"),                              // length beyond the data
+        chunkOf (foreign, (int) foreign.getNumBytesAsUTF8(), "VC2!"),   // another product
+        chunkOf ("<<not XML>>", 11, "VC2!"),
+    };
+
+    for (size_t i = 0; i < std::size (damaged); ++i)
+    {
+        const auto& chunk = damaged[i];
+        const auto instance = loadAt (44100.0, 64);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (44100.0, 64);
+        giveState (*instance, HostedPlugin::replacePluginChunk (GetParam(), hostState, chunk));
+        const auto after = documentOfInstance (GetParam(), *instance);
+        ASSERT_NE (after, nullptr) << i;
+        EXPECT_EQ (presetValues (*after, "ProcessingQuality"), presetValues (*original, "ProcessingQuality")) << i;
+        EXPECT_EQ (presetValues (*after, "ParametersState"), presetValues (*original, "ParametersState")) << i;
+        instance->releaseResources();
+    }
+}
+
 TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
 {
     // Needs a display: registered a second time to run under Xvfb, skipped where there is none.
