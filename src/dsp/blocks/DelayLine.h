@@ -36,6 +36,9 @@ public:
         the random walk stay as they are. Core lock, not while rendering. */
     void clear() noexcept;
 
+    /** The delay jumps to its target without gliding (an owner's snap after a preset load). */
+    void snapToTarget() noexcept { currentDelay = targetDelay; }
+
     /** The new target delay in samples; the line glides to it. */
     void setDelaySamples (float delaySamples) noexcept;
     /** Target depth of the diffuser's random delay wander: the delay moves between d and d (1 +

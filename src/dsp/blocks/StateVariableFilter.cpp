@@ -50,6 +50,14 @@ void StateVariableFilter::updateCoefficients (double frequencyHz, const double r
     finishCoefficients (std::tan (w) * twiceRateTimesFactor, resonance);
 }
 
+void StateVariableFilter::setBellFrequencyAndWidth (const double frequencyHz, const double widthValue) noexcept
+{
+    const double a = gainA;
+    const double k = a >= 1.0 ? widthValue * 0.5 : widthValue * 0.3;
+    const double bellQ = (std::exp2 (k) - std::exp2 (-k)) * 0.5 / std::sqrt (a + 1.0);
+    updateCoefficients (frequencyHz, bellQ);
+}
+
 void StateVariableFilter::updateCoefficientsFromTable (const int index, const double resonance) noexcept
 {
     if (frequencyTable == nullptr || tableLimit < 0)

@@ -49,6 +49,14 @@ public:
     void processStereoSaturated (double& left, double& right) noexcept { processStereoSample<true> (left, right); }
     /** One mono sample in place on the left states, band states saturated. Audio thread. */
     void processMono (double& sample) noexcept;
+    /** One mono sample in place on the left states, without saturation; a mode change glides
+        from the previous output like the stereo form. Audio thread. */
+    void processMonoLinear (double& sample) noexcept;
+
+    /** Bell tuning from a width value w (9 - 2 x octaves): the bell's Q narrows as w rises, and
+        a cut (gain below 1) is made wider than a boost of the same width. Set the gain first.
+        Per sample where the owner glides its settings: no allocation. */
+    void setBellFrequencyAndWidth (double frequencyHz, double widthValue) noexcept;
 
     void setMode (int newMode) noexcept { mode = newMode; }
     int getMode() const noexcept { return mode; }
@@ -214,6 +222,27 @@ inline void StateVariableFilter::processMono (double& sample) noexcept
     lastOutput[0] = y;
     switchOffset[0] *= offsetDecay;
     const double out = y - switchOffset[0];
+    if (! (y - y == 0.0))
+        clearStates();
+    sample = out;
+}
+
+inline void StateVariableFilter::processMonoLinear (double& sample) noexcept
+{
+    if (mode == off)
+        return;
+
+    const double in = sample;
+    lastInput[0] = in;
+    const double y = runStages<false> (in, 0);
+    if (mode != lastMode)
+    {
+        lastMode = mode;
+        switchOffset[0] = y - lastOutput[0];
+    }
+    lastOutput[0] = y;
+    const double out = y - switchOffset[0];
+    switchOffset[0] *= offsetDecay;
     if (! (y - y == 0.0))
         clearStates();
     sample = out;

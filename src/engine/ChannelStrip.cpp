@@ -1,0 +1,410 @@
+#include "engine/ChannelStrip.h"
+
+#include "dsp/blocks/BlockBuffer.h"
+#include "dsp/blocks/FiniteGuard.h"
+#include "engine/DrumMachineInstrument.h"
+#include "parameters/Parameter.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double filterGainRangeDb = 48.0;
+constexpr float spreadCapacitySeconds = 1.0f;
+
+enum SpreadLine
+{
+    mainLeft,
+    mainRight,
+    sendLeft,
+    sendRight
+};
+
+/** 16 n^4: the strip level curve as a linear gain (n 0.5 is unity). */
+double levelCurve (double n) noexcept
+{
+    const double squared = n * n;
+    return 16.0 * squared * squared;
+}
+
+double lookAheadSeconds (int choice) noexcept
+{
+    switch (choice)
+    {
+        case 0: return 0.005;
+        case 1: return 0.001;
+        default: return 0.0;
+    }
+}
+
+void prepareFilter (StateVariableFilter& filter, int mode)
+{
+    filter.setMode (mode);
+    filter.setOversamplingFactor (2.0);
+    filter.reset();
+}
+} // namespace
+
+ChannelStrip::ChannelStrip (DrumMachineInstrument& owner, const SampleRateConstants& rateConstants)
+    : instrument (owner),
+      constants (rateConstants),
+      loCut (rateConstants, filterGainRangeDb, -filterGainRangeDb),
+      hiCut (rateConstants, filterGainRangeDb, -filterGainRangeDb),
+      peak1 (rateConstants, filterGainRangeDb, -filterGainRangeDb),
+      peak2 (rateConstants, filterGainRangeDb, -filterGainRangeDb),
+      compressor (rateConstants),
+      stripValues (rateConstants, numSmoothedValues),
+      spreadDelays { DelayLine (rateConstants, spreadCapacitySeconds, false),
+                     DelayLine (rateConstants, spreadCapacitySeconds, false),
+                     DelayLine (rateConstants, spreadCapacitySeconds, false),
+                     DelayLine (rateConstants, spreadCapacitySeconds, false) },
+      mainMeter (rateConstants, meterScale),
+      sendMeter (rateConstants, meterScale)
+{
+    initBlockBuffer (mainOut, 2);
+    initBlockBuffer (sendOut, 2);
+    initBlockBuffer (masterOut, 2);
+    initBlockBuffer (directOut, 2);
+
+    prepareFilter (loCut, StateVariableFilter::highPass);
+    prepareFilter (hiCut, StateVariableFilter::lowPass);
+    prepareFilter (peak1, StateVariableFilter::bell);
+    prepareFilter (peak2, StateVariableFilter::bell);
+
+    // The settings of a fresh strip are those of the parameters' definitions, so that a strip the
+    // engine has not yet told anything already passes its input at unity.
+    stripValues.setTarget (loCutFrequency, 2.0);
+    stripValues.setTarget (hiCutFrequency, 22000.0);
+    stripValues.setTarget (cutResonance, 0.0);
+    stripValues.setTarget (peak1Frequency, 1000.0);
+    stripValues.setTarget (peak1WidthValue, 5.0);
+    stripValues.setTarget (peak1GainDb, 0.0);
+    stripValues.setTarget (peak2Frequency, 1000.0);
+    stripValues.setTarget (peak2WidthValue, 5.0);
+    stripValues.setTarget (peak2GainDb, 0.0);
+    stripValues.setTarget (pan, 1.0);
+    stripValues.setTarget (levelGain, 1.0);
+    stripValues.setTarget (sendPan, 1.0);
+    stripValues.setTarget (sendGain, levelCurve (0.00005));
+    compressor.setAttackTime (3.0);
+    compressor.setReleaseTime (50.0);
+    compressor.setThreshold (-24.0);
+    compressor.setRatio (4.0);
+    compressor.setLookAheadTime (0.0);
+
+    for (auto& line : spreadDelays)
+    {
+        line.setDelaySamples (0.0f);
+        line.prepare();
+    }
+
+    setBlockSize (initialBlockCapacity);
+    stripValues.takeAllTargets();
+}
+
+const StateVariableFilter& ChannelStrip::getFilter (int index) const noexcept
+{
+    switch (index)
+    {
+        case 0: return loCut;
+        case 1: return hiCut;
+        case 2: return peak1;
+        default: return peak2;
+    }
+}
+
+void ChannelStrip::setBlockSize (int numSamples)
+{
+    numSamples = std::max (numSamples, 1);
+    for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
+    {
+        if (buffer->getNumSamples() != numSamples || buffer->getNumChannels() != 2)
+        {
+            buffer->setSize (2, numSamples, false, true, true);
+            buffer->clear();
+        }
+    }
+}
+
+void ChannelStrip::prepare()
+{
+    activityDecay = 1.0 - 0.0004 * constants.k44;
+    stripValues.prepare();
+    stripValues.takeAllTargets();
+
+    for (auto* filter : { &loCut, &hiCut, &peak1, &peak2 })
+        filter->reset();
+    tunings = {};
+    upStage = {};
+    downStage = {};
+
+    // The longest look-ahead is reserved so that choosing it later never allocates.
+    compressor.reserveLookAheadTime (lookAheadSeconds (0));
+    compressor.setLookAheadTime (lookAheadSeconds (lookAheadChoice));
+    compressor.reset();
+
+    for (auto& line : spreadDelays)
+        line.prepare();
+    applySpreadDelays();
+    for (auto& line : spreadDelays)
+        line.snapToTarget();
+}
+
+void ChannelStrip::reset()
+{
+    active = false;
+    activityLevel = 0.0;
+    for (auto* filter : { &loCut, &hiCut, &peak1, &peak2 })
+        filter->reset();
+    tunings = {};
+    upStage = {};
+    downStage = {};
+    compressor.reset();
+    for (auto& line : spreadDelays)
+    {
+        line.clear();
+        line.snapToTarget();
+    }
+    for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
+        buffer->clear();
+
+    // A preset load often begins mid-note: what the ring still holds would otherwise come out of
+    // the next note's first milliseconds.
+    compensationDelay.clear();
+}
+
+void ChannelStrip::snapToTargets() noexcept
+{
+    stripValues.takeAllTargets();
+    for (auto& line : spreadDelays)
+        line.snapToTarget();
+}
+
+void ChannelStrip::setSpreadMs (const bool send, const double ms) noexcept
+{
+    (send ? sendSpreadMs : spreadMs) = std::isfinite (ms) ? ms : 0.0;
+    applySpreadDelays();
+}
+
+void ChannelStrip::applySpreadDelays() noexcept
+{
+    const auto apply = [this] (double ms, int left, int right)
+    {
+        const float d = (float) (ms * constants.sampleRate * 0.001);
+        spreadDelays[(size_t) left].setDelaySamples (d >= 0.0f ? d : 0.0f);
+        spreadDelays[(size_t) right].setDelaySamples (d >= 0.0f ? 0.0f : -d);
+    };
+    apply (spreadMs, mainLeft, mainRight);
+    apply (sendSpreadMs, sendLeft, sendRight);
+}
+
+void ChannelStrip::setParameter (const int row, const Parameter& parameter) noexcept
+{
+    const auto value = [&parameter] { return (double) parameter.getValue(); };
+    const auto normalised = [&parameter] { return (double) parameter.getNormalisedValue(); };
+    const bool on = parameter.getBoolValue();
+    const int item = parameter.getIntValue();
+
+    switch (row)
+    {
+        case filterEqActiveRow: filterEqActive = on; break;
+        case loCutActiveRow: loCutActive = on; break;
+        case loCutFreqRow: stripValues.setTarget (loCutFrequency, value()); break;
+        case cutResonanceRow: stripValues.setTarget (cutResonance, 10.0 * normalised()); break;
+        case hiCutActiveRow: hiCutActive = on; break;
+        case hiCutFreqRow: stripValues.setTarget (hiCutFrequency, value()); break;
+        case peak1ActiveRow: peak1Active = on; break;
+        case peak1FreqRow: stripValues.setTarget (peak1Frequency, value()); break;
+        case peak1WidthRow: stripValues.setTarget (peak1WidthValue, 9.0 - 2.0 * value()); break;
+        case peak1GainRow: stripValues.setTarget (peak1GainDb, value()); break;
+        case peak2ActiveRow: peak2Active = on; break;
+        case peak2FreqRow: stripValues.setTarget (peak2Frequency, value()); break;
+        case peak2WidthRow: stripValues.setTarget (peak2WidthValue, 9.0 - 2.0 * value()); break;
+        case peak2GainRow: stripValues.setTarget (peak2GainDb, value()); break;
+        case compressorActiveRow: compressorActive = on; break;
+        case compressorLookAheadRow:
+            lookAheadChoice = juce::jlimit (0, 2, item);
+            compressor.setLookAheadTime (lookAheadSeconds (lookAheadChoice));
+            break;
+        case compressorPreEqRow: compressorPreEq = on; break;
+        case compressorAttackRow: compressor.setAttackTime (value()); break;
+        case compressorReleaseRow: compressor.setReleaseTime (value()); break;
+        case compressorThresholdRow: compressor.setThreshold (value()); break;
+        case compressorRatioRow: compressor.setRatio (value()); break;
+        case routeRow: route = item; break;
+        case busSlotRow: busSlot = item; break;
+        case panningRow: stripValues.setTarget (pan, 2.0 * normalised()); break;
+        case stereoSpreadRow: setSpreadMs (false, value()); break;
+        case levelRow: stripValues.setTarget (levelGain, levelCurve (normalised())); break;
+        case sendRouteRow: sendRoute = item; break;
+        case sendSlotRow: sendSlot = item; break;
+        case sendPanningRow: stripValues.setTarget (sendPan, 2.0 * normalised()); break;
+        case sendStereoSpreadRow: setSpreadMs (true, value()); break;
+        case sendPreLevelRow: sendPreLevel = on; break;
+        case sendAmountRow: stripValues.setTarget (sendGain, levelCurve (normalised())); break;
+        default: break;
+    }
+}
+
+void ChannelStrip::updateFilterCoefficients() noexcept
+{
+    const auto cut = [this] (StateVariableFilter& filter, Tuning& tuning, int frequencyValue)
+    {
+        const double frequency = stripValues.getCurrent (frequencyValue);
+        const double resonance = stripValues.getCurrent (cutResonance);
+        if (frequency == tuning.frequency && resonance == tuning.shape)
+            return;
+        tuning.frequency = frequency;
+        tuning.shape = resonance;
+        filter.updateCoefficients (frequency, resonance);
+    };
+    const auto bell = [this] (StateVariableFilter& filter, Tuning& tuning, int frequencyValue)
+    {
+        const double frequency = stripValues.getCurrent (frequencyValue);
+        const double width = stripValues.getCurrent (frequencyValue + 1);
+        const double gainDb = stripValues.getCurrent (frequencyValue + 2);
+        if (frequency == tuning.frequency && width == tuning.shape && gainDb == tuning.gainDb)
+            return;
+        tuning.frequency = frequency;
+        tuning.shape = width;
+        tuning.gainDb = gainDb;
+        const double a = std::pow (10.0, gainDb * 0.025);
+        filter.setGain (filter.hasTwoStages() ? std::sqrt (a) : a);
+        filter.setBellFrequencyAndWidth (frequency, width);
+    };
+
+    if (loCutActive)
+        cut (loCut, tunings[0], loCutFrequency);
+    if (hiCutActive)
+        cut (hiCut, tunings[1], hiCutFrequency);
+    if (peak1Active)
+        bell (peak1, tunings[2], peak1Frequency);
+    if (peak2Active)
+        bell (peak2, tunings[3], peak2Frequency);
+}
+
+double ChannelStrip::compress (double y) noexcept
+{
+    const double key = y;
+    compressor.processSampleMono (&y, &key);
+    return y;
+}
+
+void ChannelStrip::process (const int numSamples) noexcept
+{
+    const auto& voice = instrument.voiceBuffer;
+    if (numSamples <= 0 || numSamples > mainOut.getNumSamples() || numSamples > voice.getNumSamples()
+        || voice.getNumChannels() < 1)
+        return;
+
+    const double* input = voice.getReadPointer (0);
+    for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
+        buffer->setNotClear();
+    double* mainL = mainOut.getWritePointer (0);
+    double* mainR = mainOut.getWritePointer (1);
+    double* sendL = sendOut.getWritePointer (0);
+    double* sendR = sendOut.getWritePointer (1);
+    double* masterL = masterOut.getWritePointer (0);
+    double* masterR = masterOut.getWritePointer (1);
+    double* directL = directOut.getWritePointer (0);
+    double* directR = directOut.getWritePointer (1);
+
+    bool metered = false;
+    double unused = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = finiteOrZero (input[i]);
+        if (std::abs (x) > activityThreshold)
+        {
+            active = true;
+            activityLevel = 1.0;
+        }
+
+        stripValues.advanceAll();
+
+        if (! active || ! enabled)
+        {
+            mainL[i] = mainR[i] = sendL[i] = sendR[i] = 0.0;
+            masterL[i] = masterR[i] = directL[i] = directR[i] = 0.0;
+            continue;
+        }
+
+        if (filterEqActive)
+            updateFilterCoefficients();
+
+        double y = x;
+        if (compressorActive && compressorPreEq)
+            y = compress (y);
+
+        if (filterEqActive)
+        {
+            auto sub = upStage.upsample (y);
+            for (auto& u : sub)
+            {
+                if (loCutActive)
+                    loCut.processMonoLinear (u);
+                if (hiCutActive)
+                    hiCut.processMonoLinear (u);
+                if (peak1Active)
+                    peak1.processMonoLinear (u);
+                if (peak2Active)
+                    peak2.processMonoLinear (u);
+            }
+            y = downStage.downsample (sub[0], sub[1]);
+        }
+
+        if (compressorActive && ! compressorPreEq)
+            y = compress (y);
+
+        if (compensationDelayOn)
+        {
+            // Only the first channel of the ring carries the strip's signal.
+            unused = 0.0;
+            compensationDelay.process (&y, &unused, 1);
+        }
+
+        if (std::abs (y) > activityThreshold)
+        {
+            active = true;
+            activityLevel = 1.0;
+        }
+        activityLevel *= activityDecay;
+        if (activityLevel < activityThreshold)
+            active = false;
+
+        double left = y * stripValues.getCurrent (levelGain);
+        double right = left;
+        const double send = stripValues.getCurrent (sendGain);
+        double sendLeftSample = (sendPreLevel ? y : left) * send;
+        double sendRightSample = (sendPreLevel ? y : right) * send;
+
+        left = (double) spreadDelays[mainLeft].processSample ((float) left);
+        right = (double) spreadDelays[mainRight].processSample ((float) right);
+        sendLeftSample = (double) spreadDelays[sendLeft].processSample ((float) sendLeftSample);
+        sendRightSample = (double) spreadDelays[sendRight].processSample ((float) sendRightSample);
+
+        mainMeter.update (left);
+        sendMeter.update (sendLeftSample);
+        metered = true;
+
+        const double p = stripValues.getCurrent (pan);
+        const double q = stripValues.getCurrent (sendPan);
+        left *= std::min (2.0 - p, 1.0);
+        right *= std::min (p, 1.0);
+        sendLeftSample *= std::min (2.0 - q, 1.0);
+        sendRightSample *= std::min (q, 1.0);
+
+        mainL[i] = masterL[i] = directL[i] = left;
+        mainR[i] = masterR[i] = directR[i] = right;
+        sendL[i] = sendLeftSample;
+        sendR[i] = sendRightSample;
+    }
+
+    // Readers only ever see a block's end: one publication per block is all they can observe.
+    if (metered)
+    {
+        mainMeter.publish();
+        sendMeter.publish();
+    }
+}

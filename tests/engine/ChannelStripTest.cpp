@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include "StripRender.h"
+#include "support/ExtremeInputAssertions.h"
+#include "support/SignalChecks.h"
+
+#include <cmath>
+
+using namespace TestSupport;
+
+namespace
+{
+std::vector<double> noise (int n, double amplitude = 0.5)
+{
+    const auto x = whiteNoise (n, 7, (float) amplitude);
+    return std::vector<double> (x.begin(), x.end());
+}
+
+double maxDifference (const std::vector<double>& a, const std::vector<double>& b)
+{
+    double d = 0.0;
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+        d = std::max (d, std::abs (a[i] - b[i]));
+    return d;
+}
+
+std::vector<double> shifted (const std::vector<double>& x, int lag)
+{
+    std::vector<double> y (x.size(), 0.0);
+    for (size_t i = (size_t) lag; i < x.size(); ++i)
+        y[i] = x[i - (size_t) lag];
+    return y;
+}
+} // namespace
+
+// The spread lines read through their interpolation kernel even at zero delay: every output is
+// the input through that kernel, lagging by the same fixed number of samples.
+TEST (ChannelStrip, UnityLevelPassesTheInputThroughTheSpreadLine)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        StripRender render (rate);
+        const auto input = noise (4096);
+        const auto out = render.render (input);
+        EXPECT_LT (maxDifference (out.mainL, throughSpreadLine (render.constants, input)), 1e-12) << rate;
+        EXPECT_EQ (out.mainL, out.mainR);
+        EXPECT_EQ (out.mainL, out.masterL);
+        EXPECT_EQ (out.mainR, out.masterR);
+        EXPECT_EQ (out.mainL, out.directL);
+        EXPECT_EQ (out.mainR, out.directR);
+
+        std::vector<double> click (256, 0.0);
+        click[10] = 1.0;
+        const auto response = throughSpreadLine (render.constants, click);
+        const int lag = (int) (std::max_element (response.begin(), response.end()) - response.begin()) - 10;
+        EXPECT_EQ (bestLag (input, out.mainL, 32), lag);
+        std::printf ("spread line at %.0f Hz: lag %d samples, gain at 0 Hz %.6f\n", rate, lag, spreadLineDcGain (render.constants));
+    }
+}
+
+TEST (ChannelStrip, PanningIsABalance)
+{
+    struct Row
+    {
+        float panning; // normalised
+        double left, right;
+    };
+    const Row rows[] = { { 0.0f, 1.0, 0.0 }, { 0.25f, 1.0, 0.5 }, { 0.5f, 1.0, 1.0 }, { 0.75f, 0.5, 1.0 }, { 1.0f, 0.0, 1.0 } };
+    for (const auto& row : rows)
+    {
+        StripRender render (48000.0);
+        render.setRowsAndSnap ({ { ChannelStrip::panningRow, row.panning } });
+        const std::vector<double> input (2048, 0.25);
+        const auto out = render.render (input);
+        const double unity = 0.25 * spreadLineDcGain (render.constants);
+        EXPECT_NEAR (out.mainL.back(), unity * row.left, 1e-7) << row.panning;
+        EXPECT_NEAR (out.mainR.back(), unity * row.right, 1e-7) << row.panning;
+    }
+}
+
+TEST (ChannelStrip, SendFollowsTheLevelUnlessPreLevel)
+{
+    struct Row
+    {
+        float level, amount;
+        bool preLevel;
+        double expectedMain, expectedSend;
+    };
+    // 16 n^4: 0.5 is unity, 0.25 is 1/16.
+    const Row rows[] = { { 0.5f, 0.5f, false, 1.0, 1.0 },
+                         { 0.25f, 0.5f, false, 0.0625, 0.0625 },
+                         { 0.25f, 0.5f, true, 0.0625, 1.0 },
+                         { 0.5f, 0.25f, false, 1.0, 0.0625 },
+                         { 0.0f, 0.5f, true, 0.0, 1.0 } };
+    for (const auto& row : rows)
+    {
+        StripRender render (48000.0);
+        render.setRowsAndSnap ({ { ChannelStrip::levelRow, row.level },
+                                 { ChannelStrip::sendAmountRow, row.amount },
+                                 { ChannelStrip::sendPreLevelRow, row.preLevel ? 1.0f : 0.0f } });
+        const std::vector<double> input (2048, 0.5);
+        const auto out = render.render (input);
+        const double unity = 0.5 * spreadLineDcGain (render.constants);
+        EXPECT_NEAR (out.mainL.back(), unity * row.expectedMain, 1e-7) << row.level << ' ' << row.preLevel;
+        EXPECT_NEAR (out.sendL.back(), unity * row.expectedSend, 1e-7) << row.amount << ' ' << row.preLevel;
+        EXPECT_EQ (out.sendL, out.sendR);
+    }
+}
+
+TEST (ChannelStrip, SendAmountAtTheBottomIsInaudible)
+{
+    StripRender render (48000.0);
+    const std::vector<double> input (2048, 1.0);
+    const auto out = render.render (input);
+    EXPECT_NEAR (out.sendL.back() / spreadLineDcGain (render.constants), 1e-16, 1e-20);
+}
+
+TEST (ChannelStrip, StereoSpreadDelaysOneChannel)
+{
+    struct Row
+    {
+        float spreadMs;
+        int leftMinusRight;
+    };
+    const Row rows[] = { { 2.0f, 96 }, { -2.0f, -96 }, { 0.0f, 0 } };
+    for (const auto& row : rows)
+    {
+        StripRender render (48000.0);
+        render.setRowsAndSnap ({ { ChannelStrip::stereoSpreadRow, row.spreadMs }, { ChannelStrip::sendStereoSpreadRow, row.spreadMs } });
+        std::vector<double> input (1024, 0.0);
+        input[100] = 1.0;
+        const auto out = render.render (input);
+        const auto peakAt = [] (const std::vector<double>& x)
+        {
+            return (int) (std::max_element (x.begin(), x.end(), [] (double a, double b) { return std::abs (a) < std::abs (b); }) - x.begin());
+        };
+        EXPECT_EQ (peakAt (out.mainL) - peakAt (out.mainR), row.leftMinusRight) << row.spreadMs;
+        EXPECT_EQ (peakAt (out.sendL) - peakAt (out.sendR), row.leftMinusRight) << row.spreadMs;
+        EXPECT_FLOAT_EQ (render.strip().getSpreadDelayTarget (row.spreadMs >= 0 ? 0 : 1), std::abs (row.spreadMs) * 48.0f);
+    }
+}
+
+TEST (ChannelStrip, InputBelowTheThresholdGivesExactZerosAndOneSampleAboveWakesIt)
+{
+    StripRender render (48000.0);
+    std::vector<double> input (4096, ChannelStrip::activityThreshold);
+    for (size_t i = 0; i < input.size(); i += 2)
+        input[i] = -ChannelStrip::activityThreshold;
+    auto out = render.render (input);
+    for (const auto* channel : { &out.mainL, &out.mainR, &out.sendL, &out.sendR, &out.masterL, &out.directR })
+        for (const double s : *channel)
+            ASSERT_EQ (s, 0.0);
+    EXPECT_FALSE (render.strip().active);
+
+    // One sample just above the threshold, at the last sample of a block: the strip wakes on it.
+    input.assign (StripRender::blockSize, 0.0);
+    input.back() = std::nextafter (ChannelStrip::activityThreshold, 1.0);
+    render.render (input);
+    EXPECT_TRUE (render.strip().active);
+}
+
+TEST (ChannelStrip, DisabledStripOutputsZeros)
+{
+    StripRender render (48000.0);
+    render.strip().enabled = false;
+    const auto out = render.render (noise (2048));
+    for (const auto* channel : { &out.mainL, &out.mainR, &out.sendL, &out.sendR, &out.masterL, &out.directR })
+        for (const double s : *channel)
+            ASSERT_EQ (s, 0.0);
+}
+
+TEST (ChannelStrip, CompensationShiftsByExactlyItsDelay)
+{
+    for (const int d : { 0, 1, 221, 978 })
+    {
+        StripRender plain (48000.0), compensated (48000.0);
+        compensated.strip().compensationDelayOn = true;
+        compensated.strip().setCompensationDelay (d);
+        const auto input = noise (4096);
+        const auto reference = plain.render (input);
+        const auto out = compensated.render (input);
+        EXPECT_EQ (out.mainL, shifted (reference.mainL, d)) << d;
+    }
+}
+
+TEST (ChannelStrip, ResetEmptiesTheCompensationRing)
+{
+    StripRender render (48000.0);
+    render.strip().compensationDelayOn = true;
+    render.strip().setCompensationDelay (240); // 5 ms
+    render.render (std::vector<double> (1000, 0.9));
+    render.strip().reset();
+    EXPECT_EQ (render.strip().getCompensationDelay(), 240);
+
+    // Silence in, with the strip kept awake by the tiniest audible input at the start.
+    std::vector<double> input (2048, 0.0);
+    input[0] = 2.0 * ChannelStrip::activityThreshold;
+    const auto out = render.render (input);
+    for (size_t i = 0; i < out.mainL.size(); ++i)
+        ASSERT_LT (std::abs (out.mainL[i]), 1e-4) << i;
+}
+
+TEST (ChannelStrip, FilterSettingsAreInertWhileFilterEqIsOff)
+{
+    StripRender plain (48000.0), switched (48000.0);
+    switched.setRowsAndSnap ({ { ChannelStrip::filterEqActiveRow, 0.0f },
+                               { ChannelStrip::loCutActiveRow, 1.0f },
+                               { ChannelStrip::loCutFreqRow, 5000.0f },
+                               { ChannelStrip::hiCutActiveRow, 1.0f },
+                               { ChannelStrip::hiCutFreqRow, 100.0f },
+                               { ChannelStrip::peak1ActiveRow, 1.0f },
+                               { ChannelStrip::peak1GainRow, 24.0f } });
+    plain.setRowsAndSnap ({ { ChannelStrip::filterEqActiveRow, 0.0f } });
+    const auto input = noise (4096);
+    EXPECT_EQ (plain.render (input).mainL, switched.render (input).mainL);
+}
+
+TEST (ChannelStrip, FilterEqWithEverySwitchOffKeepsTheLowFrequencyLevel)
+{
+    StripRender render (48000.0);
+    render.setRowsAndSnap ({ { ChannelStrip::filterEqActiveRow, 1.0f } });
+    const auto input = sineDouble (200.0, 48000.0, 48000, 0.5);
+    const auto out = render.render (input);
+    const std::vector<float> tail (out.mainL.end() - 24000, out.mainL.end());
+    EXPECT_NEAR (magnitudeAt (tail, 200.0, 48000.0), 0.5, 0.005);
+}
+
+TEST (ChannelStrip, TwelveDecibelBellMeasuresTwelveDecibelsAtItsCentre)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        StripRender render (rate);
+        render.setRowsAndSnap ({ { ChannelStrip::filterEqActiveRow, 1.0f },
+                                 { ChannelStrip::peak1ActiveRow, 1.0f },
+                                 { ChannelStrip::peak1FreqRow, 1000.0f },
+                                 { ChannelStrip::peak1WidthRow, 2.0f },
+                                 { ChannelStrip::peak1GainRow, 12.0f } });
+        const int n = (int) rate;
+        const auto input = sineDouble (1000.0, rate, n, 0.1);
+        const auto out = render.render (input);
+        const std::vector<float> tail (out.mainL.end() - n / 2, out.mainL.end());
+        const double gainDb = toDb (magnitudeAt (tail, 1000.0, rate) / 0.1);
+        EXPECT_NEAR (gainDb, 12.0, 0.2) << rate; // the bell's centre gain is A^2 by construction
+    }
+}
+
+TEST (ChannelStrip, CompressorNeverRaisesTheLevelAndDelaysByItsLookAhead)
+{
+    struct Row
+    {
+        float threshold;
+        int lookAheadChoice;
+        int lookAheadSamples; // at 48 kHz
+    };
+    const Row rows[] = { { 0.0f, 0, 240 }, { 0.0f, 1, 48 }, { 0.0f, 2, 0 }, { -24.0f, 0, 240 }, { -48.0f, 2, 0 } };
+    for (const auto& row : rows)
+    {
+        StripRender plain (48000.0), compressed (48000.0);
+        compressed.setRowsAndSnap ({ { ChannelStrip::compressorActiveRow, 1.0f },
+                                     { ChannelStrip::compressorLookAheadRow, (float) row.lookAheadChoice },
+                                     { ChannelStrip::compressorThresholdRow, row.threshold },
+                                     { ChannelStrip::compressorRatioRow, 20.0f } });
+        // The compressor glides to a new threshold on its own (the strip's snap does not reach
+        // it); a prepare starts it there, as after a host's start-up.
+        compressed.voice.prepare();
+        EXPECT_EQ (compressed.strip().getLookAheadSamples(), row.lookAheadSamples);
+        // Below full scale, so that a threshold of 0 dB is never crossed. The first half lets the
+        // envelope settle.
+        const int n = 16384, half = n / 2;
+        const auto input = noise (n, 0.9);
+        const auto reference = plain.render (input);
+        const auto out = compressed.render (input);
+        const auto delayed = shifted (reference.mainL, row.lookAheadSamples);
+        const std::vector<double> settled (out.mainL.begin() + half, out.mainL.end());
+        const std::vector<double> settledReference (delayed.begin() + half, delayed.end());
+
+        // Levels over 256-sample windows: the spread line's kernel smears single samples.
+        for (int start = 0; start + 256 <= half; start += 256)
+        {
+            double level = 0.0, referenceLevel = 0.0;
+            for (int i = start; i < start + 256; ++i)
+            {
+                level += settled[(size_t) i] * settled[(size_t) i];
+                referenceLevel += settledReference[(size_t) i] * settledReference[(size_t) i];
+            }
+            ASSERT_LE (level, referenceLevel * (1.0 + 1e-9)) << start;
+        }
+        if (row.threshold == 0.0f)
+            EXPECT_LT (maxDifference (settled, settledReference), 1e-9) << "untouched below the threshold";
+        else
+            EXPECT_GT (maxDifference (settled, settledReference), 0.05) << "reduces above the threshold";
+    }
+}
+
+TEST (ChannelStrip, SnappedSettingsDoNotGlide)
+{
+    StripRender render (48000.0);
+    render.setRowsAndSnap ({ { ChannelStrip::levelRow, 0.25f }, { ChannelStrip::stereoSpreadRow, 1.0f } });
+    const auto& smoother = render.strip().getSmoother();
+    EXPECT_EQ (smoother.getCurrent (ChannelStrip::levelGain), 0.0625);
+    const std::vector<double> input (1024, 0.5);
+    const auto out = render.render (input);
+    const double expected = 0.5 * 0.0625 * spreadLineDcGain (render.constants);
+    EXPECT_NEAR (out.mainR[200], expected, 1e-8);
+    EXPECT_NEAR (out.mainL[200], expected, 1e-8) << "the left line is already at 48 samples";
+}
+
+TEST (ChannelStrip, UnsnappedLevelGlides)
+{
+    StripRender render (48000.0);
+    render.setRow (ChannelStrip::levelRow, 0.25f);
+    const std::vector<double> input (1024, 0.5);
+    const auto out = render.render (input);
+    EXPECT_GT (out.mainR[100], 0.5 * 0.0625 + 0.01);
+}
+
+TEST (ChannelStrip, NonFiniteVoiceSamplesEnterAsSilence)
+{
+    StripRender render (48000.0);
+    EXPECT_TRUE (staysFinite (runExtremeInputCheckPerSample (
+        [&render] (float x)
+        {
+            render.voice.signal.assign (1, (double) x);
+            render.voice.trigger (1.0);
+            render.voice.render (1);
+            return render.strip().mainOut.getSample (0, 0);
+        })));
+}
+
+TEST (ChannelStrip, RefusesMoreSamplesThanItsBuffersHold)
+{
+    StripRender render (48000.0);
+    render.voice.voiceBuffer.clear();
+    render.voice.voiceBuffer.setSample (0, 0, 1.0);
+    render.strip().mainOut.clear();
+    render.strip().process (StripRender::blockSize + 1);
+    EXPECT_TRUE (render.strip().mainOut.hasBeenCleared());
+    EXPECT_FALSE (render.strip().active);
+}
+
+TEST (ChannelStrip, BellWidthSetsTheBellQuality)
+{
+    struct Row
+    {
+        float octaves, gainDb;
+        double widthFactor; // k / w: a cut is made wider than a boost
+    };
+    const Row rows[] = { { 4.0f, 12.0f, 0.5 }, { 2.0f, 12.0f, 0.5 }, { 0.5f, 6.0f, 0.5 }, { 4.0f, -12.0f, 0.3 }, { 1.0f, -6.0f, 0.3 } };
+    for (const auto& row : rows)
+    {
+        StripRender render (48000.0);
+        render.setRowsAndSnap ({ { ChannelStrip::filterEqActiveRow, 1.0f },
+                                 { ChannelStrip::peak1ActiveRow, 1.0f },
+                                 { ChannelStrip::peak1WidthRow, row.octaves },
+                                 { ChannelStrip::peak1GainRow, row.gainDb } });
+        render.render (std::vector<double> (16, 0.5));
+        const double a = std::pow (10.0, row.gainDb * 0.025);
+        const double k = (9.0 - 2.0 * row.octaves) * row.widthFactor;
+        const double bellQ = (std::pow (2.0, k) - std::pow (2.0, -k)) * 0.5 / std::sqrt (a + 1.0);
+        const auto& bell = render.strip().getFilter (2);
+        EXPECT_NEAR (bell.getGain(), a, 1e-12);
+        // The filter scales a bell's resonance by its gain and adds its minimum Q.
+        EXPECT_NEAR (bell.getStageQ(), bellQ * a + (double) 0.53f, 1e-9) << row.octaves << ' ' << row.gainDb;
+        EXPECT_NEAR (bell.getFrequencyHz(), 1000.0, 1e-3);
+    }
+}
