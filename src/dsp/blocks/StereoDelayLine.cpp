@@ -20,3 +20,15 @@ void StereoDelayLine::clear() noexcept
     std::fill (leftBuffer.begin(), leftBuffer.end(), 0.0);
     std::fill (rightBuffer.begin(), rightBuffer.end(), 0.0);
 }
+
+void StereoDelayLine::setCapacity (const int capacitySamples)
+{
+    const auto newCapacity = std::max (capacitySamples, 1);
+    if (newCapacity == capacity)
+        return;
+    leftBuffer.assign ((size_t) newCapacity, 0.0);
+    rightBuffer.assign ((size_t) newCapacity, 0.0);
+    capacity = newCapacity;
+    writeIndex = 0;
+    delay = std::min (delay, (int) capacity - 1);
+}

@@ -35,6 +35,10 @@ public:
 
     void clear() noexcept;
 
+    /** Re-sizes both channels to capacitySamples (at least 1) when it differs, zeroed, with the
+        delay limited to the new size. Allocates: not for the audio thread. */
+    void setCapacity (int capacitySamples);
+
 private:
     std::vector<double> leftBuffer, rightBuffer;
     int32_t capacity;

@@ -47,6 +47,8 @@ public:
     int32_t getBaseDelaySamples() const noexcept { return baseDelaySamples; }
     /** The correction that keeps the shortest delay at 16/44100 s at every rate. */
     double getMinimumDelayCorrection() const noexcept { return minimumDelayCorrection; }
+    /** Target of smoothed value index (0 rate of voice A, 1 rate of voice B, ...), for inspection. */
+    double getSmoothedTarget (int index) const noexcept { return smoother.getTarget (index); }
 
     static constexpr int32_t lineLength = 6000;
     static constexpr int kernelPhases = 512;

@@ -57,6 +57,10 @@ public:
     /** The delay the left and right lines are gliding towards, in samples. */
     float getTargetDelaySamples (int channel) const noexcept;
     int32_t getSpreadBufferLength() const noexcept { return (int32_t) spreadBuffer.size(); }
+    /** Target of smoothed value index (0 feedback, 1 mix, 2 spread, 3 cut-off), for inspection. */
+    double getSmoothedTarget (int index) const noexcept { return smoother.getTarget (index); }
+    /** The feedback filter's mode as last set (-1 before the first setting). */
+    int32_t getFilterType() const noexcept { return lastFilterType; }
 
     static constexpr float maximumSeconds = 24.0f;
     static constexpr double holdSeconds = 10.0;

@@ -60,6 +60,10 @@ public:
     void setLfoWaveform (int32_t index) noexcept;
     void setLfoStereoSpread (double v) noexcept;
 
+    /** The shape code of oscillator 0 or 1, and the filter mode as last set (-1 before). */
+    int32_t getLfoShape (int oscillator) const noexcept { return oscillators[(size_t) (oscillator & 1)].getShape(); }
+    int32_t getFilterType() const noexcept { return lastFilterType; }
+
     static constexpr int32_t envelopeModulation = 0, oscillatorModulation = 1;
 
 private:

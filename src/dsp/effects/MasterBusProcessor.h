@@ -78,6 +78,9 @@ public:
     /** Alignment delay of a band whose compressor is off, in samples. */
     int getBandDelaySamples (int band) const noexcept;
 
+    /** Target of smoothed value index (0 output volume, 1 and 2 crossovers, 3..5 make-ups). */
+    double getSmoothedTarget (int index) const noexcept { return smoother.getTarget (index); }
+
 private:
     static constexpr int numBands = 3;
     static constexpr int sectionsPerGroup = 6;

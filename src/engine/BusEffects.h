@@ -1,0 +1,95 @@
+#pragma once
+
+#include "dsp/blocks/LevelMeter.h"
+#include "dsp/effects/BitCrusher.h"
+#include "dsp/effects/Chorus.h"
+#include "dsp/effects/Delay.h"
+#include "dsp/effects/Dynamics.h"
+#include "dsp/effects/Equalizer.h"
+#include "dsp/effects/FilterEffect.h"
+#include "dsp/effects/OverloadDistortion.h"
+#include "dsp/effects/Reverb.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class MeterScale;
+class SampleRateConstants;
+
+/** The ten effects the two buses share, one instance each, with their Active switches and the two
+    meters each effect shows. An effect belongs to whichever bus slot names its FX id; the buses
+    call process() for every slot they run.
+
+    process, the meter feeds and getLatencySamples run on the audio thread under the core lock
+    and allocate nothing; prepare runs at prepare time. */
+class BusEffects
+{
+public:
+    enum FxId
+    {
+        distortionFx = 0,
+        eq1Fx,
+        eq2Fx,
+        delayFx,
+        reverbFx,
+        chorusFx,
+        bitCrusherFx,
+        dynamics1Fx,
+        dynamics2Fx,
+        filterFx,
+        numFx
+    };
+
+    BusEffects (const SampleRateConstants& constants, const MeterScale& meterScale);
+
+    BusEffects (const BusEffects&) = delete;
+    BusEffects& operator= (const BusEffects&) = delete;
+
+    /** Rate-dependent state of every effect when sampleRateChanged; the lines and filter states
+        that must start empty after any prepare. */
+    void prepare (bool sampleRateChanged);
+
+    static bool isValidFx (int fxId) noexcept { return fxId >= 0 && fxId < numFx; }
+
+    void setActive (int fxId, bool shouldBeActive) noexcept;
+    bool isActive (int fxId) const noexcept { return isValidFx (fxId) && fxActive[(size_t) fxId]; }
+
+    /** Audio thread: effect fxId in place over n samples. The Dynamics read sideChain[i] as their
+        key sample (null: silence). Does not look at the Active switch. */
+    void process (int fxId, double* left, double* right, int n, const double* sideChain) noexcept;
+
+    /** Audio thread: meters 2 fxId and 2 fxId + 1 follow n samples of left and right; null
+        channels feed zeros (the effect is not Active). */
+    void updateMeters (int fxId, const double* left, const double* right, int n) noexcept;
+    /** Audio thread: makes every held meter peak visible to the editor. Once per chunk. */
+    void publishMeters() noexcept;
+    /** Any thread: the published reading of meter 2 fxId + channel. */
+    double getMeterValue (int meterIndex) const noexcept;
+
+    /** Samples of delay effect fxId adds where it stands: 0 while not Active. */
+    int getLatencySamples (int fxId) const noexcept;
+
+    /** Whether the Reverb's or the Delay's tail still rings on either channel. */
+    bool hasRingingTail() const noexcept;
+
+    /** The Dynamics of FX id 7 or 8, else null. */
+    Dynamics* getDynamics (int fxId) noexcept;
+    const Dynamics* getDynamics (int fxId) const noexcept;
+
+    // The effects, in the order they are built.
+    Equalizer eq1;
+    Equalizer eq2;
+    Dynamics dynamics1;
+    Dynamics dynamics2;
+    OverloadDistortion distortion;
+    Delay delay;
+    Reverb reverb;
+    FilterEffect filter;
+    Chorus chorus;
+    BitCrusher bitCrusher;
+
+private:
+    std::array<bool, numFx> fxActive {};
+    std::array<std::unique_ptr<LevelMeter>, 2 * numFx> meters;
+};
