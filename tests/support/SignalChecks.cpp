@@ -153,3 +153,162 @@ ExtremeInputReport runExtremeInputCheck (const MonoProcess& process, int blockSi
     return report;
 }
 } // namespace TestSupport
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace TestSupport
+{
+namespace
+{
+/** Magnitude spectrum of a Hann-windowed copy, zero-padded to at least padFactor x the length. */
+std::vector<double> magnitudeSpectrum (const double* data, const int numSamples, const int padFactor, int& fftSize)
+{
+    int order = 1;
+    while ((1 << order) < numSamples * padFactor)
+        ++order;
+    fftSize = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> buffer ((size_t) fftSize * 2, 0.0f);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double window = 0.5 - 0.5 * std::cos (2.0 * pi * i / juce::jmax (1, numSamples - 1));
+        buffer[(size_t) i] = (float) (data[i] * window);
+    }
+    fft.performFrequencyOnlyForwardTransform (buffer.data(), true);
+    return std::vector<double> (buffer.begin(), buffer.begin() + fftSize / 2 + 1);
+}
+} // namespace
+
+double fundamentalHz (const double* data, const int numSamples, const double sampleRate, const double lowHz, const double highHz)
+{
+    if (numSamples < 4)
+        return 0.0;
+    int fftSize = 0;
+    const auto spectrum = magnitudeSpectrum (data, numSamples, 8, fftSize);
+    const double binHz = sampleRate / fftSize;
+    const int first = juce::jmax (1, (int) std::floor (lowHz / binHz));
+    const int last = juce::jmin ((int) spectrum.size() - 2, (int) std::ceil (highHz / binHz));
+    int best = -1;
+    for (int k = first; k <= last; ++k)
+        if (best < 0 || spectrum[(size_t) k] > spectrum[(size_t) best])
+            best = k;
+    if (best < 0 || spectrum[(size_t) best] <= 0.0)
+        return 0.0;
+    const double a = std::log (std::max (spectrum[(size_t) best - 1], 1e-30));
+    const double b = std::log (spectrum[(size_t) best]);
+    const double c = std::log (std::max (spectrum[(size_t) best + 1], 1e-30));
+    const double denominator = a - 2.0 * b + c;
+    const double offset = denominator != 0.0 ? 0.5 * (a - c) / denominator : 0.0;
+    return (best + juce::jlimit (-0.5, 0.5, offset)) * binHz;
+}
+
+double spectralCentroidHz (const double* data, const int numSamples, const double sampleRate)
+{
+    if (numSamples < 4)
+        return 0.0;
+    int fftSize = 0;
+    const auto spectrum = magnitudeSpectrum (data, numSamples, 1, fftSize);
+    double weighted = 0.0, total = 0.0;
+    for (size_t k = 1; k < spectrum.size(); ++k)
+    {
+        const double power = spectrum[k] * spectrum[k];
+        weighted += power * (double) k * sampleRate / fftSize;
+        total += power;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
+double decayTimeSeconds (const double* data, const int numSamples, const double sampleRate, const double dropDb, const double smoothingMs)
+{
+    std::vector<double> envelope ((size_t) juce::jmax (0, numSamples));
+    const double release = std::exp (-1.0 / (smoothingMs * 0.001 * sampleRate));
+    double level = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double magnitude = std::abs (data[i]);
+        level = magnitude > level ? magnitude : release * level + (1.0 - release) * magnitude;
+        envelope[(size_t) i] = level;
+    }
+    int peakAt = 0;
+    for (int i = 0; i < numSamples; ++i)
+        if (envelope[(size_t) i] > envelope[(size_t) peakAt])
+            peakAt = i;
+    if (numSamples <= 0 || envelope[(size_t) peakAt] <= 0.0)
+        return 0.0;
+    const double floor = envelope[(size_t) peakAt] * std::pow (10.0, dropDb / 20.0);
+    int lastLoud = peakAt;
+    for (int i = peakAt; i < numSamples; ++i)
+        if (envelope[(size_t) i] > floor)
+            lastLoud = i;
+    return (lastLoud - peakAt) / sampleRate;
+}
+
+int firstAbove (const double* data, const int numSamples, const double threshold)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (std::abs (data[i]) > threshold)
+            return i;
+    return -1;
+}
+
+int lastAbove (const double* data, const int numSamples, const double threshold)
+{
+    for (int i = numSamples - 1; i >= 0; --i)
+        if (std::abs (data[i]) > threshold)
+            return i;
+    return -1;
+}
+
+bool allFinite (const double* data, const int numSamples)
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (data[i]))
+            return false;
+    return true;
+}
+
+double rms (const double* data, const int numSamples)
+{
+    if (numSamples <= 0)
+        return 0.0;
+    double sum = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+        sum += data[i] * data[i];
+    return std::sqrt (sum / numSamples);
+}
+
+double magnitudeAt (const double* data, const int numSamples, const double frequencyHz, const double sampleRate)
+{
+    const double w = 2.0 * pi * frequencyHz / sampleRate;
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        re += data[i] * std::cos (w * i);
+        im -= data[i] * std::sin (w * i);
+    }
+    return numSamples > 0 ? 2.0 * std::sqrt (re * re + im * im) / numSamples : 0.0;
+}
+std::vector<double> averagedPowerSpectrum (const double* data, const int numSamples, const int frameSize)
+{
+    int order = 0;
+    while ((1 << order) < frameSize)
+        ++order;
+    juce::dsp::FFT fft (order);
+    const int size = 1 << order;
+    std::vector<double> power ((size_t) size / 2 + 1, 0.0);
+    std::vector<float> buffer ((size_t) size * 2);
+    int frames = 0;
+    for (int start = 0; start + size <= numSamples; start += size / 2, ++frames)
+    {
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        for (int i = 0; i < size; ++i)
+            buffer[(size_t) i] = (float) (data[start + i] * (0.5 - 0.5 * std::cos (2.0 * pi * i / (size - 1))));
+        fft.performFrequencyOnlyForwardTransform (buffer.data(), true);
+        for (size_t k = 0; k < power.size(); ++k)
+            power[k] += (double) buffer[k] * buffer[k];
+    }
+    for (auto& p : power)
+        p /= juce::jmax (1, frames);
+    return power;
+}
+} // namespace TestSupport

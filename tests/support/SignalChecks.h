@@ -66,4 +66,45 @@ ExtremeInputReport runExtremeInputCheckPerSample (ProcessSample&& processSample,
         },
         blockSize);
 }
+// Measures of rendered sound (double precision, as the voices render).
+
+/** Frequency of the strongest spectral peak between lowHz and highHz (Hann window, zero-padded
+    FFT, parabolic interpolation on the log magnitude): about 0.1 % for a sustained or decaying
+    tone spanning at least twenty periods. 0 for silence. */
+double fundamentalHz (const double* data, int numSamples, double sampleRate, double lowHz, double highHz);
+inline double fundamentalHz (const std::vector<double>& x, double sampleRate, double lowHz, double highHz)
+{
+    return fundamentalHz (x.data(), (int) x.size(), sampleRate, lowHz, highHz);
+}
+
+/** Power-weighted mean frequency of the spectrum (juce::dsp::FFT, Hann window); 0 for silence. */
+double spectralCentroidHz (const double* data, int numSamples, double sampleRate);
+inline double spectralCentroidHz (const std::vector<double>& x, double sampleRate)
+{
+    return spectralCentroidHz (x.data(), (int) x.size(), sampleRate);
+}
+
+/** Seconds from the envelope's peak until it last stands above the peak x 10^(dropDb / 20)
+    (dropDb negative). The envelope is |x| through a peak follower whose release has the time
+    constant smoothingMs, so a ringing tone reads as its decay rather than its cycles. */
+double decayTimeSeconds (const double* data, int numSamples, double sampleRate, double dropDb, double smoothingMs = 5.0);
+inline double decayTimeSeconds (const std::vector<double>& x, double sampleRate, double dropDb, double smoothingMs = 5.0)
+{
+    return decayTimeSeconds (x.data(), (int) x.size(), sampleRate, dropDb, smoothingMs);
+}
+
+/** Index of the first sample whose magnitude exceeds the threshold, -1 if none. */
+int firstAbove (const double* data, int numSamples, double threshold);
+/** Index of the last sample whose magnitude exceeds the threshold, -1 if none. */
+int lastAbove (const double* data, int numSamples, double threshold);
+bool allFinite (const double* data, int numSamples);
+inline bool allFinite (const std::vector<double>& x) { return allFinite (x.data(), (int) x.size()); }
+inline double peak (const std::vector<double>& x) { return peak (x.data(), (int) x.size()); }
+double rms (const double* data, int numSamples);
+/** Goertzel amplitude of a double signal, as the float magnitudeAt. */
+double magnitudeAt (const double* data, int numSamples, double frequencyHz, double sampleRate);
+/** Power spectrum averaged over Hann-windowed frames of frameSize samples (a power of two) that
+    overlap by half: bins 0 .. frameSize / 2, bin k at k x rate / frameSize. Dividing an output's
+    averaged spectrum by its input's gives a steady estimate of a filter's response to noise. */
+std::vector<double> averagedPowerSpectrum (const double* data, int numSamples, int frameSize);
 } // namespace TestSupport
