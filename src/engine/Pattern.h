@@ -3,6 +3,7 @@
 #include "content/ContentItemInfo.h"
 #include "engine/Track.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -25,6 +26,9 @@ public:
     static constexpr int globalAccentTrackNumber = 17;
 
     Pattern();
+    /** A default pattern, then the pattern document in the text; a non-empty name then replaces
+        the document's. */
+    Pattern (const juce::String& documentText, const juce::String& name);
 
     Pattern (const Pattern&) = delete;
     Pattern& operator= (const Pattern&) = delete;
@@ -64,6 +68,46 @@ public:
 
     /** Puts "*" in front of the name (once) and calls onChange; nothing while loading. */
     void markModified();
+
+    // --- Documents and files -----------------------------------------------------------------
+
+    /** The "Pattern" tree: settings, optionally the name, the item information, dynamics, flam,
+        sub-steps and the 18 tracks ("GA", then "BD" .. "CB") with the pattern's length of steps. */
+    juce::ValueTree createValueTree (bool includeName) const;
+    /** Reads a "Pattern" tree, tolerant of missing parts (its own name is not looked at); marks
+        nothing modified. */
+    void readFromValueTree (const juce::ValueTree& tree);
+    /** The document text: default XML header, line wrap 150, CR LF line ends. */
+    juce::String toXmlText (bool includeName) const;
+
+    /** Writes the document without the name; false when the write failed (the file is replaced
+        only by a whole text). */
+    bool saveToFile (const juce::File& file) const;
+    /** Reads a pattern file (".tbptrH": the older single-pattern form); the pattern is then named
+        after the file. Nothing for a missing file or a folder. */
+    void loadFromFile (const juce::File& file);
+
+    /** Writes the pattern into the folder, named after the pattern (without a leading "*"): kind 0
+        the document with the given extension, kind 1 a MIDI file ".mid" on the given notes (one
+        per instrument; -1 for none). Returns the file's full path, or the empty text when the
+        write failed or the name would leave the folder. */
+    juce::String exportFile (const juce::File& folder, int kind, const std::array<int, 17>& notes,
+                             const juce::String& extension) const;
+
+    /** The file name an export uses for a pattern name, without its extension: the leading "*"
+        removed, path separators and characters the file system refuses replaced, cut to fit 255
+        bytes with the extension; "Pattern" when nothing is left. */
+    static juce::String exportFileName (const juce::String& patternName, const juce::String& extension);
+
+    /** One cycle of the pattern as a MIDI file: 960 ticks per quarter note, one track named after
+        the pattern, notes on channel 1 on the given notes (an instrument with note -1 plays none). */
+    juce::MidiFile createMidiFile (const std::array<int, 17>& notes) const;
+
+    /** A default pattern read from an older single-pattern document (a default pattern when the
+        text is no document). */
+    static std::unique_ptr<Pattern> fromLegacyText (const juce::String& text);
+    /** Reads an older single-pattern element into this default pattern; never marks it modified. */
+    void readLegacyXml (const juce::XmlElement& element, bool includeName);
 
     /** 0..16 an instrument track, 17 the global-accent track; nullptr for any other number. */
     Track* getTrack (int number) noexcept;

@@ -27,6 +27,16 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
 
+    /** The bank's document: a tree named after the bank holding "Patterns" with the 48 "Pattern"
+        trees, each with its name. */
+    juce::ValueTree createValueTree() const;
+    /** Reads a bank document of this bank's name: pattern i from the i-th child of "Patterns"
+        (whatever its name); patterns beyond the last child keep their contents. Anything else is
+        ignored. */
+    void readFromValueTree (const juce::ValueTree& tree);
+    /** The document's element name: the bank's name, "PatternBank" for the unnamed bank. */
+    juce::String getDocumentName() const;
+
     /** Told with the bank, the index 0..47 and the pattern after a pattern is marked modified. */
     std::function<void (PatternBank&, int, Pattern&)> onChange;
 

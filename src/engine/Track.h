@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
 #include <atomic>
@@ -42,6 +42,12 @@ public:
 
     /** The steps text of the first count steps (-1: the track's own length). */
     juce::String getStepsText (int count = -1) const;
+
+    /** A tree named by the track's abbreviation ("GA" for the accent track) whose "steps" holds
+        the steps text of count steps (-1: the track's own length). */
+    juce::ValueTree createValueTree (int count = -1) const;
+    /** Reads the tree's "steps" (a missing one reads as the empty text: length 1, no steps). */
+    void readFromValueTree (const juce::ValueTree& tree) noexcept;
 
     /** The character that stands for one step word in a steps text. */
     static juce::juce_wchar stepCharacter (std::int32_t word) noexcept;

@@ -1,0 +1,86 @@
+#include "engine/PatternFiles.h"
+
+#include "content/XmlDocumentText.h"
+
+namespace PatternFiles
+{
+namespace
+{
+/** An upper bound of the element nesting of a document text, found without parsing it. */
+bool nestsDeeperThan (const juce::String& text, const int limit)
+{
+    int depth = 0;
+    juce::juce_wchar previous = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (previous == '<')
+        {
+            if (c == '/')
+                --depth;
+            else if (c != '?' && c != '!')
+                if (++depth > limit)
+                    return true;
+        }
+        else if (previous == '/' && c == '>')
+        {
+            --depth;
+        }
+        previous = c;
+    }
+    return false;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
+{
+    if (nestsDeeperThan (text, maxNestingDepth))
+        return nullptr;
+    return parseWholeDocument (text);
+}
+
+bool replaceWithData (const juce::File& file, const void* data, const size_t size)
+{
+    // A short temporary name of its own: the target's name may already use the whole 255 bytes.
+    const auto temporaryFile = file.getParentDirectory().getNonexistentChildFile (
+        ".pattern-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".tmp", false);
+    juce::TemporaryFile temporary (file, temporaryFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (out.failedToOpen() || ! out.write (data, size))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool replaceWithText (const juce::File& file, const juce::String& text)
+{
+    const auto utf8 = text.toUTF8();
+    return replaceWithData (file, utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
+
+juce::String legalName (const juce::String& name, const juce::String& extension, const juce::String& fallback)
+{
+    juce::String result;
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        // "/" separates folders here, "\" elsewhere; a control character is refused by many file
+        // systems. A leading "~" would name the home folder.
+        const bool refused = c == '/' || c == '\\' || c < 32 || c == 127 || (result.isEmpty() && c == '~');
+        result += juce::String::charToString (refused ? (juce::juce_wchar) '_' : c);
+    }
+
+    constexpr int maxBytes = 255;
+    const int room = maxBytes - (int) extension.getNumBytesAsUTF8();
+    while (result.isNotEmpty() && (int) result.getNumBytesAsUTF8() > room)
+        result = result.dropLastCharacters (1);
+
+    if (result.isEmpty() || result + extension == "." || result + extension == "..")
+        return fallback;
+    return result;
+}
+} // namespace PatternFiles
