@@ -17,6 +17,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     jalv jackd2 jack-capture sox lilv-utils xvfb xauth valgrind
+    fonts-dejavu-core fonts-dejavu-extra
 )
 
 install_dependencies() {

@@ -12,7 +12,8 @@ const juce::String skinExtension ("*.orvoskin");
 } // namespace
 
 BasePluginEditor::BasePluginEditor (BasePlugin& pluginToUse)
-    : plugin (pluginToUse)
+    : FrontWindow (static_cast<juce::Component&> (*this)),
+      plugin (pluginToUse)
 {
     auto& manager = plugin.getParameterManager();
     for (int i = 0; i < manager.getNumParameters(); ++i)
@@ -25,6 +26,8 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginToUse)
 
 BasePluginEditor::~BasePluginEditor()
 {
+    // The windows' openers are told while the editor is still whole.
+    closeAll();
     stopTimer();
     auto& manager = plugin.getParameterManager();
     for (int i = 0; i < manager.getNumParameters(); ++i)

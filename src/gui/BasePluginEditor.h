@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/FrontWindow.h"
 #include "parameters/Parameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,10 +13,12 @@ class BasePlugin;
 
 /** The plug-in's long-lived editor: created once per plug-in instance, shown by each editor
     window the host opens and hidden when it closes. Until skins can be read it shows a plain
-    notice that no skin is loaded; the framework talks to it only through this interface. */
+    notice that no skin is loaded; the framework talks to it only through this interface.
+    Its dialogs, popups and tooltips are windows of its front-window stack. */
 class BasePluginEditor : public juce::Component,
                          public juce::Timer,
-                         public Parameter::Listener
+                         public Parameter::Listener,
+                         public FrontWindow
 {
 public:
     /** A skin as the pair of its theme and its name. */
@@ -69,6 +72,18 @@ public:
     std::function<void (const juce::AudioProcessorListener::ChangeDetails&)> hostDisplayCallback;
 
     void paint (juce::Graphics& g) override;
+
+    // Both bases answer "contains": a point (the component) and a window (the stack).
+    using juce::Component::contains;
+    using FrontWindow::contains;
+
+    // What the value tooltip of a parameter shows and where it sits against its widget.
+    virtual juce::String getTooltipText (Parameter& parameter) { return parameter.getDisplayText(); }
+    virtual juce::Colour getTooltipBackgroundColour() { return juce::Colour (0xff000000); }
+    virtual juce::Colour getTooltipTextColour() { return juce::Colour (0xffffffff); }
+    virtual juce::Colour getTooltipOutlineColour() { return juce::Colour (0xff808080); }
+    virtual juce::Justification getTooltipJustification (int /*parameterIndex*/) { return juce::Justification::centredTop; }
+    virtual juce::Point<int> getTooltipOffset (int /*parameterIndex*/) { return {}; }
 
     // Parameter::Listener, asynchronous: delivered on the message thread.
     void parameterChanged (Parameter* parameter) override { handleParameterChange (parameter); }

@@ -1,0 +1,39 @@
+#include "gui/GuiFonts.h"
+
+#include "TamborelData.h"
+
+namespace
+{
+juce::Typeface::Ptr embedded (const char* data, int size)
+{
+    return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+}
+} // namespace
+
+GuiFonts::GuiFonts()
+    : sansTypeface (embedded (TamborelData::DejaVuSans_ttf, TamborelData::DejaVuSans_ttfSize)),
+      sansBoldTypeface (embedded (TamborelData::DejaVuSansBold_ttf, TamborelData::DejaVuSansBold_ttfSize)),
+      classicTypeface (embedded (TamborelData::DejaVuSansCondensedBold_ttf, TamborelData::DejaVuSansCondensedBold_ttfSize)),
+      monospacedTypeface (embedded (TamborelData::DejaVuSansMono_ttf, TamborelData::DejaVuSansMono_ttfSize)),
+      regularFont (sansTypeface),
+      boldFont (sansBoldTypeface),
+      classicFont (classicTypeface),
+      textFont (regularFont),
+      buttonFont (regularFont)
+{
+}
+
+const GuiFonts& GuiFonts::get()
+{
+    static const GuiFonts fonts;
+    return fonts;
+}
+
+juce::Typeface::Ptr GuiFonts::typefaceFor (const juce::Font& font) const
+{
+    if (font.getTypefaceName() == juce::Font::getDefaultMonospacedFontName())
+        return monospacedTypeface;
+    if (font.isBold() || font.getTypefaceStyle().containsIgnoreCase ("Bold"))
+        return sansBoldTypeface;
+    return sansTypeface;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The typefaces that travel inside the library and the fonts built from them, made once on
+    first use and shared by every editor of the process. Nothing the framework draws depends on
+    the machine's fonts: DejaVu Sans (Book and Bold), DejaVu Sans Condensed Bold for the classic
+    face and DejaVu Sans Mono for JUCE's monospaced face are all embedded. */
+struct GuiFonts
+{
+    juce::Typeface::Ptr sansTypeface;
+    juce::Typeface::Ptr sansBoldTypeface;
+    juce::Typeface::Ptr classicTypeface;
+    juce::Typeface::Ptr monospacedTypeface;
+
+    juce::Font regularFont; // DejaVu Sans
+    juce::Font boldFont;    // DejaVu Sans Bold
+    juce::Font classicFont; // the classic face, used through its typeface object only
+    juce::Font textFont;    // a copy of regularFont for dialog, tooltip and label texts
+    juce::Font buttonFont;  // a copy of regularFont for button texts
+
+    /** The one set; thread-safe to reach (skins are built on their loading thread). */
+    static const GuiFonts& get();
+
+    /** The embedded face that stands for a font of any name: the monospaced face for JUCE's
+        "<Monospaced>", the bold face for a bold font, DejaVu Sans for everything else. */
+    juce::Typeface::Ptr typefaceFor (const juce::Font& font) const;
+
+private:
+    GuiFonts();
+};
+
+/** Shared measures of the framework's windows and menus. */
+namespace GuiConstants
+{
+/** A check mark in a 448 x 512 box, as SVG path data. */
+inline constexpr const char* tickPathData = "M416 96 L448 128 L160 448 L0 288 L32 256 L160 384 Z";
+/** Insets of separator lines: 5 on every side. */
+inline juce::BorderSize<int> separatorInsets() { return juce::BorderSize<int> (5); }
+/** A popup menu's separator row: top inset + bottom inset + 1. */
+inline constexpr int separatorItemHeight = 5 + 5 + 1;
+inline constexpr juce::uint32 transparent = 0x00000000;
+/** The parameter popup: 8 + 2 x (8 + 95) wide, with black text. */
+inline constexpr int parameterPopupWidth = 8 + 2 * (8 + 95);
+inline constexpr juce::uint32 parameterPopupTextColour = 0xff000000;
+} // namespace GuiConstants

@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include "GuiTestHelpers.h"
+#include "core/BasePlugin.h"
+#include "engine/Tamborel.h"
+#include "gui/BasePluginEditor.h"
+#include "gui/HostAutomationWindow.h"
+#include "gui/ParameterInfo.h"
+#include "gui/ParameterTooltip.h"
+#include "parameters/BoolParameter.h"
+#include "parameters/ParameterManager.h"
+#include "parameters/StringParameter.h"
+#include "support/MessagePump.h"
+
+#include <thread>
+
+namespace
+{
+/** The product with its data folders under a temporary root, set up so its host slots exist. */
+struct PluginFixture : ::testing::Test
+{
+    PluginFixture()
+    {
+        plugin.setUserDataRoot (root);
+        plugin.setCommonDataRoot (root.getChildFile ("common"));
+        plugin.setUp();
+        for (int i = 0; i < manager().getNumParameters() && automatable.size() < 3; ++i)
+            if (auto* parameter = manager().getParameterAt (i); parameter != nullptr && parameter->isAutomatable())
+                automatable.push_back (parameter);
+    }
+    ~PluginFixture() override { root.deleteRecursively(); }
+    ParameterManager& manager() { return plugin.getParameterManager(); }
+
+    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tamborel-gui", {}, false);
+    Tamborel plugin;
+    std::vector<Parameter*> automatable;
+};
+
+struct PopupListener : ParameterInfo::Listener
+{
+    void parameterInfoResized (ParameterInfo*) override { ++resized; }
+    void parameterInfoClosed (ParameterInfo*) override { ++closed; }
+    int resized = 0, closed = 0;
+};
+
+void sendController (MidiControlMap& map, int controller)
+{
+    std::thread audio ([&] { map.handleController (juce::MidiMessage::controllerEvent (1, controller, 64)); });
+    audio.join();
+}
+} // namespace
+
+using ParameterInfoTest = PluginFixture;
+
+TEST_F (ParameterInfoTest, ClearCancelAndOkOnAController)
+{
+    auto& map = plugin.getMidiControlMap();
+    auto* parameter = automatable[0];
+    map.assign (parameter, 7);
+    ParameterInfo popup (plugin, *parameter, true);
+    PopupListener listener;
+    popup.addListener (&listener);
+    popup.addListener (&listener);
+    EXPECT_EQ (popup.getControllerLabel().getText(), "#7");
+    EXPECT_EQ (popup.getWidth(), 214);
+
+    popup.buttonClicked (&popup.getClearButton());
+    EXPECT_EQ (popup.getControllerLabel().getText(), "# ---");
+    EXPECT_EQ (map.findController (parameter), -1);
+    EXPECT_TRUE (popup.getOkButton().isVisible());
+    EXPECT_TRUE (popup.getCancelButton().isVisible());
+    EXPECT_FALSE (popup.getLearnButton().isVisible());
+    EXPECT_FALSE (popup.getExpandButton().isEnabled());
+
+    popup.buttonClicked (&popup.getCancelButton());
+    EXPECT_EQ (map.findController (parameter), 7);
+    EXPECT_EQ (popup.getControllerLabel().getText(), "#7");
+    EXPECT_EQ (listener.closed, 0) << "Cancel keeps the popup open";
+
+    popup.buttonClicked (&popup.getClearButton());
+    popup.buttonClicked (&popup.getOkButton());
+    EXPECT_EQ (map.findController (parameter), -1);
+    EXPECT_EQ (listener.closed, 1) << "told once although added twice";
+    EXPECT_EQ (popup.getClearButton().getX(), 103);
+}
+
+TEST_F (ParameterInfoTest, LearnFollowsControllersFromTheAudioThread)
+{
+    auto& map = plugin.getMidiControlMap();
+    auto* parameter = automatable[0];
+    int started = 0, ended = 0;
+    map.onLearnStarted = [&] { ++started; };
+    map.onLearnEnded = [&] { ++ended; };
+    ParameterInfo popup (plugin, *parameter, true);
+    PopupListener listener;
+    popup.addListener (&listener);
+
+    popup.buttonClicked (&popup.getLearnButton());
+    EXPECT_EQ (started, 1);
+    EXPECT_EQ (map.getLearnTarget(), parameter);
+    EXPECT_EQ (popup.getMidiIcon().getColour(), juce::SharedResourcePointer<GlobalGuiTheme>()->colours[4]);
+
+    sendController (map, 21);
+    TestSupport::pumpMessages (80);
+    EXPECT_EQ (popup.getControllerLabel().getText(), "#21");
+    sendController (map, 22);
+    TestSupport::pumpMessages (80);
+    EXPECT_EQ (popup.getControllerLabel().getText(), "#22");
+
+    popup.buttonClicked (&popup.getOkButton());
+    EXPECT_EQ (map.findController (parameter), 22);
+    EXPECT_EQ (map.getParameterForController (21), nullptr);
+    EXPECT_FALSE (map.isLearning());
+    EXPECT_EQ (ended, 1);
+    EXPECT_EQ (popup.getMidiIcon().getColour(), juce::Colour (0xff000000));
+    EXPECT_EQ (listener.closed, 1);
+}
+
+TEST_F (ParameterInfoTest, ExpandingAddsSixtyTwoAndAsksToBePlacedAgain)
+{
+    ParameterInfo popup (plugin, *automatable[0], false);
+    PopupListener listener;
+    popup.addListener (&listener);
+    EXPECT_FALSE (popup.isExpanded());
+    EXPECT_FALSE (popup.getLearnButton().isShowing());
+    EXPECT_EQ (popup.getControllerLabel().getY(), popup.getMidiIcon().getY()) << "beside the MIDI icon";
+    EXPECT_GT (popup.getControllerLabel().getX(), popup.getMidiIcon().getRight());
+    const auto collapsed = popup.getHeight();
+
+    popup.getExpandButton().setToggleState (true, juce::dontSendNotification);
+    popup.buttonClicked (&popup.getExpandButton());
+    EXPECT_EQ (popup.getHeight(), collapsed + 62);
+    EXPECT_EQ (listener.resized, 1);
+    EXPECT_TRUE (popup.getLearnButton().isVisible());
+    EXPECT_TRUE (popup.isExpanded());
+    EXPECT_EQ (popup.getControllerLabel().getX(), 8) << "over both columns";
+}
+
+TEST_F (ParameterInfoTest, HostSwitchTakesTheFirstFreeSlot)
+{
+    plugin.assignHostSlot (0, automatable[1], false);
+    plugin.assignHostSlot (1, automatable[2], false);
+    ParameterInfo popup (plugin, *automatable[0], false);
+    ASSERT_TRUE (popup.isHostAutomationAvailable());
+    auto* hostSwitch = popup.getHostAutomationSwitch();
+    ASSERT_NE (hostSwitch, nullptr);
+    EXPECT_FALSE (hostSwitch->getToggleState());
+    const auto before = popup.getHeight();
+
+    hostSwitch->setToggleState (true, juce::dontSendNotification);
+    hostSwitch->onClick();
+    EXPECT_EQ (plugin.findHostSlot (automatable[0]), 2);
+    EXPECT_EQ (popup.getSlotLabel().getText(), "Host Parameter Slot: 3");
+    EXPECT_EQ (popup.getHeight(), before + 18 + 6);
+
+    hostSwitch->setToggleState (false, juce::dontSendNotification);
+    hostSwitch->onClick();
+    EXPECT_EQ (plugin.findHostSlot (automatable[0]), -1);
+    EXPECT_EQ (popup.getSlotLabel().getText(), "");
+}
+
+TEST_F (ParameterInfoTest, WithAllSlotsTakenTheSwitchGoesBackOff)
+{
+    // Fill all 512 slots with automatable parameters other than the one shown (extra switches
+    // where the product has fewer).
+    for (int i = 0; i < BasePlugin::numHostSlots; ++i)
+    {
+        auto extra = std::make_unique<BoolParameter> (200000 + i, "Extra " + juce::String (i), "false");
+        extra->setAutomatable (true);
+        manager().addParameter (std::move (extra));
+    }
+    int slot = 0;
+    for (int i = 0; i < manager().getNumParameters() && slot < BasePlugin::numHostSlots; ++i)
+        if (auto* parameter = manager().getParameterAt (i); parameter != automatable[0] && parameter->isAutomatable())
+            plugin.assignHostSlot (slot++, parameter, false);
+    ASSERT_EQ (slot, BasePlugin::numHostSlots) << "the product has enough automatable parameters";
+
+    ParameterInfo popup (plugin, *automatable[0], false);
+    auto* hostSwitch = popup.getHostAutomationSwitch();
+    ASSERT_NE (hostSwitch, nullptr);
+    hostSwitch->setToggleState (true, juce::dontSendNotification);
+    hostSwitch->onClick();
+    EXPECT_EQ (plugin.findHostSlot (automatable[0]), -1);
+    EXPECT_FALSE (hostSwitch->getToggleState()) << "no slot was free: the switch does not claim one";
+    EXPECT_EQ (popup.getSlotLabel().getText(), "");
+}
+
+TEST_F (ParameterInfoTest, ValueRowAndItsText)
+{
+    BoolParameter previous (ParameterManager::presetPreviousIndex, "Previous Preset", "false");
+    ParameterInfo action (plugin, previous, false);
+    EXPECT_FALSE (action.getValueLabel().isVisible()) << "a momentary action has no value row";
+    EXPECT_EQ (action.getHostAutomationSwitch(), nullptr) << "not automatable: no host part";
+
+    StringParameter text (5000, "Notes", "first\nsecond\r\nthird");
+    ParameterInfo shown (plugin, text, false);
+    EXPECT_TRUE (shown.getValueLabel().isVisible());
+    EXPECT_EQ (shown.getValueLabel().getText(), "first,second,third");
+    EXPECT_EQ (action.getHeight() + 25 + 6, shown.getHeight()) << "the value row";
+
+    text.setFromText ("new\nvalue", true);
+    TestSupport::pumpMessages();
+    EXPECT_EQ (shown.getValueLabel().getText(), "new,value");
+}
+
+//==============================================================================
+namespace
+{
+struct TooltipFixture : PluginFixture
+{
+    TooltipFixture()
+    {
+        editor.setBounds (0, 0, 800, 600);
+        widget.setBounds (300, 200, 60, 60);
+        editor.addAndMakeVisible (widget);
+    }
+    BasePluginEditor editor { plugin };
+    juce::Component widget;
+};
+} // namespace
+
+using ParameterTooltipTest = TooltipFixture;
+
+TEST_F (ParameterTooltipTest, ShowsFromTheFirstChangeAboveTheWidgetAndGoesOnRelease)
+{
+    auto* parameter = automatable[0];
+    ParameterTooltip tooltip (editor, *parameter, widget);
+    int closes = 0;
+    tooltip.onClose = [&] { ++closes; };
+    EXPECT_FALSE (editor.contains (&tooltip)) << "a press without a change shows nothing";
+
+    parameter->beginChangeGesture();
+    parameter->setNormalisedValue (parameter->getNormalisedValue() > 0.5f ? 0.2f : 0.8f, true);
+    TestSupport::pumpMessages();
+    ASSERT_TRUE (editor.contains (&tooltip));
+    EXPECT_EQ (tooltip.getBottom(), widget.getY()) << "above the widget";
+    EXPECT_EQ (tooltip.getX() + tooltip.getWidth() / 2, widget.getX() + widget.getWidth() / 2);
+    EXPECT_EQ (tooltip.getText().getText(), parameter->getDisplayText());
+
+    parameter->endChangeGesture();
+    TestSupport::pumpMessages();
+    EXPECT_FALSE (editor.contains (&tooltip));
+    EXPECT_EQ (closes, 1);
+}
+
+TEST_F (ParameterTooltipTest, IsTheWidestLinePlusThirtyOneWide)
+{
+    StringParameter text (5001, "Info", "short\na much longer second line\nmid");
+    ParameterTooltip tooltip (editor, text, widget);
+    const auto& label = tooltip.getText();
+    const auto font = tooltip.getLookAndFeel().getLabelFont (const_cast<MultiLineText&> (label)).withHeight (label.getFont().getHeight());
+    EXPECT_EQ (tooltip.getWidth(), (int) std::ceil (font.getStringWidthFloat ("a much longer second line")) + 31);
+    EXPECT_GT (tooltip.getHeight(), 2 * (int) font.getHeight());
+
+    text.setFromText ({}, true);
+    TestSupport::pumpMessages();
+    EXPECT_EQ (tooltip.getBounds().getWidth(), 0);
+    EXPECT_EQ (tooltip.getBounds().getHeight(), 0);
+}
+
+TEST_F (ParameterTooltipTest, NearTheTopItIsPushedDown)
+{
+    widget.setTopLeftPosition (300, 4);
+    auto* parameter = automatable[0];
+    ParameterTooltip tooltip (editor, *parameter, widget);
+    parameter->setNormalisedValue (parameter->getNormalisedValue() > 0.5f ? 0.1f : 0.9f, true);
+    TestSupport::pumpMessages();
+    ASSERT_TRUE (editor.contains (&tooltip));
+    EXPECT_EQ (tooltip.getY(), 0) << "inside the editor, over the widget";
+    editor.removeWindow (&tooltip);
+}
+
+TEST (ParameterTooltipPlacement, MirroredJustificationSwapsSides)
+{
+    using J = juce::Justification;
+    EXPECT_EQ (ParameterTooltip::mirrored (J::centredTop).getFlags(), J::centredBottom);
+    EXPECT_EQ (ParameterTooltip::mirrored (J::centredLeft).getFlags(), J::centredRight);
+    EXPECT_EQ (ParameterTooltip::mirrored (J::topRight).getFlags(), J::bottomLeft);
+    EXPECT_EQ (ParameterTooltip::mirrored (J::centred).getFlags(), J::centred);
+}
+
+//==============================================================================
+using HostAutomationWindowTest = PluginFixture;
+
+TEST_F (HostAutomationWindowTest, SlotsFirstByNumberThenControllers)
+{
+    auto* a = automatable[0];
+    auto* b = automatable[1];
+    auto* c = automatable[2];
+    plugin.assignHostSlot (1, a, false);
+    plugin.getMidiControlMap().assign (a, 7);
+    plugin.getMidiControlMap().assign (b, 1);
+    plugin.assignHostSlot (0, c, false);
+    HostAutomationWindow window (plugin);
+    const auto& entries = window.getEntries();
+    ASSERT_EQ (entries.size(), 3);
+    EXPECT_EQ (entries[0].name, c->getName());
+    EXPECT_EQ (entries[0].slot, 1);
+    EXPECT_EQ (entries[0].controller, -1);
+    EXPECT_EQ (entries[1].name, a->getName());
+    EXPECT_EQ (entries[1].slot, 2);
+    EXPECT_EQ (entries[1].controller, 7);
+    EXPECT_EQ (entries[2].name, b->getName());
+    EXPECT_EQ (entries[2].slot, -1);
+    EXPECT_EQ (entries[2].controller, 1);
+}
+
+TEST_F (HostAutomationWindowTest, ColumnsOfTwentyRowsScrollSideways)
+{
+    int controller = 0;
+    for (int i = 0; i < manager().getNumParameters() && controller < 45; ++i)
+        if (auto* parameter = manager().getParameterAt (i))
+            plugin.getMidiControlMap().assign (parameter, controller++);
+    HostAutomationWindow window (plugin);
+    EXPECT_EQ (window.getEntries().size(), 45);
+    EXPECT_EQ (window.getEntries()[0].controller, 0);
+    EXPECT_EQ (window.getEntries()[44].controller, 44);
+
+    auto& container = window.getContainer();
+    container.setSize (500, 405); // a viewport 400 high
+    EXPECT_EQ (container.getViewport().getHeight(), 400);
+    EXPECT_EQ (container.getList().getWidth(), 900) << "20 rows per column, 3 columns";
+    EXPECT_EQ (container.getList().getHeight(), 400);
+
+    // Very small editors: at least one row per column, never a division by zero.
+    container.setSize (500, 20);
+    EXPECT_EQ (HostAutomationWindow::rowsPerColumn (container.getViewport().getHeight()), 1);
+    EXPECT_EQ (container.getList().getWidth(), 45 * 300);
+    const auto image = GuiTest::render (container.getList().getWidth(), 15, [&] (juce::Graphics& g) { container.getList().paint (g); });
+    EXPECT_FALSE (GuiTest::boundsOfPixels (image, GuiTest::isPainted).isEmpty());
+}
+
+TEST_F (HostAutomationWindowTest, AnEditorOfOneHundredFiftyPixelsStillListsItsEntries)
+{
+    plugin.getMidiControlMap().assign (automatable[0], 3);
+    plugin.getMidiControlMap().assign (automatable[1], 4);
+    BasePluginEditor editor (plugin);
+    editor.setSize (400, 150);
+    HostAutomationWindow window (plugin);
+    window.setBounds (editor.getLocalBounds().reduced (50)); // the editor less 50 px on each side
+    editor.addAndMakeVisible (window);
+    EXPECT_LT (window.getContainer().getViewport().getHeight(), 20);
+    EXPECT_EQ (window.getContainer().getList().getWidth(), 2 * 300);
+    const auto image = GuiTest::render (window);
+    EXPECT_FALSE (image.isNull());
+}
+
+TEST_F (HostAutomationWindowTest, NoAssignmentsGiveAnEmptyList)
+{
+    HostAutomationWindow window (plugin);
+    window.setSize (400, 300);
+    EXPECT_EQ (window.getEntries().size(), 0);
+    EXPECT_EQ (window.getContainer().getList().getWidth(), 0);
+}
+
+TEST_F (HostAutomationWindowTest, WithoutAHostMapOnlyControllersAreListed)
+{
+    struct NoMap : Tamborel
+    {
+        bool usesHostAutomationMap() override { return false; }
+    };
+    NoMap other;
+    other.getMidiControlMap().assign (other.getParameterManager().getParameterAt (5), 9);
+    other.getMidiControlMap().assign (other.getParameterManager().getParameterAt (3), 2);
+    HostAutomationWindow window (other);
+    ASSERT_EQ (window.getEntries().size(), 2);
+    EXPECT_EQ (window.getEntries()[0].controller, 2);
+    EXPECT_EQ (window.getEntries()[1].controller, 9);
+    EXPECT_EQ (window.getEntries()[0].slot, -1);
+}
