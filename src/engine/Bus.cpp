@@ -50,7 +50,9 @@ void Bus::prepare (int blockSize, int capacity)
     }
     for (auto* line : { &sendPathDelay, &individualOutputDelay, &sendAlignmentDelay })
         line->setCapacity (capacity);
+    // Like the effects, the level and send start at their settings after a prepare.
     smoother.prepare();
+    smoother.takeAllTargets();
 }
 
 void Bus::setFxOrder (int order) noexcept

@@ -131,6 +131,9 @@ public:
     /** The compensation ring's delay; the core sets it with setCompensationDelay. */
     void setCompensationDelay (int delaySamples) noexcept { compensationDelay.setDelay (delaySamples); }
     int getCompensationDelay() const noexcept { return compensationDelay.getDelay(); }
+    int getCompensationCapacity() const noexcept { return compensationDelay.getCapacity(); }
+    /** The core sizes the ring for the longest look-ahead at the rate. Not for the audio thread. */
+    void setCompensationCapacity (int capacity) { compensationDelay.setCapacity (capacity); }
 
     /** Meter readings for the editor: held peak positions 0..1. Any thread. */
     double getMainMeter() const noexcept { return mainMeter.getPublished(); }

@@ -1,0 +1,318 @@
+#include "engine/DrumMachineCore.h"
+
+#include "core/BasePlugin.h"
+#include "parameters/ParameterManager.h"
+
+namespace
+{
+/** Kinds of the drum machine's presets. */
+constexpr int sceneKind = 0, drumKitKind = 1, masterBusKind = 2, firstInstrumentKind = 4;
+
+bool loadsWholeKit (int kind) noexcept { return kind == sceneKind || kind == drumKitKind; }
+} // namespace
+
+DrumMachineCore::DrumMachineCore (BasePlugin& pluginToUse, ParameterManager& managerToUse)
+    : BasePluginCore (&managerToUse),
+      ownerPlugin (pluginToUse),
+      engineManager (managerToUse),
+      rateConstants (pluginToUse.getSampleRateConstants()),
+      triggers { { DrumMachineTrigger (rateConstants), DrumMachineTrigger (rateConstants), DrumMachineTrigger (rateConstants) } },
+      buses { { Bus (rateConstants, 0, 1234), Bus (rateConstants, 1, 56789) } },
+      effects (rateConstants, meterScale),
+      masterBus (rateConstants),
+      masterInput (2, 2048),
+      effectDispatch (buses, effects, masterBus)
+{
+    masterInput.clear();
+}
+
+DrumMachineCore::~DrumMachineCore() = default;
+
+DrumMachineInstrument* DrumMachineCore::getInstrumentSlot (int instrument) const noexcept
+{
+    return instrument >= 0 && instrument < numInstruments ? instruments[(size_t) instrument] : nullptr;
+}
+
+bool DrumMachineCore::isSideChainSource (int instrument) const noexcept
+{
+    return instrument >= 0 && instrument < numInstruments && sideChainSource[(size_t) instrument];
+}
+
+void DrumMachineCore::setInstrument (int instrument, DrumMachineInstrument* voice) noexcept
+{
+    if (instrument >= 0 && instrument < numInstruments)
+        instruments[(size_t) instrument] = voice;
+}
+
+template <typename Function>
+void DrumMachineCore::forEachSource (Function&& f)
+{
+    for (auto* instrument : instruments)
+        if (instrument != nullptr)
+            f (*instrument, true);
+    for (auto& trigger : triggers)
+        f (static_cast<DrumMachineInstrument&> (trigger), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prepare
+
+void DrumMachineCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
+{
+    const int blockSize = std::max (1, ownerPlugin.getBlockSize());
+
+    if (sampleRateChanged)
+    {
+        forEachSource ([] (DrumMachineInstrument& source, bool) { source.prepare(); });
+        sizeCompensationLines();
+    }
+    effects.prepare (sampleRateChanged);
+
+    if (blockSizeChanged || preparedBlockSize == 0)
+    {
+        forEachSource ([blockSize] (DrumMachineInstrument& source, bool) { source.setBlockSize (blockSize); });
+        if (masterInput.getNumSamples() != blockSize || masterInput.getNumChannels() != 2)
+        {
+            masterInput.setSize (2, blockSize);
+            masterInput.clear();
+        }
+        preparedBlockSize = blockSize;
+    }
+    for (auto& bus : buses)
+        bus.prepare (preparedBlockSize, LatencyCompensation::capacityForRate (Bus::compensationCapacity, rateConstants.sampleRate));
+
+    masterBus.prepare (blockSize);
+    if (! presetLoading)
+        recomputeAllLatencies();
+}
+
+void DrumMachineCore::sizeCompensationLines()
+{
+    const int capacity = LatencyCompensation::capacityForRate (Bus::compensationCapacity, rateConstants.sampleRate);
+    const int stripCapacity = LatencyCompensation::capacityForRate (ChannelStrip::compensationCapacity, rateConstants.sampleRate);
+    forEachSource ([capacity, stripCapacity] (DrumMachineInstrument& source, bool) {
+        for (auto* line : { &source.sendDelay, &source.busDelay, &source.masterDelay, &source.directDelay })
+            line->setCapacity (capacity);
+        source.strip.setCompensationCapacity (stripCapacity);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes
+
+void DrumMachineCore::noteOn (int instrument, double velocity)
+{
+    if (instrument < 0 || instrument >= numInstruments)
+        return;
+
+    // The envelopes restart whether or not their effect is Active.
+    if (effects.dynamics1.isTriggeredBy (instrument))
+        effects.dynamics1.trigger();
+    if (effects.dynamics2.isTriggeredBy (instrument))
+        effects.dynamics2.trigger();
+    effects.filter.noteOn (instrument);
+
+    auto* voice = instruments[(size_t) instrument];
+    if (voice != nullptr && (voice->audible || sideChainSource[(size_t) instrument]))
+        voice->trigger (velocity * (double) velocityScale);
+
+    const bool instrumentAudible = voice != nullptr && voice->audible;
+    for (auto& trigger : triggers)
+        if (trigger.source == instrument && trigger.audible && instrumentAudible)
+            trigger.trigger (0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rendering
+
+void DrumMachineCore::renderBlock (int n, bool)
+{
+    if (n <= 0 || n > preparedBlockSize)
+        return;
+
+    bool instrumentSounded = false, triggerSounded = false;
+    const auto renderSource = [n] (DrumMachineInstrument& source) {
+        source.render (n);
+        if (! source.sounding)
+            return false;
+        auto& strip = source.strip;
+        source.masterDelay.process (strip.masterOut.getWritePointer (0), strip.masterOut.getWritePointer (1), n);
+        source.directDelay.process (strip.directOut.getWritePointer (0), strip.directOut.getWritePointer (1), n);
+        return true;
+    };
+    for (auto* instrument : instruments)
+        if (instrument != nullptr)
+            instrumentSounded = renderSource (*instrument) || instrumentSounded;
+    for (auto& trigger : triggers)
+        triggerSounded = renderSource (trigger) || triggerSounded;
+
+    masterInput.clear();
+
+    const auto addToMaster = [this, n] (DrumMachineInstrument& source) {
+        if (source.strip.route == 2 && source.strip.routeEnabled.load())
+            Bus::addInto (masterInput, source.strip.masterOut, n);
+    };
+    if (instrumentSounded)
+        for (auto* instrument : instruments)
+            if (instrument != nullptr)
+                addToMaster (*instrument);
+    if (triggerSounded)
+        for (auto& trigger : triggers)
+            addToMaster (trigger);
+
+    if (instrumentSounded)
+    {
+        for (auto* instrument : instruments)
+        {
+            if (instrument == nullptr)
+                continue;
+            auto& strip = instrument->strip;
+            instrument->busDelay.process (strip.mainOut.getWritePointer (0), strip.mainOut.getWritePointer (1), n);
+            instrument->sendDelay.process (strip.sendOut.getWritePointer (0), strip.sendOut.getWritePointer (1), n);
+        }
+    }
+    if (triggerSounded)
+        for (auto& trigger : triggers)
+            trigger.busDelay.process (trigger.strip.mainOut.getWritePointer (0), trigger.strip.mainOut.getWritePointer (1), n);
+
+    if (instrumentSounded || triggerSounded || effects.hasRingingTail())
+    {
+        auto& bus1 = buses[0];
+        auto& bus2 = buses[1];
+        bus1.render (n, effects, *this, nullptr);
+        bus1.sendAlignmentDelay.process (bus1.sendBuffer.getWritePointer (0), bus1.sendBuffer.getWritePointer (1), n);
+        bus2.render (n, effects, *this, &bus1);
+        effects.publishMeters();
+
+        bus1.sendPathDelay.process (bus1.buffer.getWritePointer (0), bus1.buffer.getWritePointer (1), n);
+        for (auto& bus : buses)
+            if (bus.isRoutingEnabled())
+                Bus::addInto (masterInput, bus.buffer, n);
+        for (auto& bus : buses)
+            bus.individualOutputDelay.process (bus.buffer.getWritePointer (0), bus.buffer.getWritePointer (1), n);
+
+        masterBus.process (masterInput.getWritePointer (0), masterInput.getWritePointer (1), n);
+    }
+    else
+    {
+        // The buses keep their last chunk otherwise, and the outputs they are routed to would
+        // replay it for as long as nothing sounds.
+        for (auto& bus : buses)
+            bus.clearOutput();
+    }
+}
+
+void DrumMachineCore::addSourcesAt (int busIndex, int slot, juce::AudioBuffer<double>& target, int n) noexcept
+{
+    // Route 0 is Bus 2 and 1 is Bus 1 (2, the master, enters no bus); the same for send routes.
+    const int routeForBus = busIndex == 0 ? 1 : 0;
+    for (auto* instrument : instruments)
+    {
+        if (instrument == nullptr)
+            continue;
+        auto& strip = instrument->strip;
+        if (! strip.routeEnabled.load())
+            continue;
+        if (strip.route == routeForBus && strip.busSlot == slot)
+            Bus::addInto (target, strip.mainOut, n);
+        if (strip.sendRoute == routeForBus && strip.sendSlot == slot)
+            Bus::addInto (target, strip.sendOut, n);
+    }
+    for (auto& trigger : triggers)
+    {
+        auto& strip = trigger.strip;
+        if (strip.routeEnabled.load() && strip.route == routeForBus && strip.busSlot == slot)
+            Bus::addInto (target, strip.mainOut, n);
+    }
+}
+
+const double* DrumMachineCore::getSideChain (int instrument) const noexcept
+{
+    const auto* source = getInstrumentSlot (instrument);
+    return source != nullptr ? source->sideChainBuffer.getReadPointer (0) : nullptr;
+}
+
+void DrumMachineCore::getSourceSignals (OutputMixer::Sources& sources) const noexcept
+{
+    const auto signalOf = [] (const juce::AudioBuffer<double>& buffer) {
+        return OutputMixer::StereoSource { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+    };
+    sources[OutputMixer::masterSource] = signalOf (masterInput);
+    sources[OutputMixer::bus1Source] = signalOf (buses[0].buffer);
+    sources[OutputMixer::bus2Source] = signalOf (buses[1].buffer);
+    for (size_t k = 0; k < triggers.size(); ++k)
+        sources[OutputMixer::firstTriggerSource + k] = signalOf (triggers[k].strip.directOut);
+    for (size_t t = 0; t < instruments.size(); ++t)
+        sources[OutputMixer::firstInstrumentSource + t] = instruments[t] != nullptr ? signalOf (instruments[t]->strip.directOut) : OutputMixer::StereoSource {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Host tempo and position
+
+void DrumMachineCore::setHostTempo (double beatsPerMinute)
+{
+    effects.delay.setTempo (beatsPerMinute);
+    effects.filter.setTempo (beatsPerMinute);
+}
+
+void DrumMachineCore::syncToHostPosition (double positionQuarterNotes)
+{
+    effects.filter.syncToHostPosition (positionQuarterNotes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preset loads
+
+void DrumMachineCore::silence (DrumMachineInstrument& source) noexcept
+{
+    auto& strip = source.strip;
+    strip.enabled = false;
+    strip.reset();
+    if (! source.voiceBuffer.hasBeenCleared())
+        source.voiceBuffer.clear();
+    if (! source.sideChainBuffer.hasBeenCleared())
+        source.sideChainBuffer.clear();
+    source.sounding = false;
+    // What the compensation lines still hold belongs to the old sound; with a latency it would
+    // play at the start of the next note. (The strip's reset empties its own ring.)
+    for (auto* line : { &source.sendDelay, &source.busDelay, &source.masterDelay, &source.directDelay })
+        line->clear();
+}
+
+void DrumMachineCore::wake (DrumMachineInstrument& source) noexcept
+{
+    source.strip.snapToTargets();
+    source.strip.enabled = true;
+}
+
+void DrumMachineCore::beginPresetLoad (int kind)
+{
+    presetLoading = true;
+    if (loadsWholeKit (kind))
+        forEachSource ([this] (DrumMachineInstrument& source, bool) { silence (source); });
+    else if (kind >= firstInstrumentKind && kind < firstInstrumentKind + numInstruments)
+        if (auto* instrument = instruments[(size_t) (kind - firstInstrumentKind)])
+            silence (*instrument);
+}
+
+void DrumMachineCore::endPresetLoad (int kind)
+{
+    presetLoading = false;
+    if (loadsWholeKit (kind))
+    {
+        forEachSource ([this] (DrumMachineInstrument& source, bool) { wake (source); });
+        recomputeAllLatencies();
+    }
+    else if (kind == masterBusKind)
+    {
+        recomputeMasterLatency();
+    }
+    else if (kind >= firstInstrumentKind && kind < firstInstrumentKind + numInstruments)
+    {
+        const int t = kind - firstInstrumentKind;
+        if (auto* instrument = instruments[(size_t) t])
+            wake (*instrument);
+        recomputeInstrumentDelays (t);
+        recomputeStripAlignment();
+    }
+}
