@@ -88,13 +88,32 @@ private:
 
     std::string start()
     {
+        // Display numbers from a high range, never :0: a program that finds no DISPLAY falls
+        // back to :0, and must not reach a server that goes away with this process. Xvfb
+        // refuses a number whose lock another server holds, so the next one is tried.
+        const auto first = 200 + (int) (getpid() % 700);
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            const auto display = first + attempt;
+            if (launch (display))
+            {
+                setenv ("DISPLAY", (":" + std::to_string (display)).c_str(), 1);
+                return {};
+            }
+        }
+        return "Xvfb did not start (is it installed?)";
+    }
+
+    /** Starts Xvfb on the display and waits until it reports itself ready. */
+    bool launch (int display)
+    {
         int fds[2];
         if (pipe (fds) != 0)
-            return "no pipe";
+            return false;
         const auto parentPid = getpid();
         pid = fork();
         if (pid < 0)
-            return "no fork";
+            return false;
         if (pid == 0)
         {
             // The server dies with the test process, even when that one crashes.
@@ -107,9 +126,10 @@ private:
                 dup2 (devNull, STDOUT_FILENO);
                 dup2 (devNull, STDERR_FILENO);
             }
+            const auto displayText = ":" + std::to_string (display);
             const auto fdText = std::to_string (fds[1]);
-            execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-                    "-noreset", (char*) nullptr);
+            execlp ("Xvfb", "Xvfb", displayText.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1600x1200x24",
+                    "-nolisten", "tcp", "-noreset", (char*) nullptr);
             _exit (127);
         }
         close (fds[1]);
@@ -123,15 +143,12 @@ private:
             number += c;
         }
         close (fds[0]);
-        if (number.empty())
-        {
-            kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-            pid = -1;
-            return "Xvfb did not start (is it installed?)";
-        }
-        setenv ("DISPLAY", (":" + number).c_str(), 1);
-        return {};
+        if (number == std::to_string (display))
+            return true;
+        kill (pid, SIGTERM);
+        waitpid (pid, nullptr, 0);
+        pid = -1;
+        return false;
     }
 
     pid_t pid = -1;
