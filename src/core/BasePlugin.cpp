@@ -122,6 +122,7 @@ juce::String BasePlugin::getMainPresetVersion() { return {}; }
 int BasePlugin::getNumPresetKinds() { return hasMainPresetKind() ? 1 : 0; }
 juce::String BasePlugin::getPresetKindName (int) { return getMainPresetKindName(); }
 int BasePlugin::findPresetKind (const juce::String& name) { return name == getMainPresetKindName() ? 0 : -1; }
+
 bool BasePlugin::willAssignHostSlot (int, Parameter*, bool) { return false; }
 void BasePlugin::createContentSources() {}
 void BasePlugin::initialisationFinished() {}

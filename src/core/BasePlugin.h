@@ -278,8 +278,13 @@ public:
     void deleteEditor();
 
     /** Writes a document the way every file of the plug-in is written: UTF-8 without byte-order
-        mark, declaration and an empty line, attribute wrap at 60, CR LF, through a temporary file. */
+        mark, declaration and an empty line, attribute wrap at 60, CR LF. The file is replaced only
+        by a complete document (see SafeFileWriter): on failure it keeps its bytes. */
     static bool writeXmlFile (const juce::XmlElement& element, const juce::File& file);
+    /** The same for a text: UTF-8 without byte-order mark, CR LF line ends, replaced whole or not
+        at all. Use it instead of juce::File::replaceWithText, which replaces the target even
+        when writing its temporary file failed. */
+    static bool writeTextFile (const juce::String& text, const juce::File& file);
     /** Reads a document file: UTF-16 with either byte-order mark, else UTF-8 (leading mark skipped). */
     static std::unique_ptr<juce::XmlElement> readXmlFile (const juce::File& file);
 

@@ -1,6 +1,7 @@
 // The state document of the plug-in base: its recognisers, the parts the base writes and reads,
 // the factory state, the dump file, and how every document file is written and read.
 #include "core/BasePlugin.h"
+#include "core/SafeFileWriter.h"
 
 #include "content/Preset.h"
 #include "content/XmlDocumentText.h"
@@ -219,9 +220,15 @@ bool BasePlugin::writeXmlFile (const juce::XmlElement& element, const juce::File
     auto format = juce::XmlElement::TextFormat();
     format.lineWrapLength = 60;
     format.newLineChars = "\r\n";
-    // JUCE writes the declaration followed by two line ends, the second being the empty line, and
-    // replaces the target through a temporary file beside it.
-    return element.writeTo (file, format);
+    // JUCE writes the declaration followed by two line ends, the second being the empty line.
+    juce::MemoryOutputStream text;
+    element.writeTo (text, format);
+    return SafeFileWriter::writeData (file, text.getData(), text.getDataSize());
+}
+
+bool BasePlugin::writeTextFile (const juce::String& text, const juce::File& file)
+{
+    return SafeFileWriter::writeText (file, text, "\r\n");
 }
 
 std::unique_ptr<juce::XmlElement> BasePlugin::readXmlFile (const juce::File& file)

@@ -6,7 +6,7 @@
 #include "content/Preset.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
-#include "core/PluginTestFixtures.h"
+#include "support/PluginTestFixtures.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PluginTestFixtures.h"
+#include "support/PluginTestFixtures.h"
 #include "gui/BasePluginEditor.h"
 
 #include <juce_cryptography/juce_cryptography.h>

@@ -7,9 +7,8 @@
 #include "content/Preset.h"
 #include "core/PresetTestPlugin.h"
 #include "parameters/ParameterManager.h"
+#include "support/ScopedFileSizeLimit.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace PluginTests;
@@ -22,32 +21,6 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     file.loadFileAsData (bytes);
     return bytes;
 }
-
-/** Lowers the soft file-size limit for its lifetime; SIGXFSZ is ignored, so a write beyond the
-    limit fails with EFBIG instead of ending the process. */
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = bytes;
-        active = setrlimit (RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &saved);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    bool active = false;
-
-private:
-    rlimit saved {};
-    void (*previousHandler) (int) = nullptr;
-};
 
 class DocumentWritesTest : public ::testing::Test
 {
@@ -75,7 +48,7 @@ protected:
 
         plugin.getParameterManager().setText (2, "12");
         {
-            const ScopedFileSizeLimit limit (2048);
+            const TestSupport::ScopedFileSizeLimit limit (2048);
             ASSERT_TRUE (limit.active);
             EXPECT_FALSE (write()) << "a write cut short reports failure";
         }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PluginTestFixtures.h"
+#include "support/PluginTestFixtures.h"
 
 using PluginTests::RecordingProcessor;
 using PluginTests::TemporaryRoot;

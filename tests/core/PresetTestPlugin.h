@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PluginTestFixtures.h"
+#include "support/PluginTestFixtures.h"
 #include "parameters/NoteParameter.h"
 
 #include <mutex>

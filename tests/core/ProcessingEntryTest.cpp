@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PluginTestFixtures.h"
+#include "support/PluginTestFixtures.h"
 #include "parameters/EnumParameter.h"
 
 #if defined(__x86_64__) || defined(_M_X64)

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "core/BasePlugin.h"
+#include "core/SafeFileWriter.h"
+#include "support/PluginTestFixtures.h"
+#include "support/ScopedFileSizeLimit.h"
+
+#include <unistd.h>
+
+namespace
+{
+juce::Array<juce::File> filesIn (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, false, "*");   // hidden files included
+}
+
+std::unique_ptr<juce::XmlElement> makeDocument (int items)
+{
+    auto root = std::make_unique<juce::XmlElement> ("Document");
+    for (int i = 0; i < items; ++i)
+        root->createNewChildElement ("item")->setAttribute ("name", "Item number " + juce::String (i));
+    return root;
+}
+
+} // namespace
+
+TEST (SafeFileWriter, XmlDocumentBytesAreDeclarationEmptyLineAndCrLf)
+{
+    PluginTests::TemporaryRoot root;
+    const auto file = root.folder.getChildFile ("doc.xml");
+    juce::XmlElement element ("Root");
+    element.createNewChildElement ("item")->setAttribute ("name", "a");
+
+    ASSERT_TRUE (BasePlugin::writeXmlFile (element, file));
+    EXPECT_EQ (file.loadFileAsString(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Root>\r\n  <item name=\"a\"/>\r\n</Root>\r\n");
+    EXPECT_EQ (filesIn (root.folder).size(), 1);
+}
+
+TEST (SafeFileWriter, TextFormMakesEveryLineEndCrLf)
+{
+    PluginTests::TemporaryRoot root;
+    const auto file = root.folder.getChildFile ("text.txt");
+    ASSERT_TRUE (BasePlugin::writeTextFile ("one\ntwo\r\nthree\n", file));
+
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    EXPECT_EQ (bytes.toString(), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST (SafeFileWriter, ReplacesTheTargetInsteadOfRewritingIt)
+{
+    PluginTests::TemporaryRoot root;
+    const auto file = root.folder.getChildFile ("doc.xml");
+    const auto link = root.folder.getChildFile ("link.xml");
+    ASSERT_TRUE (file.replaceWithText ("old bytes"));
+    ASSERT_EQ (::link (file.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+    ASSERT_TRUE (BasePlugin::writeXmlFile (*makeDocument (3), file));
+
+    EXPECT_EQ (link.loadFileAsString(), "old bytes");
+    EXPECT_TRUE (file.loadFileAsString().contains ("Item number 2"));
+    EXPECT_EQ (filesIn (root.folder).size(), 2);
+}
+
+TEST (SafeFileWriter, AWriteThatFailsPartWayLeavesTheTargetAndNoTemporary)
+{
+    PluginTests::TemporaryRoot root;
+    const auto file = root.folder.getChildFile ("doc.xml");
+    ASSERT_TRUE (file.replaceWithText ("the bytes before"));
+
+    const auto document = makeDocument (500);    // well over the limit below
+    juce::String bigText;
+    for (int i = 0; i < 2000; ++i)
+        bigText << "line " << i << "\n";
+    juce::MemoryBlock bigData (50000, true);
+
+    {
+        const TestSupport::ScopedFileSizeLimit limit (4096);
+        ASSERT_TRUE (limit.active);
+        EXPECT_FALSE (BasePlugin::writeXmlFile (*document, file));
+        EXPECT_FALSE (BasePlugin::writeTextFile (bigText, file));
+        EXPECT_FALSE (SafeFileWriter::writeData (file, bigData.getData(), bigData.getSize()));
+        juce::MemoryInputStream source (bigData, false);
+        EXPECT_FALSE (SafeFileWriter::writeFromStream (file, source, (juce::int64) bigData.getSize()));
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), "the bytes before");
+    EXPECT_EQ (filesIn (root.folder).size(), 1);
+}
+
+TEST (SafeFileWriter, StreamCopyChecksTheSizeItWasPromised)
+{
+    PluginTests::TemporaryRoot root;
+    const auto file = root.folder.getChildFile ("copy.bin");
+    ASSERT_TRUE (file.replaceWithText ("earlier"));
+    const juce::MemoryBlock data (1000, true);
+
+    struct Case { juce::int64 claimed; bool ok; };
+    const Case cases[] = { { 999, false }, { 1001, false }, { -1, false }, { 1000, true } };
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream source (data, false);
+        EXPECT_EQ (SafeFileWriter::writeFromStream (file, source, c.claimed), c.ok) << c.claimed;
+        EXPECT_EQ (file.getSize(), c.ok ? 1000 : 7) << c.claimed;
+        EXPECT_EQ (filesIn (root.folder).size(), 1);
+    }
+}
+
+TEST (SafeFileWriter, AFolderOrAMissingParentIsNotWritten)
+{
+    PluginTests::TemporaryRoot root;
+    EXPECT_FALSE (BasePlugin::writeTextFile ("x", root.folder));
+    EXPECT_FALSE (BasePlugin::writeTextFile ("x", root.folder.getChildFile ("missing/file.txt")));
+    EXPECT_FALSE (BasePlugin::writeTextFile ("x", juce::File()));
+    EXPECT_EQ (filesIn (root.folder).size(), 0);
+}
