@@ -1,0 +1,290 @@
+// The user data a content source keeps beside its items: user tags of read-only items (".tagging"),
+// favourites (".favorites") and pinned items (no file).
+
+#include "content/ContentSource.h"
+
+#include "content/TagsText.h"
+#include "core/BasePlugin.h"
+
+namespace
+{
+/** A document file as a tree; invalid when missing, unreadable or not a document. */
+juce::ValueTree readTree (const juce::File& file)
+{
+    if (auto xml = BasePlugin::readXmlFile (file))
+        return juce::ValueTree::fromXml (*xml);
+    return {};
+}
+
+bool writeTree (const juce::ValueTree& tree, const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+
+    // The settings folder appears with its first file.
+    if (! file.getParentDirectory().isDirectory() && ! file.getParentDirectory().createDirectory())
+        return false;
+
+    const auto xml = tree.createXml();
+    return xml != nullptr && BasePlugin::writeXmlFile (*xml, file);
+}
+
+template <typename Map>
+juce::StringArray sortedKeys (const Map& map)
+{
+    juce::StringArray keys;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        keys.add (it.getKey());
+    keys.sortNatural();
+    return keys;
+}
+
+template <typename Map>
+bool dropKeysNotIn (Map& map, const juce::StringArray& names)
+{
+    if (names.isEmpty())
+        return false;
+
+    juce::StringArray unknown;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (! names.contains (it.getKey(), false))
+            unknown.add (it.getKey());
+
+    for (const auto& key : unknown)
+        map.remove (key);
+    return ! unknown.isEmpty();
+}
+} // namespace
+
+//==================================================================================================
+ContentSource::UserTagging::UserTagging (ContentSource& owner, const juce::File& fileToUse)
+    : source (owner), file (fileToUse)
+{
+}
+
+ContentSource::UserTagging::~UserTagging()
+{
+    if (changed)
+        save();
+    cancelPendingUpdate();
+}
+
+void ContentSource::UserTagging::load (const juce::StringArray& names)
+{
+    if (! source.hasUserTagging)
+        return;
+
+    const juce::ScopedLock sl (source.itemsLock);
+    // A change not written yet would be lost to the reload.
+    if (changed)
+        save();
+
+    tagsOfItem.clear();
+    const auto tree = readTree (file);
+    if (tree.hasType ("UserTagging"))
+        for (const auto& child : tree)
+            if (child.hasType ("item"))
+                tagsOfItem.set (child.getProperty ("name").toString(), parseTagsText (child.getProperty ("tags").toString()));
+
+    dropUnknownItems (names);
+    loaded = true;
+    changed = false;
+}
+
+bool ContentSource::UserTagging::save()
+{
+    if (! source.hasUserTagging)
+        return false;
+
+    juce::ValueTree tree ("UserTagging");
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        for (const auto& key : sortedKeys (tagsOfItem))
+        {
+            juce::ValueTree item ("item");
+            item.setProperty ("name", key, nullptr);
+            item.setProperty ("tags", tagsOfItem[key].joinIntoString ("|"), nullptr);
+            tree.appendChild (item, nullptr);
+        }
+    }
+
+    const auto written = writeTree (tree, file);
+    if (written)
+        changed = false;
+    return written;
+}
+
+void ContentSource::UserTagging::dropUnknownItems (const juce::StringArray& names)
+{
+    const juce::ScopedLock sl (source.itemsLock);
+    dropKeysNotIn (tagsOfItem, names);
+}
+
+juce::StringArray ContentSource::UserTagging::getTags (const juce::String& itemName) const
+{
+    const juce::ScopedLock sl (source.itemsLock);
+    return tagsOfItem.contains (itemName) ? tagsOfItem[itemName] : juce::StringArray();
+}
+
+void ContentSource::UserTagging::setTags (const juce::String& itemName, const juce::StringArray& tags)
+{
+    if (! isOnMessageThread())
+    {
+        source.changeItems ([this, itemName, tags] { setTags (itemName, tags); });
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        loadIfNeverLoaded();
+        if (tags.isEmpty())
+            tagsOfItem.remove (itemName);
+        else
+            tagsOfItem.set (itemName, tags);
+        changed = true;
+    }
+    triggerAsyncUpdate();
+}
+
+void ContentSource::UserTagging::loadIfNeverLoaded()
+{
+    // Whatever the file holds stays: a change must not write over entries it never read.
+    if (! loaded)
+        load ({});
+}
+
+void ContentSource::UserTagging::handleAsyncUpdate()
+{
+    if (changed)
+        save();
+}
+
+//==================================================================================================
+ContentSource::UserAttributes::UserAttributes (ContentSource& owner, const juce::String& setName,
+                                               const juce::File& fileToUse, std::function<void()> onUpdate)
+    : callback (std::move (onUpdate)), source (owner), name (setName), file (fileToUse)
+{
+}
+
+ContentSource::UserAttributes::~UserAttributes()
+{
+    if (changed && file != juce::File())
+        save();
+    cancelPendingUpdate();
+}
+
+bool ContentSource::UserAttributes::contains (const juce::String& itemName) const
+{
+    const juce::ScopedLock sl (source.itemsLock);
+    return members.contains (itemName);
+}
+
+bool ContentSource::UserAttributes::toggle (const juce::String& itemName)
+{
+    const auto member = ! contains (itemName);
+    set (itemName, member);
+    return member;
+}
+
+bool ContentSource::UserAttributes::set (const juce::String& itemName, bool member)
+{
+    if (! isOnMessageThread())
+    {
+        source.changeItems ([this, itemName, member] { set (itemName, member); });
+        return member;
+    }
+
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        loadIfNeverLoaded();
+        if (members.contains (itemName) != member)
+        {
+            if (member)
+                members.set (itemName, true);
+            else
+                members.remove (itemName);
+            changed = true;
+        }
+    }
+    triggerAsyncUpdate();
+    return member;
+}
+
+void ContentSource::UserAttributes::load (const juce::StringArray& names)
+{
+    if (! source.hasUserAttributes || file == juce::File())
+        return;
+
+    const juce::ScopedLock sl (source.itemsLock);
+    if (changed)
+        save();
+    fromValueTree (readTree (file), names);
+    loaded = true;
+    changed = false;
+}
+
+bool ContentSource::UserAttributes::save()
+{
+    if (! source.hasUserAttributes || file == juce::File())
+        return false;
+
+    const auto written = writeTree (toValueTree(), file);
+    if (written)
+        changed = false;
+    return written;
+}
+
+juce::ValueTree ContentSource::UserAttributes::toValueTree() const
+{
+    juce::ValueTree tree ("UserAttributes");
+    tree.setProperty ("name", name, nullptr);
+    for (const auto& member : getNames())
+    {
+        juce::ValueTree item ("item");
+        item.setProperty ("name", member, nullptr);
+        tree.appendChild (item, nullptr);
+    }
+    return tree;
+}
+
+void ContentSource::UserAttributes::fromValueTree (const juce::ValueTree& tree, const juce::StringArray& names)
+{
+    if (! source.hasUserAttributes)
+        return;
+
+    const juce::ScopedLock sl (source.itemsLock);
+    members.clear();
+    if (tree.hasType ("UserAttributes"))
+        for (const auto& child : tree)
+            if (child.hasType ("item"))
+                members.set (child.getProperty ("name").toString(), true);
+
+    dropUnknownItems (names);
+    loaded = true;
+}
+
+void ContentSource::UserAttributes::dropUnknownItems (const juce::StringArray& names)
+{
+    const juce::ScopedLock sl (source.itemsLock);
+    dropKeysNotIn (members, names);
+}
+
+juce::StringArray ContentSource::UserAttributes::getNames() const
+{
+    const juce::ScopedLock sl (source.itemsLock);
+    return sortedKeys (members);
+}
+
+void ContentSource::UserAttributes::loadIfNeverLoaded()
+{
+    if (! loaded)
+        load ({});
+}
+
+void ContentSource::UserAttributes::handleAsyncUpdate()
+{
+    if (changed && file != juce::File())
+        save();
+    if (callback)
+        callback();
+}

@@ -1,0 +1,26 @@
+#include "content/StringLists.h"
+
+void addMissingStrings (juce::StringArray& target, const juce::StringArray& source)
+{
+    for (const auto& s : source)
+        if (! target.contains (s, false))
+            target.add (s);
+}
+
+bool replaceStringInArray (juce::StringArray& list, const juce::String& old, const juce::String& replacement)
+{
+    const auto index = list.indexOf (old, false);
+    if (index < 0 || list.contains (replacement, false))
+        return false;
+
+    list.set (index, replacement);
+    return true;
+}
+
+bool containsAnyOf (const juce::StringArray& list, const juce::StringArray& candidates)
+{
+    for (const auto& c : candidates)
+        if (list.contains (c, false))
+            return true;
+    return false;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// String-list helpers of the content sources and the browser's tag code. Every comparison is
+// exact, letter case included.
+
+/** Appends each string of source that target lacks, in source's order. */
+void addMissingStrings (juce::StringArray& target, const juce::StringArray& source);
+
+/** When old is present and replacement absent, overwrites the first old in place and returns
+    true; otherwise changes nothing and returns false. */
+bool replaceStringInArray (juce::StringArray& list, const juce::String& old, const juce::String& replacement);
+
+/** True when at least one candidate is in the list. */
+bool containsAnyOf (const juce::StringArray& list, const juce::StringArray& candidates);

@@ -1,0 +1,318 @@
+#include "ContentFixture.h"
+
+using namespace ContentTests;
+
+namespace
+{
+class DirectoryContentTest : public ContentFixture
+{
+protected:
+    std::unique_ptr<TextDirectoryContent> makeSource()
+    {
+        auto source = std::make_unique<TextDirectoryContent> (plugin, folder);
+        source->refresh (true);
+        return source;
+    }
+};
+} // namespace
+
+TEST_F (DirectoryContentTest, ScanListsFilesOfTheExtensionInAnyCaseAndNothingElse)
+{
+    writeItem ("A.txi", "a");
+    writeItem ("B.TXI", "b");
+    writeItem ("C.other", "c");
+    writeItem (".hidden.txi", "h");
+    writeItem (".X_temp1a.txi", "t");
+    folder.getChildFile ("Sub.txi").createDirectory();
+    folder.getChildFile ("Sub.txi/D.txi").replaceWithText ("d");
+
+    auto source = makeSource();
+    auto names = source->getItemNames();
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "A", "B" }));
+    EXPECT_TRUE (source->loadItemByName ("B"));
+    EXPECT_EQ (source->getLoaded(), "b");
+}
+
+TEST_F (DirectoryContentTest, AMissingFolderListsNothingAndCreatesNothing)
+{
+    TextDirectoryContent source (plugin, root.folder.getChildFile ("missing"));
+    source.refresh (true);
+    EXPECT_EQ (source.getNumItems(), 0);
+    EXPECT_FALSE (source.saveItem ("New"));
+    EXPECT_FALSE (root.folder.getChildFile ("missing").exists());
+}
+
+TEST_F (DirectoryContentTest, OnlyAForcedScanSeesFilesAddedOnDisk)
+{
+    writeItem ("A.txi", "a");
+    auto source = makeSource();
+    writeItem ("B.txi", "b");
+
+    source->refresh (false);
+    EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "A" }));
+    source->refresh (true);
+    EXPECT_EQ (source->getItemNames().size(), 2);
+}
+
+TEST_F (DirectoryContentTest, CreateRefusesAnExistingFileAndOverwriteAMissingOne)
+{
+    writeItem ("A.txi", "a");
+    auto source = makeSource();
+    source->setState ("new");
+
+    EXPECT_FALSE (source->createItem ("A"));
+    EXPECT_EQ (stateIn (folder.getChildFile ("A.txi")), "a");
+    EXPECT_FALSE (source->overwriteItem ("Missing"));
+    EXPECT_FALSE (folder.getChildFile ("Missing.txi").exists());
+
+    EXPECT_TRUE (source->createItem ("B"));
+    EXPECT_EQ (stateIn (folder.getChildFile ("B.txi")), "new");
+    EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "A", "B" }));
+    EXPECT_TRUE (source->overwriteItem ("A"));
+    EXPECT_EQ (stateIn (folder.getChildFile ("A.txi")), "new");
+}
+
+TEST_F (DirectoryContentTest, NamesThatAreNotOneFileNameAreRefusedAndNothingIsWritten)
+{
+    auto source = makeSource();
+    const juce::String tooLong = juce::String::repeatedString ("x", 252);    // 252 + ".txi" > 255 bytes
+    for (const auto& name : { juce::String(), juce::String ("/"), juce::String ("\\"), juce::String ("."),
+                              juce::String (".."), juce::String ("a/b"), juce::String ("../up"), juce::String ("a\\b"), tooLong })
+    {
+        EXPECT_FALSE (source->saveItem (name)) << name;
+        EXPECT_FALSE (source->createItem (name)) << name;
+        EXPECT_EQ (source->exportItemTo (name, root.folder.getChildFile ("export")), "") << name;
+    }
+    writeItem ("Ok.txi", "ok");
+    source->refresh (true);
+    EXPECT_FALSE (source->renameItem ("Ok", "a/b"));
+    EXPECT_FALSE (source->renameItem ("Ok", ".."));
+
+    EXPECT_EQ (fileNamesIn (folder, true), juce::StringArray ({ "Ok.txi" }));
+    EXPECT_EQ (fileNamesIn (root.folder), juce::StringArray());
+    EXPECT_TRUE (source->saveItem (juce::String::repeatedString ("y", 251)));
+}
+
+TEST_F (DirectoryContentTest, RenameNeverReplacesAnotherFile)
+{
+    writeItem ("A.txi", "a");
+    writeItem ("B.txi", "b");
+    auto source = makeSource();
+
+    EXPECT_FALSE (source->renameItem ("A", "B"));
+    EXPECT_FALSE (source->renameItem ("A", "A"));
+    EXPECT_FALSE (source->renameItem ("Missing", "C"));
+    EXPECT_EQ (stateIn (folder.getChildFile ("A.txi")), "a");
+    EXPECT_EQ (stateIn (folder.getChildFile ("B.txi")), "b");
+
+    EXPECT_TRUE (source->renameItem ("A", "C"));
+    EXPECT_EQ (fileNamesIn (folder), juce::StringArray ({ "B.txi", "C.txi" }));
+    EXPECT_EQ (stateIn (folder.getChildFile ("C.txi")), "a");
+}
+
+TEST_F (DirectoryContentTest, LetterCaseRenamesOnACaseSensitiveVolume)
+{
+    struct Case
+    {
+        juce::StringArray onDisk;
+        bool expected;
+        juce::StringArray after;
+    };
+    const Case cases[] = {
+        { { "Foo.txi" }, true, { "foo.txi" } },
+        { { "Foo.txi", "foo.txi" }, false, { "Foo.txi", "foo.txi" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        for (const auto& fileName : c.onDisk)
+            writeItem (fileName, fileName);
+
+        auto source = makeSource();
+        EXPECT_EQ (source->renameItem ("Foo", "foo"), c.expected) << c.onDisk.joinIntoString (",");
+        EXPECT_EQ (fileNamesIn (folder, true), c.after);
+        for (const auto& fileName : c.onDisk)
+        {
+            const auto file = folder.getChildFile (c.expected ? juce::String ("foo.txi") : fileName);
+            EXPECT_EQ (stateIn (file), fileName) << "same bytes";
+        }
+    }
+}
+
+TEST_F (DirectoryContentTest, RenameBookkeepingMovesPinsAndFavouritesAndTellsTheListener)
+{
+    writeItem ("Foo.txi", "foo");
+    auto source = makeSource();
+    source->getPinned().set ("Foo", true);
+    source->getFavourites().set ("Foo", true);
+
+    juce::StringArray told;
+    source->onItemRenamed = [&] (const juce::String& from, const juce::String& to) { told.add (from + ">" + to); };
+
+    ASSERT_TRUE (source->renameItem ("Foo", "Bar"));
+    source->noteItemRenamed ("Foo", "Bar");
+
+    EXPECT_EQ (told, juce::StringArray ({ "Foo>Bar" }));
+    EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "Bar" }));
+    EXPECT_TRUE (source->getPinned().contains ("Bar"));
+    EXPECT_TRUE (source->getFavourites().contains ("Bar"));
+    EXPECT_FALSE (source->getFavourites().contains ("Foo"));
+    EXPECT_TRUE (source->loadItemByName ("Bar"));
+    EXPECT_EQ (source->getLoaded(), "foo");
+}
+
+TEST_F (DirectoryContentTest, SaveUnderANameOfOtherLetterCase)
+{
+    // Foo.txi pinned and favourite: saveItem ("foo") leaves only foo.txi, with the new state,
+    // and the name as now saved carries the pin and the favourite.
+    {
+        writeItem ("Foo.txi", "old");
+        auto source = makeSource();
+        source->getPinned().set ("Foo", true);
+        source->getFavourites().set ("Foo", true);
+        source->setState ("new");
+
+        EXPECT_TRUE (source->saveItem ("foo"));
+        pump();
+
+        EXPECT_EQ (fileNamesIn (folder), juce::StringArray ({ "foo.txi" }));
+        EXPECT_EQ (stateIn (folder.getChildFile ("foo.txi")), "new");
+        EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "foo" }));
+        EXPECT_TRUE (source->getPinned().contains ("foo"));
+        EXPECT_TRUE (source->getFavourites().contains ("foo"));
+        EXPECT_FALSE (source->getPinned().contains ("Foo"));
+        EXPECT_FALSE (source->getFavourites().contains ("Foo"));
+        EXPECT_TRUE (source->findItem ("foo")->pinned);
+        EXPECT_TRUE (source->findItem ("foo")->favourite);
+    }
+
+    // Foo.txi and foo.txi: saveItem ("foo") writes foo.txi and leaves Foo.txi.
+    folder.deleteRecursively();
+    folder.createDirectory();
+    writeItem ("Foo.txi", "Foo");
+    writeItem ("foo.txi", "foo");
+    auto source = makeSource();
+    source->setState ("new");
+    EXPECT_TRUE (source->saveItem ("foo"));
+    EXPECT_EQ (stateIn (folder.getChildFile ("foo.txi")), "new");
+    EXPECT_EQ (stateIn (folder.getChildFile ("Foo.txi")), "Foo");
+}
+
+TEST_F (DirectoryContentTest, AnItemFoundByItsScanIsLoadedFromItsOwnFileBesideALeftoverTemporary)
+{
+    writeItem ("X.TXI", "x");
+    folder.getChildFile (".X_temp1a.txi").replaceWithText ("half a document");
+
+    auto source = makeSource();
+    EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "X" }));
+    EXPECT_TRUE (source->loadItemByName ("X"));
+    EXPECT_EQ (source->getLoaded(), "x");
+    EXPECT_TRUE (source->getItemText ("X").contains ("state=\"x\""));
+}
+
+TEST_F (DirectoryContentTest, ExportWritesIntoTheSourcesSubFolderAndReplacesAnEarlierCopy)
+{
+    writeItem ("A.txi", "first");
+    auto source = makeSource();
+    const auto destination = root.folder.getChildFile ("exports");
+
+    const auto path = source->exportItemTo ("A", destination);
+    EXPECT_EQ (path, destination.getChildFile ("User/A.txi").getFullPathName());
+    EXPECT_EQ (stateIn (juce::File (path)), "first");
+
+    writeItem ("A.txi", "second");
+    EXPECT_EQ (source->exportItemTo ("A", destination), path);
+    EXPECT_EQ (stateIn (juce::File (path)), "second");
+    EXPECT_EQ (fileNamesIn (destination.getChildFile ("User"), true), juce::StringArray ({ "A.txi" }));
+
+    EXPECT_EQ (source->exportItemTo ("Missing", destination), "");
+    EXPECT_EQ (fileNamesIn (destination.getChildFile ("User"), true), juce::StringArray ({ "A.txi" }));
+
+}
+
+TEST_F (DirectoryContentTest, ExportOntoTheItemsOwnFileCopiesNothing)
+{
+    const auto own = root.folder.getChildFile ("x/User");
+    own.createDirectory();
+    BasePlugin::writeXmlFile (*TextItemFormat::makeDocument ("own"), own.getChildFile ("A.txi"));
+    TextDirectoryContent source (plugin, own);
+    source.refresh (true);
+
+    EXPECT_EQ (source.exportItemTo ("A", root.folder.getChildFile ("x")), own.getChildFile ("A.txi").getFullPathName());
+    EXPECT_EQ (stateIn (own.getChildFile ("A.txi")), "own");
+    EXPECT_EQ (fileNamesIn (own, true), juce::StringArray ({ "A.txi" }));
+}
+
+TEST_F (DirectoryContentTest, RewriteDropsTheAsteriskOfValuesAndNames)
+{
+    const auto file = folder.getChildFile ("R.txi");
+    file.replaceWithText ("<Item state=\"s\">\n<p value=\"*12\" name=\"*Kick\" othervalue=\"*3\"/>\n"
+                          "<q value = \"*7\" Name=\"*Up\"/>\n</Item>\n");
+    auto source = makeSource();
+
+    ASSERT_TRUE (source->rewriteItem ("R"));
+    EXPECT_EQ (file.loadFileAsString(), "<Item state=\"s\">\r\n<p value=\"12\" name=\"Kick\" othervalue=\"3\"/>\r\n"
+                                        "<q value = \"*7\" Name=\"*Up\"/>\r\n</Item>\r\n");
+    EXPECT_FALSE (source->rewriteItem ("Missing"));
+}
+
+TEST_F (DirectoryContentTest, DeletingAnItemWhoseFileIsGoneStillRemovesTheEntry)
+{
+    writeItem ("A.txi", "a");
+    auto source = makeSource();
+    folder.getChildFile ("A.txi").deleteFile();
+
+    EXPECT_TRUE (source->removeItem ("A"));
+    EXPECT_EQ (source->getNumItems(), 0);
+    EXPECT_FALSE (source->removeItem ("A"));
+}
+
+TEST_F (DirectoryContentTest, WritersChangeTheFileButNotTheEntry)
+{
+    writeItem ("A.txi", "a");
+    auto source = makeSource();
+
+    EXPECT_TRUE (source->setItemTags ("A", { "x", "y" }));
+    EXPECT_TRUE (source->writeItemAuthor ("A", "Me"));
+    EXPECT_TRUE (source->writeItemDescription ("A", "Words"));
+    EXPECT_FALSE (source->writeItemAuthor ("Missing", "Me"));
+
+    const auto info = TextItemFormat::infoOf (TextItemFormat::read (folder.getChildFile ("A.txi")));
+    EXPECT_EQ (info.tags, juce::StringArray ({ "x", "y" }));
+    EXPECT_EQ (info.author, "Me");
+    EXPECT_EQ (info.desc, "Words");
+    EXPECT_TRUE (source->findItem ("A")->info.tags.isEmpty());
+}
+
+TEST_F (DirectoryContentTest, ImportTakesTheBaseNameThenNumbersAndNeverOverwrites)
+{
+    auto source = makeSource();
+    const auto outside = root.folder.getChildFile ("Outside.txi");
+    BasePlugin::writeXmlFile (*TextItemFormat::makeDocument ("imported"), outside);
+
+    EXPECT_EQ (source->importFile (outside), "Outside");
+    EXPECT_EQ (source->importFile (outside), "Outside (1)");
+    EXPECT_EQ (stateIn (folder.getChildFile ("Outside (1).txi")), "imported");
+
+    // A file left on disk under the next unique name makes the import fail.
+    writeItem ("Outside (2).txi", "leftover");
+    EXPECT_EQ (source->importFile (outside), "");
+    EXPECT_EQ (stateIn (folder.getChildFile ("Outside (2).txi")), "leftover");
+
+    EXPECT_EQ (source->importFile (root.folder.getChildFile ("missing.txi")), "");
+    EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "Outside", "Outside (1)" }));
+}
+
+TEST_F (DirectoryContentTest, CaptureAndApplyTheStateText)
+{
+    auto source = makeSource();
+    source->setState ("captured");
+    const auto text = source->captureStateText();
+    source->setState ("changed");
+    EXPECT_TRUE (source->applyStateText (text));
+    EXPECT_EQ (source->getState(), "captured");
+    EXPECT_FALSE (source->applyStateText ("not a document"));
+}
