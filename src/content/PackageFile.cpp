@@ -1,0 +1,102 @@
+#include "content/PackageFile.h"
+
+#include "content/PackageKey.h"
+#include "content/PackageSigner.h"
+
+namespace
+{
+/** A manifest is a small document; anything larger is not one. */
+constexpr juce::int64 maximumManifestBytes = 1 << 20;
+
+/** The whole of an entry as text, or empty when it is larger than the limit or cannot be read. */
+juce::String readEntryText (juce::ZipFile& archive, const juce::ZipFile::ZipEntry& entry, juce::int64 maximumBytes)
+{
+    if (entry.uncompressedSize < 0 || entry.uncompressedSize > maximumBytes)
+        return {};
+
+    std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (entry));
+    if (stream == nullptr)
+        return {};
+
+    juce::MemoryBlock bytes;
+    stream->readIntoMemoryBlock (bytes, (ssize_t) entry.uncompressedSize);
+    return bytes.toString();
+}
+} // namespace
+
+PackageFile::PackageFile (const juce::File& file, const juce::String& publicKey)
+{
+    manifest.timeStamp = juce::Time::getCurrentTime();
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return;
+
+    const auto key = publicKey.isNotEmpty() ? publicKey : juce::String (getEmbeddedPackagePublicKey());
+
+    outerArchive = std::make_unique<juce::ZipFile> (file);
+
+    juce::String expectedDigest;
+    if (const auto* hashEntry = outerArchive->getEntry ("hash", false))
+        expectedDigest = PackageSigner::decodeHash (
+            readEntryText (*outerArchive, *hashEntry, PackageSigner::getMaximumHashLength (key) + 16), key);
+
+    if (const auto* contentEntry = outerArchive->getEntry ("content", false);
+        contentEntry != nullptr && expectedDigest.isNotEmpty())
+    {
+        contentStream.reset (outerArchive->createStreamForEntry (*contentEntry));
+        if (contentStream != nullptr)
+        {
+            const auto digest = PackageSigner::digestOf (*contentStream);
+            // A stream that ended early would digest fewer bytes than the entry claims.
+            if (digest == expectedDigest && contentStream->getPosition() == contentEntry->uncompressedSize
+                && contentStream->setPosition (0))
+            {
+                innerArchive = std::make_unique<juce::ZipFile> (contentStream.get(), false);
+                readManifest();
+            }
+        }
+    }
+
+    if (innerArchive == nullptr)
+    {
+        contentStream.reset();
+        outerArchive.reset();
+    }
+}
+
+PackageFile::~PackageFile()
+{
+    innerArchive.reset();
+    contentStream.reset();
+    outerArchive.reset();
+}
+
+void PackageFile::readManifest()
+{
+    const auto* entry = innerArchive->getEntry (manifestEntryName, false);
+    if (entry == nullptr)
+        return;
+
+    const auto xml = juce::parseXML (readEntryText (*innerArchive, *entry, maximumManifestBytes));
+    if (xml == nullptr)
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    manifest.product = tree.getProperty ("product").toString();
+    manifest.module = tree.getProperty ("module").toString();
+    manifest.type = tree.getProperty ("type").toString();
+    manifest.name = tree.getProperty ("name").toString();
+    manifest.revision = (int) tree.getProperty ("revision", 0);
+    manifest.author = tree.getProperty ("author").toString();
+    manifest.organization = tree.getProperty ("organization").toString();
+    manifest.extraData = tree.getChildWithName ("ExtraData");
+}
+
+std::unique_ptr<juce::InputStream> PackageFile::openContentEntry (const juce::String& entryName) const
+{
+    if (innerArchive == nullptr || entryName == manifestEntryName)
+        return nullptr;
+
+    const auto* entry = innerArchive->getEntry (entryName, false);
+    return entry != nullptr ? std::unique_ptr<juce::InputStream> (innerArchive->createStreamForEntry (*entry)) : nullptr;
+}

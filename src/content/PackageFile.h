@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+/** One signed package file (".orvopkg"): an outer zip holding "content", an inner zip of content
+    files with the manifest "__desc__", and "hash", the inner zip's MD5 digest signed with the
+    package key. The inner archive opens only when the digest matches; a package that fails is
+    simply empty. Entries are read in place from the outer file, never copied. Opening and
+    reading are safe from several threads (each entry stream is its own). */
+class PackageFile
+{
+public:
+    /** What "__desc__" says about the package. */
+    struct Manifest
+    {
+        juce::String product, module, type, name;
+        int revision = 0;
+        juce::String author, organization;
+        /** When this object was made; the manifest does not set it. */
+        juce::Time timeStamp;
+        /** The manifest's "ExtraData" element as a tree; invalid when absent. */
+        juce::ValueTree extraData;
+    };
+
+    /** Opens and checks the package; publicKey "exponent,modulus" in hexadecimal, empty for the
+        key this build embeds. Never fails loudly. */
+    explicit PackageFile (const juce::File& file, const juce::String& publicKey = {});
+    ~PackageFile();
+
+    PackageFile (const PackageFile&) = delete;
+    PackageFile& operator= (const PackageFile&) = delete;
+
+    /** True when the digest matched and the inner archive is open. */
+    bool isValid() const noexcept { return innerArchive != nullptr; }
+
+    /** The inner archive (its entries in archive order, "__desc__" among them); null when the
+        package is not valid. */
+    juce::ZipFile* getContentArchive() const noexcept { return innerArchive.get(); }
+
+    /** A new stream on the inner entry of exactly that name; null when the package is not valid,
+        the entry is missing or it is the manifest "__desc__". */
+    std::unique_ptr<juce::InputStream> openContentEntry (const juce::String& entryName) const;
+
+    const Manifest& getManifest() const noexcept { return manifest; }
+
+    static constexpr const char* manifestEntryName = "__desc__";
+
+private:
+    void readManifest();
+
+    std::unique_ptr<juce::ZipFile> outerArchive;
+    std::unique_ptr<juce::InputStream> contentStream;
+    std::unique_ptr<juce::ZipFile> innerArchive;
+    Manifest manifest;
+
+    JUCE_LEAK_DETECTOR (PackageFile)
+};
