@@ -52,7 +52,11 @@ PackageFile::PackageFile (const juce::File& file, const juce::String& publicKey)
                 && contentStream->setPosition (0))
             {
                 innerArchive = std::make_unique<juce::ZipFile> (contentStream.get(), false);
-                readManifest();
+                // JUCE opens anything as an archive; bytes without a directory are no archive.
+                if (innerArchive->getNumEntries() == 0)
+                    innerArchive.reset();
+                else
+                    readManifest();
             }
         }
     }
