@@ -1,3 +1,5 @@
+#include "../support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -29,23 +31,19 @@ Display* createWindowManagerAtoms()
 } // namespace
 
 // The hosted plug-ins write user data and LV2 hosting scans ~/.lv2, so the whole run gets a home
-// folder of its own: an installed copy of the plug-in can never stand in for the built one.
+// folder of its own: an installed copy of the plug-in can never stand in for the built one, and
+// the real user's files are never touched.
 int main (int argc, char** argv)
 {
+    const TestSupport::IsolatedEnvironment environment;
     ::testing::InitGoogleTest (&argc, argv);
     auto* atomKeeper = createWindowManagerAtoms();
-
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("tamborel-test-host-home", {}, false);
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
         result = RUN_ALL_TESTS();
     }
-    home.deleteRecursively();
     if (atomKeeper != nullptr)
         XCloseDisplay (atomKeeper);
     return result;
