@@ -75,6 +75,9 @@ BasePlugin::BasePlugin (std::unique_ptr<ParameterManager> manager)
 
 BasePlugin::~BasePlugin()
 {
+    // No sweep may reach a flag owner that is being torn down.
+    sweeper.stop();
+
     // The host adapter deletes the editor first; an instance made without one still must not
     // leave an editor listening to parameters that die before it.
     deleteEditor();
@@ -221,6 +224,9 @@ void BasePlugin::registerAsListener()
 
 void BasePlugin::postInitialise()
 {
+    // Every parameter exists by now (a product adds its dynamic ones before this call).
+    parameterManager->freeze (sweeper);
+
     if (auto* core = getCore())
         core->pushAllParameters();
 
@@ -292,8 +298,28 @@ void BasePlugin::notifyContentChanged (int kind)
 {
     if (kind < 0 || kind >= numContentKinds)
         return;
-    contentChangeNotificator.flags[(size_t) kind].store (1);
-    contentChangeNotificator.triggerAsyncUpdate();
+    contentChangeNotificator.raise (kind);
+}
+
+BasePlugin::ContentChangeNotificator::ContentChangeNotificator (BasePlugin& ownerToUse)
+    : owner (ownerToUse)
+{
+    sweepNumber = owner.sweeper.add (*this);
+}
+
+BasePlugin::ContentChangeNotificator::~ContentChangeNotificator()
+{
+    owner.sweeper.remove (sweepNumber);
+    cancelPendingUpdate();
+}
+
+void BasePlugin::ContentChangeNotificator::raise (int kind)
+{
+    flags[(size_t) kind].store (1);
+    if (FlagSweeper::isMessageThread())
+        triggerAsyncUpdate();
+    else
+        owner.sweeper.raise (sweepNumber);
 }
 
 void BasePlugin::ContentChangeNotificator::handleAsyncUpdate()

@@ -2,6 +2,7 @@
 
 #include "content/AsyncNotification.h"
 #include "content/ContentItemInfo.h"
+#include "core/CoreLock.h"
 #include "core/MidiControlMap.h"
 #include "core/PresetKind.h"
 #include "core/ProcessContext.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class BasePluginCore;
 class BasePluginEditor;
@@ -31,7 +33,37 @@ class PresetChangeDetector;
     host-automation slots, the MIDI controller map, the processing-quality parameters and the
     processing entry, the state document and the long-lived editor). The host adapter drives it
     through the constructor, setUp(), postInitialise() and the destructor; products specialise it
-    through the virtual hooks. */
+    through the virtual hooks.
+
+    Work from other threads (the sweeper). Off the message thread nothing posts a message, reports
+    to the host or touches a component: it raises an atomic flag on the plug-in's FlagSweeper
+    (getSweeper()), and the sweeper's message-thread timer lets each raised owner deliver once,
+    coalesced, in order of registration. Parameters register in index order when postInitialise()
+    freezes the parameter tables, so their asynchronous listeners hear changes made by the host or
+    the audio thread that way; on the message thread a parameter still uses its own updater. The
+    latency report and the content-change notification use the same sweeper. A class of another
+    layer names its own flags the same way:
+      - one flag: a SweptFlag member built on the message thread,
+            SweptFlag tempoChanged { plugin.getSweeper(), [this] { updateTempoDisplay(); } };
+        and tempoChanged.raise() from any thread;
+      - several flags: derive privately from FlagSweeper::Client, keep the flags as atomics, take a
+        number with getSweeper().add (*this) on the message thread, and on another thread store the
+        flag then call getSweeper().raise (number); sweep() exchanges each flag with 0 and delivers
+        what was raised. Remove the number in the destructor.
+
+    The core lock (getCoreLock(), a CoreLock). One critical section guards everything the audio
+    core reads while it renders. The rules:
+      - The audio thread takes it once per block, or once per chunk between events, with
+        CoreLock::Scoped (getCoreLock(), CoreLock::audioSide), and does nothing under it but
+        render: no parameter notification, no sequencer bookkeeping, no MIDI parsing.
+      - Every other thread (message, host automation, preparation) holds it only around short
+        sections that allocate nothing and do no file, XML or string work: a value handed to the
+        core by a setter; the rate constants and the core's buffers in prepareFromHost().
+      - A preset or state load parses and resolves everything first (names to parameters, texts
+        to values), then applies the values with applyUnderCoreLockInPasses(), which releases the
+        lock whenever a pass has held it for passBudgetMs: no hold comes near a block's length.
+      - It is re-entrant: a setter called inside a pass takes it again at no cost. It is the only
+        lock the audio thread may take. CoreLock keeps each side's longest wait and hold. */
 class BasePlugin : public Parameter::Listener,
                    public SoftwareDesignation
 {
@@ -155,10 +187,37 @@ public:
     void prepareFromHost (double sampleRate, int blockSize);
     void releaseFromHost();
     void updateProcessingQuality();
-    /** Tells the host the latency when it differs from what the processor reports. */
+    /** Tells the host the latency when it differs from what the processor reports. On any thread
+        but the message thread it only raises the latency flag; the sweeper reports once. */
     void reportLatency();
 
-    juce::CriticalSection& getCoreLock() noexcept { return coreLock; }
+    CoreLock& getCoreLock() noexcept { return coreLock; }
+
+    /** The longest a pass of applyUnderCoreLockInPasses() holds the core lock. */
+    static constexpr double passBudgetMs = 0.5;
+
+    /** Message thread: calls apply (i) for every i in [0, count) under the core lock, releasing
+        the lock between passes of at most about passBudgetMs, so the audio thread never waits for
+        a whole load. apply only sets what was resolved before: it parses and allocates nothing. */
+    template <typename Apply>
+    void applyUnderCoreLockInPasses (int count, Apply&& apply)
+    {
+        for (int i = 0; i < count;)
+        {
+            {
+                const CoreLock::Scoped lock (coreLock, CoreLock::messageSide);
+                const auto passStart = juce::Time::getMillisecondCounterHiRes();
+                do
+                    apply (i++);
+                while (i < count && juce::Time::getMillisecondCounterHiRes() - passStart < passBudgetMs);
+            }
+
+            // The lock is not fair: retaken at once it could be ours again before a waiting audio
+            // thread wakes up. Let it in first (bounded, should it be slow to run).
+            for (int spins = 0; spins < 1000 && coreLock.isAudioWaiting(); ++spins)
+                std::this_thread::yield();
+        }
+    }
     const SampleRateConstants& getSampleRateConstants() const noexcept { return sampleRateConstants; }
     int getBlockSize() const noexcept { return blockSize; }
     bool isNonRealtime() const noexcept { return nonRealtime.load() != 0; }
@@ -188,7 +247,8 @@ public:
     /** The slot holding the parameter's index, or -1. */
     int findHostSlot (const Parameter* parameter) const;
     float getCachedHostValue (int slot) const noexcept;
-    /** Any thread: the value the host set for a slot, applied with the slot's host-set flag up. */
+    /** Any thread: the value the host set for a slot. The call is marked (per thread) while the
+        value is applied, so the plug-in does not echo it back to the host. */
     void setValueFromHost (int slot, float value);
 
     //==============================================================================================
@@ -267,8 +327,12 @@ public:
     juce::File getDumpFile() const;
     bool isRestoring() const noexcept { return restoring.load() != 0; }
 
-    int getStateHandOverCount() const noexcept { return stateHandOverCount; }
+    int getStateHandOverCount() const noexcept { return stateHandOverCount.load(); }
     void countStateHandOver() noexcept { ++stateHandOverCount; }
+
+    //==============================================================================================
+    /** The plug-in's sweeper: the one way work done off the message thread reaches it. */
+    FlagSweeper& getSweeper() noexcept { return sweeper; }
 
     //==============================================================================================
     ParameterManager& getParameterManager() const noexcept { return *parameterManager; }
@@ -293,17 +357,24 @@ protected:
     ProcessContext& getProcessContext() noexcept { return processContext; }
 
 private:
-    class ContentChangeNotificator : public juce::AsyncUpdater
+    /** Raised kinds reach the message thread through its updater when raised there, else
+        through the plug-in's sweeper. */
+    class ContentChangeNotificator : public juce::AsyncUpdater,
+                                     private FlagSweeper::Client
     {
     public:
-        explicit ContentChangeNotificator (BasePlugin& ownerToUse) : owner (ownerToUse) {}
-        ~ContentChangeNotificator() override { cancelPendingUpdate(); }
+        explicit ContentChangeNotificator (BasePlugin& ownerToUse);
+        ~ContentChangeNotificator() override;
         void handleAsyncUpdate() override;
+        void raise (int kind);
 
         std::array<std::atomic<int>, numContentKinds> flags {};
 
     private:
+        void sweep() override { handleAsyncUpdate(); }
+
         BasePlugin& owner;
+        int sweepNumber = -1;
     };
 
     void setUpFolders();
@@ -317,7 +388,10 @@ private:
     /** Any thread, lock-free: the slot holding the parameter, or -1. */
     int findHostSlotWithoutLock (const Parameter* parameter) const noexcept;
 
-    int stateHandOverCount = 0;
+    // First member: it outlives every flag owner below, all of which leave it in their destructors.
+    FlagSweeper sweeper;
+    // Counted on whatever thread the host restores state from.
+    std::atomic<int> stateHandOverCount { 0 };
     std::atomic<int> nonRealtime { 0 };
     std::unique_ptr<BasePluginEditor> editor;
     juce::File moduleFile;
@@ -335,7 +409,6 @@ private:
     // (MIDI control), where the only lock allowed is the core lock.
     std::array<std::atomic<Parameter*>, numHostSlots> slotMirror {};
     std::array<std::atomic<float>, numHostSlots> cachedHostValues {};
-    std::array<std::atomic<int>, numHostSlots> hostSetFlags {};
     int hostSlotCount = 0;
 
     MidiControlMap midiControlMap;
@@ -345,8 +418,9 @@ private:
     SampleRateConstants sampleRateConstants;
     int blockSize = 0;
     bool preparedOnce = false;
-    juce::CriticalSection coreLock;
+    CoreLock coreLock;
     ContentChangeNotificator contentChangeNotificator { *this };
+    SweptFlag latencyFlag { sweeper, [this] { reportLatency(); } };
     std::atomic<int> restoring { 0 };
     juce::AudioProcessor* processor = nullptr;
     ProcessContext processContext;
@@ -361,7 +435,7 @@ private:
     // The editor's part of a state applied off the message thread, waiting for it.
     juce::CriticalSection pendingEditorStateLock;
     std::unique_ptr<juce::XmlElement> pendingEditorState;
-    AsyncNotification editorStateDelivery { [this] { deliverPendingEditorState(); } };
+    SweptFlag editorStateDelivery { sweeper, [this] { deliverPendingEditorState(); } };
 
     JUCE_LEAK_DETECTOR (BasePlugin)
 };

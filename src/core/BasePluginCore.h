@@ -9,8 +9,9 @@ class ParameterManager;
     framework tells the core about rate and block-size changes, every parameter value it must take
     over, and the start and end of preset loads; the core decides what each value means.
 
-    The plug-in calls every operation under its core lock, except prepare() and the start-up
-    pushAllParameters(), which run before processing starts. */
+    The plug-in calls every operation under its core lock (prepare() too: the plug-in's
+    preparation holds it), except the start-up pushAllParameters(), which runs before processing
+    starts. */
 class BasePluginCore
 {
 public:

@@ -14,6 +14,11 @@ const juce::Identifier versionProperty ("ver");
 const juce::Identifier indexProperty ("index");
 const juce::Identifier paramProperty ("param");
 
+/** The parameter whose host value this thread is applying right now. The mark belongs to the
+    call, not to the slot: a change the GUI makes meanwhile on its own thread is still sent to
+    the host, and two host threads never clear each other's mark. */
+thread_local const Parameter* parameterSetByHost = nullptr;
+
 /** The slot number a "Slot" index text gives, or -1 when the text is not a decimal number. */
 int slotFromIndexText (const juce::String& text)
 {
@@ -88,9 +93,8 @@ void BasePlugin::setValueFromHost (int slot, float value)
     cachedHostValues[(size_t) slot].store (value);
     if (auto* parameter = getHostSlotParameter (slot))
     {
-        hostSetFlags[(size_t) slot].store (1);
+        const juce::ScopedValueSetter<const Parameter*> mark (parameterSetByHost, parameter);
         parameter->setNormalisedValue (value, true);
-        hostSetFlags[(size_t) slot].store (0);
     }
 }
 
@@ -164,7 +168,7 @@ void BasePlugin::parameterChanged (Parameter* parameter)
         updateProcessingQuality();
 
     const int slot = findHostSlotWithoutLock (parameter);
-    if (slot < 0 || hostSetFlags[(size_t) slot].load() != 0 || processor == nullptr)
+    if (slot < 0 || parameter == parameterSetByHost || processor == nullptr)
         return;
 
     // The host parameter serves the slot of its own index in the processor's flat list.

@@ -59,15 +59,20 @@ void BasePlugin::updateProcessingQuality()
 
 void BasePlugin::prepareFromHost (double sampleRate, int newBlockSize)
 {
-    const bool blockSizeChanged = blockSize != newBlockSize;
-    blockSize = newBlockSize;
-    const bool rateChanged = sampleRateConstants.setSampleRate (sampleRate);
-    const bool first = rateChanged || ! preparedOnce;
-    preparedOnce = true;
+    {
+        // The constants and the core's buffers are what the audio thread renders with: they change
+        // only while it cannot be rendering.
+        const CoreLock::Scoped lock (coreLock, CoreLock::messageSide);
+        const bool blockSizeChanged = blockSize != newBlockSize;
+        blockSize = newBlockSize;
+        const bool rateChanged = sampleRateConstants.setSampleRate (sampleRate);
+        const bool first = rateChanged || ! preparedOnce;
+        preparedOnce = true;
 
-    nonRealtime.store (processor != nullptr && processor->isNonRealtime() ? 1 : 0);
-    updateProcessingQuality();
-    prepare (first, blockSizeChanged);
+        nonRealtime.store (processor != nullptr && processor->isNonRealtime() ? 1 : 0);
+        updateProcessingQuality();
+        prepare (first, blockSizeChanged);
+    }
     reportLatency();
 }
 
@@ -100,6 +105,13 @@ void BasePlugin::reportLatency()
 {
     if (processor == nullptr)
         return;
+
+    // JUCE's setter takes its listener lock and the VST3 wrapper posts: the message thread's work.
+    if (! FlagSweeper::isMessageThread())
+    {
+        latencyFlag.raise();
+        return;
+    }
 
     const int latency = getLatencySamples();
     // JUCE's setter itself tells the host, with only the latency-changed detail, and only when

@@ -144,7 +144,7 @@ void BasePlugin::setStateFromXml (const juce::XmlElement* element)
 
 void BasePlugin::restoreEditorState (const juce::XmlElement& element)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (FlagSweeper::isMessageThread())
     {
         editor->restoreState (element);
         return;
@@ -157,7 +157,7 @@ void BasePlugin::restoreEditorState (const juce::XmlElement& element)
         const juce::ScopedLock lock (pendingEditorStateLock);
         pendingEditorState = std::make_unique<juce::XmlElement> (element);
     }
-    editorStateDelivery.triggerAsyncUpdate();
+    editorStateDelivery.raise();
 }
 
 void BasePlugin::deliverPendingEditorState()

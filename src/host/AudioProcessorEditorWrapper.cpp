@@ -4,26 +4,29 @@
 
 AudioProcessorEditorWrapper::AudioProcessorEditorWrapper (juce::AudioProcessor& processorToUse, BasePluginEditor& editorToShow)
     : juce::AudioProcessorEditor (processorToUse),
-      editor (editorToShow)
+      editor (&editorToShow)
 {
-    if (! editor.wasShownOnce())
+    if (! editorToShow.wasShownOnce())
     {
-        editor.setShownOnce();
-        const auto current = editor.getCurrentSkin();
-        const auto wanted = editor.getWantedSkin();
+        editorToShow.setShownOnce();
+        const auto current = editorToShow.getCurrentSkin();
+        const auto wanted = editorToShow.getWantedSkin();
         if (! current.theme.equalsIgnoreCase (wanted.theme) || ! current.name.equalsIgnoreCase (wanted.name))
-            editor.loadRequestedSkin (false);
+            editorToShow.loadRequestedSkin (false);
     }
 
-    editor.setVisible (true);
-    addAndMakeVisible (editor);
+    editorToShow.setVisible (true);
+    addAndMakeVisible (editorToShow);
     takeEditorSize();
 }
 
 AudioProcessorEditorWrapper::~AudioProcessorEditorWrapper()
 {
-    editor.setVisible (false);
-    removeChildComponent (&editor);
+    if (editor != nullptr)
+    {
+        editor->setVisible (false);
+        removeChildComponent (editor.getComponent());
+    }
 }
 
 void AudioProcessorEditorWrapper::paint (juce::Graphics& g)
@@ -38,13 +41,16 @@ void AudioProcessorEditorWrapper::childBoundsChanged (juce::Component*)
 
 void AudioProcessorEditorWrapper::takeEditorSize()
 {
-    int width = editor.getWidth();
-    int height = editor.getHeight();
+    if (editor == nullptr)
+        return;
+
+    int width = editor->getWidth();
+    int height = editor->getHeight();
 
     // Outside AAX the editor draws itself scaled down by its system scale.
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_AAX)
     {
-        const double factor = 1.0 / (double) editor.getSystemScale();
+        const double factor = 1.0 / (double) editor->getSystemScale();
         width = (int) ((double) width * factor);
         height = (int) ((double) height * factor);
     }

@@ -18,7 +18,8 @@ public:
 private:
     void takeEditorSize();
 
-    BasePluginEditor& editor;
+    // The editor lives as long as its plug-in; the pointer only guards a window that outlives it.
+    juce::Component::SafePointer<BasePluginEditor> editor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditorWrapper)
 };

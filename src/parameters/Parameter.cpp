@@ -22,7 +22,27 @@ Parameter::Parameter (const Parameter& prototype, int indexToUse, const juce::St
 
 Parameter::~Parameter()
 {
+    if (auto* s = sweeper.load())
+        s->remove (sweepNumber);
     cancelPendingUpdate();
+}
+
+void Parameter::attachToSweeper (FlagSweeper& sweeperToUse)
+{
+    if (sweeper.load() != nullptr)
+        return;
+    sweepNumber = sweeperToUse.add (*this);
+    if (sweepNumber >= 0)
+        sweeper.store (&sweeperToUse);
+}
+
+void Parameter::requestDelivery()
+{
+    auto* s = sweeper.load (std::memory_order_acquire);
+    if (s != nullptr && ! FlagSweeper::isMessageThread())
+        s->raise (sweepNumber);
+    else
+        triggerAsyncUpdate();
 }
 
 juce::String Parameter::getDisplayText() const
@@ -83,7 +103,7 @@ void Parameter::notifyValueChanged()
     if (! asyncListeners.isEmpty())
     {
         pendingChange.store (1);
-        triggerAsyncUpdate();
+        requestDelivery();
     }
 }
 
@@ -94,7 +114,7 @@ void Parameter::beginChangeGesture()
 
     walk (syncListeners, [this] (Listener* l) { l->parameterGestureBegan (this); });
     pendingGestureBegan.store (1);
-    triggerAsyncUpdate();
+    requestDelivery();
 }
 
 void Parameter::endChangeGesture()
@@ -104,7 +124,7 @@ void Parameter::endChangeGesture()
 
     walk (syncListeners, [this] (Listener* l) { l->parameterGestureEnded (this); });
     pendingGestureEnded.store (1);
-    triggerAsyncUpdate();
+    requestDelivery();
 }
 
 void Parameter::handleAsyncUpdate()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parameters/FlagSweeper.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
@@ -13,10 +15,14 @@ class ParameterFormatter;
     The value and its conversions live in the kinds derived from it.
 
     Setters and notifyValueChanged() may run on any thread, the audio thread included: the
-    synchronous walk calls listeners in place and the asynchronous path only raises an atomic flag
-    and triggers the already allocated updater, so repeated changes coalesce into one delivery on
-    the message thread. The listener lists themselves are changed only on the message thread. */
-class Parameter : public juce::AsyncUpdater
+    synchronous walk calls listeners in place. For the asynchronous listeners a change on the
+    message thread triggers the parameter's own updater; a change on any other thread only raises
+    the pending flag and the parameter's bit on its plug-in's sweeper, whose message-thread timer
+    delivers it (nothing is posted from that thread). Either way repeated changes coalesce into
+    one delivery on the message thread. The listener lists themselves are changed only on the
+    message thread. */
+class Parameter : public juce::AsyncUpdater,
+                  private FlagSweeper::Client
 {
 public:
     /** Observer of value changes and gestures. */
@@ -138,6 +144,10 @@ public:
 
     void handleAsyncUpdate() override;
 
+    /** Message thread, once the parameter tables are complete: from now on changes made off the
+        message thread are delivered by this sweeper. */
+    void attachToSweeper (FlagSweeper& sweeperToUse);
+
 protected:
     void setIndex (int newIndex) noexcept { index = newIndex; }
     void setName (const juce::String& newName) { name = newName; }
@@ -161,6 +171,11 @@ private:
         }
     }
 
+    void sweep() override { handleAsyncUpdate(); }
+    /** The message thread triggers the updater; other threads raise the sweeper's bit. A
+        parameter that no sweeper delivers (one built outside a plug-in) keeps the updater. */
+    void requestDelivery();
+
     juce::String name;
     juce::String unit;
     ParameterFormatter* formatter = nullptr;
@@ -175,4 +190,6 @@ private:
     std::atomic<int> pendingChange { 0 };
     std::atomic<int> pendingGestureBegan { 0 };
     std::atomic<int> pendingGestureEnded { 0 };
+    std::atomic<FlagSweeper*> sweeper { nullptr };
+    int sweepNumber = -1;
 };

@@ -292,6 +292,13 @@ bool ParameterManager::addParameter (std::unique_ptr<Parameter> parameter)
     if (parameter == nullptr)
         return false;
 
+    // Lookups read frozen tables without a lock: they must never change again.
+    if (isFrozen())
+    {
+        jassertfalse;
+        return false;
+    }
+
     const juce::ScopedWriteLock writeLock (lock);
 
     for (const auto& registered : parameters)
@@ -313,19 +320,46 @@ bool ParameterManager::addParameter (std::unique_ptr<Parameter> parameter)
     return true;
 }
 
+void ParameterManager::freeze (FlagSweeper& sweeper)
+{
+    if (isFrozen())
+        return;
+
+    std::vector<Parameter*> inIndexOrder;
+    {
+        const juce::ScopedWriteLock writeLock (lock);
+        frozen.store (true, std::memory_order_release);
+        inIndexOrder.reserve (parameters.size());
+        for (const auto& parameter : parameters)
+            inIndexOrder.push_back (parameter.get());
+    }
+
+    std::sort (inIndexOrder.begin(), inIndexOrder.end(),
+               [] (const Parameter* a, const Parameter* b) { return a->getIndex() < b->getIndex(); });
+    for (auto* parameter : inIndexOrder)
+        parameter->attachToSweeper (sweeper);
+}
+
 //==================================================================================================
-// Lookups
+// Lookups. Before the freeze the read lock covers each lookup; after it the tables never change.
+
+template <typename Function>
+auto ParameterManager::read (Function&& function) const
+{
+    if (isFrozen())
+        return function();
+    const juce::ScopedReadLock readLock (lock);
+    return function();
+}
 
 Parameter* ParameterManager::getParameter (int index) const
 {
-    const juce::ScopedReadLock readLock (lock);
-    return byIndex[index];
+    return read ([&] { return byIndex[index]; });
 }
 
 Parameter* ParameterManager::findParameterByName (const juce::String& name) const
 {
-    const juce::ScopedReadLock readLock (lock);
-    return byName[name];
+    return read ([&] { return byName[name]; });
 }
 
 int ParameterManager::getParameterIndexByName (const juce::String& name) const
@@ -342,14 +376,15 @@ juce::String ParameterManager::getParameterName (int index) const
 
 int ParameterManager::getNumParameters() const
 {
-    const juce::ScopedReadLock readLock (lock);
-    return (int) parameters.size();
+    return read ([&] { return (int) parameters.size(); });
 }
 
 Parameter* ParameterManager::getParameterAt (int position) const
 {
-    const juce::ScopedReadLock readLock (lock);
-    return juce::isPositiveAndBelow (position, (int) parameters.size()) ? parameters[(size_t) position].get() : nullptr;
+    return read ([&]
+    {
+        return juce::isPositiveAndBelow (position, (int) parameters.size()) ? parameters[(size_t) position].get() : nullptr;
+    });
 }
 
 int ParameterManager::findGroupIndex (int index) const
@@ -362,70 +397,61 @@ int ParameterManager::findGroupIndex (int index) const
 
 int ParameterManager::getIntValue (int index) const
 {
-    const juce::ScopedReadLock readLock (lock);
-    const auto* parameter = byIndex[index];
+    const auto* parameter = getParameter (index);
     return parameter != nullptr ? parameter->getIntValue() : 0;
 }
 
 bool ParameterManager::getBoolValue (int index) const
 {
-    const juce::ScopedReadLock readLock (lock);
-    const auto* parameter = byIndex[index];
+    const auto* parameter = getParameter (index);
     return parameter != nullptr && parameter->getBoolValue();
 }
 
 juce::String ParameterManager::getText (int index) const
 {
-    const juce::ScopedReadLock readLock (lock);
-    const auto* parameter = byIndex[index];
+    const auto* parameter = getParameter (index);
     return parameter != nullptr ? parameter->getText() : juce::String();
 }
 
 //==================================================================================================
-// Changes by index. The setters run their synchronous listeners with the read lock held; the lock
-// is re-entrant for reading, so those listeners may look parameters up.
+// Changes by index. No lock is held while the listeners run: a parameter, once registered, lives as
+// long as the manager.
 
 void ParameterManager::setIntValue (int index, int value)
 {
-    const juce::ScopedReadLock readLock (lock);
-    if (auto* parameter = byIndex[index])
+    if (auto* parameter = getParameter (index))
         parameter->setIntValue (value, true);
 }
 
 void ParameterManager::setBoolValue (int index, bool value)
 {
-    const juce::ScopedReadLock readLock (lock);
-    if (auto* parameter = byIndex[index])
+    if (auto* parameter = getParameter (index))
         parameter->setBoolValue (value, true);
 }
 
 void ParameterManager::setText (int index, const juce::String& text)
 {
-    const juce::ScopedReadLock readLock (lock);
-    if (auto* parameter = byIndex[index])
+    if (auto* parameter = getParameter (index))
         parameter->setFromText (text, true);
 }
 
 void ParameterManager::copyValue (int targetIndex, int sourceIndex)
 {
-    const juce::ScopedReadLock readLock (lock);
-    auto* target = byIndex[targetIndex];
-    const auto* source = byIndex[sourceIndex];
+    auto* target = getParameter (targetIndex);
+    const auto* source = getParameter (sourceIndex);
     if (target != nullptr && source != nullptr)
         target->copyValueFrom (*source, true);
 }
 
 void ParameterManager::toggleBoolValue (int index)
 {
-    const juce::ScopedReadLock readLock (lock);
-    if (auto* parameter = byIndex[index])
+    if (auto* parameter = getParameter (index))
         parameter->setBoolValue (! parameter->getBoolValue(), true);
 }
 
 void ParameterManager::renotifySelectedStrip()
 {
-    const juce::ScopedReadLock readLock (lock);
-    if (auto* parameter = byIndex[selectedInstrumentStripIndex])
+    if (auto* parameter = getParameter (selectedInstrumentStripIndex))
         parameter->notifyValueChanged();
 }
 

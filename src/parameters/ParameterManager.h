@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,9 @@ class Preset;
 
     A product's manager derives from it and completes the definitions through the virtual hooks.
     Lookups may come from any thread; parameters are registered only during start-up and never
-    removed before the manager dies, so a pointer from a lookup stays valid for its life. */
+    removed before the manager dies, so a pointer from a lookup stays valid for its life. Until
+    the tables are frozen (when the plug-in is initialised) lookups take the read lock; after it
+    nothing changes the tables, so lookups read them without any lock and adding asserts. */
 class ParameterManager : public Parameter::Listener
 {
 public:
@@ -112,6 +115,13 @@ public:
         returned; the first one stays. Ownership passes in every case. */
     bool addParameter (std::unique_ptr<Parameter> parameter);
 
+    /** Message thread, once the plug-in is initialised: the tables become read-only (adding a
+        parameter asserts and is refused) and every parameter is registered on the sweeper in
+        index order, so changes made off the message thread reach asynchronous listeners through
+        it, in index order. The sweeper must outlive the manager. A second call does nothing. */
+    void freeze (FlagSweeper& sweeper);
+    bool isFrozen() const noexcept { return frozen.load (std::memory_order_acquire); }
+
     /** The embedded definition document. */
     const char* getDefinitionData() const noexcept { return definitionData; }
     int getDefinitionSize() const noexcept { return definitionSize; }
@@ -120,7 +130,8 @@ public:
     const juce::String& getApplication() const noexcept { return application; }
 
     //==============================================================================================
-    // Lookups, each under the read lock for its own duration
+    // Lookups: under the read lock for their own duration until the tables are frozen, then
+    // without a lock (any thread, the audio thread included)
 
     Parameter* getParameter (int index) const;
     Parameter* findParameterByName (const juce::String& name) const;
@@ -173,6 +184,9 @@ public:
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
 
 private:
+    template <typename Function>
+    auto read (Function&& function) const;
+
     void readGroup (const juce::XmlElement& group);
     std::unique_ptr<Parameter> buildKind (const juce::XmlElement& param, int index, const juce::String& name);
 
@@ -186,6 +200,7 @@ private:
     const char* definitionData = nullptr;
     int definitionSize = 0;
     mutable juce::ReadWriteLock lock;
+    std::atomic<bool> frozen { false };
     juce::MidiKeyboardState keyboardState;
 
     JUCE_LEAK_DETECTOR (ParameterManager)

@@ -254,10 +254,13 @@ TEST (BasePlugin, ContentChangesCoalescePerKindAndArriveInAscendingOrder)
 
     EXPECT_EQ (calls, juce::Array<int> ({ 2, 5, 31 }));
 
-    // A notification from another thread arrives the same way.
-    std::thread ([&plugin] { plugin.notifyContentChanged (7); }).join();
+    // A notification from another thread posts nothing; the plug-in's sweeper delivers it, once.
+    std::thread ([&plugin] { plugin.notifyContentChanged (7); plugin.notifyContentChanged (7); }).join();
     TestSupport::pumpMessages();
-    EXPECT_EQ (calls.getLast(), 7);
+    EXPECT_EQ (calls.size(), 3);
+    for (int waited = 0; waited < 100 && calls.size() == 3; ++waited)
+        TestSupport::runMessageLoopFor (10);
+    EXPECT_EQ (calls, juce::Array<int> ({ 2, 5, 31, 7 }));
 }
 
 TEST (BasePlugin, PostInitialiseBuildsTheEditorOnceAndAppliesTheDefaultStateFile)
@@ -417,4 +420,28 @@ TEST (BasePlugin, StateDocumentsAreRecognisedIgnoringCase)
     settings.setAttribute ("application", "test plug");
     EXPECT_TRUE (plugin.isUserSettingsXml (&settings));
     EXPECT_FALSE (plugin.isStateXml (&settings));
+}
+
+TEST (BasePlugin, AnEditorStateRestoredOffTheMessageThreadIsAppliedOnTheMessageThread)
+{
+    TemporaryRoot root;
+    TestPlugin plugin (root.folder);
+    plugin.setUp();
+    plugin.postInitialise();
+    auto* editor = plugin.getEditor();
+    ASSERT_NE (editor, nullptr);
+    const float before = editor->getSystemScale();
+    const float wanted = before == 2.0f ? 3.0f : 2.0f;
+
+    auto state = plugin.createStateXml (0);
+    auto* editorState = state->getChildByName (BasePluginEditor::getStateElementName());
+    ASSERT_NE (editorState, nullptr);
+    editorState->setAttribute ("systemScale", (double) wanted);
+
+    std::thread ([&] { plugin.setStateFromXml (state.get()); }).join();
+    EXPECT_EQ (editor->getSystemScale(), before) << "the editor must not be touched on the restoring thread";
+
+    for (int waited = 0; waited < 100 && editor->getSystemScale() == before; ++waited)
+        TestSupport::runMessageLoopFor (10);
+    EXPECT_EQ (editor->getSystemScale(), wanted);
 }

@@ -2,6 +2,9 @@
 
 #include "support/PluginTestFixtures.h"
 #include "parameters/EnumParameter.h"
+#include "support/MessagePump.h"
+
+#include <thread>
 
 #if defined(__x86_64__) || defined(_M_X64)
  #include <xmmintrin.h>
@@ -170,4 +173,38 @@ TEST (ProcessingEntry, LatencyIsReportedOncePerChange)
     rig.plugin.getParameterManager().setText (332, "Draft");
     EXPECT_EQ (rig.processor.getLatencySamples(), 80);
     EXPECT_EQ (rig.processor.latencyReports, 2);
+}
+
+TEST (ProcessingEntry, LatencyChangedOffTheMessageThreadIsReportedOnceByTheMessageThread)
+{
+    ProcessingRig rig;
+    rig.plugin.postInitialise();
+    rig.plugin.latency = 512;
+
+    auto* route = rig.plugin.getParameterManager().getParameter (97);
+    ASSERT_NE (route, nullptr);
+    ASSERT_TRUE (route->affectsLatency());
+
+    // Host automation of a latency parameter, twenty moves on the host's thread.
+    std::thread ([route] { for (int i = 0; i < 20; ++i) route->setIntValue (i % 3, true); }).join();
+    EXPECT_EQ (rig.processor.latencyReports, 0) << "nothing is reported on the automation thread";
+    EXPECT_EQ (rig.processor.getLatencySamples(), 0);
+
+    for (int waited = 0; waited < 100 && rig.processor.latencyReports == 0; ++waited)
+        TestSupport::runMessageLoopFor (10);
+    TestSupport::runMessageLoopFor (30);
+    EXPECT_EQ (rig.processor.latencyReports, 1) << "the sweeper reports once";
+    EXPECT_EQ (rig.processor.getLatencySamples(), 512);
+
+    // A switch to offline processing met by the audio thread re-reads the latency the same way.
+    rig.plugin.getOfflineQuality()->setFromText ("Ultra", true);
+    rig.plugin.latency = 1024;
+    rig.processor.setNonRealtime (true);
+    std::thread ([&rig] { rig.block(); }).join();
+    EXPECT_EQ (rig.quality(), "Ultra");
+    EXPECT_EQ (rig.processor.latencyReports, 1);
+    for (int waited = 0; waited < 100 && rig.processor.latencyReports == 1; ++waited)
+        TestSupport::runMessageLoopFor (10);
+    EXPECT_EQ (rig.processor.latencyReports, 2);
+    EXPECT_EQ (rig.processor.getLatencySamples(), 1024);
 }

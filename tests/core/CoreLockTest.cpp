@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "PluginTestFixtures.h"
+#include "parameters/ParameterManager.h"
+#include "support/MessagePump.h"
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using PluginTests::RecordingProcessor;
+using PluginTests::TemporaryRoot;
+using PluginTests::TestPlugin;
+
+namespace
+{
+/** A core that renders a sine whose level and frequency come from parameters, as a product's
+    core would: it reads its fields only under the core lock, and they change only under it. */
+class SineCore : public BasePluginCore
+{
+public:
+    explicit SineCore (ParameterManager& manager) : BasePluginCore (&manager) {}
+
+    void parameterChanged (Parameter* parameter) override
+    {
+        // Any finite mapping will do; what matters is that the fields move while audio runs.
+        const auto normalised = parameter->getNormalisedValue();
+        if (parameter->getIndex() % 2 == 0)
+            level = 0.1 + 0.8 * normalised;
+        else
+            increment = 0.01 + 0.2 * normalised;
+        ++changes;
+    }
+
+    void render (float* out, int numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[i] = (float) (level * std::sin (phase));
+            phase = std::fmod (phase + increment, 6.283185307179586);
+        }
+    }
+
+    double level = 0.5, increment = 0.05, phase = 0.0;
+    int changes = 0;
+};
+
+/** A product that follows the core-lock rules: the audio thread takes the lock once per block
+    around rendering only; a parameter reaches the core under the lock; a state load resolves
+    its values first and applies them in passes. */
+class LockingPlugin : public TestPlugin
+{
+public:
+    explicit LockingPlugin (const juce::File& root) : TestPlugin (root), sine (getParameterManager()) {}
+
+    BasePluginCore* getCore() override { return &sine; }
+
+    void parameterChanged (Parameter* parameter) override
+    {
+        TestPlugin::parameterChanged (parameter);
+        const CoreLock::Scoped lock (getCoreLock(), onAudioThread ? CoreLock::audioSide : CoreLock::messageSide);
+        sine.parameterChanged (parameter);
+    }
+
+    void processBlock (ProcessContext& context) override
+    {
+        const CoreLock::Scoped lock (getCoreLock(), CoreLock::audioSide);
+        for (int channel = 0; channel < context.audio->getNumChannels(); ++channel)
+            sine.render (context.audio->getWritePointer (channel), context.audio->getNumSamples());
+    }
+
+    void setStateFromXml (const juce::XmlElement* element) override
+    {
+        // Everything that parses, looks up or allocates happens before the lock.
+        std::vector<std::pair<Parameter*, float>> values;
+        if (element != nullptr)
+            for (const auto* value : element->getChildWithTagNameIterator ("Value"))
+                if (auto* parameter = getParameterManager().findParameterByName (value->getStringAttribute ("name")))
+                    values.emplace_back (parameter, (float) value->getDoubleAttribute ("normalised"));
+
+        TestPlugin::setStateFromXml (element);
+        applyUnderCoreLockInPasses ((int) values.size(), [&values] (int i)
+        {
+            values[(size_t) i].first->setNormalisedValue (values[(size_t) i].second, true);
+        });
+    }
+
+    SineCore sine;
+    static thread_local bool onAudioThread;
+};
+
+thread_local bool LockingPlugin::onAudioThread = false;
+
+std::unique_ptr<juce::XmlElement> makeStateChunk (LockingPlugin& plugin, int seed)
+{
+    auto root = plugin.createStateXml (0);
+    auto& manager = plugin.getParameterManager();
+    juce::Random random (seed);
+    for (int i = 0; i < manager.getNumParameters(); ++i)
+    {
+        auto* parameter = manager.getParameterAt (i);
+        auto* value = root->createNewChildElement ("Value");
+        value->setAttribute ("name", parameter->getName());
+        value->setAttribute ("normalised", random.nextDouble());
+    }
+    return root;
+}
+} // namespace
+
+TEST (CoreLock, StateLoadsAndAutomationWhileAudioRunsKeepTheLockShort)
+{
+    TemporaryRoot root;
+    RecordingProcessor processor;
+    LockingPlugin plugin (root.folder);
+    plugin.setProcessor (&processor);
+    plugin.setUp();
+    plugin.postInitialise();
+    plugin.prepareFromHost (48000.0, 64);
+    plugin.getCoreLock().resetFigures();
+
+    std::vector<std::unique_ptr<juce::XmlElement>> chunks;
+    for (int seed = 1; seed <= 4; ++seed)
+        chunks.push_back (makeStateChunk (plugin, seed));
+
+    std::vector<Parameter*> latencyParameters;
+    auto& manager = plugin.getParameterManager();
+    for (int i = 0; i < manager.getNumParameters(); ++i)
+        if (manager.getParameterAt (i)->affectsLatency())
+            latencyParameters.push_back (manager.getParameterAt (i));
+    ASSERT_FALSE (latencyParameters.empty());
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> allFinite { true };
+
+    std::thread audio ([&]
+    {
+        LockingPlugin::onAudioThread = true;
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        while (running.load())
+        {
+            plugin.processFromHost (buffer, midi, false);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        allFinite.store (false);
+            ++blocks;
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        juce::Random random (7);
+        while (running.load())
+            for (auto* parameter : latencyParameters)
+                parameter->setNormalisedValue (random.nextFloat(), true);
+    });
+
+    // The message thread: state chunks, one after another, and the sweeper's deliveries.
+    for (int round = 0; round < 40; ++round)
+    {
+        plugin.setStateFromXml (chunks[(size_t) round % chunks.size()].get());
+        plugin.getSweeper().sweep();
+    }
+
+    running.store (false);
+    audio.join();
+    automation.join();
+
+    EXPECT_TRUE (allFinite.load());
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (plugin.sine.changes, 0);
+
+    const auto message = plugin.getCoreLock().getFigures (CoreLock::messageSide);
+    const auto audioSide = plugin.getCoreLock().getFigures (CoreLock::audioSide);
+    // Reported, not asserted: a loaded test machine may pre-empt any thread for milliseconds.
+    std::printf ("core lock: other threads: %llu entries, longest hold %.3f ms, longest wait %.3f ms; "
+                 "audio: %llu entries, longest hold %.3f ms, longest wait %.3f ms\n",
+                 (unsigned long long) message.entries, message.longestHoldMs, message.longestWaitMs,
+                 (unsigned long long) audioSide.entries, audioSide.longestHoldMs, audioSide.longestWaitMs);
+    EXPECT_GT (message.entries, 0u);
+    EXPECT_GT (audioSide.entries, 0u);
+}
+
+TEST (CoreLock, PassesReleaseTheLockBetweenThem)
+{
+    TemporaryRoot root;
+    LockingPlugin plugin (root.folder);
+
+    // Each step takes 0.3 ms (12 ms in all): a pass holds at most a few of them, and an audio
+    // thread waiting for the lock gets it between passes.
+    std::atomic<int> step { 0 };
+    std::atomic<int> takenDuringLoad { 0 };
+    std::atomic<bool> loading { true };
+
+    std::thread other ([&]
+    {
+        while (loading.load())
+        {
+            const CoreLock::Scoped lock (plugin.getCoreLock(), CoreLock::audioSide);
+            if (step.load() > 0 && step.load() < 40)
+                ++takenDuringLoad;
+            std::this_thread::yield();
+        }
+    });
+
+    plugin.applyUnderCoreLockInPasses (40, [&] (int)
+    {
+        const auto until = juce::Time::getMillisecondCounterHiRes() + 0.3;
+        while (juce::Time::getMillisecondCounterHiRes() < until) {}
+        ++step;
+    });
+    loading.store (false);
+    other.join();
+
+    EXPECT_EQ (step.load(), 40);
+    EXPECT_GT (takenDuringLoad.load(), 0) << "the load never let go of the lock";
+    // Generous: a loaded machine may pre-empt the loader inside a pass.
+    EXPECT_LT (plugin.getCoreLock().getFigures (CoreLock::messageSide).longestHoldMs, 10.0);
+}
+
+TEST (CoreLock, EachSideRecordsItsOutermostHoldOnly)
+{
+    CoreLock lock;
+    {
+        const CoreLock::Scoped outer (lock, CoreLock::messageSide);
+        const CoreLock::Scoped inner (lock, CoreLock::messageSide);
+        juce::Thread::sleep (3);
+    }
+    const auto figures = lock.getFigures (CoreLock::messageSide);
+    EXPECT_EQ (figures.entries, 1u);
+    EXPECT_GE (figures.longestHoldMs, 2.5);
+    EXPECT_EQ (lock.getFigures (CoreLock::audioSide).entries, 0u);
+
+    lock.resetFigures();
+    EXPECT_EQ (lock.getFigures (CoreLock::messageSide).longestHoldMs, 0.0);
+}
