@@ -45,6 +45,7 @@ BasePlugin::BasePlugin (std::unique_ptr<ParameterManager> manager)
       developerDigest (TAMBOREL_DEVELOPER_DIGEST)
 {
     jassert (parameterManager != nullptr);
+    parameterManager->setSweeper (sweeper);
     commonDataRoot = resourcesOfModule (moduleFile);
     sampleRateConstants.setSampleRate (44100.0);
 

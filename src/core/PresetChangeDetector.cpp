@@ -8,6 +8,9 @@ PresetChangeDetector::PresetChangeDetector (const PresetKind& kind, ParameterMan
       nameParameter (dynamic_cast<StringParameter*> (managerToUse.getParameter (kind.presetNameIndex)))
 {
     notification.setCallback ([this] { markNameChanged(); });
+    // Changes come from host and audio threads too: those must not post.
+    if (auto* sweeper = manager.getSweeper())
+        notification.attachToSweeper (*sweeper);
 
     // Walking the registered parameters (not the ranges' indices) registers each at most once,
     // however wide or overlapping the ranges are.
@@ -23,7 +26,7 @@ PresetChangeDetector::~PresetChangeDetector()
         if (auto* parameter = manager.getParameterAt (i))
             parameter->removeSyncListener (this);
 
-    notification.cancelPendingUpdate();
+    notification.cancel();
 }
 
 void PresetChangeDetector::parameterChanged (Parameter* parameter)
@@ -31,7 +34,7 @@ void PresetChangeDetector::parameterChanged (Parameter* parameter)
     if (parameter == nullptr || suspended.load() != 0 || manager.isParameterLocked (parameter->getIndex()))
         return;
 
-    notification.triggerAsyncUpdate();
+    notification.trigger();
 }
 
 void PresetChangeDetector::markNameChanged()

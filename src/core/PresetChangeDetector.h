@@ -35,9 +35,9 @@ public:
     bool isSuspended() const noexcept { return suspended.load() != 0; }
 
     /** Whether a marker is waiting for the message thread. */
-    bool isMarkPending() const noexcept { return notification.isUpdatePending(); }
+    bool isMarkPending() const noexcept { return notification.isPending(); }
     /** Drops a marker that has not been written yet. */
-    void cancelPendingMark() { notification.cancelPendingUpdate(); }
+    void cancelPendingMark() { notification.cancel(); }
 
     StringParameter* getNameParameter() const noexcept { return nameParameter; }
 

@@ -320,7 +320,7 @@ bool ParameterManager::addParameter (std::unique_ptr<Parameter> parameter)
     return true;
 }
 
-void ParameterManager::freeze (FlagSweeper& sweeper)
+void ParameterManager::freeze (FlagSweeper& sweeperToUse)
 {
     if (isFrozen())
         return;
@@ -337,7 +337,7 @@ void ParameterManager::freeze (FlagSweeper& sweeper)
     std::sort (inIndexOrder.begin(), inIndexOrder.end(),
                [] (const Parameter* a, const Parameter* b) { return a->getIndex() < b->getIndex(); });
     for (auto* parameter : inIndexOrder)
-        parameter->attachToSweeper (sweeper);
+        parameter->attachToSweeper (sweeperToUse);
 }
 
 //==================================================================================================

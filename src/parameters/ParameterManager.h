@@ -120,6 +120,10 @@ public:
         index order, so changes made off the message thread reach asynchronous listeners through
         it, in index order. The sweeper must outlive the manager. A second call does nothing. */
     void freeze (FlagSweeper& sweeper);
+    /** The plug-in's sweeper, given by the plug-in when it takes the manager (before any
+        parameter listener is built); null for a manager on its own. */
+    void setSweeper (FlagSweeper& sweeperToUse) noexcept { sweeper = &sweeperToUse; }
+    FlagSweeper* getSweeper() const noexcept { return sweeper; }
     bool isFrozen() const noexcept { return frozen.load (std::memory_order_acquire); }
 
     /** The embedded definition document. */
@@ -201,6 +205,7 @@ private:
     int definitionSize = 0;
     mutable juce::ReadWriteLock lock;
     std::atomic<bool> frozen { false };
+    FlagSweeper* sweeper = nullptr;
     juce::MidiKeyboardState keyboardState;
 
     JUCE_LEAK_DETECTOR (ParameterManager)

@@ -421,27 +421,3 @@ TEST (BasePlugin, StateDocumentsAreRecognisedIgnoringCase)
     EXPECT_TRUE (plugin.isUserSettingsXml (&settings));
     EXPECT_FALSE (plugin.isStateXml (&settings));
 }
-
-TEST (BasePlugin, AnEditorStateRestoredOffTheMessageThreadIsAppliedOnTheMessageThread)
-{
-    TemporaryRoot root;
-    TestPlugin plugin (root.folder);
-    plugin.setUp();
-    plugin.postInitialise();
-    auto* editor = plugin.getEditor();
-    ASSERT_NE (editor, nullptr);
-    const float before = editor->getSystemScale();
-    const float wanted = before == 2.0f ? 3.0f : 2.0f;
-
-    auto state = plugin.createStateXml (0);
-    auto* editorState = state->getChildByName (BasePluginEditor::getStateElementName());
-    ASSERT_NE (editorState, nullptr);
-    editorState->setAttribute ("systemScale", (double) wanted);
-
-    std::thread ([&] { plugin.setStateFromXml (state.get()); }).join();
-    EXPECT_EQ (editor->getSystemScale(), before) << "the editor must not be touched on the restoring thread";
-
-    for (int waited = 0; waited < 100 && editor->getSystemScale() == before; ++waited)
-        TestSupport::runMessageLoopFor (10);
-    EXPECT_EQ (editor->getSystemScale(), wanted);
-}

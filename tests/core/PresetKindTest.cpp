@@ -8,7 +8,10 @@
 #include "core/PresetTestPlugin.h"
 #include "parameters/ParameterManager.h"
 #include "parameters/StringParameter.h"
+#include "support/AllocationCounter.h"
 #include "support/MessagePump.h"
+
+#include <thread>
 
 using namespace PluginTests;
 
@@ -235,6 +238,31 @@ TEST_F (PresetKindTest, OneChangeGivesExactlyOneMarker)
     EXPECT_EQ (plugin.getPresetName (0), "Other");
     TestSupport::pumpMessages();
     EXPECT_EQ (plugin.getPresetName (0), "Other");
+}
+
+TEST_F (PresetKindTest, AChangeFromTheAudioThreadMarksThroughTheSweeperAndPostsNothing)
+{
+    plugin.postInitialise();
+    manager().setText (presetName, "Kit");
+    TestSupport::pumpMessages();
+    auto* detector = plugin.getPresetChangeDetector (0);
+    ASSERT_NE (detector, nullptr);
+
+    size_t allocations = 99;
+    std::thread ([&]
+    {
+        const TestSupport::AllocationCounter::Scope counting;
+        for (int i = 0; i < 5; ++i)
+            manager().getParameter (2)->setNormalisedValue (0.1f * (float) i, true);
+        allocations = counting.getCount();
+    }).join();
+
+    EXPECT_EQ (allocations, 0u) << "raising the marker allocates nothing (a post would)";
+    EXPECT_TRUE (detector->isMarkPending());
+    EXPECT_EQ (plugin.getPresetName (0), "Kit");
+    plugin.getSweeper().sweep();
+    EXPECT_EQ (plugin.getPresetName (0), "*Kit");
+    EXPECT_FALSE (detector->isMarkPending());
 }
 
 TEST_F (PresetKindTest, LockedParametersAndChangesDuringALoadMarkNothing)

@@ -269,7 +269,8 @@ TEST_F (StateDocumentTest, AStateFromAnotherThreadAppliesValuesThereAndReachesTh
 
     EXPECT_EQ (manager().getText (2), "88") << "values apply on the calling thread";
     EXPECT_FLOAT_EQ (editor->getSystemScale(), 1.0f) << "the editor waits for the message thread";
-    TestSupport::pumpMessages();
+    // The restoring thread posts nothing; the plug-in's sweeper delivers on its next tick.
+    TestSupport::pumpMessagesUntil ([editor] { return editor->getSystemScale() == 2.0f; });
     EXPECT_FLOAT_EQ (editor->getSystemScale(), 2.0f);
     plugin.deleteEditor();
 }

@@ -21,6 +21,17 @@ inline void pumpMessages()
             return;
 }
 
+/** Runs the message loop until the condition holds or the time is up (what a timer delivers,
+    such as the plug-in's sweeper); returns the condition. */
+template <typename Condition>
+bool pumpMessagesUntil (Condition&& done, int timeoutMilliseconds = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return done();
+}
+
 /** Runs the message loop for the given time: for what arrives by timer. */
 inline void runMessageLoopFor (int milliseconds)
 {
