@@ -188,37 +188,45 @@ TEST (CoreLock, PassesReleaseTheLockBetweenThem)
 {
     TemporaryRoot root;
     LockingPlugin plugin (root.folder);
+    constexpr int steps = 100;
 
-    // Each step takes 0.3 ms (12 ms in all): a pass holds at most a few of them, and an audio
+    // Each step takes 0.3 ms (30 ms in all): a pass holds only a few of them, and an audio
     // thread waiting for the lock gets it between passes.
     std::atomic<int> step { 0 };
     std::atomic<int> takenDuringLoad { 0 };
-    std::atomic<bool> loading { true };
+    std::atomic<bool> started { false }, loading { true };
 
     std::thread other ([&]
     {
+        started.store (true);
         while (loading.load())
         {
             const CoreLock::Scoped lock (plugin.getCoreLock(), CoreLock::audioSide);
-            if (step.load() > 0 && step.load() < 40)
+            if (step.load() > 0 && step.load() < steps)
                 ++takenDuringLoad;
             std::this_thread::yield();
         }
     });
+    while (! started.load())
+        std::this_thread::yield();
 
-    plugin.applyUnderCoreLockInPasses (40, [&] (int)
+    plugin.getCoreLock().resetFigures();
+    plugin.applyUnderCoreLockInPasses (steps, [&] (int)
     {
         const auto until = juce::Time::getMillisecondCounterHiRes() + 0.3;
         while (juce::Time::getMillisecondCounterHiRes() < until) {}
         ++step;
     });
+    const auto figures = plugin.getCoreLock().getFigures (CoreLock::messageSide);
     loading.store (false);
     other.join();
 
-    EXPECT_EQ (step.load(), 40);
-    EXPECT_GT (takenDuringLoad.load(), 0) << "the load never let go of the lock";
+    EXPECT_EQ (step.load(), steps);
+    // A pass ends after its budget of 0.5 ms: at most two steps of 0.3 ms each.
+    EXPECT_GE (figures.entries, (std::uint64_t) steps / 2);
+    EXPECT_GT (takenDuringLoad.load(), 0) << "the waiting thread never got the lock during the load";
     // Generous: a loaded machine may pre-empt the loader inside a pass.
-    EXPECT_LT (plugin.getCoreLock().getFigures (CoreLock::messageSide).longestHoldMs, 10.0);
+    EXPECT_LT (figures.longestHoldMs, 10.0);
 }
 
 TEST (CoreLock, EachSideRecordsItsOutermostHoldOnly)
