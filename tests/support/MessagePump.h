@@ -21,6 +21,14 @@ inline void pumpMessages()
             return;
 }
 
+/** Runs the loop for the given time, then delivers what is still queued: for tests that wait
+    on timers or on work another thread posts meanwhile. */
+inline void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    pumpMessages();
+}
+
 /** Runs the message loop until the condition holds or the time is up (what a timer delivers,
     such as the plug-in's sweeper); returns the condition. */
 template <typename Condition>
