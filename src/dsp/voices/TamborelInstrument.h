@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/DrumMachineInstrument.h"
+
+/** The common base of the product's voice classes: a drum-machine instrument whose output gain is
+    the voices' shared level. Each voice renders one mono block into the voice buffer, runs the
+    activity detector on every sample it writes and then hands over to the base render.
+
+    Everything here runs under the core lock; the render helpers on the audio thread. */
+class TamborelInstrument : public DrumMachineInstrument
+{
+public:
+    /** The output gain G of every voice. */
+    static constexpr double outputGain = 0.22334179607059307;
+    /** Output magnitudes above this keep a voice sounding (just below 2^-16). */
+    static constexpr double activityThreshold = 1.5258699932019226e-05;
+
+    explicit TamborelInstrument (const SampleRateConstants& constantsToUse)
+        : DrumMachineInstrument (constantsToUse)
+    {
+        outputLevel = outputGain;
+        prepareActivityDetector();
+    }
+
+protected:
+    /** Audio thread: the number of samples a render may write, n limited to the voice buffer
+        (and to a shared source's buffer when given). */
+    int samplesToRender (int n, int sourceCapacity = -1) const noexcept
+    {
+        int capacity = voiceBuffer.getNumSamples();
+        if (sourceCapacity >= 0 && sourceCapacity < capacity)
+            capacity = sourceCapacity;
+        jassert (n <= capacity);
+        return juce::jlimit (0, capacity, n);
+    }
+
+    /** The activity detector's decay for the current rate, 1 - 0.0004 x the single-precision
+        one-pole scale, taken in double precision so that a voice closes the same number of
+        samples after its last loud sample as the bus effects' detectors (27,721 at 44.1 kHz). */
+    void prepareActivityDetector() noexcept
+    {
+        gateDecay = 1.0 - 0.0004 * (double) constants.onePoleScaleF;
+        gateHoldCounter = 0.0;
+    }
+
+    /** Audio thread: the activity detector on the sample just written; the voice stops sounding
+        once its output has stayed below the threshold for the detector's decay and hold. */
+    void detectActivity (const double y) noexcept
+    {
+        if (y > activityThreshold || y < -activityThreshold)
+        {
+            gateLevel = 1.0;
+            gateOpen = true;
+            gateHoldCounter = 0.0;
+        }
+        gateLevel *= gateDecay;
+        if (gateLevel < activityThreshold)
+        {
+            gateHoldCounter += constants.samplePeriod;
+            if (gateHoldCounter >= gateHoldTime)
+                gateOpen = false;
+        }
+        if (! gateOpen)
+            sounding = false;
+    }
+};
