@@ -364,3 +364,16 @@ TEST (ChannelStrip, BellWidthSetsTheBellQuality)
         EXPECT_NEAR (bell.getFrequencyHz(), 1000.0, 1e-3);
     }
 }
+
+TEST (ChannelStrip, MetersHoldThePeakAndFallToZero)
+{
+    StripRender render (44100.0);
+    render.setRowsAndSnap ({ { ChannelStrip::sendAmountRow, 0.5f } });
+    render.render (std::vector<double> (512, 0.9));
+    const double main = render.strip().getMainMeter();
+    EXPECT_GT (main, 0.5);
+    EXPECT_NEAR (render.strip().getSendMeter(), main, 1e-9);
+    // Silent input keeps the strip awake for its activity hold, while the held peak falls.
+    render.render (std::vector<double> (44100, 0.0));
+    EXPECT_EQ (render.strip().getMainMeter(), 0.0);
+}

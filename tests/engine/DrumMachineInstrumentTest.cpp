@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/DrumMachineTrigger.h"
+#include "support/ExtremeInputAssertions.h"
 #include "support/RateConstants.h"
 #include "support/TestVoices.h"
 
@@ -273,4 +274,36 @@ TEST (DrumMachineTrigger, StaysSilentUntilFired)
     trigger.render (64);
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ (trigger.strip.mainOut.getSample (0, i), 0.0);
+}
+
+TEST (DrumMachineTrigger, StaysFiniteWhateverFiresIt)
+{
+    const auto constants = constantsAt (44100.0);
+    DrumMachineTrigger trigger (constants);
+    trigger.setBlockSize (64);
+    trigger.prepare();
+    trigger.setAudible (true);
+    // Every loud or non-finite input sample fires the trigger with it as the velocity.
+    EXPECT_TRUE (staysFinite (runExtremeInputCheckPerSample (
+        [&trigger] (float x)
+        {
+            if (! (std::abs (x) < 0.5f))
+                trigger.trigger ((double) x);
+            trigger.render (1);
+            return trigger.strip.mainOut.getSample (0, 0);
+        })));
+}
+
+TEST (DrumMachineInstrument, RefusesBlocksLargerThanItsBuffers)
+{
+    Slot<ImpulseVoice> slot;
+    slot.voice.strip.mainOut.clear();
+    slot.voice.voiceBuffer.setSample (0, 0, 1.0);
+    slot.voice.DrumMachineInstrument::render (Slot<ImpulseVoice>::blockSize + 1);
+    EXPECT_TRUE (slot.voice.strip.mainOut.hasBeenCleared());
+    slot.voice.setBlockSize (256);
+    EXPECT_EQ (slot.voice.voiceBuffer.getNumSamples(), 256);
+    EXPECT_EQ (slot.voice.sideChainBuffer.getNumSamples(), 256);
+    EXPECT_EQ (slot.voice.strip.directOut.getNumSamples(), 256);
+    EXPECT_EQ (slot.voice.strip.directOut.getNumChannels(), 2);
 }
