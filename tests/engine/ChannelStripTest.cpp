@@ -185,19 +185,25 @@ TEST (ChannelStrip, CompensationShiftsByExactlyItsDelay)
 
 TEST (ChannelStrip, ResetEmptiesTheCompensationRing)
 {
-    StripRender render (48000.0);
-    render.strip().compensationDelayOn = true;
-    render.strip().setCompensationDelay (240); // 5 ms
-    render.render (std::vector<double> (1000, 0.9));
-    render.strip().reset();
-    EXPECT_EQ (render.strip().getCompensationDelay(), 240);
+    StripRender used (48000.0), fresh (48000.0);
+    for (auto* render : { &used, &fresh })
+    {
+        render->strip().compensationDelayOn = true;
+        render->strip().setCompensationDelay (240); // 5 ms
+    }
+    used.render (std::vector<double> (1000, 0.9));
+    used.strip().reset();
+    EXPECT_EQ (used.strip().getCompensationDelay(), 240);
 
-    // Silence in, with the strip kept awake by the tiniest audible input at the start.
+    // Silence after one barely audible sample that wakes the strip: what comes out is exactly
+    // what a strip that never played gives, with no trace of the loud block.
     std::vector<double> input (2048, 0.0);
     input[0] = 2.0 * ChannelStrip::activityThreshold;
-    const auto out = render.render (input);
-    for (size_t i = 0; i < out.mainL.size(); ++i)
-        ASSERT_LT (std::abs (out.mainL[i]), 1e-4) << i;
+    const auto out = used.render (input);
+    const auto reference = fresh.render (input);
+    EXPECT_EQ (out.mainL, reference.mainL);
+    EXPECT_EQ (out.sendR, reference.sendR);
+    EXPECT_LT (peak (out.mainL.data(), (int) out.mainL.size()), 1e-4);
 }
 
 TEST (ChannelStrip, FilterSettingsAreInertWhileFilterEqIsOff)
