@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "content/Preset.h"
-#include "core/PluginTestFixtures.h"
+#include "support/PluginTestFixtures.h"
 #include "engine/TamborelParameterManager.h"
 
 namespace
