@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PluginTestFixtures.h"
+#include "support/PluginTestFixtures.h"
 #include "parameters/ParameterManager.h"
 #include "support/MessagePump.h"
 
