@@ -48,6 +48,15 @@ void sendController (MidiControlMap& map, int controller)
     std::thread audio ([&] { map.handleController (juce::MidiMessage::controllerEvent (1, controller, 64)); });
     audio.join();
 }
+
+/** Turns the message loop until the label reads the text (the 50 ms learn timer refreshes it),
+    at most two seconds on a loaded machine. */
+bool waitForLabel (const juce::Label& label, const juce::String& text)
+{
+    for (int i = 0; i < 40 && label.getText() != text; ++i)
+        TestSupport::pumpMessages (50);
+    return label.getText() == text;
+}
 } // namespace
 
 using ParameterInfoTest = PluginFixture;
@@ -101,11 +110,9 @@ TEST_F (ParameterInfoTest, LearnFollowsControllersFromTheAudioThread)
     EXPECT_EQ (popup.getMidiIcon().getColour(), juce::SharedResourcePointer<GlobalGuiTheme>()->colours[4]);
 
     sendController (map, 21);
-    TestSupport::pumpMessages (80);
-    EXPECT_EQ (popup.getControllerLabel().getText(), "#21");
+    EXPECT_TRUE (waitForLabel (popup.getControllerLabel(), "#21")) << popup.getControllerLabel().getText();
     sendController (map, 22);
-    TestSupport::pumpMessages (80);
-    EXPECT_EQ (popup.getControllerLabel().getText(), "#22");
+    EXPECT_TRUE (waitForLabel (popup.getControllerLabel(), "#22")) << popup.getControllerLabel().getText();
 
     popup.buttonClicked (&popup.getOkButton());
     EXPECT_EQ (map.findController (parameter), 22);
