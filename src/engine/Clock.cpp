@@ -42,7 +42,7 @@ Clock::~Clock()
         notifier->remove (notifierNumber);
 }
 
-void Clock::attachTo (EngineNotifier& notifierToUse)
+void Clock::attachTo (FlagSweeper& notifierToUse)
 {
     jassert (notifier == nullptr);
     notifierNumber = notifierToUse.add (*this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/StepRate.h"
-#include "engine/EngineNotifier.h"
+#include "parameters/FlagSweeper.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,8 +16,8 @@
     advance(), startAt(), stop(), rewind() and the setters run on the audio thread. The position
     and the steps per beat are atomic because the editor reads them on the message thread. Off the
     message thread the clock only raises its two notification flags; once attached to a
-    EngineNotifier, the notifier tells the listeners on the message thread. */
-class Clock : private EngineNotifier::Client
+    FlagSweeper, the sweeper tells the listeners on the message thread. */
+class Clock : private FlagSweeper::Client
 {
 public:
     enum EventKind
@@ -52,7 +52,7 @@ public:
 
     /** Message thread: the restarted and event flags are delivered to the listeners through this
         notifier from now on. Before, they are only raised. */
-    void attachTo (EngineNotifier& notifier);
+    void attachTo (FlagSweeper& notifier);
 
     /** Audio thread: restarts at a beat position (a non-finite position counts as 0). */
     void startAt (double beats) noexcept;
@@ -109,7 +109,7 @@ public:
     void removeListener (Listener* listener);
 
     /** Message thread: tells the listeners what was raised since the last delivery (restarted
-        first, then event; listeners from the last added to the first). The notifier calls it. */
+        first, then event; listeners from the last added to the first). The sweeper calls it. */
     void deliverNotifications();
 
 private:
@@ -151,6 +151,6 @@ private:
     int numEvents = 0;
     juce::Array<Listener*> listeners;
 
-    EngineNotifier* notifier = nullptr;
+    FlagSweeper* notifier = nullptr;
     int notifierNumber = -1;
 };

@@ -66,7 +66,7 @@ DrumMap::~DrumMap()
         notifier->remove (notifierNumber);
 }
 
-void DrumMap::attachTo (EngineNotifier& notifierToUse)
+void DrumMap::attachTo (FlagSweeper& notifierToUse)
 {
     jassert (notifier == nullptr);
     notifierNumber = notifierToUse.add (*this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/EngineNotifier.h"
+#include "parameters/FlagSweeper.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -23,8 +23,8 @@ class FileChooser;
     The audio thread looks notes up, reads the first notes and may learn a note; the message thread
     loads, saves and restores. No lock guards the tables: every entry is a 32-bit atomic, so a
     reader sees the old or the new instrument of a note. Off the message thread a change only raises
-    a flag; once attached to an EngineNotifier, onChange follows on the message thread. */
-class DrumMap : private EngineNotifier::Client
+    a flag; once attached to a FlagSweeper, onChange follows on the message thread. */
+class DrumMap : private FlagSweeper::Client
 {
 public:
     static constexpr int numNotes = 128;
@@ -58,8 +58,8 @@ public:
     DrumMap (const DrumMap&) = delete;
     DrumMap& operator= (const DrumMap&) = delete;
 
-    /** Message thread: changes are told through this notifier from now on. */
-    void attachTo (EngineNotifier& notifier);
+    /** Message thread: changes are told through this sweeper from now on. */
+    void attachTo (FlagSweeper& notifier);
 
     /** Lock-free: the instrument of a note (limited to 0..127), or -1. */
     int getInstrumentForNote (int note) const noexcept;
@@ -120,7 +120,7 @@ private:
     Parameter* const firstNote;
 
     std::atomic<bool> changePending { false };
-    EngineNotifier* notifier = nullptr;
+    FlagSweeper* notifier = nullptr;
     int notifierNumber = -1;
     std::unique_ptr<juce::FileChooser> chooser;
 };

@@ -35,7 +35,7 @@ Sequencer::~Sequencer()
         notifier->remove (notifierNumber);
 }
 
-void Sequencer::attachTo (EngineNotifier& notifierToUse)
+void Sequencer::attachTo (FlagSweeper& notifierToUse)
 {
     jassert (notifier == nullptr);
     notifierNumber = notifierToUse.add (*this);

@@ -3,7 +3,7 @@
 #include "engine/Clock.h"
 #include "engine/PatternBank.h"
 #include "engine/SubStepClockSet.h"
-#include "engine/EngineNotifier.h"
+#include "parameters/FlagSweeper.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -29,8 +29,8 @@ class DrumMap;
     reaches the sequencer only through atomics (steps and settings of the bank, the queued pattern,
     tap mode, the start/stop request). The four notifications are raised as flags and delivered
     on the message thread, in the order started, stopped, pattern changed, step, once attached to
-    an EngineNotifier. */
-class Sequencer : private EngineNotifier::Client
+    a FlagSweeper. */
+class Sequencer : private FlagSweeper::Client
 {
 public:
     static constexpr int numTracks = 17;
@@ -57,8 +57,8 @@ public:
     Sequencer (const Sequencer&) = delete;
     Sequencer& operator= (const Sequencer&) = delete;
 
-    /** Message thread: the notifications (and the clocks' own) are delivered by this notifier. */
-    void attachTo (EngineNotifier& notifier);
+    /** Message thread: the notifications (and the clocks' own) are delivered by this sweeper. */
+    void attachTo (FlagSweeper& notifier);
 
     // Installed by the editor; run on the message thread only.
     std::function<void()> onStarted, onStopped, onPatternChanged, onStep;
@@ -193,6 +193,6 @@ private:
     AppliedTiming appliedTiming;
 
     std::atomic<int> pendingNotifications { 0 };
-    EngineNotifier* notifier = nullptr;
+    FlagSweeper* notifier = nullptr;
     int notifierNumber = -1;
 };

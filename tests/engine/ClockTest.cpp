@@ -284,7 +284,7 @@ struct RecordingListener : Clock::Listener
 
 TEST (Clock, ListenersAreToldOnTheMessageThreadCoalescedLastAddedFirst)
 {
-    TimerEngineNotifier sweeper;
+    FlagSweeper sweeper;
     Clock clock;
     clock.attachTo (sweeper);
     std::vector<juce::String> log;

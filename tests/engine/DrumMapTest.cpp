@@ -417,7 +417,7 @@ TEST (DrumMap, LearnOnTheAudioThreadDuringLoadsStaysInRange)
 
 TEST (DrumMap, ChangesAreToldOnTheMessageThreadCoalesced)
 {
-    TimerEngineNotifier sweeper;
+    FlagSweeper sweeper;
     DrumMapFixture f;
     f.map.attachTo (sweeper);
     int calls = 0;

@@ -21,7 +21,7 @@ void runMessageLoopUntil (Condition&& condition)
 
 TEST (SequencerNotifications, ArriveOnTheMessageThreadCoalescedInOrder)
 {
-    TimerEngineNotifier sweeper;
+    FlagSweeper sweeper;
     SequencerRig rig;
     rig.sequencer.attachTo (sweeper);
     std::vector<juce::String> log;
