@@ -76,4 +76,35 @@ std::vector<double> VoiceRig::render (DrumMachineInstrument& voice, const long n
     }
     return out;
 }
+
+void RecordingTamborelCore::renderBlock (const int numSamples, const bool bypassed)
+{
+    TamborelCore::renderBlock (numSamples, bypassed);
+    for (int t = 0; t < numInstruments; ++t)
+        if (auto* voice = getInstrument (t))
+        {
+            const int n = std::min (numSamples, voice->voiceBuffer.getNumSamples());
+            const double* written = voice->voiceBuffer.getReadPointer (0);
+            if (n > 0)
+                voiceOutputs[(size_t) t].insert (voiceOutputs[(size_t) t].end(), written, written + n);
+        }
+}
+
+CoreVoiceRender::CoreVoiceRender (const double rate, const int blockSize)
+    : player (rate, blockSize, [] (BasePlugin& plugin, ParameterManager& manager) -> std::unique_ptr<DrumMachineCore> {
+          return std::make_unique<RecordingTamborelCore> (plugin, manager);
+      })
+{
+}
+
+std::array<std::vector<double>, DrumMachineCore::numInstruments> CoreVoiceRender::render (const int numSamples)
+{
+    for (auto& output : core().voiceOutputs)
+        output.clear();
+    player.render (numSamples);
+    auto outputs = core().voiceOutputs;
+    for (auto& output : core().voiceOutputs)
+        output.clear();
+    return outputs;
+}
 } // namespace TestSupport

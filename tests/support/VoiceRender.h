@@ -4,7 +4,12 @@
 #include "dsp/voices/MetalOscillatorBank.h"
 #include "dsp/voices/NoiseSource.h"
 
+#include "engine/TamborelCore.h"
+#include "support/EngineRender.h"
+
+#include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class DrumMachineInstrument;
@@ -58,5 +63,34 @@ public:
     NoiseSource noise;
     MetalOscillatorBank bank;
     const int blockSize;
+};
+
+/** The product's core, recording what every instrument wrote into its voice buffer (after its
+    render, before the strips and buses use it). */
+class RecordingTamborelCore : public TamborelCore
+{
+public:
+    using TamborelCore::TamborelCore;
+
+    void renderBlock (int numSamples, bool bypassed) override;
+
+    std::array<std::vector<double>, numInstruments> voiceOutputs;
+};
+
+/** The whole product core in the engine's headless player: notes through noteAt, parameters
+    through the player; render returns each instrument's voice output (empty for an empty slot). */
+class CoreVoiceRender
+{
+public:
+    explicit CoreVoiceRender (double rate, int blockSize = 512);
+
+    EngineRender& engine() noexcept { return player; }
+    RecordingTamborelCore& core() noexcept { return static_cast<RecordingTamborelCore&> (player.core()); }
+    void noteAt (int sample, int instrument, double velocity = 1.0) { player.noteAt (sample, instrument, velocity); }
+
+    std::array<std::vector<double>, DrumMachineCore::numInstruments> render (int numSamples);
+
+private:
+    EngineRender player;
 };
 } // namespace TestSupport
