@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/PresetFileEdits.h"
-#include "core/PluginTestFixtures.h"
+#include "support/PluginTestFixtures.h"
 
 namespace
 {
