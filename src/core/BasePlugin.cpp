@@ -1,6 +1,5 @@
 #include "core/BasePlugin.h"
 
-#include "content/ContentSource.h"
 #include "content/Preset.h"
 #include "core/BasePluginCore.h"
 #include "core/PresetChangeDetector.h"
@@ -86,11 +85,8 @@ BasePlugin::~BasePlugin()
 
     temporaryFolder.deleteRecursively();
     logger.reset();
-    // Sources write their pending tag and favourite files while they go; the detector stops
-    // listening before the parameters it listens to go.
-    factoryContentSource.reset();
+    // The detector stops listening before the parameters it listens to go.
     presetChangeDetector.reset();
-    userContentSource.reset();
     currentPreset.reset();
     contentChangeNotificator.cancelPendingUpdate();
 

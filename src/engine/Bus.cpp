@@ -1,8 +1,7 @@
 #include "engine/Bus.h"
 
 #include "engine/BusEffects.h"
-
-#include <cstdlib>
+#include "engine/DrumMachineParameterManager.h"
 
 Bus::Bus (const SampleRateConstants& sampleRateConstants, int busIndex, int order)
     : buffer (2, 2048),
@@ -58,13 +57,11 @@ void Bus::prepare (int blockSize, int capacity)
 void Bus::setFxOrder (int order) noexcept
 {
     fxOrder = order;
-    int rest = order;
-    for (int slot = numSlots - 1; slot >= 0; --slot)
-    {
-        // A negative order (never set by the parameters) gives no negative FX id.
-        fxSlots[(size_t) slot] = std::abs (rest % 10);
-        rest /= 10;
-    }
+    int digits[numSlots] {};
+    splitFxOrder (order, digits);
+    // Digits of a negative order (never set by the parameters) name no effect: the slot passes.
+    for (int slot = 0; slot < numSlots; ++slot)
+        fxSlots[(size_t) slot] = digits[slot];
 }
 
 void Bus::render (int n, BusEffects& effects, BusSourceProvider& sources, const Bus* sender) noexcept

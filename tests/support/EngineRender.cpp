@@ -1,7 +1,8 @@
 #include "support/EngineRender.h"
 
 #include "core/BasePlugin.h"
-#include "parameters/ParameterManager.h"
+#include "engine/TamborelParameterManager.h"
+#include "parameters/Parameter.h"
 #include "support/TestVoices.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,16 @@ namespace
 class EnginePlugin : public BasePlugin
 {
 public:
-    EnginePlugin() : BasePlugin (std::make_unique<ParameterManager>()) { addStripCopies(); }
+    EnginePlugin() : BasePlugin (std::make_unique<TamborelParameterManager> (nullptr))
+    {
+        auto& manager = getDrumMachineManager();
+        manager.createStripParameters();
+        manager.createOutputRoutingParameters();
+        manager.createRoutingEnabledParameters();
+        manager.createPresetNameParameters();
+    }
+
+    DrumMachineParameterManager& getDrumMachineManager() { return static_cast<DrumMachineParameterManager&> (getParameterManager()); }
 
     juce::String getProductName() const override { return "Engine Render"; }
     juce::String getShortProductName() const override { return "EngineRender"; }
@@ -38,28 +48,6 @@ public:
     }
 
     DrumMachineCore* core = nullptr;
-
-private:
-    /** The instruments' copies of the 32 strip templates, where the manager has none. */
-    void addStripCopies()
-    {
-        auto* manager = &getParameterManager();
-        for (int t = 0; t < DrumMachineCore::numInstruments; ++t)
-        {
-            for (int row = 145; row <= 176; ++row)
-            {
-                const int index = EngineRender::stripIndex (t, row);
-                if (manager->getParameter (index) != nullptr)
-                    continue;
-                if (auto* prototype = manager->getParameter (row))
-                {
-                    auto copy = prototype->clone (index, juce::String (t) + " " + prototype->getName());
-                    copy->copyValueFrom (*prototype, false);
-                    manager->addParameter (std::move (copy));
-                }
-            }
-        }
-    }
 };
 } // namespace
 
@@ -87,7 +75,7 @@ EngineRender::EngineRender (double sampleRate, int size, const CoreFactory& make
     : rate (sampleRate), blockSize (size)
 {
     auto enginePlugin = std::make_unique<EnginePlugin>();
-    engineCore = makeCore (*enginePlugin, enginePlugin->getParameterManager());
+    engineCore = makeCore (*enginePlugin, enginePlugin->getDrumMachineManager());
     enginePlugin->core = engineCore.get();
     hostPlugin = std::move (enginePlugin);
 
@@ -98,11 +86,6 @@ EngineRender::EngineRender (double sampleRate, int size, const CoreFactory& make
     // As the plug-in starts: every value pushed, then the host prepares (which snaps every
     // smoothed value to its target).
     engineCore->pushAllParameters();
-    // Every strip at unity level (n = 0.5 is 0 dB on the strip-level law), whatever kind the
-    // manager gives the copies.
-    for (int t = 0; t < DrumMachineCore::numInstruments; ++t)
-        if (manager().getParameter (stripIndex (t, 170)) != nullptr)
-            setStripNormalised (t, 170, 0.5f);
     hostPlugin->prepareFromHost (rate, blockSize);
     for (int t = 0; t < DrumMachineCore::numInstruments; ++t)
         setAudible (t, true);
@@ -114,7 +97,7 @@ EngineRender::~EngineRender()
     hostPlugin.reset();
 }
 
-ParameterManager& EngineRender::manager() noexcept { return hostPlugin->getParameterManager(); }
+DrumMachineParameterManager& EngineRender::manager() noexcept { return static_cast<DrumMachineParameterManager&> (hostPlugin->getParameterManager()); }
 BasePlugin& EngineRender::plugin() noexcept { return *hostPlugin; }
 
 Parameter& EngineRender::parameter (int index)
@@ -128,6 +111,18 @@ Parameter& EngineRender::parameter (int index)
 
 void EngineRender::handOver (Parameter& p)
 {
+    // The plug-in's own part: routing values and routing-enabled switches are stored without the
+    // core lock; everything goes to the core too, as the plug-in hands every value over.
+    const int index = p.getIndex();
+    if (index >= 500 && index < 500 + OutputMixer::numSources)
+        setOutputRouting (index - 500, p.getIntValue());
+    else if (index >= 560 && index < 560 + DrumMachineCore::numInstruments)
+        setRoutingEnabled (OutputMixer::firstInstrumentSource + index - 560, p.getBoolValue());
+    else if (index >= 552 && index < 555)
+        setRoutingEnabled (OutputMixer::firstTriggerSource + index - 552, p.getBoolValue());
+    else if (index == 550 || index == 551)
+        setRoutingEnabled (OutputMixer::bus1Source + index - 550, p.getBoolValue());
+
     const juce::ScopedLock lock (hostPlugin->getCoreLock());
     engineCore->parameterChanged (&p);
 }

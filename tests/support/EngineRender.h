@@ -9,6 +9,7 @@
 #include <vector>
 
 class BasePlugin;
+class DrumMachineParameterManager;
 class ParameterManager;
 
 // The one headless player of the engine: a core (test voices, or the product's core) in a
@@ -56,7 +57,7 @@ public:
     ~EngineRender();
 
     DrumMachineCore& core() noexcept { return *engineCore; }
-    ParameterManager& manager() noexcept;
+    DrumMachineParameterManager& manager() noexcept;
     BasePlugin& plugin() noexcept;
     double getSampleRate() const noexcept { return rate; }
     int getBlockSize() const noexcept { return blockSize; }
