@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Developer entry point for a Debian 12 machine.
 #   tools/dev.sh play   install dependencies, build Release, install VST3 + LV2, start the Standalone
-#   tools/dev.sh test   install dependencies, build, run the whole test suite
+#   tools/dev.sh test   install dependencies, build, run the whole test suite (what CI runs)
+#   tools/dev.sh sanitize   Debug build of the unit suites with AddressSanitizer and
+#                           UndefinedBehaviorSanitizer (-Werror on our sources), then run them.
+#                           Not part of CI: a second full build would take CI past its time on
+#                           two cores.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -55,12 +59,21 @@ case "$mode" in
         ;;
     test)
         install_dependencies
-        configure_and_build "$here/build" Release
+        # CI builds no benchmarks: they are measured by hand, never run by CI.
+        configure_and_build "$here/build" Release -DTAMBOREL_BUILD_BENCH=OFF
         cd "$here/build"
         ctest --output-on-failure --parallel "$jobs" --timeout 600
         ;;
+    sanitize)
+        install_dependencies
+        configure_and_build "$here/build-sanitize" Debug -DTAMBOREL_SANITIZE=ON \
+            -DTAMBOREL_BUILD_BENCH=OFF -DTAMBOREL_BUILD_HOST_TESTS=OFF
+        cd "$here/build-sanitize"
+        ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --output-on-failure --parallel "$jobs" --timeout 1200
+        ;;
     *)
-        echo "usage: tools/dev.sh play|test" >&2
+        echo "usage: tools/dev.sh play|test|sanitize" >&2
         exit 2
         ;;
 esac

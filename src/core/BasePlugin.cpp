@@ -1,5 +1,6 @@
 #include "core/BasePlugin.h"
 
+#include "content/ContentSource.h"
 #include "content/Preset.h"
 #include "core/BasePluginCore.h"
 #include "core/PresetChangeDetector.h"
@@ -85,8 +86,11 @@ BasePlugin::~BasePlugin()
 
     temporaryFolder.deleteRecursively();
     logger.reset();
-    // The detector stops listening before the parameters it listens to go.
+    // Sources write their pending tag and favourite files while they go; the detector stops
+    // listening before the parameters it listens to go.
+    factoryContentSource.reset();
     presetChangeDetector.reset();
+    userContentSource.reset();
     currentPreset.reset();
     contentChangeNotificator.cancelPendingUpdate();
 

@@ -24,6 +24,8 @@
 class BasePluginCore;
 class BasePluginEditor;
 class EnumParameter;
+class ContentItem;
+class ContentSource;
 class ParameterManager;
 class Preset;
 class PresetChangeDetector;
@@ -301,6 +303,21 @@ public:
     void setCurrentItemInfo (int kind, const ContentItemInfo& info);
 
     virtual PresetChangeDetector* getPresetChangeDetector (int kind);
+    /** The kind's user folder source and factory package source; null when it has none. */
+    virtual ContentSource* getUserContentSource (int kind);
+    virtual ContentSource* getFactoryContentSource (int kind);
+    /** The factory source of the main kind (null without a main kind or a package). */
+    ContentSource* getMainFactorySource() const noexcept { return factoryContentSource.get(); }
+    /** The key that checks the factory packages: "exponent,modulus" in hexadecimal, empty for
+        the one this build embeds. */
+    virtual juce::String getPackagePublicKey();
+    /** Message thread: the kind's user source when it lists the name (ignoring case), otherwise
+        its factory source, which may be null and is not asked. */
+    virtual ContentSource* findContentSourceOfItem (const juce::String& itemName, int kind);
+    /** Message thread: the listed item of that name in that source, or null. */
+    virtual ContentItem* findContentItem (const juce::String& itemName, int kind);
+    /** Message thread: loads the item through its source; true when it was loaded. */
+    virtual bool loadContentItem (const juce::String& itemName, int kind);
     virtual juce::File getUserPresetsFolder (int kind);
     /** Where the kind's sources keep their tagging and favourites files. */
     virtual juce::File getContentSettingsFolder (int kind);
@@ -381,6 +398,7 @@ private:
     void openDeveloperLog();
     void registerAsListener();
     void setUpMainPresetKind();
+    juce::File findMainFactoryPackage();
     void restoreEditorState (const juce::XmlElement& element);
     void deliverPendingEditorState();
     void fillHostSlots();
@@ -431,6 +449,7 @@ private:
     std::array<ContentItemInfo, numContentKinds> currentItemInfos;
     std::unique_ptr<Preset> currentPreset;
     std::unique_ptr<PresetChangeDetector> presetChangeDetector;
+    std::unique_ptr<ContentSource> userContentSource, factoryContentSource;
 
     // The editor's part of a state applied off the message thread, waiting for it.
     juce::CriticalSection pendingEditorStateLock;

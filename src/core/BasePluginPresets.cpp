@@ -3,6 +3,8 @@
 #include "core/BasePlugin.h"
 
 #include "content/Preset.h"
+#include "content/PresetsDirectoryContent.h"
+#include "content/PresetsPackageContent.h"
 #include "core/BasePluginCore.h"
 #include "core/PresetChangeDetector.h"
 #include "parameters/ParameterManager.h"
@@ -93,6 +95,45 @@ void BasePlugin::reloadCurrentPreset (int kind)
 PresetChangeDetector* BasePlugin::getPresetChangeDetector (int kind)
 {
     return kind == 0 ? presetChangeDetector.get() : nullptr;
+}
+
+ContentSource* BasePlugin::getUserContentSource (int kind)
+{
+    return kind == 0 ? userContentSource.get() : nullptr;
+}
+
+ContentSource* BasePlugin::getFactoryContentSource (int kind)
+{
+    return kind == 0 ? factoryContentSource.get() : nullptr;
+}
+
+juce::String BasePlugin::getPackagePublicKey() { return {}; }
+
+ContentSource* BasePlugin::findContentSourceOfItem (const juce::String& itemName, int kind)
+{
+    if (auto* user = getUserContentSource (kind); user != nullptr && user->findItem (itemName) != nullptr)
+        return user;
+    return getFactoryContentSource (kind);
+}
+
+ContentItem* BasePlugin::findContentItem (const juce::String& itemName, int kind)
+{
+    auto* source = findContentSourceOfItem (itemName, kind);
+    return source != nullptr ? source->findItem (itemName) : nullptr;
+}
+
+bool BasePlugin::loadContentItem (const juce::String& itemName, int kind)
+{
+    auto* source = findContentSourceOfItem (itemName, kind);
+    if (source == nullptr)
+        return false;
+
+    const auto* item = source->findItem (itemName);
+    if (item == nullptr || item->source != source || ! source->loadItem (*item))
+        return false;
+
+    notifyContentChanged (kind);
+    return true;
 }
 
 juce::File BasePlugin::getUserPresetsFolder (int kind)
@@ -280,4 +321,31 @@ void BasePlugin::setUpMainPresetKind()
     parameterManager->takeStartupSnapshot();
 
     addNamedFolder ("UserPresets", getNamedFolder ("UserStore").getChildFile (getMainPresetKindName()), true);
+
+    const auto extension = getPresetFileExtension (0);
+    userContentSource = std::make_unique<PresetsDirectoryContent<Preset>> (*this, "User", 0, getUserPresetsFolder (0), extension);
+
+    const auto package = findMainFactoryPackage();
+    if (package != juce::File())
+    {
+        factoryContentSource = std::make_unique<PresetsPackageContent<Preset>> (*this, 0, package, extension, getPackagePublicKey());
+        factoryContentSource->scanItems (false);
+    }
+}
+
+juce::File BasePlugin::findMainFactoryPackage()
+{
+    const auto appData = getNamedFolder ("AppData");
+    if (appData == juce::File())
+        return {};
+
+    const auto folder = appData.getChildFile ("Presets");
+    const auto named = folder.getChildFile (getMainPresetKindName() + ".orvopkg");
+    if (named.existsAsFile())
+        return named;
+
+    // Else the first factory package the listing gives, files only and not in sub-folders.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*Factory*.orvopkg", juce::File::findFiles))
+        return entry.getFile();
+    return {};
 }

@@ -47,6 +47,7 @@ public:
     int getMainPresetParameterCount() override { return mainCount; }
     juce::String getMainPresetVersion() override { return mainVersion; }
 
+    juce::String getPackagePublicKey() override { return packageKey; }
     const char* getFactoryStateData() override { return factoryState.isEmpty() ? nullptr : factoryState.toRawUTF8(); }
     int getFactoryStateSize() override { return (int) factoryState.getNumBytesAsUTF8(); }
     void factoryStateLoaded() override { ++factoryStateCalls; }
@@ -57,6 +58,7 @@ public:
     int mainCount = noteIndex + 1;
     juce::String mainVersion { "2.0.3" };
     juce::String factoryState;
+    juce::String packageKey;
     int factoryStateCalls = 0;
 };
 } // namespace PluginTests

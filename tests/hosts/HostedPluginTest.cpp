@@ -333,7 +333,7 @@ TEST_P (HostedPluginTest, AnEditedChunkCarriesItsQualitiesIntoASecondInstance)
 TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
 {
     // Needs a display: registered a second time to run under Xvfb, skipped where there is none.
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_TEST_HOST_HEADLESS", {}).isNotEmpty())
         GTEST_SKIP() << "no display";
 
     const auto plugin = loadAt (44100.0, 512);

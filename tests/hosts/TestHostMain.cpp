@@ -37,6 +37,16 @@ int main (int argc, char** argv)
 {
     const TestSupport::IsolatedEnvironment environment;
     ::testing::InitGoogleTest (&argc, argv);
+
+    // Without a display JUCE falls back to ":0", where another test's virtual X server may run
+    // for a moment: the hosted editors would open on it and the whole run would end when that
+    // server goes. A display name that names no server keeps the run headless.
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        setenv ("TAMBOREL_TEST_HOST_HEADLESS", "1", 1);
+        setenv ("DISPLAY", ":-1", 1);
+    }
+
     auto* atomKeeper = createWindowManagerAtoms();
 
     int result = 0;
