@@ -219,7 +219,12 @@ bool Preset::readFromStream (juce::InputStream& stream, ParameterManager* manage
 juce::String Preset::decodeDocumentBytes (const void* data, size_t size)
 {
     // JUCE's decoder makes exactly these choices; an odd trailing byte of UTF-16 text is dropped.
-    return juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+    // It reads one character at the end of the bytes it is given (a file holding only a
+    // byte-order mark ends there), so it gets a copy followed by zeros.
+    const auto count = juce::jmin (size, (size_t) std::numeric_limits<int>::max() - 4);
+    juce::MemoryBlock padded (data, count);
+    padded.setSize (count + 4, true);
+    return juce::String::createStringFromData (padded.getData(), (int) count);
 }
 
 //==================================================================================================

@@ -41,7 +41,7 @@ const juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::S
     UTF-8 mark skipped; JUCE's decoder makes exactly these choices. */
 juce::String decodeDocumentText (const void* data, size_t size)
 {
-    return juce::String::createStringFromData (data, (int) size);
+    return Preset::decodeDocumentBytes (data, size);
 }
 } // namespace
 
