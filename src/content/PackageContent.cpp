@@ -3,8 +3,13 @@
 #include "content/StringLists.h"
 #include "core/SafeFileWriter.h"
 
+#include <zlib.h>
+
 namespace
 {
+/** Content entries are documents; anything larger is not exported. */
+constexpr juce::int64 maximumExportBytes = 256 * 1024 * 1024;
+
 int lastSeparatorIn (const juce::String& entryName)
 {
     return juce::jmax (entryName.lastIndexOfChar ('/'), entryName.lastIndexOfChar ('\\'));
@@ -114,12 +119,24 @@ juce::String PackageContent::exportItemTo (const juce::String& itemName, const j
     if (entry == nullptr || stream == nullptr || ! isLegalItemName (itemName))
         return {};
 
+    // The entry is read whole and checked (its size, and the checksum the archive records)
+    // before anything is written, so a damaged entry leaves no file and keeps an earlier export.
+    juce::MemoryBlock bytes;
+    if (entry->uncompressedSize < 0 || entry->uncompressedSize > maximumExportBytes
+        || stream->readIntoMemoryBlock (bytes, (ssize_t) entry->uncompressedSize + 1) != (size_t) entry->uncompressedSize)
+        return {};
+
+    juce::uint32 recorded = 0;
+    if (package->getEntryChecksum (entryName, recorded)
+        && recorded != (juce::uint32) crc32 (0, static_cast<const Bytef*> (bytes.getData()), (uInt) bytes.getSize()))
+        return {};
+
     const auto exportFolder = destination.getChildFile (getName());
     if (! exportFolder.isDirectory() && ! exportFolder.createDirectory())
         return {};
 
     const auto target = exportFolder.getChildFile (itemName + extension);
-    if (! SafeFileWriter::writeFromStream (target, *stream, entry->uncompressedSize))
+    if (! SafeFileWriter::writeData (target, bytes.getData(), bytes.getSize()))
         return {};
     return target.getFullPathName();
 }

@@ -30,8 +30,9 @@ public:
     void scanItems (bool force) override;
     bool loadItem (const ContentItem& item) override;
     juce::String getItemText (const juce::String& name) override;
-    /** Copies the entry, checked against its size, into the sub-folder named after the source;
-        an earlier export stays and nothing is left when the copy fails. */
+    /** Copies the entry, checked against its size and the checksum its archive records, into the
+        sub-folder named after the source; an earlier export stays and nothing is left when the
+        check or the copy fails. */
     juce::String exportItemTo (const juce::String& name, const juce::File& folder) override;
 
     /** A new stream on the item's entry; null when the package is empty, the entry is missing or

@@ -56,7 +56,10 @@ PackageFile::PackageFile (const juce::File& file, const juce::String& publicKey)
                 if (innerArchive->getNumEntries() == 0)
                     innerArchive.reset();
                 else
+                {
                     readManifest();
+                    readChecksums();
+                }
             }
         }
     }
@@ -103,4 +106,52 @@ std::unique_ptr<juce::InputStream> PackageFile::openContentEntry (const juce::St
 
     const auto* entry = innerArchive->getEntry (entryName, false);
     return entry != nullptr ? std::unique_ptr<juce::InputStream> (innerArchive->createStreamForEntry (*entry)) : nullptr;
+}
+
+void PackageFile::readChecksums()
+{
+    // The zip directory's end record lies within the last 64 KiB + 22 bytes of the archive.
+    const auto total = contentStream->getTotalLength();
+    const auto tailStart = juce::jmax ((juce::int64) 0, total - 65557);
+    juce::MemoryBlock tail;
+    if (! contentStream->setPosition (tailStart)
+        || contentStream->readIntoMemoryBlock (tail, (ssize_t) (total - tailStart)) != (size_t) (total - tailStart))
+        return;
+
+    const auto* t = static_cast<const juce::uint8*> (tail.getData());
+    for (auto i = (juce::int64) tail.getSize() - 22; i >= 0; --i)
+    {
+        if (juce::ByteOrder::littleEndianInt (t + i) != 0x06054b50)
+            continue;
+
+        const auto directorySize = (juce::int64) juce::ByteOrder::littleEndianInt (t + i + 12);
+        const auto directoryStart = (juce::int64) juce::ByteOrder::littleEndianInt (t + i + 16);
+        juce::MemoryBlock directory;
+        if (directoryStart + directorySize > total || ! contentStream->setPosition (directoryStart)
+            || contentStream->readIntoMemoryBlock (directory, (ssize_t) directorySize) != (size_t) directorySize)
+            return;
+
+        const auto* d = static_cast<const juce::uint8*> (directory.getData());
+        for (size_t pos = 0; pos + 46 <= directory.getSize();)
+        {
+            if (juce::ByteOrder::littleEndianInt (d + pos) != 0x02014b50)
+                break;
+            const auto nameLength = (size_t) juce::ByteOrder::littleEndianShort (d + pos + 28);
+            if (pos + 46 + nameLength > directory.getSize())
+                break;
+            checksums.set (juce::String::fromUTF8 (reinterpret_cast<const char*> (d + pos + 46), (int) nameLength),
+                           juce::ByteOrder::littleEndianInt (d + pos + 16));
+            pos += 46 + nameLength + juce::ByteOrder::littleEndianShort (d + pos + 30)
+                   + juce::ByteOrder::littleEndianShort (d + pos + 32);
+        }
+        return;
+    }
+}
+
+bool PackageFile::getEntryChecksum (const juce::String& entryName, juce::uint32& checksum) const
+{
+    if (! checksums.contains (entryName))
+        return false;
+    checksum = checksums[entryName];
+    return true;
 }

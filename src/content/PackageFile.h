@@ -46,15 +46,21 @@ public:
 
     const Manifest& getManifest() const noexcept { return manifest; }
 
+    /** The CRC-32 the inner archive's directory records for the entry; false when it has none. */
+    bool getEntryChecksum (const juce::String& entryName, juce::uint32& checksum) const;
+
     static constexpr const char* manifestEntryName = "__desc__";
 
 private:
     void readManifest();
+    /** Reads the CRC-32 of every entry from the inner archive's central directory. */
+    void readChecksums();
 
     std::unique_ptr<juce::ZipFile> outerArchive;
     std::unique_ptr<juce::InputStream> contentStream;
     std::unique_ptr<juce::ZipFile> innerArchive;
     Manifest manifest;
+    juce::HashMap<juce::String, juce::uint32> checksums;
 
     JUCE_LEAK_DETECTOR (PackageFile)
 };

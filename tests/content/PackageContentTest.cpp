@@ -140,6 +140,28 @@ TEST_F (PackageContentTest, ADamagedEntryIsListedButNeitherLoadsNorExports)
     EXPECT_NE (source->exportItemTo ("Good", destination), "");
 }
 
+TEST_F (PackageContentTest, ADamagedStoredEntryFailsItsChecksumAndIsNotExported)
+{
+    // Stored entries have no compression to fail: only the recorded checksum shows the damage.
+    auto inner = makeZip ({ { "Good.txi", itemText ("good") }, { "Broken.txi", itemText ("broken but readable") } }, 0);
+    const auto offset = dataOffsetOf (inner, "Broken.txi");
+    ASSERT_GT (offset, 0u);
+    static_cast<char*> (inner.getData())[offset + 15] ^= 0x20;
+
+    auto source = makeSource (inner);
+    const auto destination = root.folder.getChildFile ("out");
+    EXPECT_EQ (source->exportItemTo ("Broken", destination), "");
+    EXPECT_FALSE (destination.getChildFile ("Factory/Broken.txi").exists());
+
+    const auto good = source->exportItemTo ("Good", destination);
+    ASSERT_NE (good, "");
+    EXPECT_EQ (juce::File (good).loadFileAsString(), itemText ("good"));
+
+    juce::uint32 checksum = 0;
+    EXPECT_TRUE (source->getPackage().getEntryChecksum ("Good.txi", checksum));
+    EXPECT_FALSE (source->getPackage().getEntryChecksum ("Missing.txi", checksum));
+}
+
 TEST_F (PackageContentTest, AnUnsignedPackageListsNothing)
 {
     auto inner = standardInner();
