@@ -48,6 +48,13 @@ int main (int argc, char** argv)
     }
 
     auto* atomKeeper = createWindowManagerAtoms();
+    // A display that names no running server (DISPLAY=:199 in a build shell) is no display either:
+    // opening an editor there ends the process.
+    if (atomKeeper == nullptr)
+    {
+        setenv ("TAMBOREL_TEST_HOST_HEADLESS", "1", 1);
+        setenv ("DISPLAY", ":-1", 1);
+    }
 
     int result = 0;
     {
