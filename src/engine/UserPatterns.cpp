@@ -1,0 +1,127 @@
+#include "engine/UserPatterns.h"
+
+#include "core/BasePlugin.h"
+#include "engine/Pattern.h"
+#include "engine/PatternFiles.h"
+#include "engine/PatternImportMap.h"
+
+UserPatterns::UserPatterns (PatternContentHost& host)
+    : PatternContent (host),
+      DirectoryContent (host.getPatternPlugin(), "User", patternKind,
+                        host.getPatternPlugin().getUserPresetsFolder (patternKind),
+                        host.getPatternPlugin().getPresetFileExtension (patternKind))
+{
+}
+
+juce::String UserPatterns::getFileExtensionsText()
+{
+    return patternFileWildcard (patternSourceFromProductCode (getOwner().getProductCode()));
+}
+
+ContentItem UserPatterns::readItemInfo (const juce::File& file)
+{
+    // Every file is listed whatever it holds; one without a pattern document shows no information.
+    Pattern pattern;
+    pattern.loadFromFile (file);
+    auto info = pattern.itemInfo;
+    info.path = itemPath (getName(), file.getFileNameWithoutExtension());
+    return { this, pattern.getName(), info };
+}
+
+juce::String UserPatterns::currentStateText()
+{
+    return getDrumMachine().getSelectedPattern().toXmlText (true);
+}
+
+bool UserPatterns::saveCurrentStateTo (const juce::File& file)
+{
+    return getDrumMachine().getSelectedPattern().saveToFile (file);
+}
+
+std::unique_ptr<ContentItem> UserPatterns::importFileTo (const juce::File& source, const juce::File& target)
+{
+    const int ownSource = patternSourceFromProductCode (getOwner().getProductCode());
+    const int fileSource = patternSourceFromFileExtension (source.getFileExtension());
+    if (fileSource < 0 || ! source.existsAsFile())
+        return nullptr;
+
+    Pattern read;
+    if (fileSource == ownSource)
+    {
+        read.loadFromFile (source);
+    }
+    else
+    {
+        const auto element = PatternFiles::parseDocument (source.loadFileAsString());
+        const auto tree = element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
+        read.readFromValueTree (getDrumMachine().getPatternImportMap (fileSource).convertPattern (tree));
+    }
+
+    Pattern pattern;
+    pattern.copyFrom (read);
+    if (pattern.isEmpty() || ! PatternFiles::replaceWithText (target, pattern.toXmlText (false)))
+        return nullptr;
+
+    const auto itemName = target.getFileNameWithoutExtension();
+    auto info = pattern.itemInfo;
+    info.path = itemPath (getName(), itemName);
+    return std::make_unique<ContentItem> (this, itemName, info);
+}
+
+bool UserPatterns::loadFile (const juce::File& file)
+{
+    auto pattern = readPatternFile (file);
+    if (pattern == nullptr)
+        return false;
+
+    loadAsCurrentPattern (*pattern, getName(), file.getFileNameWithoutExtension());
+    return true;
+}
+
+bool UserPatterns::applyText (const juce::String& text)
+{
+    auto pattern = readPatternText (text, {});
+    if (pattern == nullptr)
+        return false;
+
+    getDrumMachine().loadPatternIntoSelectedSlot (*pattern);
+    return true;
+}
+
+bool UserPatterns::writeTagsToFile (const juce::File& file, const juce::StringArray& tags)
+{
+    return editInfo (file, [&tags] (ContentItemInfo& info) { info.tags = tags; });
+}
+
+bool UserPatterns::writeAuthorToFile (const juce::File& file, const juce::String& author)
+{
+    return editInfo (file, [&author] (ContentItemInfo& info) { info.author = author; });
+}
+
+bool UserPatterns::writeDescriptionToFile (const juce::File& file, const juce::String& desc)
+{
+    return editInfo (file, [&desc] (ContentItemInfo& info) { info.desc = desc; });
+}
+
+bool UserPatterns::editInfo (const juce::File& file, const std::function<void (ContentItemInfo&)>& change)
+{
+    const auto read = readPatternFile (file);
+    if (read == nullptr)
+        return false;
+
+    change (read->itemInfo);
+    Pattern edited;
+    edited.copyFrom (*read);
+
+    if (! PatternFiles::replaceWithText (file, edited.toXmlText (false)))
+        return false;
+
+    const auto path = itemPath (getName(), file.getFileNameWithoutExtension());
+    if (getDrumMachine().getSelectedPattern().itemInfo.path == path)
+    {
+        auto info = edited.itemInfo;
+        info.path = path;
+        getDrumMachine().setSelectedPatternItemInfo (info);
+    }
+    return true;
+}
