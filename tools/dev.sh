@@ -21,6 +21,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     jalv jackd2 jack-capture sox lilv-utils xvfb xauth valgrind
+    python3-mido
     fonts-dejavu-core fonts-dejavu-extra
 )
 

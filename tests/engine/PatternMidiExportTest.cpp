@@ -4,6 +4,8 @@
 
 #include "engine/Pattern.h"
 
+#include <functional>
+
 namespace
 {
 struct Note
@@ -181,5 +183,149 @@ TEST (PatternMidiExport, ExportWritesTheFileWithoutTheStar)
     juce::MidiFile file;
     ASSERT_TRUE (file.readFrom (in, false));
     EXPECT_EQ (file.getTrack (0)->getNumEvents(), 3 + 1) << "name, on, off and the end of the track";
+    folder.deleteRecursively();
+}
+
+// --- Read back by an outside reader -------------------------------------------------------------
+
+namespace
+{
+/** Debian's own interpreter: the outside reader is its packaged mido, not whatever python3 a
+    search path offers first. */
+const char* const debianPython = "/usr/bin/python3";
+
+/** Prints the file as mido reads it: "type", "tpb", "tracks", then per track its name and its
+    note events with absolute ticks (a note-on of velocity 0 counts as an off). */
+const char* const midoListing = R"(
+import sys, mido
+f = mido.MidiFile(sys.argv[1])
+print('type', f.type)
+print('tpb', f.ticks_per_beat)
+print('tracks', len(f.tracks))
+for track in f.tracks:
+    tick = 0
+    for m in track:
+        tick += m.time
+        if m.type == 'track_name':
+            print('name', m.name)
+        elif m.type in ('note_on', 'note_off'):
+            on = m.type == 'note_on' and m.velocity > 0
+            print('on' if on else 'off', tick, m.note, m.velocity if on else 0, m.channel)
+)";
+
+/** The outside reader's output; empty when it could not run. */
+juce::String runProcess (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return {};
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return process.getExitCode() == 0 ? output : juce::String();
+}
+
+bool midoIsAvailable()
+{
+    return juce::File (debianPython).existsAsFile()
+        && runProcess ({ debianPython, "-c", "import mido; print(mido.__version__)" }).isNotEmpty();
+}
+
+struct MidoReading
+{
+    int type = -1, ticksPerBeat = -1, tracks = -1;
+    juce::String trackName;
+    std::vector<Note> notes;
+};
+
+MidoReading readWithMido (const Pattern& pattern, const juce::File& folder)
+{
+    const auto file = folder.getChildFile ("pattern.mid");
+    juce::MemoryOutputStream bytes;
+    EXPECT_TRUE (pattern.createMidiFile (productNotes()).writeTo (bytes, 1));
+    EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+
+    MidoReading reading;
+    const auto output = runProcess ({ debianPython, "-c", midoListing, file.getFullPathName() });
+    EXPECT_TRUE (output.isNotEmpty()) << "mido could not read the file";
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        auto words = juce::StringArray::fromTokens (line, " ", {});
+        if (words.isEmpty())
+            continue;
+        const auto key = words[0];
+        if (key == "type")
+            reading.type = words[1].getIntValue();
+        else if (key == "tpb")
+            reading.ticksPerBeat = words[1].getIntValue();
+        else if (key == "tracks")
+            reading.tracks = words[1].getIntValue();
+        else if (key == "name")
+            reading.trackName = line.fromFirstOccurrenceOf ("name ", false, false);
+        else if (key == "on" || key == "off")
+        {
+            EXPECT_EQ (words[4], "0") << "channel 1";
+            reading.notes.push_back ({ words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue(), key == "on" });
+        }
+    }
+    return reading;
+}
+} // namespace
+
+TEST (PatternMidiExport, MidoReadsTheSameFile)
+{
+    if (! midoIsAvailable())
+        GTEST_SKIP() << "python3-mido is not installed for " << debianPython << " (tools/dev.sh installs it)";
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("tamborel-mido-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    folder.createDirectory();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (Pattern&)> setUp;
+        std::vector<std::pair<int, int>> ons; // tick, velocity
+    };
+    const Case cases[] = {
+        { "bass drum every fourth step", [] (Pattern& p) { fill (p, 0, "o...o...o...o..."); },
+          { { 0, 64 }, { 960, 64 }, { 1920, 64 }, { 2880, 64 } } },
+        { "1/8 triplet", [] (Pattern& p) { p.setRate (3); p.setModifier (2); fill (p, 0, "ooo"); },
+          { { 0, 64 }, { 320, 64 }, { 640, 64 } } },
+        { "1/16 dotted", [] (Pattern& p) { p.setModifier (1); fill (p, 0, "ooo"); },
+          { { 0, 64 }, { 360, 64 }, { 720, 64 } } },
+        { "shuffle 100", [] (Pattern& p) { p.setShuffle (100); fill (p, 0, "oooo"); },
+          { { 0, 64 }, { 326, 64 }, { 480, 64 }, { 806, 64 } } },
+        { "accented flam 50/50", [] (Pattern& p) { p.setFlamGraceDelay (50); p.setGraceVolume (50); fill (p, 0, "X"); },
+          { { 0, 48 }, { 120, 96 } } },
+        { "four sub-steps to 25 %", [] (Pattern& p) { p.setNormalVelocity (96); p.setEndVolume (25); fill (p, 0, "4"); },
+          { { 0, 96 }, { 60, 72 }, { 120, 48 }, { 180, 24 } } },
+        { "end volume 40 % on 100", [] (Pattern& p) { p.setNormalVelocity (100); p.setEndVolume (40); fill (p, 0, "2"); },
+          { { 0, 100 }, { 120, 39 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Pattern p;
+        p.setName ("*Groove 1");
+        c.setUp (p);
+        const auto reading = readWithMido (p, folder);
+        EXPECT_EQ (reading.type, 1);
+        EXPECT_EQ (reading.ticksPerBeat, 960);
+        EXPECT_EQ (reading.tracks, 1);
+        EXPECT_EQ (reading.trackName, "*Groove 1");
+
+        std::vector<std::pair<int, int>> ons;
+        for (const auto& n : reading.notes)
+        {
+            EXPECT_EQ (n.note, 36);
+            if (n.on)
+                ons.emplace_back (n.tick, n.velocity);
+        }
+        EXPECT_EQ (ons, c.ons);
+        // Every on has its off, and both readers see the same events in the same order.
+        EXPECT_EQ (reading.notes.size(), 2 * c.ons.size());
+        EXPECT_EQ (reading.notes, roundTrip (p));
+    }
     folder.deleteRecursively();
 }
