@@ -1,0 +1,97 @@
+#include "skin/PackageSkin.h"
+
+#include "content/PackageFile.h"
+#include "content/Preset.h"
+
+PackageSkin::PackageSkin (const juce::File& file, ParameterManager* manager, const juce::String& key)
+    : Skin (manager), packagePath (file), publicKey (key)
+{
+}
+
+PackageSkin::~PackageSkin()
+{
+    imageCache.clear();
+    package.reset();
+}
+
+PackageFile& PackageSkin::openPackage()
+{
+    if (package == nullptr)
+        package = std::make_unique<PackageFile> (packagePath, publicKey);
+    return *package;
+}
+
+bool PackageSkin::isDescriptionName (const juce::String& entryName)
+{
+    return entryName.matchesWildcard ("*.orvogui", true);
+}
+
+std::unique_ptr<juce::InputStream> PackageSkin::openEntry (const juce::String& name)
+{
+    ++entryLookups;
+    auto stream = openPackage().openContentEntry (name);
+    if (stream != nullptr && stream->getTotalLength() > maximumEntryBytes)
+        return nullptr;
+    return stream;
+}
+
+juce::Image PackageSkin::getImage (const juce::String& name)
+{
+    if (! imageCache.contains (name))
+    {
+        auto stream = openEntry (name);
+        if (stream == nullptr)
+            return {};
+        // An entry no format decodes is remembered as a null image, so it is not decoded again.
+        imageCache.set (name, juce::ImageFileFormat::loadFrom (*stream));
+    }
+    return imageCache[name];
+}
+
+bool PackageSkin::hasEntry (const juce::String& name)
+{
+    if (name == PackageFile::manifestEntryName)
+        return false;
+    if (const auto* archive = openPackage().getContentArchive())
+        return archive->getEntry (name, true) != nullptr;
+    return false;
+}
+
+juce::String PackageSkin::getText (const juce::String& name)
+{
+    juce::MemoryBlock bytes;
+    readEntry (name, bytes);
+    return Preset::decodeDocumentBytes (bytes.getData(), bytes.getSize());
+}
+
+void PackageSkin::readEntry (const juce::String& name, juce::MemoryBlock& block)
+{
+    if (auto stream = openEntry (name))
+        stream->readIntoMemoryBlock (block);
+}
+
+juce::String PackageSkin::getDescriptionEntryName (const juce::String& name)
+{
+    const auto* archive = openPackage().getContentArchive();
+    if (archive == nullptr)
+        return {};
+    for (int i = 0; i < archive->getNumEntries(); ++i)
+    {
+        const auto& entryName = archive->getEntry (i)->filename;
+        if (entryName != PackageFile::manifestEntryName && isDescriptionName (entryName)
+            && (name.isEmpty() || entryName == name))
+            return entryName;
+    }
+    return {};
+}
+
+juce::ValueTree PackageSkin::getDescription (const juce::String& name)
+{
+    const auto entryName = getDescriptionEntryName (name);
+    if (entryName.isEmpty())
+        return {};
+    const auto xml = juce::parseXML (getText (entryName));
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PluginEditor"))
+        return {};
+    return juce::ValueTree::fromXml (*xml);
+}

@@ -1,0 +1,47 @@
+// The widget factory: one element becomes one component, chosen by its tag (exact case).
+
+#include "skin/Skin.h"
+
+#include "skin/Panel.h"
+#include "skin/StandardWidgets.h"
+
+namespace
+{
+using Builder = juce::Component* (*) (const juce::ValueTree&, Skin&);
+
+template <typename Widget>
+juce::Component* make (const juce::ValueTree& element, Skin& skin)
+{
+    return new Widget (element, skin);
+}
+
+/** The tags of the widgets built with the skin, in the order they are compared. A null builder
+    is a tag whose widget is made elsewhere in the system and not yet available: such an element
+    builds nothing, as an unknown tag does. */
+const std::pair<const char*, Builder> skinWidgets[] = {
+    { "Panel", make<Panel> },
+    { "EnumDisplay", nullptr },
+    { "ImgAnim", nullptr },
+    { "ImgButton", nullptr },
+    { "ImgKeyboard", nullptr },
+    { "ImgKnob", nullptr },
+    { "ImgMixer", nullptr },
+    { "ImgPictureDisplay", nullptr },
+    { "ImgSwitch", nullptr },
+    { "ImgSlider", nullptr },
+    { "NumericDisplay", nullptr },
+    { "PresetNameDisplay", nullptr },
+    { "TextDisplay", nullptr },
+    { "Include", nullptr },
+    { "RoomVisualizer", nullptr },
+};
+} // namespace
+
+juce::Component* Skin::buildComponent (const juce::ValueTree& element)
+{
+    const auto type = element.getType().toString();
+    for (const auto& [tag, builder] : skinWidgets)
+        if (type == tag)
+            return builder != nullptr ? builder (element, *this) : nullptr;
+    return StandardWidgets::build (element);
+}
