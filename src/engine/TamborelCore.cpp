@@ -21,7 +21,13 @@ TamborelCore::TamborelCore (BasePlugin& pluginToUse, ParameterManager& manager)
       hiConga (constants, 400.0, 0.03),
       lowTom (constants, noise, 86.0, 0.04),
       midTom (constants, noise, 140.0, 0.045),
-      hiTom (constants, noise, 186.0, 0.045)
+      hiTom (constants, noise, 186.0, 0.045),
+      closedHiHat (constants, metalBank),
+      openHiHat (constants, metalBank),
+      cymbal (constants, metalBank),
+      claves (constants),
+      maracas (constants, noise),
+      cowBell (constants)
 {
     for (int t = 0; t < numInstruments; ++t)
         setInstrument (t, getInstrument (t));
@@ -44,6 +50,12 @@ DrumMachineInstrument* TamborelCore::getInstrument (const int instrument)
         case TAMBOREL::LowTom: return &lowTom;
         case TAMBOREL::MidTom: return &midTom;
         case TAMBOREL::HiTom: return &hiTom;
+        case TAMBOREL::ClosedHiHat: return &closedHiHat;
+        case TAMBOREL::OpenHiHat: return &openHiHat;
+        case TAMBOREL::Cymbal: return &cymbal;
+        case TAMBOREL::Claves: return &claves;
+        case TAMBOREL::Maracas: return &maracas;
+        case TAMBOREL::CowBell: return &cowBell;
         default: return nullptr;
     }
 }
@@ -105,18 +117,29 @@ void TamborelCore::setVoiceParameter (const int index, const double t) noexcept
         case 37: case 42: case 47: toms[(index - 37) / 5]->setTune (t); return;
         case 38: case 43: case 48: toms[(index - 38) / 5]->setDecay (t); return;
         case 39: case 44: case 49: toms[(index - 39) / 5]->setSnappy (t); return;
+        case 52: closedHiHat.setTone (t); return;
+        case 53: closedHiHat.setDecay (t); return;
+        case 54: closedHiHat.getBandPass().setFrequency (t); return;
+        case 57: openHiHat.setTone (t); return;
+        case 58: openHiHat.setDecay (t); return;
+        case 59: openHiHat.getBandPass().setFrequency (t); return;
+        case 62: cymbal.setTone (t); return;
+        case 63: cymbal.setDecay (t); return;
+        case 64: cymbal.getBandPass().setFrequency (t); return;
+        case 67: claves.setTune (t); return;
+        case 68: claves.setDecay (t); return;
+        case 71: maracas.setTone (t); return;
+        case 74: cowBell.setTune (t); return;
+        case 75: cowBell.setDecay (t); return;
         default:
-            // Solo and Mute (the engine's), and the metallic and small-percussion voices' settings.
+            // Solo and Mute: the engine's alone.
             return;
     }
 }
 
-bool TamborelCore::metalBankIsRead() noexcept
+bool TamborelCore::metalBankIsRead() const noexcept
 {
-    for (const int t : { (int) TAMBOREL::ClosedHiHat, (int) TAMBOREL::OpenHiHat, (int) TAMBOREL::Cymbal })
-        if (const auto* voice = getInstrument (t); voice != nullptr && voice->sounding)
-            return true;
-    return false;
+    return closedHiHat.sounding || openHiHat.sounding || cymbal.sounding;
 }
 
 void TamborelCore::renderBlock (int numSamples, const bool bypassed)
@@ -151,4 +174,8 @@ void TamborelCore::noteOn (const int instrument, const double velocity)
             if (getInstrument (instrument) != tom)
                 tom->choke();
     }
+    else if (hiHatChoke && instrument == TAMBOREL::ClosedHiHat)
+        openHiHat.choke();
+    else if (hiHatChoke && instrument == TAMBOREL::OpenHiHat)
+        closedHiHat.choke();
 }

@@ -3,9 +3,15 @@
 #include "dsp/voices/MetalOscillatorBank.h"
 #include "dsp/voices/NoiseSource.h"
 #include "dsp/voices/TamborelBassDrum.h"
+#include "dsp/voices/TamborelClaves.h"
+#include "dsp/voices/TamborelClosedHiHat.h"
 #include "dsp/voices/TamborelConga.h"
+#include "dsp/voices/TamborelCowBell.h"
+#include "dsp/voices/TamborelCymbal.h"
 #include "dsp/voices/TamborelHandClap.h"
 #include "dsp/voices/TamborelLaserGun.h"
+#include "dsp/voices/TamborelMaracas.h"
+#include "dsp/voices/TamborelOpenHiHat.h"
 #include "dsp/voices/TamborelRimShot.h"
 #include "dsp/voices/TamborelSnareDrum.h"
 #include "dsp/voices/TamborelTom.h"
@@ -51,7 +57,7 @@ public:
 private:
     void setVoiceParameter (int index, double t) noexcept;
     /** Whether a voice that reads the metallic bank is sounding. */
-    bool metalBankIsRead() noexcept;
+    bool metalBankIsRead() const noexcept;
 
     BasePlugin& plugin;
     ParameterManager& parameterManager;
@@ -73,6 +79,12 @@ private:
     TamborelHandClap handClap;
     TamborelConga lowConga, midConga, hiConga;
     TamborelTom lowTom, midTom, hiTom;
+    TamborelClosedHiHat closedHiHat;
+    TamborelOpenHiHat openHiHat;
+    TamborelCymbal cymbal;
+    TamborelClaves claves;
+    TamborelMaracas maracas;
+    TamborelCowBell cowBell;
 
     JUCE_DECLARE_NON_COPYABLE (TamborelCore)
 };

@@ -6,24 +6,35 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace
 {
 using TestSupport::CoreVoiceRender;
-constexpr int voicedInstruments = 11;
+constexpr int voicedInstruments = DrumMachineCore::numInstruments;
 
 /** The voice parameters and the instrument each belongs to. */
 const std::map<int, int> voiceParameters = {
     { 2, 0 },  { 3, 0 },  { 4, 0 },  { 7, 1 },  { 8, 1 },  { 9, 1 },  { 12, 2 }, { 13, 2 }, { 14, 2 }, { 17, 3 },
     { 18, 3 }, { 21, 4 }, { 22, 4 }, { 25, 5 }, { 26, 5 }, { 29, 6 }, { 30, 6 }, { 33, 7 }, { 34, 7 }, { 37, 8 },
-    { 38, 8 }, { 39, 8 }, { 42, 9 }, { 43, 9 }, { 44, 9 }, { 47, 10 }, { 48, 10 }, { 49, 10 },
+    { 38, 8 }, { 39, 8 }, { 42, 9 }, { 43, 9 }, { 44, 9 }, { 47, 10 }, { 48, 10 }, { 49, 10 }, { 52, 11 }, { 53, 11 },
+    { 54, 11 }, { 57, 12 }, { 58, 12 }, { 59, 12 }, { 62, 13 }, { 63, 13 }, { 64, 13 }, { 67, 14 }, { 68, 14 }, { 71, 15 },
+    { 74, 16 }, { 75, 16 },
 };
 
+/** Where the notes fall. The core lets the metallic bank stand still while no voice reads it and
+    the metallic voices band-pass it all along, so a note on the first sample gives them the
+    history a voice alone next to a running bank has. */
+constexpr int strikeAt = 0;
+
+/** Every instrument struck at once, the hi-hat choke off (struck together, the two hats would
+    cut each other). */
 std::array<std::vector<double>, DrumMachineCore::numInstruments> everyVoiceStruck (CoreVoiceRender& render, int numSamples)
 {
+    render.engine().setBool (76, false);
     for (int t = 0; t < voicedInstruments; ++t)
-        render.noteAt (100, t, 1.0);
+        render.noteAt (strikeAt, t, 1.0);
     return render.render (numSamples);
 }
 } // namespace
@@ -37,6 +48,14 @@ TEST (TamborelCore, InstrumentTableHoldsTheVoicesInTypeOrder)
     EXPECT_NE (dynamic_cast<TamborelSnareDrum*> (core.getInstrument (TAMBOREL::SnareDrum)), nullptr);
     EXPECT_NE (dynamic_cast<TamborelRimShot*> (core.getInstrument (TAMBOREL::RimShot)), nullptr);
     EXPECT_NE (dynamic_cast<TamborelHandClap*> (core.getInstrument (TAMBOREL::HandClap)), nullptr);
+    EXPECT_NE (dynamic_cast<TamborelClosedHiHat*> (core.getInstrument (TAMBOREL::ClosedHiHat)), nullptr);
+    EXPECT_NE (dynamic_cast<TamborelOpenHiHat*> (core.getInstrument (TAMBOREL::OpenHiHat)), nullptr);
+    EXPECT_EQ (dynamic_cast<TamborelOpenHiHat*> (core.getInstrument (TAMBOREL::ClosedHiHat)), nullptr);
+    EXPECT_EQ (dynamic_cast<TamborelClosedHiHat*> (core.getInstrument (TAMBOREL::OpenHiHat)), nullptr);
+    EXPECT_NE (dynamic_cast<TamborelCymbal*> (core.getInstrument (TAMBOREL::Cymbal)), nullptr);
+    EXPECT_NE (dynamic_cast<TamborelClaves*> (core.getInstrument (TAMBOREL::Claves)), nullptr);
+    EXPECT_NE (dynamic_cast<TamborelMaracas*> (core.getInstrument (TAMBOREL::Maracas)), nullptr);
+    EXPECT_NE (dynamic_cast<TamborelCowBell*> (core.getInstrument (TAMBOREL::CowBell)), nullptr);
     const double bases[] = { 190.0, 285.0, 400.0, 86.0, 140.0, 186.0 };
     for (int t = TAMBOREL::LowConga; t <= TAMBOREL::HiConga; ++t)
         EXPECT_EQ (dynamic_cast<TamborelConga&> (*core.getInstrument (t)).getBaseFrequencyHz(), bases[t - TAMBOREL::LowConga]);
@@ -86,7 +105,7 @@ TEST (TamborelCore, ANoteOfVelocityOneReachesTheVoiceAs1377AndTwoCoresAgree)
             if (owner == t)
                 entry.setters[(size_t) setterIndex++] (*voice, (double) first.engine().parameter (index).getNormalisedValue());
         rig.prepare (*voice);
-        const auto alone = rig.renderNote (*voice, 8000, 1.377, 100);
+        const auto alone = rig.renderNote (*voice, 8000, 1.377, strikeAt);
         ASSERT_EQ (alone.size(), a[(size_t) t].size());
         EXPECT_GT (TestSupport::peak (alone), 0.0) << entry.name;
         double worst = 0.0;
@@ -175,5 +194,76 @@ TEST (TamborelCore, CongaAndTomChokes)
                                                              : dynamic_cast<TamborelTom&> (*voice).getChokeMultiplier();
                 EXPECT_EQ (multiplier, 1.0);
             }
+        }
+}
+
+TEST (TamborelCore, HiHatChokeBothWaysAndItsSwitch)
+{
+    struct Case
+    {
+        int sounding, struck;
+    };
+    for (const Case c : { Case { TAMBOREL::OpenHiHat, TAMBOREL::ClosedHiHat }, Case { TAMBOREL::ClosedHiHat, TAMBOREL::OpenHiHat } })
+        for (const bool on : { false, true })
+        {
+            CoreVoiceRender withNote (44100.0), without (44100.0);
+            for (auto* render : { &withNote, &without })
+            {
+                render->engine().setBool (76, on);
+                render->engine().setNormalised (53, 1.0f);
+                render->engine().setNormalised (58, 1.0f);
+                render->noteAt (0, c.sounding);
+            }
+            const int chokeAt = 1000;
+            withNote.noteAt (chokeAt, c.struck);
+            const auto a = withNote.render (44100);
+            const auto b = without.render (44100);
+            const auto& choked = a[(size_t) c.sounding];
+            const auto& free = b[(size_t) c.sounding];
+            auto& voice = dynamic_cast<TamborelHiHat&> (*withNote.core().getInstrument (c.sounding));
+            if (! on)
+            {
+                EXPECT_EQ (choked, free) << c.sounding;
+                EXPECT_FALSE (voice.isChoked());
+                continue;
+            }
+            EXPECT_TRUE (voice.isChoked());
+            // Identical up to the other hat's note, then cut to the fast release.
+            EXPECT_TRUE (std::equal (choked.begin(), choked.begin() + chokeAt, free.begin())) << c.sounding;
+            const std::vector<double> tailChoked (choked.begin() + chokeAt, choked.end());
+            const std::vector<double> tailFree (free.begin() + chokeAt, free.end());
+            EXPECT_GT (TestSupport::decayTimeSeconds (tailFree, 44100.0, -40.0, 1.0)
+                           / TestSupport::decayTimeSeconds (tailChoked, 44100.0, -40.0, 1.0),
+                       5.0)
+                << c.sounding;
+            // Its own note undoes the choke.
+            withNote.noteAt (0, c.sounding);
+            withNote.render (10);
+            EXPECT_FALSE (voice.isChoked());
+        }
+}
+
+TEST (TamborelCore, IndicesOutsideTheVoiceSettingsChangeNoVoice)
+{
+    CoreVoiceRender reference (44100.0);
+    const auto expected = everyVoiceStruck (reference, 4000);
+    // Solo and Mute of the first two instruments (the engine's), the first parameters after the
+    // voices' range and a few beyond.
+    for (const int index : { 0, 1, 5, 79, 80, 100, 114 })
+        for (const float value : { 0.0f, 1.0f })
+        {
+            CoreVoiceRender render (44100.0);
+            render.engine().setNormalised (index, value);
+            const auto outputs = everyVoiceStruck (render, 4000);
+            int compared = 0;
+            for (int t = 0; t < voicedInstruments; ++t)
+            {
+                // Solo and Mute decide which instruments are struck and faded, not how they sound.
+                if (! render.core().getInstrument (t)->audible)
+                    continue;
+                EXPECT_EQ (outputs[(size_t) t], expected[(size_t) t]) << "index " << index << " instrument " << t;
+                ++compared;
+            }
+            EXPECT_GE (compared, 1) << index;
         }
 }

@@ -23,6 +23,16 @@ public:
     }
 
 protected:
+    /** The private constants of a voice that runs stages at twice the host rate: a fresh block
+        (no rate), set to 44.1 kHz, then to twice the host rate (when the host has one). */
+    static SampleRateConstants makeDoubledConstants (const SampleRateConstants& host)
+    {
+        SampleRateConstants doubled;
+        doubled.setSampleRate (44100.0);
+        doubled.setSampleRate (2.0 * host.sampleRate);
+        return doubled;
+    }
+
     /** Audio thread: the number of samples a render may write, n limited to the voice buffer
         (and to a shared source's buffer when given). */
     int samplesToRender (int n, int sourceCapacity = -1) const noexcept

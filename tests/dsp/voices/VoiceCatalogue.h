@@ -1,9 +1,15 @@
 #pragma once
 
 #include "dsp/voices/TamborelBassDrum.h"
+#include "dsp/voices/TamborelClaves.h"
+#include "dsp/voices/TamborelClosedHiHat.h"
 #include "dsp/voices/TamborelConga.h"
+#include "dsp/voices/TamborelCowBell.h"
+#include "dsp/voices/TamborelCymbal.h"
 #include "dsp/voices/TamborelHandClap.h"
 #include "dsp/voices/TamborelLaserGun.h"
+#include "dsp/voices/TamborelMaracas.h"
+#include "dsp/voices/TamborelOpenHiHat.h"
 #include "dsp/voices/TamborelRimShot.h"
 #include "dsp/voices/TamborelSnareDrum.h"
 #include "dsp/voices/TamborelTom.h"
@@ -43,6 +49,18 @@ inline std::function<std::unique_ptr<DrumMachineInstrument> (TestSupport::VoiceR
     return [=] (TestSupport::VoiceRig& rig) { return std::make_unique<TamborelTom> (rig.constants, rig.noise, baseHz, factor); };
 }
 
+/** The "BP Frequency" setting of a metallic voice. */
+inline Setter bandPassSetter()
+{
+    return [] (DrumMachineInstrument& voice, double t) { static_cast<TamborelMetalVoice&> (voice).getBandPass().setFrequency (t); };
+}
+
+template <typename Voice>
+std::function<std::unique_ptr<DrumMachineInstrument> (TestSupport::VoiceRig&)> metal()
+{
+    return [] (TestSupport::VoiceRig& rig) { return std::make_unique<Voice> (rig.constants, rig.bank); };
+}
+
 inline const std::vector<Entry>& entries()
 {
     static const std::vector<Entry> all = [] {
@@ -66,6 +84,16 @@ inline const std::vector<Entry>& entries()
             { "LT", tom (86.0, 0.04), tomSetters },
             { "MT", tom (140.0, 0.045), tomSetters },
             { "HT", tom (186.0, 0.045), tomSetters },
+            { "CH", metal<TamborelClosedHiHat>(),
+              { setter (&TamborelHiHat::setTone), setter (&TamborelHiHat::setDecay), bandPassSetter() } },
+            { "OH", metal<TamborelOpenHiHat>(), { setter (&TamborelHiHat::setTone), setter (&TamborelHiHat::setDecay), bandPassSetter() } },
+            { "CY", metal<TamborelCymbal>(), { setter (&TamborelCymbal::setTone), setter (&TamborelCymbal::setDecay), bandPassSetter() } },
+            { "CL", [] (TestSupport::VoiceRig& rig) { return std::make_unique<TamborelClaves> (rig.constants); },
+              { setter (&TamborelClaves::setTune), setter (&TamborelClaves::setDecay) } },
+            { "MA", [] (TestSupport::VoiceRig& rig) { return std::make_unique<TamborelMaracas> (rig.constants, rig.noise); },
+              { setter (&TamborelMaracas::setTone) } },
+            { "CB", [] (TestSupport::VoiceRig& rig) { return std::make_unique<TamborelCowBell> (rig.constants); },
+              { setter (&TamborelCowBell::setTune), setter (&TamborelCowBell::setDecay) } },
         };
     }();
     return all;

@@ -40,7 +40,7 @@ TEST_P (EveryVoice, ExactZerosBeforeItsNoteAndAfterItsDetectorCloses)
         VoiceRig rig (rate);
         auto voice = VoiceCatalogue::build (entry(), rig, 0.5);
         const long noteAt = 1000;
-        const auto out = rig.renderNote (*voice, (long) (4.0 * rate), TestSupport::voiceVelocityScale, noteAt);
+        const auto out = rig.renderNote (*voice, (long) (6.0 * rate), TestSupport::voiceVelocityScale, noteAt);
         ASSERT_TRUE (TestSupport::allFinite (out));
         for (long i = 0; i < noteAt; ++i)
             ASSERT_EQ (out[(size_t) i], 0.0) << rate << " " << i;
@@ -170,4 +170,4 @@ TEST_P (EveryVoice, RandomSettingsEveryBlockWhileNotesPlayStayFiniteAndBounded)
     EXPECT_LT (TestSupport::peak (out), 4.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Voices, EveryVoice, ::testing::Range<size_t> (0, 11), nameOf);
+INSTANTIATE_TEST_SUITE_P (Voices, EveryVoice, ::testing::Range<size_t> (0, VoiceCatalogue::entries().size()), nameOf);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cmath>
+
+/** The exponential junction of the metallic voices: a transistor amplifier driven by an
+    envelope, fed with the band-passed metallic sum at twice the host rate. One step with input
+    x, envelope o and the shape's scale K, coefficient j, leak w1, weight w2 and floor q:
+
+        u = j o (z / (e^z - 1) - 1), z = K x
+        v := 0.01 o^4 + 0.05 o + (1 - w1 b) v + w2 u;  v := q v when v < 0
+
+    with b the one-pole scale of the doubled rate. The state v lives between samples and notes.
+
+    Audio thread: curve and step allocate nothing. */
+struct MetalJunction
+{
+    struct Shape
+    {
+        double scale;       // K
+        double coefficient; // j
+        double leak;        // w1
+        double weight;      // w2
+        double floor;       // q
+    };
+
+    /** The hats' junction and the cymbal's two upper paths. */
+    static constexpr Shape hat { 1000.0, -0.002, 0.3, 1.7, 0.01 };
+    /** The cymbal's lower path. */
+    static constexpr Shape cymbalLow { 300.0, -0.01, 0.1, 0.7, 0.1 };
+
+    /** Below this |z| the curve takes its limit (z / (e^z - 1) -> 1, so 0 after the - 1). */
+    static constexpr double limitThreshold = 1e-12;
+
+    /** z / (e^z - 1) - 1. e^z - 1 is exactly 0 for |z| below about 1e-16 and z / (e^z - 1) is 0/0
+        at z = 0 (denormal inputs read as 0 on the audio thread), and an inf or NaN here would
+        stay in v for good: expm1 keeps the quotient exact down to the threshold, where the
+        limit is within 1e-12 of it. Large z gives e^z = inf and the curve's limit -1. */
+    static double curve (const double z) noexcept
+    {
+        if (! (std::abs (z) >= limitThreshold))
+            return 0.0;
+        return z / std::expm1 (z) - 1.0;
+    }
+
+    /** One step with a curve value already taken for this input (the cymbal's two upper paths
+        share one); returns the new state. */
+    double step (const double curveValue, const double envelope, const Shape& shape, const double b) noexcept
+    {
+        const double u = shape.coefficient * envelope * curveValue;
+        const double o2 = envelope * envelope;
+        v = 0.01 * o2 * o2 + 0.05 * envelope + (1.0 - shape.leak * b) * v + shape.weight * u;
+        if (v < 0.0)
+            v *= shape.floor;
+        return v;
+    }
+
+    /** One step on input x. */
+    double process (const double x, const double envelope, const Shape& shape, const double b) noexcept
+    {
+        return step (curve (shape.scale * x), envelope, shape, b);
+    }
+
+    double v = 0.0;
+};
