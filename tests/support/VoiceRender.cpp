@@ -62,7 +62,10 @@ std::vector<double> VoiceRig::render (DrumMachineInstrument& voice, const long n
         if (beforeChunk)
             beforeChunk (position);
         noise.render (n);
-        bank.render (n);
+        if (bankRunning)
+            bank.render (n);
+        else
+            bank.skip (n);
         if (recordSources)
         {
             brightRecord.insert (brightRecord.end(), noise.getBright(), noise.getBright() + n);

@@ -55,6 +55,10 @@ public:
 
     double rate() const noexcept { return constants.sampleRate; }
 
+    /** When cleared, render lets the metallic bank stand still as the core does while no voice
+        reads it: its buffer keeps what it held (silence before its first block). */
+    bool bankRunning = true;
+
     /** When set, render also appends the shared sources' samples of every chunk below. */
     bool recordSources = false;
     std::vector<double> brightRecord, bodyRecord, bankRecord;

@@ -139,6 +139,20 @@ TEST_P (EveryVoice, StableAtLowHostRatesWithEverySettingAtItsEnds)
             }
 }
 
+TEST_P (EveryVoice, SoundsFiniteAndBoundedAtHighHostRates)
+{
+    for (const double rate : { 88200.0, 176400.0, 192000.0 })
+        for (const double t : { 0.0, 1.0 })
+        {
+            VoiceRig rig (rate);
+            auto voice = VoiceCatalogue::build (entry(), rig, t);
+            const auto out = rig.renderNote (*voice, (long) (0.5 * rate));
+            EXPECT_TRUE (TestSupport::allFinite (out)) << rate << " t " << t;
+            EXPECT_GT (TestSupport::peak (out), 1e-3) << rate << " t " << t;
+            EXPECT_LT (TestSupport::peak (out), 4.0) << rate << " t " << t;
+        }
+}
+
 TEST_P (EveryVoice, RendersNothingForZeroAndNeverPastItsBuffer)
 {
     VoiceRig rig (48000.0, 64);
