@@ -1,16 +1,21 @@
 #pragma once
 
-#include "core/BasePlugin.h"
+#include "engine/DrumMachine.h"
 
 #include <memory>
 
 class TamborelCore;
+class TamborelParameterManager;
 
-/** The product: Tamborel 2. Supplies the identity texts, the core, the output layout rule and,
-    until the drum-machine layer arrives, a block processing that outputs silence and no MIDI. */
-class Tamborel : public BasePlugin
+/** The product: Tamborel 2. Supplies what the drum-machine layer leaves open: its parameter
+    manager, its audio core with the product's voices, its editor, its identity texts, the
+    embedded factory state, the default MIDI drum map and the kit-wide parameters (the chokes). */
+class Tamborel : public DrumMachine
 {
 public:
+    /** The default drum map: 28 notes, every instrument on at least one. */
+    static const DrumMap::Assignment defaultDrumMap[28];
+
     Tamborel();
     ~Tamborel() override;
 
@@ -27,18 +32,20 @@ public:
     juce::String getBuildId() const override { return "45A2ACC8"; }
     juce::String getBranch() const override { return "master"; }
 
-    bool hasMainPresetKind() override { return false; }
-    bool usesHostAutomationMap() override { return true; }
-    bool willAssignHostSlot (int, Parameter*, bool) override { return true; }
-    /** The sequencer's notes go out as MIDI, and every wrapper describes a MIDI output. */
-    bool producesMidi() override { return true; }
-    bool isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout& layout) override;
+    void parameterChanged (Parameter* parameter) override { DrumMachine::parameterChanged (parameter); }
+    void createContentSources() override { DrumMachine::createContentSources(); }
+    std::unique_ptr<BasePluginEditor> createEditor() override;
+    const char* getFactoryStateData() override;
+    int getFactoryStateSize() override;
     BasePluginCore* getCore() override;
+    /** The three choke switches: Hi Hat, Conga and Toms. */
+    juce::Range<int> getKitWideParameterRange() override { return { 76, 79 }; }
 
-    /** Audio thread: silence on every output and no MIDI out, until the engine renders. */
-    void processBlock (ProcessContext& context) override;
+    TamborelCore& getTamborelCore() const noexcept { return *core; }
+    TamborelParameterManager& getTamborelParameterManager() const noexcept { return *tamborelManager; }
 
 private:
+    TamborelParameterManager* tamborelManager = nullptr;
     std::unique_ptr<TamborelCore> core;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tamborel)

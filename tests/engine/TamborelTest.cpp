@@ -45,7 +45,7 @@ TEST (Tamborel, UsesTheAutomationMapAndHasACoreFromConstruction)
     EXPECT_EQ (product.getCore()->getParameterManager(), &product.getParameterManager());
     EXPECT_TRUE (product.usesHostAutomationMap());
     EXPECT_FALSE (product.hasMainPresetKind());
-    EXPECT_EQ (product.getNumPresetKinds(), 0);
+    EXPECT_EQ (product.getNumPresetKinds(), 21);
     EXPECT_TRUE (product.producesMidi());
     EXPECT_EQ (product.getLatencySamples(), 0);
 }

@@ -265,7 +265,7 @@ TEST (PluginAudioProcessor, TheWrapperTakesTheEditorSizeScaledOutsideAax)
     }
 }
 
-TEST (PluginAudioProcessor, ProcessingWritesSilenceAndNoMidiUntilTheEngineRenders)
+TEST (PluginAudioProcessor, ANoteSoundsFromItsSampleOnOutputOneAndTheInputComesBackOut)
 {
     const auto processor = makeProcessor();
     processor->prepareToPlay (48000.0, 256);
@@ -275,11 +275,21 @@ TEST (PluginAudioProcessor, ProcessingWritesSilenceAndNoMidiUntilTheEngineRender
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
 
+    // The factory scene leaves Int Seq off: the host's notes play the kit and come back out.
     processor->processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
-    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 10), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 10), 0.0f);
+    EXPECT_GT (buffer.getMagnitude (0, 10, 246), 1.0e-3f);
+    for (int channel = 2; channel < 32; ++channel)
+        EXPECT_EQ (buffer.getMagnitude (channel, 0, 256), 0.0f) << "channel " << channel;
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    const auto echoed = *midi.begin();
+    EXPECT_EQ (echoed.samplePosition, 10);
+    EXPECT_TRUE (echoed.getMessage().isNoteOn());
+    EXPECT_EQ (echoed.getMessage().getNoteNumber(), 36);
 
     juce::FloatVectorOperations::fill (buffer.getWritePointer (3), 0.5f, 256);
+    midi.clear();
     processor->processBlockBypassed (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
     EXPECT_EQ (processor->getLatencySamples(), 0);

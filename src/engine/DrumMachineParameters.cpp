@@ -1,0 +1,108 @@
+// The plug-in's synchronous parameter listener: every value goes to the core under the core lock;
+// the drum machine keeps its own copies of what the block processing reads (mute and solo gates,
+// output routing, routing switches, the requested sequencer settings); then the framework's part.
+//
+// Runs on whatever thread changed the value, the audio thread included (MIDI-controlled
+// parameters): it allocates nothing and takes no lock but the core lock.
+#include "engine/DrumMachine.h"
+
+#include "engine/DrumMachineCore.h"
+#include "engine/DrumMachineParameterManager.h"
+
+void DrumMachine::parameterChanged (Parameter* parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (engineCore != nullptr)
+    {
+        const CoreLock::Scoped lock (getCoreLock(), CoreLock::messageSide);
+        engineCore->parameterChanged (parameter);
+    }
+
+    const int index = parameter->getIndex();
+    if (isMuteOrSolo (parameter))
+    {
+        updateAudibleInstruments();
+    }
+    else if (index >= DrumMachineParameterManager::firstOutputRouting
+             && index < DrumMachineParameterManager::firstOutputRouting + OutputMixer::numSources)
+    {
+        outputRouting[(size_t) (index - DrumMachineParameterManager::firstOutputRouting)].store (parameter->getIntValue());
+    }
+    else if (index >= DrumMachineParameterManager::firstBusRoutingEnabled
+             && index < DrumMachineParameterManager::firstInstrumentRoutingEnabled + numInstruments)
+    {
+        applyRoutingSwitch (index, parameter->getBoolValue());
+    }
+    else if (index == intSeqIndex)
+    {
+        intSeqRequested.store (parameter->getBoolValue());
+    }
+    else if (index == hostLinkIndex)
+    {
+        hostLinkRequested.store (parameter->getBoolValue());
+    }
+    else if (index == sequencerModeIndex)
+    {
+        sequencerModeRequested.store (parameter->getIntValue() == Sequencer::hostMode ? Sequencer::hostMode : Sequencer::liveMode);
+    }
+    else if (index == startStopIndex)
+    {
+        if (parameter->getBoolValue())
+            sequencer.requestStartStop();
+    }
+
+    BasePlugin::parameterChanged (parameter);
+}
+
+bool DrumMachine::isMuteOrSolo (const Parameter* parameter) const noexcept
+{
+    for (const auto& [mute, solo] : getDrumMachineManager().instrumentMuteSolo)
+        if (parameter == mute || parameter == solo)
+            return true;
+    return false;
+}
+
+void DrumMachine::updateAudibleInstruments() noexcept
+{
+    const auto& pairs = getDrumMachineManager().instrumentMuteSolo;
+    bool anySolo = false;
+    for (const auto& pair : pairs)
+        anySolo = anySolo || (pair.second != nullptr && pair.second->getBoolValue());
+
+    if (engineCore == nullptr)
+        return;
+
+    const CoreLock::Scoped lock (getCoreLock(), CoreLock::messageSide);
+    for (int t = 0; t < numInstruments; ++t)
+    {
+        const auto& [mute, solo] = pairs[(size_t) t];
+        const bool soloed = solo != nullptr && solo->getBoolValue();
+        const bool muted = mute != nullptr && mute->getBoolValue();
+        if (auto* instrument = engineCore->getInstrumentSlot (t))
+            instrument->setAudible (anySolo ? soloed : ! muted);
+    }
+}
+
+void DrumMachine::applyRoutingSwitch (int index, bool enabled) noexcept
+{
+    if (engineCore == nullptr)
+        return;
+
+    if (index >= DrumMachineParameterManager::firstInstrumentRoutingEnabled)
+    {
+        if (auto* instrument = engineCore->getInstrumentSlot (index - DrumMachineParameterManager::firstInstrumentRoutingEnabled))
+            instrument->strip.routeEnabled.store (enabled);
+    }
+    else if (index >= DrumMachineParameterManager::firstTriggerRoutingEnabled)
+    {
+        const int trigger = index - DrumMachineParameterManager::firstTriggerRoutingEnabled;
+        if (trigger < DrumMachineCore::numTriggers)
+            engineCore->getTrigger (trigger).strip.routeEnabled.store (enabled);
+    }
+    else if (index < DrumMachineParameterManager::firstBusRoutingEnabled + 2)
+    {
+        engineCore->getBus (index - DrumMachineParameterManager::firstBusRoutingEnabled).setRoutingEnabled (enabled);
+    }
+}
