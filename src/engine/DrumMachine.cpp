@@ -45,6 +45,9 @@ void DrumMachine::initialise()
     manager.createOutputRoutingParameters();
     manager.createRoutingEnabledParameters();
     manager.createPresetNameParameters();
+    // A preset load returns the values it does not list to these: the new parameters' own initial
+    // values join the definitions' (without them a kit would reset every strip copy to 0).
+    manager.takeDefinitionSnapshot();
 
     // 2. The gates and the routing start in step with the parameters.
     for (int t = 0; t < numInstruments; ++t)

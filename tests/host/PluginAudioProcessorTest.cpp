@@ -273,6 +273,9 @@ TEST (PluginAudioProcessor, ANoteSoundsFromItsSampleOnOutputOneAndTheInputComesB
     for (int channel = 0; channel < 32; ++channel)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.5f, 256);
     juce::MidiBuffer midi;
+    // The first block after start-up carries the all-notes-off of the factory scene's load.
+    processor->processBlock (buffer, midi);
+    midi.clear();
     midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 10);
 
     // The factory scene leaves Int Seq off: the host's notes play the kit and come back out.

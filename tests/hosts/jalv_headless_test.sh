@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the LV2 bundle from the build tree in jalv on a private JACK server with the dummy backend:
-# the plug-in must load, show its ports, process MIDI input from jack_midiseq without fault, send
-# no MIDI of its own (no sequencer yet) and output silence on all 32 audio ports.
+# the plug-in must load, show its ports, play the notes from jack_midiseq on Output 1 only (its
+# factory scene leaves Int Seq off and the master on Output 1) and echo them on its MIDI output.
 #   jalv_headless_test.sh <folder holding the .lv2 bundle> <plug-in URI> <work folder>
 set -uo pipefail
 
@@ -131,16 +131,21 @@ if [ -s capture.wav ]; then
     [ "$channels" -eq 32 ] && pass "32 captured channels" || fail "captured channels: $channels"
     frames=$(soxi -s capture.wav)
     [ "$frames" -ge 48000 ] && pass "$frames frames captured" || fail "only $frames frames captured"
-    peak=$(sox capture.wav -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
-    # The engine is not wired in yet: a silent instrument must output exact zeros.
-    [ "$peak" = "0.000000" ] && pass "silence on every output" || fail "output peak $peak"
+    mainPeak=$(sox capture.wav -n remix 1-2 stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+    otherPeak=$(sox capture.wav -n remix 3-32 stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
+    # The notes sound on Output 1; every other output stays exactly silent.
+    awk -v p="$mainPeak" 'BEGIN { exit !(p > 0.01) }' && pass "sound on Output 1 (peak $mainPeak)" || fail "Output 1 peak $mainPeak"
+    [ "$otherPeak" = "0.000000" ] && pass "silence on Outputs 2-16" || fail "Outputs 2-16 peak $otherPeak"
 fi
 
 sleep 0.5
 sequencerEvents=$(grep -c "note on" sequencer-midi.txt)
 pluginEvents=$(grep -c "note\|control\|program\|pitch\|sysex\|[0-9a-f][0-9a-f] [0-9a-f][0-9a-f]" plugin-midi.txt)
 [ "$sequencerEvents" -gt 0 ] && pass "the sequencer sent $sequencerEvents note-ons" || fail "the MIDI source sent nothing"
-[ "$pluginEvents" -eq 0 ] && pass "no MIDI output while no pattern plays" || fail "plug-in sent MIDI: $(head -5 plugin-midi.txt)"
+pluginNotes=$(grep -c "note on" plugin-midi.txt)
+# Int Seq is off: the input comes back out unchanged.
+[ "$pluginNotes" -gt 0 ] && pass "the plug-in echoed $pluginNotes note-ons" || fail "no MIDI echoed: $(head -5 plugin-midi.txt)"
+[ "$pluginEvents" -gt 0 ] || fail "the plug-in sent no MIDI"
 
 grep -qi "error\|fail\|abort" jalv.log && fail "jalv reported: $(grep -i "error\|fail\|abort" jalv.log | head -5)"
 
