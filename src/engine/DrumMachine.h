@@ -5,6 +5,7 @@
 #include "engine/MidiBufferCursor.h"
 #include "engine/OutputMixer.h"
 #include "engine/PatternBank.h"
+#include "engine/PatternContentHost.h"
 #include "engine/PatternImportMap.h"
 #include "engine/Sequencer.h"
 
@@ -38,7 +39,8 @@ class Pattern;
     thread that changed a value; everything else runs on the message thread. Values crossing
     threads are atomics. */
 class DrumMachine : public BasePlugin,
-                    public DrumMap::Owner
+                    public DrumMap::Owner,
+                    public PatternContentHost
 {
 public:
     static constexpr int numInstruments = 17;
@@ -117,18 +119,19 @@ public:
 
     //==============================================================================================
     // Patterns, used by the pattern sources (message thread)
+    BasePlugin& getPatternPlugin() override { return *this; }
     /** Copies the pattern into the slot "Selected Pattern" of the sequencer's bank and of the
         backup bank, marks the scene modified and tells the editor. */
-    void loadPatternIntoSelectedSlot (const Pattern& pattern);
+    void loadPatternIntoSelectedSlot (const Pattern& pattern) override;
     /** Gives the pattern at "Selected Pattern" (in both banks) the item's tags, author,
         description and path, and tells the editor. */
-    void setSelectedPatternItemInfo (const ContentItemInfo& info);
+    void setSelectedPatternItemInfo (const ContentItemInfo& info) override;
     /** The sequencer bank's pattern at "Selected Pattern". */
-    const Pattern& getSelectedPattern();
+    const Pattern& getSelectedPattern() override;
     int getOwnPatternSource() const noexcept { return ownPatternSource; }
     juce::String getPatternFileWildcard() const;
     /** 0 from Kestrune, 1 from Mirovan, 2 from this product (limited to 0..2). */
-    PatternImportMap& getPatternImportMap (int sourceKind) noexcept;
+    PatternImportMap& getPatternImportMap (int sourceKind) noexcept override;
 
     /** Drum-map learn of a note (any thread): the note goes to the instrument "Selected Instrument
         Drum Map" names; with preview, that instrument then plays once. */

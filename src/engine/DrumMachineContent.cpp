@@ -7,6 +7,7 @@
 #include "core/PresetChangeDetector.h"
 #include "engine/DrumMachineParameterManager.h"
 #include "engine/InstrumentType.h"
+#include "engine/ScenePreset.h"
 
 namespace
 {
@@ -99,12 +100,16 @@ void DrumMachine::registerPresetKinds()
                    -1, 21, presetVersion);
 
     for (auto& preset : currentPresets)
-        preset = std::make_unique<Preset>();
+        preset = &preset == &currentPresets[0] ? std::make_unique<ScenePreset>() : std::make_unique<Preset>();
 }
 
-bool DrumMachine::copyScenePatternsToSequencer (const Preset&)
+bool DrumMachine::copyScenePatternsToSequencer (const Preset& preset)
 {
-    return false;
+    const auto* scene = dynamic_cast<const ScenePreset*> (&preset);
+    if (scene == nullptr)
+        return false;
+    getSequencer().getBank().copyFrom (scene->getBank());
+    return true;
 }
 
 int DrumMachine::getNumPresetKinds() { return numKinds; }
@@ -140,6 +145,9 @@ juce::File DrumMachine::getUserPresetsFolder (int kind)
 void DrumMachine::storePreset (Preset* preset, int kind)
 {
     BasePlugin::storePreset (preset, kind);
+    if (kind == 0)
+        if (auto* scene = dynamic_cast<ScenePreset*> (preset))
+            scene->getBank().copyFrom (getSequencer().getBank());
 }
 
 juce::String DrumMachine::getInitPresetName (int kind)
@@ -156,7 +164,7 @@ Preset* DrumMachine::getCurrentPreset (int kind)
 
 std::unique_ptr<juce::XmlElement> DrumMachine::createParametersStateXml()
 {
-    Preset scene;
+    ScenePreset scene;
     storePreset (&scene, 0);
     return scene.createXml (&getParameterManager(), true);
 }
@@ -165,7 +173,7 @@ void DrumMachine::applyParametersStateXml (const juce::XmlElement* element)
 {
     if (element == nullptr)
         return;
-    Preset scene;
+    ScenePreset scene;
     if (! scene.readFromXml (element, &getParameterManager(), false))
         return;
     beginPresetLoad (0);
