@@ -354,3 +354,31 @@ TEST (DrumMachineRouting, ABufferWithFewerChannelsSkipsTheMissingOutputs)
     EXPECT_GT (InstrumentOutput::peak (out.channels[0]), 0.01f);
     EXPECT_EQ (InstrumentOutput::peak (out.channels[2]), 0.0f) << "Output 2 has only its left channel: skipped";
 }
+
+TEST (DrumMachineTransport, WithoutAHostTransportTheSequencerRunsAtOneTwentyFromStartStop)
+{
+    // A Standalone's player gives a position without tempo, position or play state.
+    InstrumentRig rig (48000.0, 256);
+    auto& plugin = rig.plugin();
+    rig.playHead().bpm.reset();
+    rig.playHead().ppq.reset();
+    setTrack (plugin, 0, 0, "o...o...o...o...");
+    rig.setText (330, "on");
+    EXPECT_EQ (rig.render (24000).countNoteOns(), 0) << "nothing before the command";
+
+    rig.setText (355, "true");
+    const auto out = rig.render (96000);
+    std::vector<std::int64_t> onsets;
+    for (const auto& event : out.midiOut)
+        if (event.message.isNoteOn())
+            onsets.push_back (event.sample);
+    ASSERT_EQ (onsets.size(), 4u);
+    for (size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR ((double) (onsets[i] - onsets[0]), 24000.0 * (double) i, 1.0) << "a beat at 120 BPM";
+    EXPECT_GT (InstrumentOutput::peak (out.output (0)), 0.01f);
+
+    rig.setText (355, "false");
+    rig.setText (355, "true");
+    rig.render (256);
+    EXPECT_FALSE (plugin.getSequencer().isRunning()) << "the command toggles";
+}
