@@ -27,6 +27,34 @@ double levelCurve (double n) noexcept
     return 16.0 * squared * squared;
 }
 
+/** A sample that wakes a sleeping strip; non-finite samples count as silence. */
+bool wakes (double x) noexcept
+{
+    return std::abs (finiteOrZero (x)) > ChannelStrip::activityThreshold;
+}
+
+int firstWaking (const double* input, int from, int to) noexcept
+{
+    while (from < to && ! wakes (input[from]))
+        ++from;
+    return from;
+}
+
+/** One sample through a pair of spread lines that always store the same signal (the strip feeds
+    both sides of a pair alike): while they read alike, one read serves both. */
+void processSpreadPair (DelayLine& first, DelayLine& second, double& a, double& b) noexcept
+{
+    const float inA = (float) a, inB = (float) b;
+    if (inA == inB && second.readsLike (first))
+    {
+        a = b = (double) first.processSample (inA);
+        second.advanceLikeTwin (inB);
+        return;
+    }
+    a = (double) first.processSample (inA);
+    b = (double) second.processSample (inB);
+}
+
 double lookAheadSeconds (int choice) noexcept
 {
     switch (choice)
@@ -123,6 +151,11 @@ void ChannelStrip::setBlockSize (int numSamples)
             buffer->setSize (2, numSamples, false, true, true);
             buffer->clear();
         }
+    }
+    if ((int) mainMeterInput.size() < numSamples)
+    {
+        mainMeterInput.assign ((size_t) numSamples, 0.0);
+        sendMeterInput.assign ((size_t) numSamples, 0.0);
     }
 }
 
@@ -294,10 +327,21 @@ void ChannelStrip::process (const int numSamples) noexcept
 {
     const auto& voice = instrument.voiceBuffer;
     if (numSamples <= 0 || numSamples > mainOut.getNumSamples() || numSamples > voice.getNumSamples()
-        || voice.getNumChannels() < 1)
+        || numSamples > (int) mainMeterInput.size() || voice.getNumChannels() < 1)
         return;
 
     const double* input = voice.getReadPointer (0);
+
+    // Asleep, with nothing in the block to wake the strip: the outputs are silence (a cleared
+    // buffer remembers it, so a sleeping strip writes nothing) and only the settings glide on.
+    if (! active && enabled && (voice.hasBeenCleared() || firstWaking (input, 0, numSamples) == numSamples))
+    {
+        for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
+            buffer->clear();
+        stripValues.advanceAll (numSamples);
+        return;
+    }
+
     for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
         buffer->setNotClear();
     double* mainL = mainOut.getWritePointer (0);
@@ -309,11 +353,26 @@ void ChannelStrip::process (const int numSamples) noexcept
     double* directL = directOut.getWritePointer (0);
     double* directR = directOut.getWritePointer (1);
 
-    bool metered = false;
+    int metered = 0;
     double unused = 0.0;
 
     for (int i = 0; i < numSamples; ++i)
     {
+        if (! active && enabled)
+        {
+            // The quiet stretch up to the sample that wakes the strip, at once.
+            const int wake = firstWaking (input, i, numSamples);
+            if (wake > i)
+            {
+                for (double* out : { mainL, mainR, sendL, sendR, masterL, masterR, directL, directR })
+                    std::fill (out + i, out + wake, 0.0);
+                stripValues.advanceAll (wake - i);
+                i = wake;
+                if (i == numSamples)
+                    break;
+            }
+        }
+
         const double x = finiteOrZero (input[i]);
         if (std::abs (x) > activityThreshold)
         {
@@ -330,7 +389,7 @@ void ChannelStrip::process (const int numSamples) noexcept
             continue;
         }
 
-        if (filterEqActive)
+        if (filterEqActive && (loCutActive || hiCutActive || peak1Active || peak2Active))
             updateFilterCoefficients();
 
         double y = x;
@@ -379,14 +438,12 @@ void ChannelStrip::process (const int numSamples) noexcept
         double sendLeftSample = (sendPreLevel ? y : left) * send;
         double sendRightSample = (sendPreLevel ? y : right) * send;
 
-        left = (double) spreadDelays[mainLeft].processSample ((float) left);
-        right = (double) spreadDelays[mainRight].processSample ((float) right);
-        sendLeftSample = (double) spreadDelays[sendLeft].processSample ((float) sendLeftSample);
-        sendRightSample = (double) spreadDelays[sendRight].processSample ((float) sendRightSample);
+        processSpreadPair (spreadDelays[mainLeft], spreadDelays[mainRight], left, right);
+        processSpreadPair (spreadDelays[sendLeft], spreadDelays[sendRight], sendLeftSample, sendRightSample);
 
-        mainMeter.update (left);
-        sendMeter.update (sendLeftSample);
-        metered = true;
+        mainMeterInput[(size_t) metered] = left;
+        sendMeterInput[(size_t) metered] = sendLeftSample;
+        ++metered;
 
         const double p = stripValues.getCurrent (pan);
         const double q = stripValues.getCurrent (sendPan);
@@ -402,8 +459,10 @@ void ChannelStrip::process (const int numSamples) noexcept
     }
 
     // Readers only ever see a block's end: one publication per block is all they can observe.
-    if (metered)
+    if (metered > 0)
     {
+        mainMeter.update (mainMeterInput.data(), metered);
+        sendMeter.update (sendMeterInput.data(), metered);
         mainMeter.publish();
         sendMeter.publish();
     }

@@ -13,6 +13,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <vector>
 
 class DrumMachineInstrument;
 class Parameter;
@@ -187,6 +188,8 @@ private:
     double spreadMs = 0.0, sendSpreadMs = 0.0;
     MeterScale meterScale { meterTopDb };
     LevelMeter mainMeter, sendMeter;
+    // The block's metered samples, fed to the meters in one run after the block.
+    std::vector<double> mainMeterInput, sendMeterInput;
 
     // The settings each filter was last tuned for: a steady setting is not recomputed per sample.
     struct Tuning

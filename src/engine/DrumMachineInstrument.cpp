@@ -74,8 +74,9 @@ void DrumMachineInstrument::render (const int numSamples)
         }
     }
 
-    double* samples = voiceBuffer.getWritePointer (0);
-    applyFadeGate (samples, numSamples);
+    // Only a working gate writes: a voice buffer left cleared tells the strip the block is silent.
+    if (gateActive || gateGain != 1.0)
+        applyFadeGate (voiceBuffer.getWritePointer (0), numSamples);
     strip.process (numSamples);
 }
 

@@ -85,50 +85,6 @@ void DelayLine::setDelaySamples (float delaySamples) noexcept
     countdown = 2.0f * delaySamples;
 }
 
-float DelayLine::interpolatedRead (double delaySamples) const noexcept
-{
-    const int maximumDelay = capacity - taps;
-    if (groups == 0 || maximumDelay < 0)
-        return 0.0f;
-
-    // Kept inside the buffer also for modulated reads and for kernels swapped in after the
-    // target was set. A NaN fails the first comparison and reads the shortest delay.
-    delaySamples = delaySamples >= 0.0 ? std::min (delaySamples, (double) maximumDelay) : 0.0;
-
-    // In double: a single-precision position would lose the fraction in lines of a few seconds.
-    const double position = (double) (writeIndex + capacity - taps) - delaySamples;
-    const int start = (int) position;
-    const int phase = std::min ((int) ((position - start) * phases), phases - 1);
-
-    const float* k = kernel + (size_t) phase * (size_t) taps;
-    const float* x = buffer.data() + start;
-    float acc0 = 0.0f, acc1 = 0.0f, acc2 = 0.0f, acc3 = 0.0f;
-    for (int g = 0; g < groups; ++g, k += 4, x += 4)
-    {
-        acc0 += k[0] * x[0];
-        acc1 += k[1] * x[1];
-        acc2 += k[2] * x[2];
-        acc3 += k[3] * x[3];
-    }
-    return (acc0 + acc1) + (acc2 + acc3);
-}
-
-void DelayLine::writeSample (const float value) noexcept
-{
-    buffer[(size_t) writeIndex] = value;
-    buffer[(size_t) (writeIndex + capacity)] = value;
-    if (++writeIndex >= capacity)
-        writeIndex = 0;
-}
-
-float DelayLine::processSample (const float input) noexcept
-{
-    currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
-    const float y = interpolatedRead (currentDelay);
-    writeSample (input);
-    return y;
-}
-
 void DelayLine::processDiffuser (const float input, float& output, const bool polarity) noexcept
 {
     currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;

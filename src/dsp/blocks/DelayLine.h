@@ -4,6 +4,7 @@
 #include "dsp/blocks/RandomGenerator.h"
 #include "dsp/blocks/SampleRateConstants.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,25 @@ public:
         modulation stand still (an owner's silent path). */
     void writeSample (float input) noexcept;
 
+    /** True when a plain read of this line gives what the same read of `other` gives, provided
+        both hold the same stored signal (an owner that feeds two lines alike knows they do): the
+        same delay gliding to the same target, at the same place in a ring of the same size, through
+        the same kernel (every line's own table is built alike). */
+    bool readsLike (const DelayLine& other) const noexcept
+    {
+        return currentDelay == other.currentDelay && targetDelay == other.targetDelay
+               && smoothingCoefficient == other.smoothingCoefficient && writeIndex == other.writeIndex
+               && capacity == other.capacity && taps == other.taps && phases == other.phases
+               && (kernel == other.kernel || (kernel == ownTable.getRearranged() && other.kernel == other.ownTable.getRearranged()));
+    }
+    /** Audio thread: processSample for a line that readsLike a twin just read for the same input:
+        the glide and the write, the twin's output standing for the read. */
+    void advanceLikeTwin (float input) noexcept
+    {
+        currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
+        writeSample (input);
+    }
+
     int getCapacity() const noexcept { return capacity; }
     int getTaps() const noexcept { return taps; }
     float getTargetDelay() const noexcept { return targetDelay; }
@@ -89,3 +109,49 @@ private:
     float diffusion = 0.0f;
     RandomGenerator random;
 };
+
+// The per-sample steps are inline: the owners call them once or more per sample.
+
+inline float DelayLine::interpolatedRead (double delaySamples) const noexcept
+{
+    const int maximumDelay = capacity - taps;
+    if (groups == 0 || maximumDelay < 0)
+        return 0.0f;
+
+    // Kept inside the buffer also for modulated reads and for kernels swapped in after the
+    // target was set. A NaN fails the first comparison and reads the shortest delay.
+    delaySamples = delaySamples >= 0.0 ? std::min (delaySamples, (double) maximumDelay) : 0.0;
+
+    // In double: a single-precision position would lose the fraction in lines of a few seconds.
+    const double position = (double) (writeIndex + capacity - taps) - delaySamples;
+    const int start = (int) position;
+    const int phase = std::min ((int) ((position - start) * phases), phases - 1);
+
+    const float* k = kernel + (size_t) phase * (size_t) taps;
+    const float* x = buffer.data() + start;
+    float acc0 = 0.0f, acc1 = 0.0f, acc2 = 0.0f, acc3 = 0.0f;
+    for (int g = 0; g < groups; ++g, k += 4, x += 4)
+    {
+        acc0 += k[0] * x[0];
+        acc1 += k[1] * x[1];
+        acc2 += k[2] * x[2];
+        acc3 += k[3] * x[3];
+    }
+    return (acc0 + acc1) + (acc2 + acc3);
+}
+
+inline void DelayLine::writeSample (const float value) noexcept
+{
+    buffer[(size_t) writeIndex] = value;
+    buffer[(size_t) (writeIndex + capacity)] = value;
+    if (++writeIndex >= capacity)
+        writeIndex = 0;
+}
+
+inline float DelayLine::processSample (const float input) noexcept
+{
+    currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
+    const float y = interpolatedRead (currentDelay);
+    writeSample (input);
+    return y;
+}

@@ -17,3 +17,22 @@ void LevelMeter::update (double value) noexcept
     if (held < scale.getFloor())
         held = 0.0;
 }
+
+void LevelMeter::update (const double* values, const int n) noexcept
+{
+    if (n <= 0)
+        return;
+    // The same steps as one update per value, with the state kept local over the run.
+    const double decay = (double) constants.meterDecayF;
+    const double floor = scale.getFloor();
+    double h = held, position = last;
+    for (int i = 0; i < n; ++i)
+    {
+        position = scale.getPosition (values[i]);
+        h = std::max (h, position) * decay;
+        if (h < floor)
+            h = 0.0;
+    }
+    last = position;
+    held = h;
+}

@@ -20,6 +20,8 @@ public:
 
     /** Audio thread: feeds one value (a sample or a gain reduction). */
     void update (double value) noexcept;
+    /** Audio thread: update for each of n values in turn. */
+    void update (const double* values, int n) noexcept;
 
     /** Audio thread: makes the held position visible to readers. */
     void publish() noexcept { published.exchange (held); }

@@ -16,4 +16,5 @@ void ParameterSmoother::prepare() noexcept
     step = (double) constants.smoothingStepF;
     // Both factors are single precision; their product is taken in double.
     smoothingCoefficient = (double) constants.onePoleScaleF * (double) constants.smoothingStepF;
+    settled = false;
 }

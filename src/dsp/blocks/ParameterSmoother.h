@@ -22,7 +22,10 @@ public:
     void setTarget (int index, double value) noexcept
     {
         if (value - value == 0.0)
+        {
             targets[(size_t) index] = value;
+            settled = false;
+        }
     }
     double getTarget (int index) const noexcept { return targets[(size_t) index]; }
     double getCurrent (int index) const noexcept { return current[(size_t) index]; }
@@ -38,13 +41,44 @@ public:
     /** One sample's glide of every value. Audio thread. */
     void advanceAll() noexcept
     {
+        // A step that moved no value leaves every value where the next step finds it: each glide is
+        // a function of its value, its target and the coefficient alone. Until one of those
+        // changes, further steps are skipped without changing any result.
+        if (settled)
+            return;
+        bool moved = false;
         for (size_t i = 0; i < current.size(); ++i)
-            current[i] -= (current[i] - targets[i]) * smoothingCoefficient;
+        {
+            const double before = current[i];
+            const double after = before - (before - targets[i]) * smoothingCoefficient;
+            moved |= after != before;
+            current[i] = after;
+        }
+        settled = ! moved;
     }
 
+    /** numSteps samples' glide of every value (at once when they have settled). Audio thread. */
+    void advanceAll (int numSteps) noexcept
+    {
+        for (int i = 0; i < numSteps && ! settled; ++i)
+            advanceAll();
+    }
+
+    /** True once a step has left every value unchanged: further steps change nothing until a
+        target is set. */
+    bool isSettled() const noexcept { return settled; }
+
     /** Jumps value index to its target (current := target). */
-    void takeTarget (int index) noexcept { current[(size_t) index] = targets[(size_t) index]; }
-    void takeAllTargets() noexcept { std::copy (targets.begin(), targets.end(), current.begin()); }
+    void takeTarget (int index) noexcept
+    {
+        current[(size_t) index] = targets[(size_t) index];
+        settled = false;
+    }
+    void takeAllTargets() noexcept
+    {
+        std::copy (targets.begin(), targets.end(), current.begin());
+        settled = false;
+    }
 
     int getCount() const noexcept { return count; }
     double getStep() const noexcept { return step; }
@@ -57,4 +91,5 @@ private:
     std::vector<double> targets;
     double step = 0.0;
     double smoothingCoefficient = 0.0;
+    bool settled = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,17 +20,31 @@ public:
     /** Delays n samples of both channels in place. Audio thread. */
     void process (double* left, double* right, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
+        // Sample by sample this writes, then reads `delay` samples back. Done in runs that do not
+        // wrap the ring and in which no write reaches a place still to be read (at most
+        // capacity - delay long), writing the whole run first gives the same samples.
+        for (int done = 0; done < n;)
         {
-            leftBuffer[(size_t) writeIndex] = left[i];
-            rightBuffer[(size_t) writeIndex] = right[i];
-            int readIndex = writeIndex - delay;
-            if (readIndex < 0)
-                readIndex += capacity;
-            left[i] = leftBuffer[(size_t) readIndex];
-            right[i] = rightBuffer[(size_t) readIndex];
-            if (++writeIndex == capacity)
+            const int run = std::min (n - done, std::min (capacity - writeIndex, capacity - delay));
+            double* l = left + done;
+            double* r = right + done;
+            std::copy (l, l + run, leftBuffer.data() + writeIndex);
+            std::copy (r, r + run, rightBuffer.data() + writeIndex);
+            if (delay != 0)
+            {
+                int readIndex = writeIndex - delay;
+                if (readIndex < 0)
+                    readIndex += capacity;
+                const int first = std::min (run, capacity - readIndex);
+                std::copy (leftBuffer.data() + readIndex, leftBuffer.data() + readIndex + first, l);
+                std::copy (rightBuffer.data() + readIndex, rightBuffer.data() + readIndex + first, r);
+                std::copy (leftBuffer.data(), leftBuffer.data() + (run - first), l + first);
+                std::copy (rightBuffer.data(), rightBuffer.data() + (run - first), r + first);
+            }
+            writeIndex += run;
+            if (writeIndex == capacity)
                 writeIndex = 0;
+            done += run;
         }
     }
 

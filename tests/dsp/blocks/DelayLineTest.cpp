@@ -450,3 +450,47 @@ TEST (DelayLine, WriteSampleStoresLikeProcessSampleButHoldsTheGlide)
     EXPECT_EQ (written.getCurrentDelay(), 150.0f);
     EXPECT_EQ (written.getTargetDelay(), 400.0f);
 }
+
+// Two lines fed alike read alike: a twin that skips its read while readsLike holds gives the
+// samples of a line that reads, through glides and after one line's delay moved alone.
+TEST (DelayLine, ATwinThatSkipsItsReadStaysExact)
+{
+    const auto constants = constantsAt (48000.0);
+    DelayLine first (constants, 0.1f, false), twin (constants, 0.1f, false), reference (constants, 0.1f, false);
+    for (auto* line : { &first, &twin, &reference })
+        line->prepare();
+    int shared = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        if (i == 100)
+            for (auto* line : { &first, &twin, &reference })
+                line->setDelaySamples (37.25f);
+        if (i == 9000)
+        {
+            twin.setDelaySamples (3.0f);
+            reference.setDelaySamples (3.0f);
+        }
+        if (i == 15000)
+        {
+            twin.setDelaySamples (37.25f);
+            reference.setDelaySamples (37.25f);
+        }
+        const float x = (float) std::sin (0.01 * i * (1.0 + i * 1.0e-4));
+        const bool alike = twin.readsLike (first);
+        const float a = first.processSample (x);
+        float b;
+        if (alike)
+        {
+            twin.advanceLikeTwin (x);
+            b = a;
+            ++shared;
+        }
+        else
+        {
+            b = twin.processSample (x);
+        }
+        ASSERT_EQ (b, reference.processSample (x)) << i;
+    }
+    EXPECT_GE (shared, 9000) << "alike until the delay of one moved";
+    EXPECT_LT (shared, 20000);
+}

@@ -4,7 +4,10 @@
 #include "dsp/blocks/MeterScale.h"
 #include "dsp/blocks/SampleRateConstants.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -83,4 +86,26 @@ TEST (LevelMeter, SilenceLetsTheHeldPeakReachExactZero)
         m.meter.publish();
         EXPECT_EQ (m.meter.getPublished(), 0.0) << rate;
     }
+}
+
+// A run of values fed at once gives what feeding them one by one gives, to the bit.
+TEST (LevelMeter, ARunEqualsItsValuesOneByOne)
+{
+    MeterUnderTest one (48000.0), run (48000.0);
+    std::vector<double> values;
+    for (int i = 0; i < 5000; ++i)
+        values.push_back (i % 1000 < 300 ? std::sin (0.05 * i) * std::exp (-0.002 * (i % 1000)) : 0.0);
+    values[100] = std::numeric_limits<double>::quiet_NaN();
+    values[200] = 1.0e9;
+    for (size_t start = 0; start < values.size(); start += 333)
+    {
+        const int n = (int) std::min<size_t> (333, values.size() - start);
+        for (int i = 0; i < n; ++i)
+            one.meter.update (values[start + (size_t) i]);
+        run.meter.update (values.data() + start, n);
+        ASSERT_EQ (run.meter.getHeld(), one.meter.getHeld()) << start;
+        ASSERT_EQ (run.meter.getLast(), one.meter.getLast()) << start;
+    }
+    run.meter.update (values.data(), 0);
+    EXPECT_EQ (run.meter.getHeld(), one.meter.getHeld());
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -134,3 +135,51 @@ TEST (ParameterSmoother, ExtremeTargetsNeverPoisonTheValue)
     EXPECT_TRUE (TestSupport::staysFinite (report));
 }
 } // namespace
+
+// Once settled, steps are skipped; every value still equals the plain glide step by step, also
+// across new targets, a snap and steps taken several at a time.
+TEST (ParameterSmoother, SkippedStepsOfASettledBankChangeNoValue)
+{
+    SampleRateConstants constants;
+    constants.setSampleRate (48000.0);
+    ParameterSmoother smoother (constants, 3);
+    std::array<double, 3> current {}, targets {};
+    const double k = smoother.getSmoothingCoefficient();
+    const auto plainStep = [&] {
+        for (size_t i = 0; i < 3; ++i)
+            current[i] -= (current[i] - targets[i]) * k;
+    };
+    const auto setTarget = [&] (int i, double v) {
+        smoother.setTarget (i, v);
+        targets[(size_t) i] = v;
+    };
+
+    bool settledOnce = false;
+    for (int turn = 0; turn < 150000; ++turn)
+    {
+        if (turn == 200)
+            setTarget (0, 0.75);
+        if (turn == 40000)
+            setTarget (2, -3.0e-7);
+        if (turn == 80000)
+        {
+            setTarget (1, 12000.0);
+            smoother.takeTarget (1);
+            current[1] = targets[1];
+        }
+        const int steps = turn % 7 == 3 ? 5 : 1;
+        if (steps == 1)
+            smoother.advanceAll();
+        else
+            smoother.advanceAll (steps);
+        for (int s = 0; s < steps; ++s)
+            plainStep();
+        settledOnce = settledOnce || smoother.isSettled();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ (smoother.getCurrent (i), current[(size_t) i]) << "value " << i << " at turn " << turn;
+    }
+    EXPECT_TRUE (settledOnce);
+    EXPECT_TRUE (smoother.isSettled());
+    smoother.setTarget (0, 0.5);
+    EXPECT_FALSE (smoother.isSettled());
+}

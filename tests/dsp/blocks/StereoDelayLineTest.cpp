@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -95,3 +97,39 @@ TEST (StereoDelayLine, ExtremeInputs)
     EXPECT_TRUE (TestSupport::staysFinite (report));
 }
 } // namespace
+
+// The line against a plain sample-by-sample ring (write, then read `delay` back), with the delay
+// changed between blocks of uneven sizes: the same samples come out.
+TEST (StereoDelayLine, BlocksGiveTheSamplesOfASampleBySampleRing)
+{
+    constexpr int capacity = 300;
+    StereoDelayLine line (capacity);
+    std::vector<double> ringL (capacity, 0.0), ringR (capacity, 0.0);
+    int writeIndex = 0, delay = 0, position = 0;
+    const int blocks[] { 1, 17, 299, 300, 64, 5, 250, 128, 3, 299 };
+    const int delays[] { 0, 299, 1, 150, 0, 298, 77, 2, 299, 10 };
+    for (size_t b = 0; b < std::size (blocks); ++b)
+    {
+        delay = delays[b];
+        line.setDelay (delay);
+        std::vector<double> l ((size_t) blocks[b]), r ((size_t) blocks[b]);
+        for (int i = 0; i < blocks[b]; ++i, ++position)
+        {
+            l[(size_t) i] = std::sin (0.37 * position) + position;
+            r[(size_t) i] = -0.5 * position;
+        }
+        auto expectedL = l, expectedR = r;
+        for (int i = 0; i < blocks[b]; ++i)
+        {
+            ringL[(size_t) writeIndex] = expectedL[(size_t) i];
+            ringR[(size_t) writeIndex] = expectedR[(size_t) i];
+            const int readIndex = (writeIndex - delay + capacity) % capacity;
+            expectedL[(size_t) i] = ringL[(size_t) readIndex];
+            expectedR[(size_t) i] = ringR[(size_t) readIndex];
+            writeIndex = (writeIndex + 1) % capacity;
+        }
+        line.process (l.data(), r.data(), blocks[b]);
+        ASSERT_EQ (l, expectedL) << "block " << b;
+        ASSERT_EQ (r, expectedR) << "block " << b;
+    }
+}
