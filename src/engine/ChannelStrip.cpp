@@ -10,7 +10,9 @@
 namespace
 {
 constexpr double filterGainRangeDb = 48.0;
-constexpr float spreadCapacitySeconds = 1.0f;
+// Four times the widest spread (5 ms) and room for the read window at every rate. The lines are
+// emptied at every preset load under the core lock, so they are kept no longer than that.
+constexpr float spreadCapacitySeconds = 0.02f;
 
 enum SpreadLine
 {
