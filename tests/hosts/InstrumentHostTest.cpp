@@ -1,0 +1,327 @@
+// The instrument in real hosts (VST3 and LV2 through JUCE's hosting code): notes sound at once on
+// Output 1 with the expected spectra, the sequencer switched on through the state chunk plays at
+// the host's tempo and releases its notes on stop, and a changed scene survives into a new instance.
+#include <gtest/gtest.h>
+
+#include "HostedPlugin.h"
+
+#include <cmath>
+#include <iostream>
+#include <map>
+
+using HostedPlugin::Format;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+/** A transport: tempo, position in quarter notes moving on while playing. */
+class HostTransport : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (bpm);
+        info.setPpqPosition (ppq);
+        info.setTimeInSamples ((juce::int64) std::llround (ppq * 60.0 / bpm * rate));
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        return info;
+    }
+
+    void advance (int n)
+    {
+        if (playing)
+            ppq += n * bpm / (60.0 * rate);
+    }
+
+    bool playing = false;
+    double bpm = 120.0;
+    double ppq = 0.0;
+};
+
+struct Rendered
+{
+    std::vector<std::vector<float>> channels;
+    std::vector<std::pair<juce::int64, juce::MidiMessage>> midi;
+};
+
+/** Renders numSamples in blocks, with notes at absolute samples (note, sample). */
+Rendered render (juce::AudioPluginInstance& instance, int numSamples, const std::vector<std::pair<int, int>>& notes = {},
+                 HostTransport* transport = nullptr)
+{
+    const int channels = instance.getTotalNumOutputChannels();
+    Rendered result;
+    result.channels.assign ((size_t) channels, std::vector<float> ((size_t) numSamples, 0.0f));
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const int n = std::min (blockSize, numSamples - start);
+        buffer.setSize (channels, n, false, false, true);
+        buffer.clear();
+        midi.clear();
+        for (const auto& [note, sample] : notes)
+            if (sample >= start && sample < start + n)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 127), sample - start);
+        instance.processBlock (buffer, midi);
+        for (int c = 0; c < channels; ++c)
+            std::copy (buffer.getReadPointer (c), buffer.getReadPointer (c) + n, result.channels[(size_t) c].begin() + start);
+        for (const auto metadata : midi)
+            result.midi.push_back ({ start + metadata.samplePosition, metadata.getMessage() });
+        if (transport != nullptr)
+            transport->advance (n);
+    }
+    return result;
+}
+
+float peakOf (const std::vector<float>& channel, int from = 0, int to = -1)
+{
+    const int end = to < 0 ? (int) channel.size() : to;
+    float peak = 0.0f;
+    for (int i = from; i < end; ++i)
+        peak = std::max (peak, std::abs (channel[(size_t) i]));
+    return peak;
+}
+
+/** The share of the signal's energy in [low, high) Hz, from a plain DFT of n samples. */
+double energyShare (const std::vector<float>& channel, int from, int n, double low, double high)
+{
+    double inBand = 0.0, total = 0.0;
+    for (int k = 1; k < n / 2; ++k)
+    {
+        const double w = 2.0 * juce::MathConstants<double>::pi * k / n;
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = channel[(size_t) (from + i)];
+            re += x * std::cos (w * i);
+            im -= x * std::sin (w * i);
+        }
+        const double e = re * re + im * im;
+        const double hz = k * rate / n;
+        total += e;
+        if (hz >= low && hz < high)
+            inBand += e;
+    }
+    return total > 0.0 ? inBand / total : 0.0;
+}
+
+juce::MemoryBlock withPluginDocument (Format format, const juce::MemoryBlock& hostState, const juce::XmlElement& document)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (document, chunk);
+    return HostedPlugin::replacePluginChunk (format, hostState, chunk);
+}
+
+std::unique_ptr<juce::XmlElement> pluginDocument (Format format, juce::AudioPluginInstance& instance, juce::MemoryBlock& hostState)
+{
+    instance.getStateInformation (hostState);
+    const auto chunk = HostedPlugin::extractPluginChunk (format, hostState);
+    if (chunk.getSize() < 9)
+        return nullptr;
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0 || (size_t) length + 8 > chunk.getSize())
+        return nullptr;
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
+}
+
+/** Sets a value of the scene inside a state document ("ParametersState"), adding it when absent. */
+void setSceneValue (juce::XmlElement& document, const juce::String& name, const juce::String& value)
+{
+    auto* preset = document.getChildByName ("ParametersState")->getChildByName ("Preset");
+    auto* parameters = preset->getChildByName ("Parameters");
+    for (auto* param : parameters->getChildIterator())
+        if (param->getStringAttribute ("name") == name)
+        {
+            param->setAttribute ("value", value);
+            return;
+        }
+    auto* param = parameters->createNewChildElement ("param");
+    param->setAttribute ("name", name);
+    param->setAttribute ("value", value);
+}
+
+/** The steps of a track of the scene's first pattern. */
+bool setFirstPatternTrack (juce::XmlElement& document, const juce::String& track, const juce::String& steps)
+{
+    auto* preset = document.getChildByName ("ParametersState")->getChildByName ("Preset");
+    auto* extra = preset->getChildByName ("ExtraData");
+    auto* bank = extra != nullptr ? extra->getChildByName ("Sequencer") : nullptr;
+    auto* patterns = bank != nullptr ? bank->getChildByName ("Patterns") : nullptr;
+    auto* pattern = patterns != nullptr ? patterns->getFirstChildElement() : nullptr;
+    auto* tracks = pattern != nullptr ? pattern->getChildByName ("Tracks") : nullptr;
+    auto* row = tracks != nullptr ? tracks->getChildByName (track) : nullptr;
+    if (row == nullptr)
+        return false;
+    row->setAttribute ("steps", steps);
+    return true;
+}
+
+/** Hands the state over; LV2 takes it with the next block. */
+void giveState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
+{
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+    render (instance, blockSize);
+}
+
+class InstrumentHostTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = HostedPlugin::load (GetParam(), rate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (rate, blockSize);
+            // The first block carries the factory scene's all-notes-off.
+            render (*instance, blockSize);
+        }
+        return instance;
+    }
+};
+
+std::string formatLabel (const ::testing::TestParamInfo<Format>& info)
+{
+    return HostedPlugin::formatName (info.param).toStdString();
+}
+} // namespace
+
+TEST_P (InstrumentHostTest, NotesPlayAtOnceOnFreshInstancesWithTheirSpectra)
+{
+    struct Case
+    {
+        int note;
+        const char* name;
+    };
+    for (const auto& c : { Case { 36, "bass drum" }, Case { 38, "snare" }, Case { 42, "closed hat" } })
+    {
+        SCOPED_TRACE (c.name);
+        const auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        constexpr int onset = 1000;
+        const auto out = render (*instance, 24000, { { c.note, onset } });
+        const auto& left = out.channels[0];
+
+        EXPECT_EQ (peakOf (left, 0, onset), 0.0f) << "exact silence before the note";
+        for (const auto& channel : out.channels)
+            for (const float x : channel)
+                ASSERT_TRUE (std::isfinite (x));
+        const float peak = peakOf (left);
+        std::cout << "[ peak     ] " << HostedPlugin::formatName (GetParam()) << " note " << c.note << ": "
+                  << juce::Decibels::gainToDecibels (peak) << " dBFS" << std::endl;
+        EXPECT_GT (peak, juce::Decibels::decibelsToGain (-40.0f));
+        for (size_t channel = 2; channel < out.channels.size(); ++channel)
+            EXPECT_EQ (peakOf (out.channels[channel]), 0.0f) << "only Output 1 sounds, channel " << channel;
+
+        if (c.note == 36)
+            EXPECT_GT (energyShare (left, onset, 4096, 0.0, 250.0), 0.5) << "bass drum energy mostly below 250 Hz";
+        if (c.note == 42)
+            EXPECT_GT (energyShare (left, onset, 2048, 5000.0, rate), 0.5) << "closed hat energy mostly above 5 kHz";
+        instance->releaseResources();
+    }
+}
+
+TEST_P (InstrumentHostTest, IntSeqSwitchedOnThroughTheChunkPlaysOnTheHostsBeatsAndReleasesItsNotes)
+{
+    for (const double bpm : { 100.0, 140.0 })
+    {
+        SCOPED_TRACE (bpm);
+        const auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        juce::MemoryBlock hostState;
+        auto document = pluginDocument (GetParam(), *instance, hostState);
+        ASSERT_NE (document, nullptr);
+        setSceneValue (*document, "Int Seq", "on");
+        ASSERT_TRUE (setFirstPatternTrack (*document, "BD", "o...o...o...o..."));
+        ASSERT_TRUE (setFirstPatternTrack (*document, "CH", "..o...o...o...o."));
+        giveState (*instance, withPluginDocument (GetParam(), hostState, *document));
+
+        HostTransport transport;
+        transport.bpm = bpm;
+        transport.playing = true;
+        instance->setPlayHead (&transport);
+        const double step = rate * 60.0 / bpm / 4.0;
+        const int twoBars = (int) std::ceil (32 * step);
+        const auto out = render (*instance, twoBars, {}, &transport);
+
+        std::map<int, int> noteOns;
+        std::map<int, bool> sounding;
+        juce::int64 firstBassDrum = -1;
+        for (const auto& [sample, message] : out.midi)
+        {
+            if (! message.isNoteOn())
+                continue;
+            ++noteOns[message.getNoteNumber()];
+            const double steps = (double) sample / step;
+            EXPECT_NEAR ((double) sample, std::ceil (std::round (steps) * step - 1.0e-6), 1.0) << "note at " << sample;
+            if (message.getNoteNumber() == 35 && firstBassDrum < 0)
+                firstBassDrum = sample;
+        }
+        EXPECT_EQ (noteOns[35], 8) << "the bass drum on every beat";
+        EXPECT_EQ (noteOns[42], 8) << "the closed hat between the beats";
+        ASSERT_GE (firstBassDrum, 0);
+        EXPECT_EQ (peakOf (out.channels[0], 0, (int) firstBassDrum), 0.0f) << "no sound before the first note";
+        EXPECT_GT (peakOf (out.channels[0], (int) firstBassDrum, (int) firstBassDrum + 2000), 0.01f) << "the audio follows";
+
+        transport.playing = false;
+        const auto stopped = render (*instance, blockSize, {}, &transport);
+        for (const auto& [sample, message] : out.midi)
+            if (message.isNoteOn())
+                sounding[message.getNoteNumber()] = true;
+            else if (message.isNoteOff (true))
+                sounding[message.getNoteNumber()] = false;
+        for (const auto& [sample, message] : stopped.midi)
+            if (message.isNoteOff (true))
+                sounding[message.getNoteNumber()] = false;
+        for (const auto& [note, on] : sounding)
+            EXPECT_FALSE (on) << "note " << note << " left sounding after the stop";
+        instance->setPlayHead (nullptr);
+        instance->releaseResources();
+    }
+}
+
+TEST_P (InstrumentHostTest, AChangedScenesChunkRendersTheSameAudioInANewInstance)
+{
+    const std::vector<std::pair<int, int>> notes { { 36, 100 }, { 38, 3000 }, { 42, 6000 }, { 49, 9000 }, { 56, 12000 } };
+
+    const auto first = load();
+    ASSERT_NE (first, nullptr);
+    juce::MemoryBlock hostState;
+    auto document = pluginDocument (GetParam(), *first, hostState);
+    ASSERT_NE (document, nullptr);
+    setSceneValue (*document, "BD Tone", "85");
+    setSceneValue (*document, "SD Snappy", "90");
+    setSceneValue (*document, "CH Decay", "70");
+    setSceneValue (*document, "Master Output Volume", "-3");
+    giveState (*first, withPluginDocument (GetParam(), hostState, *document));
+    const auto firstOut = render (*first, 20000, notes);
+
+    juce::MemoryBlock changedState;
+    first->getStateInformation (changedState);
+    const auto second = load();
+    ASSERT_NE (second, nullptr);
+    giveState (*second, changedState);
+    const auto secondOut = render (*second, 20000, notes);
+
+    const auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    const auto freshOut = render (*fresh, 20000, notes);
+
+    EXPECT_GT (peakOf (firstOut.channels[0]), 0.01f);
+    for (size_t c = 0; c < firstOut.channels.size(); ++c)
+        for (size_t i = 0; i < firstOut.channels[c].size(); ++i)
+            ASSERT_NEAR (firstOut.channels[c][i], secondOut.channels[c][i], 1.0e-6f) << "channel " << c << " at " << i;
+    double difference = 0.0;
+    for (size_t i = 0; i < freshOut.channels[0].size(); ++i)
+        difference = std::max (difference, (double) std::abs (freshOut.channels[0][i] - firstOut.channels[0][i]));
+    EXPECT_GT (difference, 0.01) << "the changed scene sounds different from the factory one";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, InstrumentHostTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);
