@@ -132,7 +132,6 @@ void runInstrument (benchmark::State& state, Scene scene, const char* quality, i
         instrument.run();
     state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
     state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["core_percent"] = benchmark::Counter (100.0 * blockSize / rate, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_InstrumentIdle (benchmark::State& state) { runInstrument (state, idle, "Normal"); }
