@@ -11,6 +11,12 @@
 
 using HostedPlugin::Format;
 
+namespace HostedPlugin
+{
+// Defined with the other host tests.
+void PrintTo (Format format, std::ostream* stream);
+} // namespace HostedPlugin
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -220,10 +226,18 @@ TEST_P (InstrumentHostTest, NotesPlayAtOnceOnFreshInstancesWithTheirSpectra)
         for (size_t channel = 2; channel < out.channels.size(); ++channel)
             EXPECT_EQ (peakOf (out.channels[channel]), 0.0f) << "only Output 1 sounds, channel " << channel;
 
+        const double low = energyShare (left, onset, 4096, 0.0, 250.0);
+        const double high = energyShare (left, onset, 2048, 5000.0, rate);
+        std::cout << "[ spectrum ] " << HostedPlugin::formatName (GetParam()) << " note " << c.note << ": " << 100.0 * low
+                  << " % below 250 Hz, " << 100.0 * high << " % above 5 kHz" << std::endl;
         if (c.note == 36)
-            EXPECT_GT (energyShare (left, onset, 4096, 0.0, 250.0), 0.5) << "bass drum energy mostly below 250 Hz";
+        {
+            EXPECT_GT (low, 0.5) << "bass drum energy mostly below 250 Hz";
+        }
         if (c.note == 42)
-            EXPECT_GT (energyShare (left, onset, 2048, 5000.0, rate), 0.5) << "closed hat energy mostly above 5 kHz";
+        {
+            EXPECT_GT (high, 0.5) << "closed hat energy mostly above 5 kHz";
+        }
         instance->releaseResources();
     }
 }
