@@ -63,7 +63,6 @@ public:
     Instrument (int blockSize, Scene scene, const char* quality, int fxOff = -1)
         : block (blockSize), buffer (32, blockSize)
     {
-        static const juce::ScopedJuceInitialiser_GUI juceRuntime;
         processor = std::make_unique<PluginAudioProcessor>();
         processor->setPlayHead (&transport);
         auto& plugin = static_cast<Tamborel&> (processor->getPlugin());
@@ -116,6 +115,8 @@ public:
     }
 
 private:
+    // The editor and the plug-in's timers need JUCE's message manager for the instrument's life.
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
     int block;
     Transport transport;
     juce::AudioBuffer<float> buffer;

@@ -382,3 +382,103 @@ TEST (DrumMachineTransport, WithoutAHostTransportTheSequencerRunsAtOneTwentyFrom
     rig.render (256);
     EXPECT_FALSE (plugin.getSequencer().isRunning()) << "the command toggles";
 }
+
+//==================================================================================================
+// The selected inserts across kit and scene loads
+
+TEST (DrumMachinePresetLoads, ASelectedInsertOutsideItsBusKeepsItsSelectionThroughKitAndSceneLoads)
+{
+    InstrumentRig rig;
+    auto& plugin = rig.plugin();
+    auto& manager = plugin.getParameterManager();
+    const auto kit = plugin.createPresetXml (1);
+    const auto scene = plugin.createParametersStateXml();
+    ASSERT_NE (kit, nullptr);
+    ASSERT_NE (scene, nullptr);
+
+    // "Filter" stands in Bus 2's chain, not in Bus 1's: Bus 1's selection has no slot to follow.
+    manager.setText (339, "Filter");
+    plugin.applyPresetXml (kit.get(), 1);
+    EXPECT_EQ (plugin.getRememberedInsertSlot (0), -1);
+    EXPECT_EQ (manager.getText (339), "Filter");
+    plugin.applyParametersStateXml (scene.get());
+    EXPECT_EQ (manager.getText (339), "Filter");
+
+    // A selection inside its chain follows its slot: Reverb at Bus 1's slot 4, whose kit puts
+    // Distortion there.
+    manager.setText (339, "Reverb");
+    manager.setText (177, "43210");
+    const auto reversedKit = plugin.createPresetXml (1);
+    manager.setText (177, "01234");
+    plugin.applyPresetXml (reversedKit.get(), 1);
+    EXPECT_EQ (plugin.getRememberedInsertSlot (0), 4);
+    EXPECT_EQ (manager.getText (339), "Distortion");
+    // Bus 2's selection (Chorus, slot 0) stays on slot 0.
+    EXPECT_EQ (manager.getText (340), "Chorus");
+}
+
+namespace
+{
+/** A host whose second output is mono: the routing may name it, but it receives nothing. */
+class MonoSecondOutputHost : public juce::AudioProcessor
+{
+public:
+    MonoSecondOutputHost()
+        : juce::AudioProcessor (BusesProperties()
+                                    .withOutput ("Output 1", juce::AudioChannelSet::stereo(), true)
+                                    .withOutput ("Output 2", juce::AudioChannelSet::mono(), true)
+                                    .withOutput ("Output 3", juce::AudioChannelSet::stereo(), true))
+    {
+    }
+    const juce::String getName() const override { return "Mono"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+} // namespace
+
+TEST (DrumMachineRouting, AMonoOutputReceivesNothingWhileTheOthersPlay)
+{
+    InstrumentRig rig;
+    auto& plugin = rig.plugin();
+    rig.setText (506, "Output 2");
+    rig.setText (507, "Output 3");
+    MonoSecondOutputHost host;
+    plugin.setProcessor (&host);
+
+    juce::AudioBuffer<float> buffer (host.getTotalNumOutputChannels(), 256);
+    ASSERT_EQ (buffer.getNumChannels(), 5);
+    juce::MidiBuffer midi;
+    float mono = 0.0f, third = 0.0f, first = 0.0f;
+    for (int block = 0; block < 16; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        if (block == 0)
+        {
+            midi.addEvent (juce::MidiMessage::noteOn (1, bassDrumNote, (juce::uint8) 127), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, laserGunNote, (juce::uint8) 127), 0);
+        }
+        plugin.processFromHost (buffer, midi, false);
+        first = std::max (first, buffer.getMagnitude (0, 0, 256));
+        mono = std::max (mono, buffer.getMagnitude (2, 0, 256));
+        third = std::max (third, buffer.getMagnitude (3, 0, 256));
+    }
+    plugin.setProcessor (&rig.processor());
+    EXPECT_EQ (mono, 0.0f);
+    EXPECT_GT (third, 0.01f);
+    EXPECT_GT (first, 0.01f);
+}
