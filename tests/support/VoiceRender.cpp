@@ -1,6 +1,7 @@
 #include "support/VoiceRender.h"
 
 #include "engine/DrumMachineInstrument.h"
+#include "support/AllocationCounter.h"
 
 #include <algorithm>
 
@@ -53,6 +54,8 @@ std::vector<double> VoiceRig::render (DrumMachineInstrument& voice, const long n
     long position = 0;
     while (position < numSamples)
     {
+        if (countAllocations)
+            AllocationCounter::start();
         while (next < sorted.size() && sorted[next].sample <= position)
             voice.trigger (sorted[next++].velocity);
         long end = std::min (numSamples, position + blockSize);
@@ -73,6 +76,8 @@ std::vector<double> VoiceRig::render (DrumMachineInstrument& voice, const long n
             bankRecord.insert (bankRecord.end(), bank.getOutput(), bank.getOutput() + n);
         }
         voice.render (n);
+        if (countAllocations)
+            allocationsWhileRendering += AllocationCounter::stop();
         const double* written = voice.voiceBuffer.getReadPointer (0);
         out.insert (out.end(), written, written + n);
         position = end;

@@ -8,6 +8,7 @@
 #include "support/EngineRender.h"
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,6 +59,11 @@ public:
     /** When cleared, render lets the metallic bank stand still as the core does while no voice
         reads it: its buffer keeps what it held (silence before its first block). */
     bool bankRunning = true;
+
+    /** When set, render counts the allocations made by the notes, beforeChunk, the sources and
+        the voice (not the helper's own) into allocationsWhileRendering. */
+    bool countAllocations = false;
+    std::size_t allocationsWhileRendering = 0;
 
     /** When set, render also appends the shared sources' samples of every chunk below. */
     bool recordSources = false;

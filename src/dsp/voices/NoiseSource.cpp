@@ -14,7 +14,7 @@ NoiseSource::NoiseSource (const SampleRateConstants& constantsToUse)
 void NoiseSource::prepare() noexcept
 {
     const double rate = constants.sampleRate;
-    brightLowPass.setCorner (2000.0, rate);
+    brightLowPass.setCorner (brightCornerHz, rate);
     brightLowPass.clear();
     // Q 1.13 at 170 Hz: the boom of a drum body.
     bodyResonance.setCoefficients (Biquad::lowPass (170.0, rate, 0.4424778761061947));
@@ -41,7 +41,7 @@ void NoiseSource::render (int n) noexcept
     {
         // The generator's word times 2^-32 in single precision: -0.5 <= s < 0.5.
         const double s = (double) (0.5f * generator.nextFloat());
-        const double brightSample = 1.5 * brightLowPass.process (s);
+        const double brightSample = brightLevel * brightLowPass.process (s);
         const double resonant = bodyResonance.process (brightSample);
         bodyOut[i] = bodyLowPass.process (bodyHighPass.process (4.0 * resonant));
         brightOut[i] = brightSample;

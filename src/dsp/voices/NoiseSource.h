@@ -17,6 +17,11 @@ class SampleRateConstants;
 class NoiseSource
 {
 public:
+    /** The bright noise: the generator's samples through a one-pole low-pass at this corner,
+        times this level. */
+    static constexpr double brightCornerHz = 2000.0;
+    static constexpr double brightLevel = 1.5;
+
     explicit NoiseSource (const SampleRateConstants& constants);
 
     /** Filter coefficients for the current rate; clears every filter state but not the

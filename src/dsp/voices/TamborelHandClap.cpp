@@ -7,6 +7,37 @@
 namespace
 {
 constexpr double bandDamping = 0.9;
+constexpr double inputCornerHz = 7300.0;
+constexpr double inputGain = 8.0;
+
+double bandCoefficient (const double tone, const double rate) noexcept
+{
+    return ChamberlinResonator::stableFrequency (2.0 * std::sin ((tone + 0.5) * 2921.6811678385075 / rate), bandDamping);
+}
+
+/** Energy of the impulse response from the generator's samples to the band-passed noise: the
+    noise's bright low-pass, the input high-pass and both band-passes at the rate. The band noise's
+    variance is the generator's times this (its samples are uncorrelated). */
+double bandNoiseEnergy (const double tone, const double rate) noexcept
+{
+    ExpOnePole::LowPass bright;
+    bright.setCorner (NoiseSource::brightCornerHz, rate);
+    ExpOnePole::HighPass input;
+    input.setCorner (inputCornerHz, rate);
+    ChamberlinResonator band1, band2;
+    const double f = bandCoefficient (tone, rate);
+    double energy = 0.0;
+    // Below the reference rate the slowest part (Tone 0's bands) falls by e every 17 samples or less.
+    for (int i = 0; i < 2048; ++i)
+    {
+        const double x = NoiseSource::brightLevel * bright.process (i == 0 ? 1.0 : 0.0);
+        const double b1 = band1.step (inputGain * input.process (x), f, bandDamping);
+        const double b2 = band2.step (b1, f, bandDamping);
+        const double s = 0.8 * (b1 + b2);
+        energy += s * s;
+    }
+    return energy;
+}
 } // namespace
 
 TamborelHandClap::TamborelHandClap (const SampleRateConstants& constantsToUse, const NoiseSource& noiseToUse)
@@ -18,8 +49,11 @@ TamborelHandClap::TamborelHandClap (const SampleRateConstants& constantsToUse, c
 void TamborelHandClap::setTone (const double t) noexcept
 {
     toneSetting = t;
-    bandFrequency = ChamberlinResonator::stableFrequency (2.0 * std::sin ((t + 0.5) * 2921.6811678385075 / constants.sampleRate),
-                                                          bandDamping);
+    const double rate = constants.sampleRate;
+    bandFrequency = bandCoefficient (t, rate);
+    bandLevel = 1.0;
+    if (rate < levelReferenceRate && rate > 0.0)
+        bandLevel = std::sqrt (bandNoiseEnergy (t, levelReferenceRate) / bandNoiseEnergy (t, rate));
 }
 
 void TamborelHandClap::setReverb (const double t) noexcept
@@ -36,7 +70,7 @@ void TamborelHandClap::prepare()
     burstIndex = 0;
     band1.clear();
     band2.clear();
-    inputHighPass.setCorner (7300.0, constants.sampleRate);
+    inputHighPass.setCorner (inputCornerHz, constants.sampleRate);
     inputHighPass.clear();
     tailCoefficient = ExpOnePole::coefficient (700.0, constants.sampleRate);
     tail = tailEnvelope = tailLevel = 0.0;
@@ -82,7 +116,7 @@ void TamborelHandClap::render (int n)
         }
 
         const double burstShape = burst == 0.0 ? 0.0 : 0.5 * std::tanh (6.0 * (burst - 0.2)) + 0.4168273035;
-        const double hp = 8.0 * inputHighPass.process (bright[i]);
+        const double hp = inputGain * inputHighPass.process (bandLevel * bright[i]);
         const double b1 = band1.step (hp, bandFrequency, bandDamping);
         const double b2 = band2.step (b1, bandFrequency, bandDamping);
         const double s = 0.8 * (b1 + b2);

@@ -25,6 +25,14 @@ public:
     /** Audio thread: reads the noise source's bright buffer of this block. */
     void render (int n) override;
 
+    /** Below this rate the noise band is levelled to the one it has here (see bandLevel). */
+    static constexpr double levelReferenceRate = 22050.0;
+    /** 1 from levelReferenceRate up. Below it, the factor on the clap's input that keeps the
+        band-passed noise at the level it has at levelReferenceRate: the noise has a fixed level
+        per sample, so at a low rate its density per Hz grows, and the input high-pass (whose
+        corner then lies above the Nyquist frequency) and the band-passes pass more of it. */
+    double getBandLevel() const noexcept { return bandLevel; }
+
     /** Per-sample decay rates of the four bursts at 44.1 kHz. */
     static constexpr double burstDecayRates[4] = { 0.006, 0.0054, 0.0053, 0.0008 };
 
@@ -42,6 +50,7 @@ private:
 
     ExpOnePole::HighPass inputHighPass;
     double bandFrequency = 0.0;
+    double bandLevel = 1.0;
     ChamberlinResonator band1, band2;
     double tailCoefficient = 0.0, tail = 0.0;
     double tailEnvelope = 0.0, tailEnvelopeRate = 0.0;

@@ -209,3 +209,41 @@ TEST (TamborelHandClap, OutputIsProportionalToVelocity)
     const auto half = handClap (rigB, 0.5, 0.5, 0.6885, 0.5);
     EXPECT_LT (VoiceMeasures::proportionalityError (half, full, 2.0, full.size()), 1e-12);
 }
+
+TEST (TamborelHandClap, KeepsTheLevelOfItsNoiseBandAtLowHostRates)
+{
+    // From 22.05 kHz up the clap is as designed; below, its noise band is levelled to the one it
+    // has at 22.05 kHz (the noise's density per Hz would otherwise grow as the rate falls).
+    for (const double rate : { 22050.0, 24000.0, 44100.0, 96000.0 })
+    {
+        VoiceRig rig (rate);
+        TamborelHandClap voice (rig.constants, rig.noise);
+        for (const double tone : { 0.0, 1.0 })
+        {
+            voice.setTone (tone);
+            EXPECT_EQ (voice.getBandLevel(), 1.0) << rate;
+        }
+    }
+    for (const double tone : { 0.0, 0.5, 1.0 })
+    {
+        const auto levelDb = [tone] (double rate) {
+            VoiceRig rig (rate);
+            std::vector<double> out;
+            double peakLevel = 0.0;
+            // Ten notes: the noise differs from note to note.
+            for (int note = 0; note < 10; ++note)
+            {
+                const auto one = handClap (rig, tone, 0.5, 1.377, 0.3);
+                peakLevel = std::max (peakLevel, TestSupport::peak (one));
+                out.insert (out.end(), one.begin(), one.begin() + (long) (0.1 * rate));
+            }
+            EXPECT_LT (peakLevel, 4.0) << tone << " " << rate;
+            return TestSupport::toDb (TestSupport::rms (out.data(), (int) out.size()));
+        };
+        const double reference = levelDb (22050.0);
+        // Measured within 2.5 dB (the tail's low-pass and the bursts' shapes still move a little
+        // with the rate); unlevelled, 8 kHz sounded more than 15 dB louder at Tone 1.
+        for (const double rate : { 8000.0, 11025.0, 16000.0 })
+            EXPECT_NEAR (levelDb (rate), reference, 3.0) << tone << " " << rate;
+    }
+}

@@ -128,13 +128,7 @@ TEST_P (EveryVoice, StableAtLowHostRatesWithEverySettingAtItsEnds)
                     rendered += rig.blockSize;
                 }
                 EXPECT_TRUE (finite) << rate << " t " << t << " only " << only;
-                // The clap's noise bands gain with falling rate (the noise's density per Hz grows and
-                // its band-passes peak higher): at Tone 1 below 16 kHz they pass 4 without becoming
-                // unstable; their bound is checked at 16 kHz and up.
-                if (! (entry().name == "CP" && rate < 16000.0))
-                    EXPECT_LT (worst, 4.0) << rate << " t " << t << " only " << only;
-                else
-                    EXPECT_LT (worst, 25.0) << rate << " t " << t << " only " << only;
+                EXPECT_LT (worst, 4.0) << rate << " t " << t << " only " << only;
                 EXPECT_FALSE (voice->sounding) << rate << " t " << t << " only " << only;
             }
 }
@@ -176,12 +170,15 @@ TEST_P (EveryVoice, RandomSettingsEveryBlockWhileNotesPlayStayFiniteAndBounded)
     std::vector<VoiceNote> notes;
     for (long at = 0; at < 88200; at += 2205)
         notes.push_back ({ at, 1.377 * (0.5 + 0.5 * random.nextDouble()) });
+    rig.countAllocations = true;
     const auto out = rig.render (*voice, 88200, notes, [&] (long) {
         for (const auto& set : entry().setters)
             set (*voice, 0.5 + 0.5 * random.nextDouble());
     });
     EXPECT_TRUE (TestSupport::allFinite (out));
     EXPECT_LT (TestSupport::peak (out), 4.0);
+    // Notes, setters, sources and the voice's render allocate nothing.
+    EXPECT_EQ (rig.allocationsWhileRendering, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P (Voices, EveryVoice, ::testing::Range<size_t> (0, VoiceCatalogue::entries().size()), nameOf);
