@@ -38,8 +38,7 @@ void TamborelBassDrum::setPitchHighPass (const double cornerHz) noexcept
 
 void TamborelBassDrum::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     dcCoefficient = ExpOnePole::coefficient (50.0, constants.sampleRate);
     dcGain = (1.0 + dcCoefficient) / 2.0;
     setPitchHighPass (3.0);
@@ -55,9 +54,9 @@ void TamborelBassDrum::prepare()
 void TamborelBassDrum::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 4.170000076293945 * velocity;
+    velocityScale = drumVelocityFactor * velocity;
     counter1 = constants.sampleRate * 0.0043;
-    counter2 = constants.sampleRate * 0.00097;
+    counter2 = constants.sampleRate * strikeGateSeconds;
     gate1 = 1.0;
     pitchSlew = 0.0;
     pitchEnvelope = 0.0;

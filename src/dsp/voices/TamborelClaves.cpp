@@ -30,8 +30,7 @@ void TamborelClaves::setDecay (const double t) noexcept
 
 void TamborelClaves::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     resonator.clear();
     setTune (tuneSetting);
     setDecay (decaySetting);
@@ -40,7 +39,7 @@ void TamborelClaves::prepare()
 void TamborelClaves::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 2.6449999809265137 * velocity;
+    velocityScale = velocityFactor * velocity;
     pulse = velocityScale;
     pulseDecayStep = constants.k44 * 0.7;
 }

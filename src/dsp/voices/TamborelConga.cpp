@@ -1,6 +1,5 @@
 #include "dsp/voices/TamborelConga.h"
 
-#include "dsp/blocks/ExpOnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +38,8 @@ void TamborelConga::choke() noexcept
 
 void TamborelConga::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
-    highPassCoefficient = ExpOnePole::coefficient (900.0, constants.sampleRate);
-    highPassGain = (1.0 + highPassCoefficient) / 2.0;
-    highPass = previousPulse = 0.0;
+    prepareInstrument();
+    strike.prepare (constants);
     resonator.clear();
     f = 2.0 * std::sin (DspMath::pi * baseFrequencyHz / constants.sampleRate);
     setTune (tuneSetting);
@@ -53,13 +49,10 @@ void TamborelConga::prepare()
 void TamborelConga::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 2.6449999809265137 * velocity;
+    velocityScale = velocityFactor * velocity;
     chokeMultiplier = 1.0;
     updateDamping();
-    gate = 1.0;
-    pulse = 0.0;
-    counter = (int32_t) (constants.sampleRate * 0.00097);
-    slewRate = constants.k44 * 0.99;
+    strike.start (1.0, constants, strikeGateSeconds);
 }
 
 void TamborelConga::render (int n)
@@ -76,23 +69,10 @@ void TamborelConga::render (int n)
             continue;
         }
 
-        if (counter == 0)
-        {
-            gate = 0.0;
-            slewRate = constants.k44 * 0.5;
-        }
-        --counter;
-
-        // The pulse's high-pass, inverted; its positive half drives the resonator ten times
-        // more weakly than its negative half, which makes the strike asymmetric.
-        highPass = highPassCoefficient * highPass - (pulse - previousPulse) * highPassGain;
-        previousPulse = pulse;
-        const double excitation = highPass > 0.0 ? 0.1 * highPass : highPass;
+        const double excitation = strike.excitation (constants.k44);
 
         f = std::min (2.0 * std::sin (radiansPerHz * baseFrequencyHz * pitchFactor), maximumFrequency);
         const double band = resonator.step (velocityScale * excitation, f, damping);
-
-        pulse -= (pulse - gate) * slewRate;
 
         const double y = 2.289 * band * outputLevel;
         out[i] = y;

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "dsp/blocks/ChamberlinResonator.h"
+#include "dsp/voices/StrikePulse.h"
 #include "dsp/voices/TamborelInstrument.h"
-
-#include <cstdint>
 
 /** Conga (LC, MC, HC): a pulse-excited resonator at the instance's base frequency, tuned and
     damped by its Tune and Decay. A choke from a neighbouring conga damps it thirty times harder
@@ -39,10 +38,7 @@ private:
     double damping = 0.0, maximumFrequency = 2.0;
 
     double velocityScale = 0.0;
-    int32_t counter = 0;
-    double gate = 0.0;
-    double pulse = 0.0, previousPulse = 0.0, slewRate = 0.0;
-    double highPassCoefficient = 0.0, highPassGain = 0.5, highPass = 0.0;
+    StrikePulse strike;
     double f = 0.0;
     ChamberlinResonator resonator;
 };

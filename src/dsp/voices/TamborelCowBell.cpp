@@ -26,8 +26,7 @@ void TamborelCowBell::setDecay (const double t) noexcept
 
 void TamborelCowBell::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     doubled.setSampleRate (2.0 * constants.sampleRate);
     oscillator1.phase = oscillator2.phase = 0.0;
     amplifier1.state = amplifier2.state = 0.0;
@@ -42,9 +41,9 @@ void TamborelCowBell::prepare()
 void TamborelCowBell::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 2.6449999809265137 * velocity;
+    velocityScale = velocityFactor * velocity;
     gate = 1.0;
-    counter = doubled.sampleRate * 0.00097;
+    counter = doubled.sampleRate * strikeGateSeconds;
     e1 = e2 = 0.0;
     e1Rate = e2Rate = 0.025 * doubled.onePoleScale;
 }

@@ -36,8 +36,7 @@ void TamborelCymbal::updateFilters() noexcept
 
 void TamborelCymbal::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     followHostRate();
     updateFilters();
     lowHighPass.clear();
@@ -52,8 +51,8 @@ void TamborelCymbal::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
     const double b = doubled.onePoleScale;
-    velocityScale = 2.6449999809265137 * velocity;
-    counter = doubled.sampleRate * 0.00097;
+    velocityScale = velocityFactor * velocity;
+    counter = doubled.sampleRate * strikeGateSeconds;
     g1 = 1.0;
     n = 0.0;
     nRate = 0.2 * b;

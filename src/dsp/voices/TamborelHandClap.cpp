@@ -64,8 +64,7 @@ void TamborelHandClap::setReverb (const double t) noexcept
 
 void TamborelHandClap::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     burst = 0.0;
     burstIndex = 0;
     band1.clear();
@@ -81,12 +80,12 @@ void TamborelHandClap::prepare()
 void TamborelHandClap::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 2.6449999809265137 * velocity;
+    velocityScale = velocityFactor * velocity;
     gate = 1.0;
     burst = 0.4;
     burstIndex = 0;
     tailEnvelope = 0.0;
-    startCounter = constants.sampleRate * 0.00097;
+    startCounter = constants.sampleRate * strikeGateSeconds;
     tailEnvelopeRate = constants.k44 * 0.4;
     tailLevelRate = constants.k44 * 0.0022;
 }

@@ -24,8 +24,7 @@ void TamborelHiHat::setDecay (const double t) noexcept
 
 void TamborelHiHat::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     followHostRate();
     toneHighPass.clear();
     setTone (toneSetting);
@@ -36,9 +35,9 @@ void TamborelHiHat::prepare()
 void TamborelHiHat::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 2.6449999809265137 * velocity;
+    velocityScale = velocityFactor * velocity;
     envelopeTarget = velocityScale;
-    counter = doubled.sampleRate * 0.00097;
+    counter = doubled.sampleRate * strikeGateSeconds;
     choked = false;
     envelope = 0.0;
     envelopeRate = 0.2 * doubled.onePoleScale;

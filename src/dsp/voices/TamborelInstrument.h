@@ -14,6 +14,14 @@ public:
     static constexpr double outputGain = 0.22334179607059307;
     /** Output magnitudes above this keep a voice sounding (just below 2^-16). */
     static constexpr double activityThreshold = 1.5258699932019226e-05;
+    /** The factor most voices put on the velocity they receive (2.645 in single precision). */
+    static constexpr double velocityFactor = 2.6449999809265137;
+    /** The drums' factor: bass drum and toms (4.17 in single precision). */
+    static constexpr double drumVelocityFactor = 4.170000076293945;
+    /** The snare's factor on the squared velocity (the square of 2.645 in single precision). */
+    static constexpr double squaredVelocityFactor = 6.996024899101258;
+    /** The length of a strike's gate, in seconds (0.97 ms). */
+    static constexpr double strikeGateSeconds = 0.00097;
 
     explicit TamborelInstrument (const SampleRateConstants& constantsToUse)
         : DrumMachineInstrument (constantsToUse)
@@ -31,6 +39,13 @@ protected:
         doubled.setSampleRate (44100.0);
         doubled.setSampleRate (2.0 * host.sampleRate);
         return doubled;
+    }
+
+    /** The start of every voice's prepare: the base's, then the detector for the new rate. */
+    void prepareInstrument()
+    {
+        DrumMachineInstrument::prepare();
+        prepareActivityDetector();
     }
 
     /** Audio thread: the number of samples a render may write, n limited to the voice buffer

@@ -29,8 +29,7 @@ void TamborelLaserGun::setSweep (const double t) noexcept
 
 void TamborelLaserGun::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     setDepth (depthSetting);
     setDecay (decaySetting);
     setSweep (sweepSetting);
@@ -39,11 +38,11 @@ void TamborelLaserGun::prepare()
 void TamborelLaserGun::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 2.6449999809265137 * velocity;
+    velocityScale = velocityFactor * velocity;
     amplitude = 1.0;
     sweep = 1.0;
     phase = 0.0;
-    startCounter = constants.sampleRate * 0.00097;
+    startCounter = constants.sampleRate * strikeGateSeconds;
 }
 
 void TamborelLaserGun::render (int n)

@@ -30,8 +30,7 @@ void TamborelMaracas::setTone (const double t) noexcept
 
 void TamborelMaracas::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     highPass.clear();
     gate = 0.0;
     // The corner of Tone 0.5; every note applies the Tone setting again.
@@ -42,7 +41,7 @@ void TamborelMaracas::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
     const double k44 = constants.k44;
-    velocityScale = 2.6449999809265137 * velocity;
+    velocityScale = velocityFactor * velocity;
     gate = 1.0;
     counter = constants.sampleRate * 0.02;
     envelopeA = 0.0;

@@ -34,8 +34,7 @@ void TamborelRimShot::setDecay (const double t) noexcept
 
 void TamborelRimShot::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     const double rate = constants.sampleRate;
     junctionHighPass.setCorner (10000.0, rate);
     junctionHighPass.clear();
@@ -51,11 +50,11 @@ void TamborelRimShot::prepare()
 void TamborelRimShot::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 2.6449999809265137 * velocity;
+    velocityScale = velocityFactor * velocity;
     gate = 1.0;
     drive1 = 1.0;
     drive2 = 1.0;
-    startCounter = constants.sampleRate * 0.00097;
+    startCounter = constants.sampleRate * strikeGateSeconds;
     drive1Step = constants.k44 * 0.04;
     drive2Step = constants.k44 * 0.5;
     envelope = 0.0;

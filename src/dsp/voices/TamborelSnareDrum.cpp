@@ -38,8 +38,7 @@ void TamborelSnareDrum::setSnappy (const double t) noexcept
 
 void TamborelSnareDrum::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
+    prepareInstrument();
     const double rate = constants.sampleRate;
     pulseHighPass.setCorner (12000.0, rate);
     pulseHighPass.clear();
@@ -67,9 +66,9 @@ void TamborelSnareDrum::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
     const double rate = constants.sampleRate;
-    velocityScale = 6.996024899101258 * velocity * velocity;
+    velocityScale = squaredVelocityFactor * velocity * velocity;
     pulse = velocityScale;
-    counter1 = (int32_t) (rate * 0.00097);
+    counter1 = (int32_t) (rate * strikeGateSeconds);
     noiseGate = 1.0;
     counter2 = (int32_t) (rate * 0.004);
     pulseSlew = 0.0;

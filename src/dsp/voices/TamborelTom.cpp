@@ -1,6 +1,5 @@
 #include "dsp/voices/TamborelTom.h"
 
-#include "dsp/blocks/ExpOnePole.h"
 #include "dsp/voices/NoiseSource.h"
 
 #include <cmath>
@@ -51,11 +50,8 @@ void TamborelTom::choke() noexcept
 
 void TamborelTom::prepare()
 {
-    DrumMachineInstrument::prepare();
-    prepareActivityDetector();
-    highPassCoefficient = ExpOnePole::coefficient (900.0, constants.sampleRate);
-    highPassGain = (1.0 + highPassCoefficient) / 2.0;
-    highPass = previousPulse = 0.0;
+    prepareInstrument();
+    strike.prepare (constants);
     resonator.clear();
     setTune (tuneSetting);
     setDecay (decaySetting);
@@ -65,14 +61,11 @@ void TamborelTom::prepare()
 void TamborelTom::trigger (const double velocity)
 {
     DrumMachineInstrument::trigger (velocity);
-    velocityScale = 4.170000076293945 * velocity;
-    pulseTarget = velocityScale;
+    velocityScale = drumVelocityFactor * velocity;
     noiseEnvelope = velocityScale;
     chokeMultiplier = 1.0;
     updateDamping();
-    pulse = 0.0;
-    counter = (int32_t) (constants.sampleRate * 0.00097);
-    slewRate = constants.k44 * 0.99;
+    strike.start (velocityScale, constants, strikeGateSeconds);
     noiseDecayStep = constants.k44 * 0.0002;
 }
 
@@ -90,23 +83,13 @@ void TamborelTom::render (int n)
             continue;
         }
 
-        if (counter == 0)
-        {
-            pulseTarget = 0.0;
-            slewRate = constants.k44 * 0.5;
-        }
-        --counter;
-
-        highPass = highPassCoefficient * highPass - (pulse - previousPulse) * highPassGain;
-        previousPulse = pulse;
-        const double excitation = highPass > 0.0 ? 0.1 * highPass : highPass;
+        const double excitation = strike.excitation (constants.k44);
         const double band = resonator.step (excitation, f, effectiveDamping);
 
         const double y = (body[i] * noiseEnvelope * noiseLevel * 0.43968 + 2.9312000000000005 * band) * outputLevel;
         out[i] = y;
 
         noiseEnvelope -= noiseEnvelope * noiseDecayStep;
-        pulse -= (pulse - pulseTarget) * slewRate;
         detectActivity (y);
     }
     DrumMachineInstrument::render (n);

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "dsp/blocks/ChamberlinResonator.h"
+#include "dsp/voices/StrikePulse.h"
 #include "dsp/voices/TamborelInstrument.h"
-
-#include <cstdint>
 
 class NoiseSource;
 
@@ -47,10 +46,7 @@ private:
     double noiseLevel = 0.0;
 
     double velocityScale = 0.0;
-    double pulseTarget = 0.0;
-    int32_t counter = 0;
-    double pulse = 0.0, previousPulse = 0.0, slewRate = 0.0;
+    StrikePulse strike;
     double noiseEnvelope = 0.0, noiseDecayStep = 0.0;
-    double highPassCoefficient = 0.0, highPassGain = 0.5, highPass = 0.0;
     ChamberlinResonator resonator;
 };
