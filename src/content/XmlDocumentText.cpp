@@ -1,7 +1,16 @@
 #include "content/XmlDocumentText.h"
 
+#include <cstring>
+
 std::unique_ptr<juce::XmlElement> parseWholeDocument (const juce::String& text, bool onlyOuterElement)
 {
+    // JUCE's reader steps over a multi-byte character by its lead byte alone: a sequence cut short
+    // at the end of the text (a string made from unchecked bytes, such as a clipboard or a state
+    // chunk) sends it past the terminator. Files are decoded with a check; such text is no document.
+    const auto bytes = text.toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
+        return nullptr;
+
     juce::XmlDocument document (text);
     auto element = document.getDocumentElement (onlyOuterElement);
     if (element == nullptr || onlyOuterElement)

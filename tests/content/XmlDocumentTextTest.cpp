@@ -34,3 +34,17 @@ TEST (XmlDocumentText, WholeDocumentsOfEveryShapeAreRead)
     ASSERT_NE (header, nullptr);
     EXPECT_EQ (header->getStringAttribute ("a"), "1");
 }
+
+TEST (XmlDocumentText, TextThatIsNotValidUtf8IsNoDocument)
+{
+    // Strings made from unchecked bytes: a multi-byte sequence cut short by the end of the text
+    // would send JUCE's reader past the terminator.
+    const char* const damaged[] = { "<Root a=\"\xe2", "<Root a=\"\xe2\x82", "<Root a=\"x\xf0\x9f\x8e", "<Root>\xc3" };
+    for (const auto* bytes : damaged)
+    {
+        const auto text = juce::String (juce::CharPointer_UTF8 (bytes));
+        EXPECT_EQ (parseWholeDocument (text), nullptr) << bytes;
+        EXPECT_EQ (parseWholeDocument (text, true), nullptr) << bytes;
+    }
+    EXPECT_NE (parseWholeDocument (juce::String::fromUTF8 ("<Root a=\"Gr\xc3\xbcn \xe2\x99\xab\"/>")), nullptr);
+}
