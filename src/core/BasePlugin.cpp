@@ -240,7 +240,7 @@ void BasePlugin::postInitialise()
         editor = createEditor();
         if (editor != nullptr)
         {
-            editor->hostDisplayCallback = [this] (const juce::AudioProcessorListener::ChangeDetails& details)
+            editor->onHostDisplayChange = [this] (const juce::AudioProcessorListener::ChangeDetails& details)
             {
                 if (processor != nullptr)
                     processor->updateHostDisplay (details);

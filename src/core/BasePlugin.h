@@ -132,6 +132,9 @@ public:
     virtual void factoryStateLoaded();
     virtual void defaultStateLoaded();
     virtual juce::String getParameterName (int index);
+    /** Whether the About window shows scrolling credits, and their text. */
+    virtual bool hasCredits() { return false; }
+    virtual juce::String getCreditsText() { return {}; }
     virtual BasePluginCore* getCore() = 0;
 
     //==============================================================================================

@@ -135,7 +135,7 @@ void BasePlugin::setStateFromXml (const juce::XmlElement* element)
                 setHostAutomationMapFromTree (juce::ValueTree::fromXml (*map));
 
         if (editor != nullptr)
-            if (const auto* editorState = findChild (*element, BasePluginEditor::getStateElementName()))
+            if (const auto* editorState = findChild (*element, editor->getStateElementName()))
                 restoreEditorState (*editorState);
     }
 

@@ -1,27 +1,69 @@
 #include "gui/BasePluginEditor.h"
 
+#include "content/Preset.h"
 #include "core/BasePlugin.h"
+#include "gui/AboutWindow.h"
+#include "gui/HostAutomationWindow.h"
+#include "gui/ParameterTooltip.h"
+#include "gui/ScaledGUI.h"
 #include "parameters/ParameterManager.h"
+#include "parameters/StringParameter.h"
 
 namespace
 {
-const juce::Identifier systemScaleAttribute ("systemScale");
-const juce::Identifier themeAttribute ("theme");
-const juce::Identifier nameAttribute ("name");
-const juce::String skinExtension ("*.orvoskin");
+constexpr int aboutIndex = 100002;
+
+// Preset commands of the preset parameters 100003-100008, as the preset-name display numbers them.
+int presetCommandOf (int index)
+{
+    switch (index)
+    {
+        case 100003: return 1;  // Preset Previous
+        case 100004: return 2;  // Preset Next
+        case 100005: return 4;  // Preset Browse
+        case 100006: return 16; // Preset Init
+        case 100007: return 32; // Preset Reload
+        case 100008: return 8;  // Preset Save
+        default: return 0;
+    }
+}
+
+bool inRangesOfKind (BasePlugin& plugin, int kind, int index)
+{
+    const auto* presetKind = plugin.getPresetKind (kind);
+    return presetKind != nullptr && presetKind->containsIndex (index);
+}
 } // namespace
 
+//==================================================================================================
+BasePluginEditor::DefaultLookAndFeelInstaller::DefaultLookAndFeelInstaller()
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+}
+
+BasePluginEditor::DefaultLookAndFeelInstaller::~DefaultLookAndFeelInstaller()
+{
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+//==================================================================================================
 BasePluginEditor::BasePluginEditor (BasePlugin& pluginToUse)
     : FrontWindow (static_cast<juce::Component&> (*this)),
-      plugin (pluginToUse)
+      plugin (pluginToUse),
+      parameterManager (pluginToUse.getParameterManager()),
+      hostType (juce::PluginHostType().type),
+      presetSnapshot (std::make_unique<Preset>())
 {
-    auto& manager = plugin.getParameterManager();
-    for (int i = 0; i < manager.getNumParameters(); ++i)
-        if (auto* parameter = manager.getParameterAt (i))
+    setLookAndFeel (&lookAndFeel);
+    tooltipWindow.setOpaque (false);
+
+    for (int i = 0; i < parameterManager.getNumParameters(); ++i)
+        if (auto* parameter = parameterManager.getParameterAt (i))
             parameter->addAsyncListener (this);
 
-    setOpaque (true);
-    setSize (defaultWidth, defaultHeight);
+    if (getWidth() != defaultWidth || getHeight() != defaultHeight)
+        setSize (defaultWidth, defaultHeight);
 }
 
 BasePluginEditor::~BasePluginEditor()
@@ -29,108 +71,348 @@ BasePluginEditor::~BasePluginEditor()
     // The windows' openers are told while the editor is still whole.
     closeAll();
     stopTimer();
-    auto& manager = plugin.getParameterManager();
-    for (int i = 0; i < manager.getNumParameters(); ++i)
-        if (auto* parameter = manager.getParameterAt (i))
+    cancelPendingUpdate();
+    for (int i = getNumChildComponents(); --i >= 0;)
+        removeChildComponent (i);
+
+    for (int i = 0; i < parameterManager.getNumParameters(); ++i)
+        if (auto* parameter = parameterManager.getParameterAt (i))
             parameter->removeAsyncListener (this);
+
+    contentBrowser.reset();
+    setLookAndFeel (nullptr);
+
+    automationWindow.reset();
+    aboutWindow.reset();
+    valueTooltip.reset();
+    parameterInfo.reset();
+    restoreFactoryQuestion.reset();
+    saveCurrentQuestion.reset();
+    skinConfirmation.reset();
+    scaleConfirmation.reset();
+    errorAlert.reset();
+    destroySkinMachinery();
 }
 
 void BasePluginEditor::initialise()
 {
-    if (scanSkins().isEmpty())
-        notice = "No skin is loaded: no skin package was found for " + plugin.getProductName() + ".";
+    scanSkins();
+    if (plugin.hasMainPresetKind())
+        createContentBrowser();
+
+    if (findSkinEntry (defaultSkin) < 0)
+        errorAlert = Orvo::AlertWindow::showOk (*this, "Skin error",
+                                                "Plugin skins not found in directory:\n" + getSkinsFolder().getFullPathName()
+                                                    + "\nPlease reinstall to repair.");
     else
-        notice = "No skin is loaded.";
-    repaint();
+        requestSkin (defaultSkin, false, false);
+
+    skinsInitialised();
 }
 
-void BasePluginEditor::handleParameterChange (Parameter*) {}
-
-void BasePluginEditor::timerCallback() {}
-
-void BasePluginEditor::requestSkin (const juce::String& theme, const juce::String& name, bool, bool)
+bool BasePluginEditor::runsUnderAax() const
 {
-    const juce::ScopedLock lock (skinLock);
-    wantedSkin = { theme, name };
-}
-
-bool BasePluginEditor::loadRequestedSkin (bool)
-{
-    // Skin packages cannot be read yet: whatever is wanted, no skin becomes current.
-    return isSkinLoaded();
-}
-
-BasePluginEditor::SkinPair BasePluginEditor::getCurrentSkin() const
-{
-    const juce::ScopedLock lock (skinLock);
-    return currentSkin;
-}
-
-BasePluginEditor::SkinPair BasePluginEditor::getWantedSkin() const
-{
-    const juce::ScopedLock lock (skinLock);
-    return wantedSkin;
-}
-
-bool BasePluginEditor::isSkinLoaded() const
-{
-    const juce::ScopedLock lock (skinLock);
-    return currentSkin.name.isNotEmpty();
-}
-
-void BasePluginEditor::onSystemScaleChanged (float scale)
-{
-    // NaN fails both comparisons and falls back to the default.
-    systemScale = (scale >= 1.0f && scale <= 4.0f) ? scale : (scale > 4.0f ? 4.0f : 1.0f);
-
-    // Outside AAX the editor draws itself scaled down; the AAX host scales the window itself.
     const auto* processor = plugin.getProcessor();
-    const bool underAax = processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_AAX;
-    setTransform (underAax ? juce::AffineTransform() : juce::AffineTransform::scale (1.0f / systemScale));
+    return processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_AAX;
 }
 
-juce::Array<juce::File> BasePluginEditor::scanSkins() const
-{
-    juce::Array<juce::File> skins;
-    const auto appData = plugin.getNamedFolder ("AppData");
-    if (appData == juce::File())
-        return skins;
+//==================================================================================================
+// Parameters
 
-    const auto skinsFolder = appData.getChildFile ("Skins");
-    for (const auto& folder : { skinsFolder, appData })
-        if (folder.isDirectory())
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, skinExtension, juce::File::findFiles))
-                skins.add (entry.getFile());
-    return skins;
+void BasePluginEditor::parameterChanged (Parameter* parameter)
+{
+    if (parameter == nullptr || isSkinLoading())
+        return;
+    handleParameterChange (*parameter);
 }
 
-std::unique_ptr<juce::XmlElement> BasePluginEditor::createStateXml (int)
+void BasePluginEditor::handleParameterChange (Parameter& parameter)
 {
-    auto element = std::make_unique<juce::XmlElement> (getStateElementName());
-    element->setAttribute (systemScaleAttribute, juce::String (systemScale, 1));
-    const auto skin = getWantedSkin();
-    auto* skinElement = element->createNewChildElement ("Skin");
-    skinElement->setAttribute (themeAttribute, skin.theme);
-    skinElement->setAttribute (nameAttribute, skin.name);
-    return element;
+    const int index = parameter.getIndex();
+
+    if (inRangesOfKind (plugin, 0, index))
+        sendHostDisplayUpdate();
+    if (inRangesOfKind (plugin, 29, index) || inRangesOfKind (plugin, 30, index))
+        sendHostDisplayUpdate();
+
+    if (index == aboutIndex && parameter.getBoolValue())
+    {
+        parameter.setBoolValue (false, true);
+        showAboutWindow();
+    }
+
+    if (index == BasePlugin::realtimeQualityIndex || index == BasePlugin::offlineQualityIndex)
+        sendHostDisplayUpdate();
+
+    if (const int command = presetCommandOf (index); command != 0 && parameter.getBoolValue())
+        presetNameCommand (presetNameDisplay, command);
 }
 
-void BasePluginEditor::restoreState (const juce::XmlElement& element)
+void BasePluginEditor::handleParameterChangeByIndex (int index)
 {
-    onSystemScaleChanged ((float) element.getDoubleAttribute (systemScaleAttribute, 1.0));
-    for (auto* child : element.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase ("Skin"))
+    if (auto* parameter = parameterManager.getParameter (index))
+        handleParameterChange (*parameter);
+}
+
+void BasePluginEditor::sendHostDisplayUpdate()
+{
+    using Host = juce::PluginHostType;
+    // Live re-reads the whole plug-in on every such notice; it gets none.
+    if (hostType == Host::AbletonLive6 || hostType == Host::AbletonLive7 || hostType == Host::AbletonLive8
+        || hostType == Host::AbletonLive9 || hostType == Host::AbletonLive10 || hostType == Host::AbletonLive11
+        || hostType == Host::AbletonLiveGeneric)
+        return;
+    if (onHostDisplayChange)
+        onHostDisplayChange (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+}
+
+//==================================================================================================
+// Mouse
+
+bool BasePluginEditor::isInsidePanel (const juce::Component* component) const
+{
+    return mainPanel != nullptr && component != nullptr && mainPanel->isParentOf (component);
+}
+
+ParameterController* BasePluginEditor::boundControllerOf (juce::Component* widget)
+{
+    auto* controller = dynamic_cast<ParameterController*> (widget);
+    return controller != nullptr && controller->getFirstParameter() != nullptr ? controller : nullptr;
+}
+
+void BasePluginEditor::mouseEnter (const juce::MouseEvent& event)
+{
+    if (settingsAnim != nullptr && event.eventComponent == settingsAnim)
+        showSettingsFrame (true);
+}
+
+void BasePluginEditor::mouseExit (const juce::MouseEvent& event)
+{
+    if (settingsAnim != nullptr && event.eventComponent == settingsAnim)
+        showSettingsFrame (false);
+}
+
+void BasePluginEditor::mouseDown (const juce::MouseEvent& event)
+{
+    auto* widget = event.eventComponent;
+    if (settingsAnim != nullptr && widget == settingsAnim)
+    {
+        showSettingsMenu();
+        return;
+    }
+    if (! isInsidePanel (widget))
+        return;
+
+    if (event.mods.isLeftButtonDown())
+    {
+        if (event.mods.isShiftDown())
         {
-            requestSkin (child->getStringAttribute (themeAttribute), child->getStringAttribute (nameAttribute), false, true);
-            break;
+            revertParameterOfWidget (event, true);
+            return;
         }
+        auto* controller = boundControllerOf (widget);
+        if (controller == nullptr || ! parameterManager.showsValueTooltip (controller->getFirstParameter()))
+            return;
+
+        popupWidget = widget;
+        valueTooltip.reset();
+        valueTooltip = std::make_unique<ParameterTooltip> (*this, *controller->getFirstParameter(), *widget);
+        auto* shown = valueTooltip.get();
+        // Deleted after its own callback has returned.
+        valueTooltip->onClose = [safeThis = juce::Component::SafePointer<BasePluginEditor> (this), shown]
+        {
+            juce::MessageManager::callAsync ([safeThis, shown]
+            {
+                if (safeThis != nullptr && safeThis->valueTooltip.get() == shown)
+                    safeThis->valueTooltip.reset();
+            });
+        };
+    }
+    else if (event.mods.isRightButtonDown())
+    {
+        auto* controller = boundControllerOf (widget);
+        if (controller == nullptr)
+            return;
+        auto* parameter = controller->getFirstParameter();
+        if (parameterInfo != nullptr && contains (parameterInfo.get()) && parameterInfo->getFirstParameter() == parameter)
+            return;
+        if (dynamic_cast<StringParameter*> (parameter) != nullptr)
+            return;
+        if (parameterManager.canBeMidiControlled (parameter))
+            if (auto* assignable = parameterManager.getAssignableParameter (parameter))
+                showParameterInfo (*assignable, widget);
+    }
+}
+
+void BasePluginEditor::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    auto* widget = event.eventComponent;
+    if (! event.mods.isLeftButtonDown() || ! isInsidePanel (widget) || ! allowsDoubleClickRevert (widget))
+        return;
+    revertParameterOfWidget (event, false);
+}
+
+void BasePluginEditor::revertParameterOfWidget (const juce::MouseEvent& event, bool forced)
+{
+    auto* controller = dynamic_cast<ParameterController*> (event.eventComponent);
+    if (controller == nullptr || (! forced && ! controller->allowsRevert))
+        return;
+    auto* parameter = controller->getFirstParameter();
+    if (parameter == nullptr)
+        return;
+    if (auto* stored = parameterManager.getStoredParameter (parameter))
+    {
+        plugin.revertParameterToCurrentPreset (stored->getIndex());
+        parameterReverted (*stored);
+    }
+}
+
+//==================================================================================================
+// Parameter popup
+
+void BasePluginEditor::showParameterInfo (Parameter& parameter, juce::Component* widget)
+{
+    if (widget == nullptr)
+        return;
+    popupWidget = widget;
+    plugin.getMidiControlMap().cancelLearn();
+    if (parameterInfo != nullptr)
+        parameterInfoExpanded = parameterInfo->isExpanded();
+
+    parameterInfo.reset();
+    parameterInfo = std::make_unique<ParameterInfo> (plugin, parameter, parameterInfoExpanded);
+    ScaledGUI::applyScale (*parameterInfo);
+    parameterInfo->addListener (this);
+    parameterInfoResized (parameterInfo.get());
+}
+
+void BasePluginEditor::parameterInfoResized (ParameterInfo* popup)
+{
+    if (popup == nullptr || popupWidget == nullptr)
+        return;
+
+    const int panelWidth = mainPanel != nullptr ? mainPanel->getWidth() : getWidth();
+    const auto widgetArea = getLocalArea (popupWidget.getComponent(), popupWidget->getLocalBounds());
+    const int scaledWidth = (int) std::ceil ((float) popup->getWidth() * ScaledGUI::getInstance().scale);
+
+    if (scaledWidth + widgetArea.getRight() < panelWidth)
+        showWindow (*this, popup, popupWidget.getComponent(), juce::Justification::centredLeft,
+                    juce::Justification::centredRight, { 5, 0 }, FrontWindow::transient);
+    else
+        showWindow (*this, popup, popupWidget.getComponent(), juce::Justification::centredRight,
+                    juce::Justification::centredLeft, { -5, 0 }, FrontWindow::transient);
+}
+
+void BasePluginEditor::parameterInfoClosed (ParameterInfo* popup)
+{
+    removeWindow (popup);
+}
+
+void BasePluginEditor::frontWindowClosed (juce::Component* window, juce::Component*)
+{
+    if (window == nullptr)
+        return;
+    if (window == parameterInfo.get())
+    {
+        parameterInfoExpanded = parameterInfo->isExpanded();
+        parameterInfo.reset();
+        plugin.getMidiControlMap().cancelLearn();
+    }
+    else if (window == aboutWindow.get())
+    {
+        aboutWindow.reset();
+    }
+    else if (window == automationWindow.get())
+    {
+        automationWindow.reset();
+    }
+}
+
+//==================================================================================================
+// About window
+
+std::unique_ptr<AboutWindow> BasePluginEditor::createAboutWindow()
+{
+    return std::make_unique<AboutWindow> (*this);
+}
+
+void BasePluginEditor::showAboutWindow()
+{
+    aboutWindow.reset();
+    aboutWindow = createAboutWindow();
+    if (aboutWindow == nullptr)
+        return;
+
+    aboutWindow->sendLookAndFeelChange();
+    addChildComponent (aboutWindow.get());
+    ScaledGUI::setScaledBounds (*aboutWindow, getAboutWindowArea());
+    showWindow (*this, aboutWindow.get(), nullptr, juce::Justification::centred, juce::Justification::centred, {},
+                FrontWindow::modalAlert);
+}
+
+//==================================================================================================
+// Alerts
+
+void BasePluginEditor::alertClosed (Orvo::AlertWindow* alert, int result)
+{
+    constexpr int okResult = Orvo::AlertWindow::ok;
+    if (alert == nullptr)
+        return;
+
+    if (alert == restoreFactoryQuestion.get())
+    {
+        restoreFactoryQuestion.reset();
+        if (result == okResult)
+            plugin.restoreDefaultState();
+    }
+    else if (alert == saveCurrentQuestion.get())
+    {
+        saveCurrentQuestion.reset();
+        if (result == okResult)
+            plugin.saveDefaultState();
+    }
+    else if (alert == skinConfirmation.get())
+    {
+        skinConfirmation.reset();
+        if (result == Orvo::AlertWindow::cancel)
+            requestSkin (previousSkin, false, true);
+        else if (result == okResult)
+            sendHostDisplayUpdate();
+    }
+    else if (alert == scaleConfirmation.get())
+    {
+        scaleConfirmation.reset();
+        if (result == Orvo::AlertWindow::cancel)
+            setSystemScaleSilently (previousSystemScale);
+        else if (result == okResult)
+            sendHostDisplayUpdate();
+    }
+    else if (alert == errorAlert.get())
+    {
+        errorAlert.reset();
+    }
+}
+
+//==================================================================================================
+// Timer, visibility, painting
+
+void BasePluginEditor::timerCallback()
+{
+    if (isSkinLoading())
+        return;
+    refreshGui (isVisible());
+}
+
+void BasePluginEditor::visibilityChanged()
+{
+    if (! isVisible())
+        juce::PopupMenu::dismissAllActiveMenus();
+    refreshGui (isVisible());
 }
 
 void BasePluginEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff202020));
-    g.setColour (juce::Colours::white);
-    g.setFont (18.0f);
-    g.drawFittedText (notice.isNotEmpty() ? notice : juce::String ("No skin is loaded."),
-                      getLocalBounds().reduced (20), juce::Justification::centred, 3);
+    // Without a skin the editor is a plain dark surface.
+    if (mainPanel == nullptr)
+        g.fillAll (juce::Colour (0xff202020));
 }

@@ -1,103 +1,324 @@
 #pragma once
 
+#include "gui/AlertWindow.h"
+#include "gui/DefaultLookAndFeel.h"
 #include "gui/FrontWindow.h"
+#include "gui/GlobalGuiTheme.h"
+#include "gui/ParameterInfo.h"
+#include "gui/SkinEntry.h"
 #include "parameters/Parameter.h"
+#include "skin/ParameterController.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
+class AboutWindow;
 class BasePlugin;
+class ContentBrowser;
+class HostAutomationWindow;
+class ParameterManager;
+class ParameterTooltip;
+class Preset;
+class Skin;
 
-/** The plug-in's long-lived editor: created once per plug-in instance, shown by each editor
-    window the host opens and hidden when it closes. Until skins can be read it shows a plain
-    notice that no skin is loaded; the framework talks to it only through this interface.
-    Its dialogs, popups and tooltips are windows of its front-window stack. */
+/** The framework's editor: one component per plug-in instance, created once by the plug-in and
+    shown by every editor window the host opens. It owns what the framework shows around the
+    skin (main panel and skin loading, settings menu, window stack, alerts, parameter popup and
+    value tooltip, About and summary windows, the main content browser), listens to every
+    parameter to keep the host informed, turns mouse gestures on skin widgets into popups,
+    tooltips and resets, and saves its part of the state as the "Editor" element.
+
+    Message thread; the skin loader's thread reaches it only under the message-manager lock.
+    Its members are spread over BasePluginEditor*.cpp by concern (skins, menu, state). */
 class BasePluginEditor : public juce::Component,
-                         public juce::Timer,
+                         public FrontWindow,
+                         public FrontWindow::Callback,
+                         public juce::AsyncUpdater,
                          public Parameter::Listener,
-                         public FrontWindow
+                         public ParameterController::Listener,
+                         public juce::Timer,
+                         public Orvo::AlertWindow::Caller,
+                         public ParameterInfo::Listener,
+                         public juce::Button::Listener
 {
 public:
-    /** A skin as the pair of its theme and its name. */
-    struct SkinPair
-    {
-        juce::String theme;
-        juce::String name;
-    };
-
     static constexpr int defaultWidth = 800;
     static constexpr int defaultHeight = 600;
     static constexpr int timerPeriodMs = 25;
+    static constexpr int tooltipDelayMs = 1000;
+    /** The settings menu's ids leave room for this many themes and sizes. */
+    static constexpr int maxMenuThemes = 10;
+    static constexpr int maxMenuSizes = 40;
 
     explicit BasePluginEditor (BasePlugin& plugin);
     ~BasePluginEditor() override;
 
-    /** Second set-up step, run by the plug-in right after creating the editor. */
-    virtual void initialise();
+    /** Second set-up step, run by the plug-in right after creating the editor: scans the skins,
+        creates the main content browser, requests the default skin or reports that none is
+        installed. */
+    void initialise();
 
-    /** Message thread: the editor's reaction to a parameter change. */
-    virtual void handleParameterChange (Parameter* parameter);
+    //==============================================================================================
+    // Hooks and overridable behaviour, in the framework's order.
 
-    void timerCallback() override;
-
-    void requestSkin (const juce::String& theme, const juce::String& name, bool confirmAfterwards, bool restoring);
-    /** Loads the wanted skin; with asynchronous false at once, on the calling thread. Returns
-        whether a skin is now loaded. */
-    bool loadRequestedSkin (bool asynchronous);
-    SkinPair getCurrentSkin() const;
-    SkinPair getWantedSkin() const;
-    bool isSkinLoaded() const;
-
-    /** The editor's system scale, limited to 1..4. */
-    void onSystemScaleChanged (float scale);
-    float getSystemScale() const noexcept { return systemScale; }
-
-    /** The skin packages one folder below the application-data folder's "Skins" folder or
-        directly in it. */
-    juce::Array<juce::File> scanSkins() const;
-
-    static juce::String getStateElementName() { return "Editor"; }
-    /** A new "Editor" element, or null; the caller owns it. */
+    /** Message thread: reaction to a parameter change. An override must call the base. */
+    virtual void handleParameterChange (Parameter& parameter);
+    virtual juce::String getParameterValueText (Parameter& parameter) { return parameter.getDisplayText(); }
+    virtual void skinsInitialised() {}
+    /** Every 25 ms tick while no skin loads, and when the visibility changes. */
+    virtual void refreshGui (bool /*visible*/) {}
+    virtual void skinApplied() {}
+    virtual juce::String getStateElementName() { return "Editor"; }
+    virtual bool isStateElement (const juce::XmlElement& element);
+    /** A new "Editor" element; editorFlags 1 when it goes to the default-state file. */
     virtual std::unique_ptr<juce::XmlElement> createStateXml (int editorFlags);
-    virtual void restoreState (const juce::XmlElement& element);
+    /** Applies an "Editor" element; false (and nothing changed) for any other element. */
+    virtual bool restoreState (const juce::XmlElement& element);
+    virtual juce::ValueTree getBrowsersState();
+    virtual void setBrowsersState (const juce::ValueTree& tree);
+    virtual void stateRestored() {}
+    virtual bool allowsSkinChoice() { return true; }
+    /** Width in pixels of a skin at 100 %. */
+    virtual int getReferenceWidth() { return 1200; }
+    virtual juce::String getDefaultTheme() { return "Default"; }
+    /** Children whose "pluginThemes" ("|"-separated) name skin themes; the child's type is the
+        colour scheme for them. */
+    virtual juce::ValueTree getThemeMap() { return {}; }
+    virtual void skinLoadingStarted() {}
+    /** After the main panel of a skin was installed: derived editors build their part. */
+    virtual void createGuiFromSkin (Skin& /*skin*/, const juce::String& /*name*/, const juce::String& /*theme*/) {}
+    virtual void parameterReverted (Parameter& /*parameter*/) {}
+    virtual ContentBrowser* getContentBrowser (int contentKind);
+    virtual juce::String getTooltipText (Parameter& parameter) { return parameter.getDisplayText(); }
+    virtual juce::Colour getTooltipBackgroundColour() { return juce::Colour (0xff000000); }
+    virtual juce::Colour getTooltipTextColour() { return juce::Colour (0xffffffff); }
+    virtual juce::Colour getTooltipOutlineColour() { return juce::Colour (0xff808080); }
+    virtual juce::Justification getTooltipJustification (int /*parameterIndex*/) { return juce::Justification (12); }
+    virtual juce::Point<int> getTooltipOffset (int /*parameterIndex*/) { return {}; }
+    virtual std::unique_ptr<AboutWindow> createAboutWindow();
+    virtual juce::Rectangle<int> getAboutWindowArea() { return aboutWindowArea; }
+    virtual std::unique_ptr<juce::Drawable> createLogo() { return nullptr; }
 
-    /** Set once by the first editor window that shows this editor. */
-    bool wasShownOnce() const noexcept { return shownOnce; }
-    void setShownOnce() noexcept { shownOnce = true; }
+    //==============================================================================================
+    // Skins (BasePluginEditorSkins.cpp)
 
-    /** Passes host-display changes to the processor; empty until the plug-in sets it. */
-    std::function<void (const juce::AudioProcessorListener::ChangeDetails&)> hostDisplayCallback;
+    /** Lists the packages of "Skins" and of its direct sub-folders and picks the default. */
+    void scanSkins();
+    /** Index of the entry in the list (ignoring case), -1 when absent. */
+    int findSkinEntry (const SkinEntry& entry) const;
+    /** Asks for a skin; loads it now when the editor was opened once, else on its first opening. */
+    void requestSkin (const SkinEntry& entry, bool confirmAfterLoad, bool restoring);
+    /** Starts loading the requested skin: asynchronously behind the overlay, or (false) at once on
+        the calling thread. */
+    void loadRequestedSkin (bool asynchronous);
+    /** Sets the system scale (clamped to 1..4; not finite reads as 1); either flag suppresses
+        the confirmation. */
+    void onSystemScaleChanged (float scale, bool silent, bool silentToo);
+    /** The folder the skins are installed in. */
+    juce::File getSkinsFolder() const;
+    /** The package file of an entry of the list. */
+    juce::File getSkinFile (const SkinEntry& entry) const;
+
+    const juce::Array<SkinEntry>& getSkinList() const noexcept { return skinList; }
+    const SkinEntry& getDefaultSkin() const noexcept { return defaultSkin; }
+    const SkinEntry& getPreviousSkin() const noexcept { return previousSkin; }
+    float getSystemScale() const noexcept { return systemScale; }
+    float getPreviousSystemScale() const noexcept { return previousSystemScale; }
+    /** The editor's main panel of the current skin; null without a skin. */
+    juce::Component* getMainPanel() const noexcept { return mainPanel.get(); }
+
+    //==============================================================================================
+    // Settings menu (BasePluginEditorMenu.cpp)
+
+    /** Builds the settings menu from the current state (it also refreshes the theme and size
+        lists the result handler reads). */
+    juce::PopupMenu createSettingsMenu();
+    /** Shows the settings menu at the skin's "Settings" widget. */
+    void showSettingsMenu();
+    /** The menu's completion: a dismissed menu (0) does nothing, any other id is run. */
+    void settingsMenuFinished (int id);
+    /** Runs the menu item with that id. */
+    void handleSettingsMenuResult (int id);
+    void addSystemScaleItem (juce::PopupMenu& menu, float value, int& id);
+    void addQualitySubmenu (juce::PopupMenu& menu, Parameter* parameter, const juce::String& title, int firstId);
+    /** Renders the editor and asks where to save the picture. */
+    void saveSnapshot();
+
+    /** The file actions of the menu, apart from choosing the file. */
+    void loadMidiMap (const juce::File& file);
+    void saveMidiMap (const juce::File& file);
+    void loadAutomationTemplate (const juce::File& file);
+    void saveAutomationTemplate (const juce::File& file);
+    /** Writes the picture as PNG into the file; nothing when the file cannot be opened. */
+    static bool writeSnapshot (const juce::Image& image, const juce::File& file);
+    juce::String getMidiMapExtension() const;
+    juce::String getAutomationTemplateExtension() const;
+
+    const juce::StringArray& getMenuThemes() const noexcept { return menuThemes; }
+    const juce::StringArray& getMenuSizes() const noexcept { return menuSizes; }
+    /** The size label of a skin name: "150%" for 1800 at a reference width of 1200, else the name. */
+    juce::String getSizeLabel (const juce::String& name);
+
+    // Menu extension points of derived editors (empty by default).
+    std::function<void (juce::PopupMenu&)> addMainMenuItems, addGuiMenuItems, addMidiMenuItems, addSuperPowersMenuItems;
+    std::function<void (int)> onMainMenuItem, onGuiMenuItem, onMidiMenuItem, onSuperPowersMenuItem;
+
+    //==============================================================================================
+    // Windows and widgets
+
+    void showAboutWindow();
+    /** Opens the parameter popup beside a widget; nothing for a null widget. */
+    void showParameterInfo (Parameter& parameter, juce::Component* widget);
+    /** Resets the parameter of the widget under the mouse to its current preset's value. */
+    void revertParameterOfWidget (const juce::MouseEvent& event, bool forced);
+    void handleParameterChangeByIndex (int index);
+    /** Tells the host that the plug-in state changed (never under Ableton Live). */
+    void sendHostDisplayUpdate();
+    /** Runs a preset-name command (1 previous, 2 next, 4 browse, 8 save, 16 init, 32 reload) of
+        the display, which must be the skin's preset-name display (null matches its absence). */
+    void presetNameCommand (juce::Component* display, int command);
+
+    AboutWindow* getAboutWindow() const noexcept { return aboutWindow.get(); }
+    HostAutomationWindow* getAutomationWindow() const noexcept { return automationWindow.get(); }
+    ParameterInfo* getParameterInfo() const noexcept { return parameterInfo.get(); }
+    ParameterTooltip* getValueTooltip() const noexcept { return valueTooltip.get(); }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    Orvo::AlertWindow* getErrorAlert() const noexcept { return errorAlert.get(); }
+    Orvo::AlertWindow* getSkinConfirmation() const noexcept { return skinConfirmation.get(); }
+    Orvo::AlertWindow* getScaleConfirmation() const noexcept { return scaleConfirmation.get(); }
+    Orvo::AlertWindow* getRestoreFactoryQuestion() const noexcept { return restoreFactoryQuestion.get(); }
+    Orvo::AlertWindow* getSaveCurrentQuestion() const noexcept { return saveCurrentQuestion.get(); }
+    DefaultLookAndFeel& getDefaultLookAndFeel() noexcept { return lookAndFeel; }
+    BasePlugin& getPlugin() const noexcept { return plugin; }
+    bool runsUnderAax() const;
+    /** The host as the editor read it at construction; tests pose as another host. */
+    juce::PluginHostType::HostType getHostType() const noexcept { return hostType; }
+    void setHostType (juce::PluginHostType::HostType type) noexcept { hostType = type; }
+
+    //==============================================================================================
+    // Component, interfaces
 
     void paint (juce::Graphics& g) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void visibilityChanged() override;
+    void frontWindowClosed (juce::Component* window, juce::Component* cause) override;
+    void handleAsyncUpdate() override;
+    void parameterChanged (Parameter* parameter) override;
+    void controllerValueChanged (ParameterController*) override {}
+    void timerCallback() override;
+    void alertClosed (Orvo::AlertWindow* alert, int result) override;
+    void parameterInfoResized (ParameterInfo* popup) override;
+    void parameterInfoClosed (ParameterInfo* popup) override;
+    void buttonClicked (juce::Button*) override {}
 
     // Both bases answer "contains": a point (the component) and a window (the stack).
     using juce::Component::contains;
     using FrontWindow::contains;
 
-    // What the value tooltip of a parameter shows and where it sits against its widget.
-    virtual juce::String getTooltipText (Parameter& parameter) { return parameter.getDisplayText(); }
-    virtual juce::Colour getTooltipBackgroundColour() { return juce::Colour (0xff000000); }
-    virtual juce::Colour getTooltipTextColour() { return juce::Colour (0xffffffff); }
-    virtual juce::Colour getTooltipOutlineColour() { return juce::Colour (0xff808080); }
-    virtual juce::Justification getTooltipJustification (int /*parameterIndex*/) { return juce::Justification::centredTop; }
-    virtual juce::Point<int> getTooltipOffset (int /*parameterIndex*/) { return {}; }
+    //==============================================================================================
+    // Shared with the host adapter's editor wrapper.
 
-    // Parameter::Listener, asynchronous: delivered on the message thread.
-    void parameterChanged (Parameter* parameter) override { handleParameterChange (parameter); }
+    /** Set by the editor wrapper the first time it shows the editor. */
+    bool openedOnce = false;
+    /** Held by the editor wrapper while it reads currentSkin; the editor writes it only on the
+        message thread. */
+    juce::CriticalSection skinLock;
+    SkinEntry currentSkin;
+    SkinEntry requestedSkin;
+    float systemScale = 1.0f;
+
+    /** Forwards host-display changes to the processor; empty means none is sent. */
+    std::function<void (const juce::AudioProcessorListener::ChangeDetails&)> onHostDisplayChange;
 
 protected:
+    /** Whether the mouse event's component lies inside the main panel. */
+    bool isInsidePanel (const juce::Component* component) const;
+    /** The widget of an event as a parameter-bound widget with a first parameter, or null. */
+    static ParameterController* boundControllerOf (juce::Component* widget);
+    void setSystemScaleSilently (float scale);
+    /** Chooses a file and hands it to the action (not called when the dialog is cancelled);
+        tests replace the dialog. */
+    virtual void chooseFile (const juce::String& title, const juce::String& wildcard, bool forSaving,
+                             std::function<void (const juce::File&)> action);
+
     BasePlugin& plugin;
+    ParameterManager& parameterManager;
+    juce::SharedResourcePointer<GlobalGuiTheme> colourScheme;
+
+    juce::StringArray menuThemes, menuSizes;
+
+    std::unique_ptr<Orvo::AlertWindow> restoreFactoryQuestion, saveCurrentQuestion, skinConfirmation,
+        scaleConfirmation, errorAlert;
+
+    juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
+    juce::PluginHostType::HostType hostType;
+    float previousSystemScale = 1.0f;
+
+    // Named widgets of the current skin; null when it has none.
+    juce::Component* settingsAnim = nullptr;
+    juce::Button* settingsButton = nullptr;
+    juce::Component* presetNameDisplay = nullptr;
+    juce::Button* presetPreviousButton = nullptr;
+    juce::Button* presetNextButton = nullptr;
+    juce::Button* presetSaveButton = nullptr;
+
+    juce::Array<SkinEntry> skinList;
+    SkinEntry defaultSkin, previousSkin;
+    bool confirmAfterLoad = false;
+    bool restoringSkin = false;
+
+    std::unique_ptr<juce::Component> mainPanel;
+
+    struct ContentBrowserDeleter
+    {
+        void operator() (ContentBrowser*) const;
+    };
+    std::unique_ptr<ContentBrowser, ContentBrowserDeleter> contentBrowser;
+    std::unique_ptr<Preset> presetSnapshot;
+    ContentBrowserLAF contentBrowserLookAndFeel;
+
+    std::unique_ptr<ParameterInfo> parameterInfo;
+    std::unique_ptr<ParameterTooltip> valueTooltip;
+    juce::Component::SafePointer<juce::Component> popupWidget;
+    bool parameterInfoExpanded = false;
+
+    std::unique_ptr<AboutWindow> aboutWindow;
+    std::unique_ptr<HostAutomationWindow> automationWindow;
+    juce::Rectangle<int> aboutWindowArea { 0, 0, 950, 320 };
+
+    DefaultLookAndFeel lookAndFeel;
 
 private:
-    juce::CriticalSection skinLock;
-    SkinPair currentSkin;
-    SkinPair wantedSkin;
-    bool shownOnce = false;
-    float systemScale = 1.0f;
-    juce::String notice;
+    /** JUCE asks only its default look-and-feel for typefaces: while any editor exists, a
+        framework look-and-feel is the default, so every text uses the embedded faces. */
+    struct DefaultLookAndFeelInstaller
+    {
+        DefaultLookAndFeelInstaller();
+        ~DefaultLookAndFeelInstaller();
+        DefaultLookAndFeel lookAndFeel;
+    };
+
+    void createContentBrowser();
+    void closeContentBrowser (bool accepted);
+    void openContentBrowser();
+
+    /** Whether a skin load is under way (the editor ignores parameters and ticks meanwhile). */
+    bool isSkinLoading() const;
+    /** Shows the hover (true) or rest frame of the "Settings" animation. */
+    void showSettingsFrame (bool hover);
+    /** Whether a double click on the widget may reset its parameter. */
+    static bool allowsDoubleClickRevert (juce::Component* widget);
+    void destroySkinMachinery();
+
+    juce::SharedResourcePointer<DefaultLookAndFeelInstaller> defaultLookAndFeelInstaller;
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePluginEditor)
 };

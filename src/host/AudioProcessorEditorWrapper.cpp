@@ -6,12 +6,15 @@ AudioProcessorEditorWrapper::AudioProcessorEditorWrapper (juce::AudioProcessor& 
     : juce::AudioProcessorEditor (processorToUse),
       editor (&editorToShow)
 {
-    if (! editorToShow.wasShownOnce())
+    if (! editorToShow.openedOnce)
     {
-        editorToShow.setShownOnce();
-        const auto current = editorToShow.getCurrentSkin();
-        const auto wanted = editorToShow.getWantedSkin();
-        if (! current.theme.equalsIgnoreCase (wanted.theme) || ! current.name.equalsIgnoreCase (wanted.name))
+        editorToShow.openedOnce = true;
+        SkinEntry current;
+        {
+            const juce::ScopedLock lock (editorToShow.skinLock);
+            current = editorToShow.currentSkin;
+        }
+        if (! current.isSameSkin (editorToShow.requestedSkin))
             editorToShow.loadRequestedSkin (false);
     }
 
@@ -50,7 +53,7 @@ void AudioProcessorEditorWrapper::takeEditorSize()
     // Outside AAX the editor draws itself scaled down by its system scale.
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_AAX)
     {
-        const double factor = 1.0 / (double) editor->getSystemScale();
+        const double factor = 1.0 / (double) editor->systemScale;
         width = (int) ((double) width * factor);
         height = (int) ((double) height * factor);
     }

@@ -223,11 +223,11 @@ TEST (PluginAudioProcessor, TheEditorWindowShowsTheSameLongLivedEditor)
     const auto processor = makeProcessor();
     auto* editor = processor->getPlugin().getEditor();
     ASSERT_NE (editor, nullptr);
-    EXPECT_FALSE (editor->wasShownOnce());
+    EXPECT_FALSE (editor->openedOnce);
 
     std::unique_ptr<juce::AudioProcessorEditor> first (processor->createEditor());
     ASSERT_NE (first, nullptr);
-    EXPECT_TRUE (editor->wasShownOnce());
+    EXPECT_TRUE (editor->openedOnce);
     EXPECT_EQ (editor->getParentComponent(), first.get());
     EXPECT_TRUE (editor->isVisible());
     EXPECT_EQ (first->getWidth(), editor->getWidth());
@@ -245,7 +245,7 @@ TEST (PluginAudioProcessor, TheWrapperTakesTheEditorSizeScaledOutsideAax)
     {
         const auto processor = makeProcessor (type);
         auto* editor = processor->getPlugin().getEditor();
-        editor->onSystemScaleChanged (2.0f);
+        editor->onSystemScaleChanged (2.0f, true, true);
         editor->setSize (1290, 860);
         std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
         const auto expected = type == juce::AudioProcessor::wrapperType_AAX ? juce::Rectangle<int> (1290, 860)

@@ -1,0 +1,167 @@
+// The main content browser (preset kind 0), the browsers' saved state and the preset-name commands.
+//
+// The browser class comes with the content browser; until it is part of the library the editor
+// builds no browser, and every command that needs one does nothing, as for a plug-in without a
+// main preset kind.
+
+#include "gui/BasePluginEditor.h"
+
+#include "content/ContentSource.h"
+#include "content/Preset.h"
+#include "core/BasePlugin.h"
+
+#if __has_include("browser/ContentBrowser.h")
+    #include "browser/ContentBrowser.h"
+    #define TAMBOREL_EDITOR_HAS_CONTENT_BROWSER 1
+#else
+    #define TAMBOREL_EDITOR_HAS_CONTENT_BROWSER 0
+#endif
+
+namespace
+{
+constexpr int mainKind = 0;
+}
+
+void BasePluginEditor::ContentBrowserDeleter::operator() (ContentBrowser* browser) const
+{
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+    delete browser;
+#else
+    // Nothing can have made one.
+    jassert (browser == nullptr);
+    juce::ignoreUnused (browser);
+#endif
+}
+
+ContentBrowser* BasePluginEditor::getContentBrowser (int)
+{
+    return contentBrowser.get();
+}
+
+void BasePluginEditor::createContentBrowser()
+{
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+    contentBrowser.reset();
+    contentBrowser.reset (new ContentBrowser (*this, mainKind, "main", "preset", "presets"));
+    addChildComponent (contentBrowser.get());
+    contentBrowser->setSize ((int) (getWidth() * 0.9), (int) (getHeight() * 0.9));
+
+    contentBrowser->onShown = [this] (ContentBrowser*)
+    {
+        presetSnapshot->clearValues();
+        plugin.storePreset (presetSnapshot.get(), mainKind);
+    };
+    contentBrowser->onClosed = [this] (ContentBrowser*, bool accepted)
+    {
+        if (accepted)
+            return;
+        plugin.beginPresetLoad (mainKind);
+        plugin.applyPreset (presetSnapshot.get(), mainKind);
+        plugin.endPresetLoad (presetSnapshot.get(), mainKind, true);
+        presetSnapshot->clearValues();
+    };
+    contentBrowser->onContentChanged = [this] (ContentBrowser*) { sendHostDisplayUpdate(); };
+#endif
+}
+
+void BasePluginEditor::closeContentBrowser (bool accepted)
+{
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+    if (contentBrowser != nullptr)
+        contentBrowser->close (accepted);
+#else
+    juce::ignoreUnused (accepted);
+#endif
+}
+
+void BasePluginEditor::openContentBrowser()
+{
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+    if (contentBrowser == nullptr)
+        return;
+    if (contentBrowser->isShowing())
+    {
+        contentBrowser->close (true);
+        return;
+    }
+    // The browser remembers the current item, is shown modally with Return and Escape acting on
+    // it, and its results list takes the focus at the current item.
+    contentBrowser->rememberItemAtOpening();
+    FrontWindow::showInEnclosing (*this, contentBrowser.get(), FrontWindow::modalAlert);
+    contentBrowser->setModal (true);
+    contentBrowser->focusResultsAtCurrentItem();
+    if (contentBrowser->onShown)
+        contentBrowser->onShown (contentBrowser.get());
+#endif
+}
+
+void BasePluginEditor::presetNameCommand (juce::Component* display, int command)
+{
+    if (display != presetNameDisplay)
+        return;
+
+    switch (command)
+    {
+        case 1:
+        case 2:
+        case 8:
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+            if (contentBrowser != nullptr)
+            {
+                if (command == 1)
+                    contentBrowser->selectPreviousResult();
+                else if (command == 2)
+                    contentBrowser->selectNextResult();
+                else
+                    contentBrowser->showSaveDialog (plugin.getPresetName (mainKind));
+            }
+#endif
+            break;
+        case 4:
+            openContentBrowser();
+            break;
+        case 16:
+            if (auto* factory = plugin.getMainFactorySource())
+                if (factory->loadItemByName (plugin.getInitPresetName (mainKind)))
+                {
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+                    if (contentBrowser != nullptr)
+                        contentBrowser->clearSelection();
+#endif
+                }
+            break;
+        case 32:
+            plugin.reloadCurrentPreset (mainKind);
+            break;
+        default:
+            break;
+    }
+}
+
+//==================================================================================================
+// Browsers' state
+
+juce::ValueTree BasePluginEditor::getBrowsersState()
+{
+    juce::ValueTree browsers ("Browsers");
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+    for (int kind = 0; kind < plugin.getNumPresetKinds(); ++kind)
+        if (auto* browser = getContentBrowser (kind))
+            browsers.appendChild (browser->getState(), nullptr);
+#endif
+    return browsers;
+}
+
+void BasePluginEditor::setBrowsersState (const juce::ValueTree& tree)
+{
+    if (! tree.isValid() || ! tree.hasType ("Browsers"))
+        return;
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+    for (const auto& child : tree)
+    {
+        const int kind = plugin.findPresetKind (child.getProperty ("name").toString());
+        if (auto* browser = getContentBrowser (kind))
+            browser->setState (child);
+    }
+#endif
+}
