@@ -242,7 +242,7 @@ protected:
     bool isInsidePanel (const juce::Component* component) const;
     /** The widget of an event as a parameter-bound widget with a first parameter, or null. */
     static ParameterController* boundControllerOf (juce::Component* widget);
-    void setSystemScaleSilently (float scale);
+    void setSystemScaleSilently (double scale);
     /** Chooses a file and hands it to the action (not called when the dialog is cancelled);
         tests replace the dialog. */
     virtual void chooseFile (const juce::String& title, const juce::String& wildcard, bool forSaving,

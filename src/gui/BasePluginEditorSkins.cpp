@@ -11,11 +11,11 @@ namespace
 const juce::String skinExtension (".orvoskin");
 
 /** Not finite reads as 1 (a clamp would let NaN through), then 1..4. */
-float clampSystemScale (float scale)
+float clampSystemScale (double scale)
 {
     if (! std::isfinite (scale))
         return 1.0f;
-    return juce::jlimit (1.0f, 4.0f, scale);
+    return (float) juce::jlimit (1.0, 4.0, scale);
 }
 
 juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& wildcard)
@@ -127,7 +127,7 @@ void BasePluginEditor::onSystemScaleChanged (float scale, bool silent, bool sile
     }
 }
 
-void BasePluginEditor::setSystemScaleSilently (float scale)
+void BasePluginEditor::setSystemScaleSilently (double scale)
 {
     const float s = clampSystemScale (scale);
     if (s == systemScale)

@@ -52,7 +52,7 @@ bool BasePluginEditor::restoreState (const juce::XmlElement& element)
         return false;
 
     // A text that is no number (such as "nan") reads as 1, like a missing attribute.
-    setSystemScaleSilently ((float) element.getDoubleAttribute (systemScaleAttribute, 1.0));
+    setSystemScaleSilently (element.getDoubleAttribute (systemScaleAttribute, 1.0));
 
     if (const auto* skin = firstChildIgnoringCase (element, "Skin"))
     {

@@ -48,6 +48,7 @@ public:
     }
 
     void setCurrentSkin (const SkinEntry& entry) { currentSkin = entry; }
+    void setSystemScaleForTest (float scale) { setSystemScaleSilently (scale); }
     int getAsyncSkinRequests() const { return isUpdatePending() ? 1 : 0; }
 
     std::vector<FileRequest> requests;

@@ -118,7 +118,7 @@ TEST_F (FrontWindowTest, AModalOverATransientBlocksOutsideClicksUntilItGoes)
     show (*alert, FrontWindow::modalAlert);
     EXPECT_TRUE (editor->getCover().isVisible());
     EXPECT_EQ (editor->getCover().getParentComponent(), editor.get());
-    EXPECT_EQ (editor->getIndexOfChildComponent (alert.get()), editor->getNumChildComponents() - 1) << "above the cover";
+    EXPECT_EQ (editor->getIndexOfChildComponent (alert.get()), GuiTest::topIndexBelowAlwaysOnTop (*editor)) << "above the cover";
 
     GuiTest::click (*editor, { 5, 5 });
     GuiTest::click (*editor, editor->getLocalPoint (alert.get(), juce::Point<int> (10, 10)));

@@ -38,6 +38,15 @@ inline juce::Rectangle<int> boundsOfPixels (const juce::Image& image, const std:
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
 
+/** The index of the top-most child below the always-on-top ones (the editor's tooltip window). */
+inline int topIndexBelowAlwaysOnTop (const juce::Component& parent)
+{
+    int index = parent.getNumChildComponents() - 1;
+    while (index > 0 && parent.getChildComponent (index)->isAlwaysOnTop())
+        --index;
+    return index;
+}
+
 inline bool isDark (juce::Colour c) { return c.getAlpha() > 200 && c.getBrightness() < 0.15f; }
 inline bool isPainted (juce::Colour c) { return c.getAlpha() > 0; }
 } // namespace GuiTest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Tamborel.h"
+#include "GuiTestHelpers.h"
 #include "gui/BasePluginEditor.h"
 #include "gui/ScaledGUI.h"
 
@@ -112,7 +113,7 @@ TEST_F (ScaledGUITest, MenuTargetCoversTheWidgetOnTopOfTheEditorAndTakesNoClick)
     EXPECT_TRUE (menuTarget.isVisible());
     EXPECT_EQ (menuTarget.getBounds(), juce::Rectangle<int> (60, 40, 30, 20)) << "(120, 80, 60, 40) at scale 2";
     EXPECT_EQ (menuTarget.getBoundsInParent(), juce::Rectangle<int> (120, 80, 60, 40));
-    EXPECT_EQ (editor.getIndexOfChildComponent (&menuTarget), editor.getNumChildComponents() - 1) << "top-most";
+    EXPECT_EQ (editor.getIndexOfChildComponent (&menuTarget), GuiTest::topIndexBelowAlwaysOnTop (editor)) << "top-most";
 
     bool interceptsSelf = true, interceptsChildren = true;
     menuTarget.getInterceptsMouseClicks (interceptsSelf, interceptsChildren);

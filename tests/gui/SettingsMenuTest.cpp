@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include "EditorTestFixtures.h"
+#include "gui/AboutWindow.h"
+#include "gui/HostAutomationWindow.h"
+#include "parameters/EnumParameter.h"
+
+using namespace EditorTests;
+
+namespace
+{
+/** One line of a menu as a user would read it: where it sits, its id, text and tick. */
+struct Line
+{
+    juce::String path;
+    int id = 0;
+    juce::String text;
+    bool ticked = false;
+    bool separator = false;
+    bool enabled = true;
+};
+
+void walk (const juce::PopupMenu& menu, const juce::String& path, std::vector<Line>& lines)
+{
+    for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+    {
+        const auto& item = i.getItem();
+        if (item.isSeparator)
+            lines.push_back ({ path, 0, {}, false, true, true });
+        else if (item.subMenu != nullptr)
+        {
+            lines.push_back ({ path, 0, item.text + ">", false, false, item.isEnabled });
+            walk (*item.subMenu, path + "/" + item.text, lines);
+        }
+        else
+            lines.push_back ({ path, item.itemID, item.text, item.isTicked, false, item.isEnabled });
+    }
+}
+
+std::vector<Line> linesOf (const juce::PopupMenu& menu)
+{
+    std::vector<Line> lines;
+    walk (menu, "", lines);
+    return lines;
+}
+
+juce::StringArray describe (const std::vector<Line>& lines, const juce::String& path)
+{
+    juce::StringArray texts;
+    for (const auto& line : lines)
+        if (line.path == path)
+            texts.add (line.separator ? juce::String ("--")
+                                      : (line.id != 0 ? juce::String (line.id) + " " : juce::String()) + line.text
+                                            + (line.ticked ? " *" : ""));
+    return texts;
+}
+
+struct CodedPlugin : PluginTests::TestPlugin
+{
+    using TestPlugin::TestPlugin;
+    juce::String getProductCode() const override { return "TB"; }
+};
+
+struct SettingsMenuTest : ::testing::Test
+{
+    SettingsMenuTest() { plugin.setUp(); }
+    ~SettingsMenuTest() override { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+
+    void installSkins (const juce::StringArray& relativePaths)
+    {
+        const auto skins = plugin.getNamedFolder ("AppData").getChildFile ("Skins");
+        for (const auto& path : relativePaths)
+            touch (skins.getChildFile (path + ".orvoskin"));
+        editor.scanSkins();
+    }
+
+    PluginTests::TemporaryRoot root;
+    CodedPlugin plugin { root.folder };
+    TestEditor editor { plugin };
+};
+} // namespace
+
+TEST_F (SettingsMenuTest, ThePluginWithAHostMapGetsTheMainMenuOfThisOrder)
+{
+    const auto lines = linesOf (editor.createSettingsMenu());
+    for (const auto& line : lines)
+        EXPECT_TRUE (line.enabled || line.separator || line.text == "Size>") << line.path << " " << line.text; // JUCE greys an empty submenu
+
+    const juce::StringArray expectedMain { "MIDI>", "Host Automation>", "210 MIDI / Automation Summary", "--", "GUI>",
+                                           "Quality>", "Default State>", "--", "510 About" };
+    EXPECT_EQ (describe (lines, ""), expectedMain);
+    EXPECT_EQ (describe (lines, "/MIDI"), (juce::StringArray { "100 Load Map", "101 Save Map" }));
+    EXPECT_EQ (describe (lines, "/Host Automation"), (juce::StringArray { "201 Load Template", "202 Save Template" }));
+    EXPECT_EQ (describe (lines, "/GUI"), (juce::StringArray { "Size>", "System Scale>" })) << "one theme: no Theme entry";
+    EXPECT_EQ (describe (lines, "/GUI/Size"), juce::StringArray()) << "present even when empty";
+    EXPECT_EQ (describe (lines, "/GUI/System Scale"),
+               (juce::StringArray { "350 100% *", "351 125%", "352 150%", "353 175%", "--", "354 200%", "355 225%", "356 250%",
+                                    "357 275%", "--", "358 300%", "359 325%", "360 350%", "361 375%", "--", "362 400%" }));
+    EXPECT_EQ (describe (lines, "/Default State"), (juce::StringArray { "500 Restore factory", "501 Save current" }));
+    EXPECT_TRUE (describe (lines, "/Super Powers").isEmpty()) << "only in developer mode";
+
+    auto* realtime = plugin.getRealtimeQuality();
+    ASSERT_NE (realtime, nullptr);
+    const auto qualityLines = describe (lines, "/Quality");
+    EXPECT_EQ (qualityLines, (juce::StringArray { "Real-time>", "Offline>" }));
+    const auto realtimeLines = describe (lines, "/Quality/Real-time");
+    ASSERT_EQ (realtimeLines.size(), realtime->getItems().size());
+    EXPECT_EQ (realtimeLines[0].upToFirstOccurrenceOf (" ", false, false), "400");
+}
+
+TEST_F (SettingsMenuTest, WithoutAHostMapTheSummaryIsTheMidiMenusShowMap)
+{
+    plugin.useMap = false;
+    const auto lines = linesOf (editor.createSettingsMenu());
+    EXPECT_EQ (describe (lines, "/MIDI"), (juce::StringArray { "100 Load Map", "101 Save Map", "--", "210 Show Map" }));
+    EXPECT_FALSE (describe (lines, "").contains ("Host Automation>"));
+    EXPECT_FALSE (describe (lines, "").contains ("210 MIDI / Automation Summary"));
+}
+
+TEST_F (SettingsMenuTest, ExtensionPointsAddTheirItemsWhereTheyBelong)
+{
+    editor.addMidiMenuItems = [] (juce::PopupMenu& m) { m.addItem (1001, "Midi extra"); };
+    editor.addGuiMenuItems = [] (juce::PopupMenu& m) { m.addItem (1002, "Gui extra"); };
+    editor.addMainMenuItems = [] (juce::PopupMenu& m) { m.addItem (1003, "Main extra"); };
+    const auto lines = linesOf (editor.createSettingsMenu());
+    EXPECT_EQ (describe (lines, "/MIDI"), (juce::StringArray { "100 Load Map", "101 Save Map", "1001 Midi extra" }));
+    EXPECT_EQ (describe (lines, "/GUI").joinIntoString ("|"), "Size>|System Scale>|1002 Gui extra");
+    const auto main = describe (lines, "");
+    EXPECT_EQ (main.indexOf ("1003 Main extra") + 1, main.indexOf ("Default State>"));
+}
+
+TEST_F (SettingsMenuTest, ThemesAndSizesAreListedInNaturalOrderWithTheirLabels)
+{
+    installSkins ({ "Default/1200", "Default/1800", "Default/900", "Default/large", "Default/01200", "Dark/1200",
+                    "Theme10/1200", "Theme2/1200" });
+    editor.setCurrentSkin ({ "Default", "1800" });
+    const auto lines = linesOf (editor.createSettingsMenu());
+    EXPECT_EQ (describe (lines, "/GUI/Theme"), (juce::StringArray { "300 Dark", "301 Default *", "302 Theme2", "303 Theme10" }));
+
+    // Labels after the ids; 01200 is no number's exact text, so it keeps its name.
+    juce::StringArray labels;
+    for (const auto& line : describe (lines, "/GUI/Size"))
+        labels.add (line.fromFirstOccurrenceOf (" ", false, false));
+    ASSERT_EQ (labels.size(), 5);
+    EXPECT_TRUE (labels.contains ("01200"));
+    labels.removeString ("01200");
+    EXPECT_EQ (labels, (juce::StringArray { "75%", "100%", "150% *", "large" }));
+    EXPECT_EQ (editor.getMenuSizes().size(), 5);
+}
+
+TEST_F (SettingsMenuTest, AtMostTenThemesAreListedSoNoneActsAsASize)
+{
+    juce::StringArray paths;
+    for (int i = 1; i <= 12; ++i)
+        paths.add ("T" + juce::String (i).paddedLeft ('0', 2) + "/1200");
+    installSkins (paths);
+    editor.setCurrentSkin ({ "T01", "1200" });
+    const auto lines = linesOf (editor.createSettingsMenu());
+    const auto themes = describe (lines, "/GUI/Theme");
+    ASSERT_EQ (themes.size(), 10);
+    EXPECT_EQ (themes[9], "309 T10");
+    EXPECT_EQ (describe (lines, "/GUI/Size"), (juce::StringArray { "310 100% *" }));
+
+    editor.openedOnce = true;
+    editor.handleSettingsMenuResult (309);
+    EXPECT_EQ (editor.requestedSkin.theme, "T10");
+    editor.handleSettingsMenuResult (310); // the one size, already shown
+    EXPECT_EQ (editor.requestedSkin.theme, "T10");
+}
+
+TEST_F (SettingsMenuTest, UnderAaxThereIsNoSystemScale)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
+    PluginTests::RecordingProcessor processor;
+    plugin.setProcessor (&processor);
+    const auto lines = linesOf (editor.createSettingsMenu());
+    EXPECT_EQ (describe (lines, "/GUI"), (juce::StringArray { "Size>" }));
+    plugin.setProcessor (nullptr);
+}
+
+TEST_F (SettingsMenuTest, AChosenQualityIsSetAndTickedNextTime)
+{
+    auto* offline = plugin.getOfflineQuality();
+    ASSERT_NE (offline, nullptr);
+    editor.handleSettingsMenuResult (452);
+    EXPECT_EQ (offline->getIntValue(), 2);
+    const auto lines = describe (linesOf (editor.createSettingsMenu()), "/Quality/Offline");
+    EXPECT_TRUE (lines[2].endsWith (" *"));
+    EXPECT_FALSE (lines[0].endsWith (" *"));
+
+    editor.handleSettingsMenuResult (401);
+    EXPECT_EQ (plugin.getRealtimeQuality()->getIntValue(), 1);
+}
+
+TEST_F (SettingsMenuTest, SavingAMidiMapGivesTheFileTheProductsExtension)
+{
+    plugin.getMidiControlMap().assign (plugin.getParameterManager().getParameter (2), 7);
+    editor.answer = root.folder.getChildFile ("mymap");
+    editor.handleSettingsMenuResult (101);
+    ASSERT_EQ (editor.requests.size(), 1u);
+    EXPECT_EQ (editor.requests[0].title, "Save MIDI CC Map");
+    EXPECT_EQ (editor.requests[0].wildcard, "*.tbccmap");
+    EXPECT_TRUE (editor.requests[0].forSaving);
+
+    const auto written = root.folder.getChildFile ("mymap.tbccmap");
+    ASSERT_TRUE (written.existsAsFile());
+    const auto text = written.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_TRUE (text.contains ("MidiControlMap"));
+
+    plugin.getMidiControlMap().assign (plugin.getParameterManager().getParameter (2), -1);
+    editor.answer = written;
+    editor.handleSettingsMenuResult (100);
+    EXPECT_EQ (editor.requests.back().title, "Load MIDI CC Map");
+    EXPECT_EQ (editor.requests.back().wildcard, "*.tbccmap");
+    EXPECT_FALSE (editor.requests.back().forSaving);
+    EXPECT_EQ (plugin.getMidiControlMap().findController (plugin.getParameterManager().getParameter (2)), 7);
+}
+
+TEST_F (SettingsMenuTest, AnUnreadableMapOrTemplateChangesNothing)
+{
+    auto* parameter = plugin.getParameterManager().getParameter (2);
+    plugin.getMidiControlMap().assign (parameter, 9);
+    plugin.assignHostSlot (4, parameter, false);
+    const auto garbage = root.folder.getChildFile ("garbage.tbccmap");
+    garbage.replaceWithText ("<MidiControlMap name=");
+    for (const auto& file : { garbage, root.folder.getChildFile ("missing.tbccmap") })
+    {
+        editor.loadMidiMap (file);
+        editor.loadAutomationTemplate (file);
+    }
+    EXPECT_EQ (plugin.getMidiControlMap().findController (parameter), 9);
+    EXPECT_EQ (plugin.getHostSlotParameter (4), parameter);
+}
+
+TEST_F (SettingsMenuTest, TheHostAutomationTemplateRoundTrips)
+{
+    auto* parameter = plugin.getParameterManager().getParameter (3);
+    plugin.assignHostSlot (5, parameter, false);
+    editor.answer = root.folder.getChildFile ("tmpl.txt");
+    editor.handleSettingsMenuResult (202);
+    EXPECT_EQ (editor.requests.back().title, "Save Host Automation Map");
+    EXPECT_EQ (editor.requests.back().wildcard, "*.tbautomap");
+    const auto written = root.folder.getChildFile ("tmpl.tbautomap");
+    ASSERT_TRUE (written.existsAsFile());
+
+    plugin.removeFromHostSlot (parameter);
+    ASSERT_EQ (plugin.getHostSlotParameter (5), nullptr);
+    editor.answer = written;
+    editor.handleSettingsMenuResult (201);
+    EXPECT_EQ (editor.requests.back().title, "Load Host Automation Map");
+    EXPECT_EQ (plugin.getHostSlotParameter (5), parameter);
+}
+
+TEST_F (SettingsMenuTest, ACancelledDialogDoesNothing)
+{
+    editor.handleSettingsMenuResult (101);
+    EXPECT_EQ (editor.requests.size(), 1u);
+    EXPECT_EQ (root.folder.findChildFiles (juce::File::findFiles, true, "*.tbccmap").size(), 0);
+}
+
+TEST_F (SettingsMenuTest, TheDefaultStateQuestionsActOnOkOnly)
+{
+    const auto file = plugin.getDefaultStateFile();
+    file.deleteFile();
+
+    editor.handleSettingsMenuResult (501);
+    auto* question = editor.getSaveCurrentQuestion();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getTitle(), "Save default state");
+    editor.alertClosed (question, Orvo::AlertWindow::cancel);
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (editor.getSaveCurrentQuestion(), nullptr);
+
+    editor.handleSettingsMenuResult (501);
+    editor.alertClosed (editor.getSaveCurrentQuestion(), Orvo::AlertWindow::ok);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (file.loadFileAsString().contains ("<PluginState"));
+
+    editor.handleSettingsMenuResult (500);
+    question = editor.getRestoreFactoryQuestion();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getTitle(), "Restore default state ");
+    editor.alertClosed (question, Orvo::AlertWindow::cancel);
+    EXPECT_TRUE (file.existsAsFile());
+    editor.handleSettingsMenuResult (500);
+    editor.alertClosed (editor.getRestoreFactoryQuestion(), Orvo::AlertWindow::ok);
+    EXPECT_FALSE (file.exists());
+}
+
+TEST_F (SettingsMenuTest, AboutSummaryAndScaleItems)
+{
+    editor.setSize (1000, 700);
+    editor.handleSettingsMenuResult (510);
+    TestSupport::pumpMessages();
+    EXPECT_NE (editor.getAboutWindow(), nullptr);
+
+    editor.handleSettingsMenuResult (210);
+    auto* summary = editor.getAutomationWindow();
+    ASSERT_NE (summary, nullptr);
+    EXPECT_EQ (summary->getTitle(), "MIDI / Automation Summary");
+    EXPECT_EQ (summary->getBounds().getWidth(), 900);
+    EXPECT_TRUE (editor.contains (summary));
+
+    for (int k = 0; k <= 12; ++k)
+    {
+        editor.handleSettingsMenuResult (350 + k);
+        EXPECT_FLOAT_EQ (editor.getSystemScale(), 1.0f + 0.25f * (float) k) << k;
+    }
+    EXPECT_NE (editor.getScaleConfirmation(), nullptr);
+}
+
+TEST_F (SettingsMenuTest, ADismissedMenuCallsNoHandlerAndUnknownIdsReachAllFourInOrder)
+{
+    juce::StringArray calls;
+    editor.onMainMenuItem = [&] (int id) { calls.add ("main " + juce::String (id)); };
+    editor.onGuiMenuItem = [&] (int id) { calls.add ("gui " + juce::String (id)); };
+    editor.onMidiMenuItem = [&] (int id) { calls.add ("midi " + juce::String (id)); };
+    editor.onSuperPowersMenuItem = [&] (int id) { calls.add ("powers " + juce::String (id)); };
+
+    editor.settingsMenuFinished (0);
+    EXPECT_TRUE (calls.isEmpty());
+    editor.settingsMenuFinished (1234);
+    EXPECT_EQ (calls, (juce::StringArray { "main 1234", "gui 1234", "midi 1234", "powers 1234" }));
+    calls.clear();
+    editor.settingsMenuFinished (101);
+    EXPECT_TRUE (calls.isEmpty()) << "the base's own ids stay with the base";
+}
+
+TEST_F (SettingsMenuTest, TheSnapshotIsWrittenAsPngOnlyWhereTheFileOpens)
+{
+    editor.setSize (200, 100);
+    editor.answer = root.folder.getChildFile ("shot"); // no extension is added
+    editor.handleSettingsMenuResult (600);
+    ASSERT_EQ (editor.requests.back().title, "Save snapshot as");
+    EXPECT_EQ (editor.requests.back().wildcard, "*.png");
+    const auto written = root.folder.getChildFile ("shot");
+    ASSERT_TRUE (written.existsAsFile());
+    const auto image = juce::ImageFileFormat::loadFrom (written);
+    EXPECT_EQ (image.getWidth(), 200);
+    EXPECT_EQ (image.getHeight(), 100);
+
+    const auto folder = root.folder.getChildFile ("a folder");
+    folder.createDirectory();
+    EXPECT_FALSE (BasePluginEditor::writeSnapshot (image, folder));
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_FALSE (BasePluginEditor::writeSnapshot (image, root.folder.getChildFile ("missing/x.png")));
+    EXPECT_FALSE (root.folder.getChildFile ("missing/x.png").exists());
+}
