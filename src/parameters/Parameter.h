@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class ParameterFormatter;
 
@@ -19,8 +20,12 @@ class ParameterFormatter;
     message thread triggers the parameter's own updater; a change on any other thread only raises
     the pending flag and the parameter's bit on its plug-in's sweeper, whose message-thread timer
     delivers it (nothing is posted from that thread). Either way repeated changes coalesce into
-    one delivery on the message thread. The listener lists themselves are changed only on the
-    message thread. */
+    one delivery on the message thread.
+
+    The listener lists are changed only on the message thread. The asynchronous list is walked
+    only there. The synchronous list may be walked on any thread at the same time, so a change
+    publishes a changed copy; a removal returns only once no walk on another thread can still
+    reach the removed listener, so its owner may delete it at once. */
 class Parameter : public juce::AsyncUpdater,
                   private FlagSweeper::Client
 {
@@ -131,8 +136,8 @@ public:
     /** Both removals may run from inside a callback of the same list. */
     void removeSyncListener (Listener* listener);
     void removeAsyncListener (Listener* listener);
-    int getNumSyncListeners() const noexcept { return syncListeners.size(); }
-    int getNumAsyncListeners() const noexcept { return asyncListeners.size(); }
+    int getNumSyncListeners() const noexcept;
+    int getNumAsyncListeners() const noexcept { return numAsyncListeners.load(); }
 
     /** Tells the synchronous listeners now and the asynchronous ones later on the message thread;
         also re-announces an unchanged value. */
@@ -171,6 +176,15 @@ private:
         }
     }
 
+    /** Any thread: calls the callback for every synchronous listener of the published list, last
+        first, skipping those removed since the walk began. Allocates nothing, takes no lock. */
+    template <typename Callback>
+    void walkSync (Callback&& callback);
+    /** Message thread: publishes a changed copy of the synchronous list, then waits for walks on
+        other threads that may hold an earlier copy and frees the earlier copies. */
+    template <typename Change>
+    void changeSyncListeners (Change&& change);
+
     void sweep() override { handleAsyncUpdate(); }
     /** The message thread triggers the updater; other threads raise the sweeper's bit. A
         parameter that no sweeper delivers (one built outside a plug-in) keeps the updater. */
@@ -184,8 +198,16 @@ private:
     bool meta = false;
     bool latencyAffecting = false;
     int displayFormat = formatDefault;
-    ListenerList syncListeners;
+    // Every published version of the synchronous list; the last is the current one. Walkers
+    // count themselves in the counter of the epoch they entered; a change moves to the next epoch
+    // and waits for the previous one's walkers to leave before it frees the older versions.
+    std::vector<std::unique_ptr<ListenerList>> syncVersions;
+    std::atomic<const ListenerList*> syncListeners { nullptr };
+    std::atomic<unsigned int> syncEpoch { 0 };
+    std::atomic<int> syncWalkers[2] = { { 0 }, { 0 } };
+    // Walked on the message thread only; the count is what other threads read.
     ListenerList asyncListeners;
+    std::atomic<int> numAsyncListeners { 0 };
     std::atomic<int> inGesture { 0 };
     std::atomic<int> pendingChange { 0 };
     std::atomic<int> pendingGestureBegan { 0 };
