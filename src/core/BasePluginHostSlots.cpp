@@ -3,6 +3,7 @@
 #include "core/BasePlugin.h"
 
 #include "parameters/EnumParameter.h"
+#include "parameters/NumberText.h"
 #include "parameters/ParameterManager.h"
 
 namespace
@@ -19,13 +20,16 @@ const juce::Identifier paramProperty ("param");
     the host, and two host threads never clear each other's mark. */
 thread_local const Parameter* parameterSetByHost = nullptr;
 
-/** The slot number a "Slot" index text gives, or -1 when the text is not a decimal number. */
+/** The slot number a "Slot" index text gives, or -1 when the text is not a decimal number or
+    not a slot number. The reader saturates, so a huge number never wraps onto a real slot. */
 int slotFromIndexText (const juce::String& text)
 {
     const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("+-0123456789"))
+    const auto digits = trimmed.startsWithChar ('+') || trimmed.startsWithChar ('-') ? trimmed.substring (1) : trimmed;
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
         return -1;
-    return trimmed.getIntValue() - 1;
+    const auto number = NumberText::readInt (trimmed);
+    return number >= 1 ? number - 1 : -1;
 }
 } // namespace
 

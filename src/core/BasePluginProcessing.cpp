@@ -4,46 +4,6 @@
 
 #include "parameters/EnumParameter.h"
 
-#if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
- #include <xmmintrin.h>
- #define TAMBOREL_HAS_MXCSR 1
-#else
- #define TAMBOREL_HAS_MXCSR 0
-#endif
-
-namespace
-{
-/** Flush-to-zero (bit 15) and denormals-are-zero (bit 6) of the SSE control register. */
-constexpr unsigned int flushDenormalsBits = 0x8040;
-
-/** Sets flush-to-zero and denormals-are-zero for its lifetime and then puts back the exact
-    control state it found, whatever the product did to it meanwhile. */
-class ScopedFlushDenormals
-{
-public:
-    ScopedFlushDenormals() noexcept
-    {
-       #if TAMBOREL_HAS_MXCSR
-        saved = _mm_getcsr();
-        _mm_setcsr (saved | flushDenormalsBits);
-       #endif
-    }
-
-    ~ScopedFlushDenormals() noexcept
-    {
-       #if TAMBOREL_HAS_MXCSR
-        _mm_setcsr (saved);
-       #endif
-    }
-
-    ScopedFlushDenormals (const ScopedFlushDenormals&) = delete;
-    ScopedFlushDenormals& operator= (const ScopedFlushDenormals&) = delete;
-
-private:
-    unsigned int saved = 0;
-};
-} // namespace
-
 void BasePlugin::copyQualityForMode()
 {
     const auto* source = nonRealtime.load() == 1 ? offlineQuality : realtimeQuality;
@@ -97,7 +57,9 @@ void BasePlugin::processFromHost (juce::AudioBuffer<float>& buffer, juce::MidiBu
     processContext.playHead = processor != nullptr ? processor->getPlayHead() : nullptr;
     processContext.bypassed = bypassed;
 
-    const ScopedFlushDenormals flushDenormals;
+    // Flush-to-zero for the block; the exact control state found is put back afterwards, whatever
+    // the product did to it meanwhile.
+    const juce::ScopedNoDenormals noDenormals;
     processBlock (processContext);
 }
 

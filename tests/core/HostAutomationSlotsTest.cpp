@@ -298,3 +298,29 @@ TEST (HostAutomationSlots, TemplateFilesRoundTripTheTree)
     EXPECT_EQ (other.plugin.getHostSlotParameter (30), other.parameter (parameter->getIndex()));
     EXPECT_FALSE (other.plugin.loadHostAutomationTemplate (rig.root.folder.getChildFile ("missing.automap")));
 }
+
+TEST (HostAutomationSlots, SlotNumbersTooLargeForAnIntNeverWrapOntoARealSlot)
+{
+    SlotRig rig;
+    auto& manager = rig.plugin.getParameterManager();
+    auto* a = findParameter (manager, true, 0);
+    auto* b = findParameter (manager, true, 1);
+    auto* c = findParameter (manager, true, 2);
+
+    // 2^32 + 3 and -(2^32 - 1) read as 3 and 1 by a reader that wraps; both are no slot.
+    const std::pair<const char*, Parameter*> cases[] = { { "4294967299", a }, { "-4294967295", b }, { "+5", c } };
+    juce::ValueTree tree ("HostAutomationMap");
+    tree.setProperty ("name", "TEST PLUG", nullptr);
+    for (const auto& [index, parameter] : cases)
+    {
+        juce::ValueTree child ("Slot");
+        child.setProperty ("index", index, nullptr);
+        child.setProperty ("param", parameter->getName(), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    rig.plugin.setHostAutomationMapFromTree (tree);
+    EXPECT_EQ (rig.plugin.findHostSlot (a), -1);
+    EXPECT_EQ (rig.plugin.findHostSlot (b), -1);
+    EXPECT_EQ (rig.plugin.findHostSlot (c), 4) << "a sign before the digits is still a number";
+}

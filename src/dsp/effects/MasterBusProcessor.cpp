@@ -1,18 +1,12 @@
 #include "dsp/effects/MasterBusProcessor.h"
 
+#include "dsp/blocks/FiniteGuard.h"
 #include "dsp/blocks/SampleRateConstants.h"
 
 #include <cmath>
 
 namespace
 {
-// Finite-or-zero: a non-finite sample entering a filter, a compressor or a delay line would stay in
-// its state for good.
-inline double sanitise (double x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0;
-}
-
 // Longest look-ahead the band compressors can be given (the "5ms" mode).
 constexpr double longestLookAheadSeconds = 0.005;
 
@@ -314,8 +308,8 @@ void MasterBusProcessor::process (double* left, double* right, int numSamples) n
     const bool clip = limiterActive && softClipOn;
     for (int i = 0; i < numSamples; ++i)
     {
-        double l = left != nullptr ? sanitise (left[i]) : 0.0;
-        double r = right != nullptr ? sanitise (right[i]) : 0.0;
+        double l = left != nullptr ? finiteOrZero (left[i]) : 0.0;
+        double r = right != nullptr ? finiteOrZero (right[i]) : 0.0;
 
         if (multibandActive)
             processBands (l, r);
