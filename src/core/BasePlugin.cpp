@@ -84,7 +84,7 @@ BasePlugin::~BasePlugin()
     // leave an editor listening to parameters that die before it.
     deleteEditor();
 
-    temporaryFolder.deleteRecursively();
+    temporaryFolder.remove();
     logger.reset();
     // Sources write their pending tag and favourite files while they go; the detector stops
     // listening before the parameters it listens to go.
@@ -184,11 +184,7 @@ void BasePlugin::setUpFolders()
     const auto productName = getProductName();
     appDataFolder = commonDataRoot;
     userDataFolder = userDataRoot.getChildFile (makerFolderName).getChildFile (productName);
-    temporaryFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile (makerFolderName)
-                          .getChildFile (productName)
-                          .getChildFile (juce::Uuid().toDashedString());
-    temporaryFolder.createDirectory();
+    temporaryFolder.create (makerFolderName, productName);
 
     // A build may keep its data apart from other builds in a sub-folder named after its id.
     const auto buildId = getBuildId();

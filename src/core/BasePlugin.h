@@ -7,6 +7,7 @@
 #include "core/PresetKind.h"
 #include "core/ProcessContext.h"
 #include "core/SoftwareDesignation.h"
+#include "core/TemporaryFolder.h"
 #include "dsp/blocks/SampleRateConstants.h"
 #include "parameters/Parameter.h"
 
@@ -161,7 +162,7 @@ public:
     juce::File getNamedFolder (const juce::String& name) const;
     const juce::File& getUserDataFolder() const noexcept { return userDataFolder; }
     const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
-    const juce::File& getTemporaryFolder() const noexcept { return temporaryFolder; }
+    const juce::File& getTemporaryFolder() const noexcept { return temporaryFolder.getFolder(); }
     const juce::File& getModuleFile() const noexcept { return moduleFile; }
 
     /** The base of the user data folder; the user's application-data folder by default. Tests
@@ -416,7 +417,8 @@ private:
     std::atomic<int> nonRealtime { 0 };
     std::unique_ptr<BasePluginEditor> editor;
     juce::File moduleFile;
-    juce::File userDataFolder, appDataFolder, temporaryFolder;
+    juce::File userDataFolder, appDataFolder;
+    TemporaryFolder temporaryFolder;
     juce::File userDataRoot, commonDataRoot;
     juce::HashMap<juce::String, juce::File> namedFolders;
     std::unique_ptr<ParameterManager> parameterManager;

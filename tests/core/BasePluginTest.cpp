@@ -7,6 +7,7 @@
 #include "parameters/EnumParameter.h"
 #include "support/MessagePump.h"
 
+#include <cstdlib>
 #include <thread>
 
 using PluginTests::RecordingProcessor;
@@ -61,6 +62,9 @@ TEST (BasePlugin, SetUpMakesTheDataFoldersAndAFreshTemporaryFolderPerInstance)
             EXPECT_NE (firstTemporary, secondTemporary);
             EXPECT_EQ (firstTemporary.getParentDirectory().getFileName(), "Test Plug");
             EXPECT_EQ (firstTemporary.getParentDirectory().getParentDirectory().getFileName(), "Orvo Group");
+            // The user's own runtime folder, never the temporary folder all users share.
+            EXPECT_TRUE (firstTemporary.isAChildOf (TemporaryFolder::getRoot()));
+            EXPECT_EQ (TemporaryFolder::getRoot(), juce::File (juce::String::fromUTF8 (std::getenv ("XDG_RUNTIME_DIR"))));
         }
         // Destroying one instance removes only its own temporary folder.
         EXPECT_FALSE (secondTemporary.exists());
