@@ -3,6 +3,8 @@
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 
+#include <thread>
+
 namespace
 {
 const juce::Identifier nameAttribute ("name");
@@ -54,25 +56,34 @@ void MidiControlMap::handleController (const juce::MidiMessage& message)
     if (! juce::isPositiveAndBelow (controller, numControllers))
         return;
 
-    auto* const target = learnTarget.load();
-    const auto session = learnSession.load();
-
-    if (target != lastSeenTarget || session != lastSeenSession)
+    // A learn step runs only while the message thread is not starting, ending or cancelling
+    // learning: otherwise a step that read the target just before a cancel would put the learnt
+    // assignment back after the cancel restored the slots.
+    int expected = 0;
+    if (learnTarget.load() != nullptr && learnBusy.compare_exchange_strong (expected, 1))
     {
-        lastSeenTarget = target;
-        lastSeenSession = session;
-        rememberedSlot = findController (target);
-        displaced = nullptr;
-    }
+        auto* const target = learnTarget.load();
+        const auto session = learnSession.load();
 
-    if (target != nullptr && rememberedSlot != controller)
-    {
-        // The slot the target leaves gets back the parameter the target had pushed out of it.
-        if (rememberedSlot != -1)
-            slots[(size_t) rememberedSlot].store (displaced);
+        if (target != lastSeenTarget || session != lastSeenSession)
+        {
+            lastSeenTarget = target;
+            lastSeenSession = session;
+            rememberedSlot = findController (target);
+            displaced = nullptr;
+        }
 
-        displaced = slots[(size_t) controller].exchange (target);
-        rememberedSlot = controller;
+        if (target != nullptr && rememberedSlot != controller)
+        {
+            // The slot the target leaves gets back the parameter the target had pushed out of it.
+            if (rememberedSlot != -1)
+                slots[(size_t) rememberedSlot].store (displaced);
+
+            displaced = slots[(size_t) controller].exchange (target);
+            rememberedSlot = controller;
+        }
+
+        learnBusy.store (0);
     }
 
     if (auto* parameter = slots[(size_t) controller].load())
@@ -135,8 +146,20 @@ void MidiControlMap::loadFromFile (const juce::File& file)
         readFromXml (element.get());
 }
 
+void MidiControlMap::acquireLearn() noexcept
+{
+    for (;;)
+    {
+        int expected = 0;
+        if (learnBusy.compare_exchange_weak (expected, 2))
+            return;
+        std::this_thread::yield();
+    }
+}
+
 void MidiControlMap::startLearn (Parameter* parameter)
 {
+    acquireLearn();
     if (learnTarget.load() == nullptr)
     {
         for (size_t c = 0; c < slots.size(); ++c)
@@ -147,6 +170,7 @@ void MidiControlMap::startLearn (Parameter* parameter)
     }
 
     learnTarget.store (parameter);
+    releaseLearn();
 
     if (onLearnStarted)
         onLearnStarted();
@@ -154,7 +178,10 @@ void MidiControlMap::startLearn (Parameter* parameter)
 
 void MidiControlMap::endLearn()
 {
-    if (learnTarget.exchange (nullptr) == nullptr)
+    acquireLearn();
+    const bool wasLearning = learnTarget.exchange (nullptr) != nullptr;
+    releaseLearn();
+    if (! wasLearning)
         return;
 
     if (onLearnEnded)
@@ -163,11 +190,14 @@ void MidiControlMap::endLearn()
 
 void MidiControlMap::cancelLearn()
 {
-    if (learnTarget.exchange (nullptr) == nullptr)
+    acquireLearn();
+    const bool wasLearning = learnTarget.exchange (nullptr) != nullptr;
+    if (wasLearning)
+        for (size_t c = 0; c < slots.size(); ++c)
+            slots[c].store (learnSnapshot[c]);
+    releaseLearn();
+    if (! wasLearning)
         return;
-
-    for (size_t c = 0; c < slots.size(); ++c)
-        slots[c].store (learnSnapshot[c]);
 
     if (onLearnEnded)
         onLearnEnded();

@@ -16,8 +16,12 @@ class ParameterManager;
     files, from the state document and by MIDI learn.
 
     The slots and the learn target are atomic pointers: the message thread assigns and learns,
-    the audio thread reads the slots and, while learning, moves the target between them. Nothing
-    here takes a lock or allocates on the audio thread. */
+    the audio thread reads the slots and, while learning, moves the target between them. A learn
+    step of the audio thread and the message thread's start, end and cancel of learning exclude
+    each other through one busy word: the audio thread only tries it, and when the message thread
+    holds it that controller moves its parameter without a learn step; the message thread waits
+    for it, which lasts at most one learn step of a few stores. Nothing here takes a lock, waits
+    or allocates on the audio thread. */
 class MidiControlMap
 {
 public:
@@ -73,6 +77,13 @@ private:
     // Each start of learning from idle raises the session number, so the audio thread can tell a
     // new session from the previous one even when the same parameter is learnt again.
     std::atomic<juce::uint32> learnSession { 0 };
+
+    /** Message thread: waits until no learn step runs and keeps others out until release. */
+    void acquireLearn() noexcept;
+    void releaseLearn() noexcept { learnBusy.store (0); }
+
+    // 0 free, 1 held by a learn step of the audio thread, 2 held by the message thread.
+    std::atomic<int> learnBusy { 0 };
 
     // Audio thread only.
     Parameter* lastSeenTarget = nullptr;
