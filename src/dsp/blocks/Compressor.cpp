@@ -9,22 +9,39 @@ namespace
 {
 constexpr double levelFloorDb = -320.0;
 constexpr double tableScale = 32767.0;
+
+/** Level in dB of a peak, and gain of a level, at tableSize points: the same for every
+    compressor, so built once per process (on first use, thread-safely) and shared. */
+struct CompressorTables
+{
+    CompressorTables()
+        : level ((size_t) Compressor::tableSize), gain ((size_t) Compressor::tableSize)
+    {
+        for (int i = 0; i < Compressor::tableSize; ++i)
+        {
+            const double x = i / tableScale;
+            level[(size_t) i] = x > 1.0e-16 ? 20.0 * std::log10 (x) : levelFloorDb;
+            gain[(size_t) i] = std::pow (10.0, -2.0 * i / tableScale);
+        }
+    }
+
+    std::vector<double> level, gain;
+};
+
+const CompressorTables& sharedTables()
+{
+    static const CompressorTables tables;
+    return tables;
+}
 } // namespace
 
 Compressor::Compressor (const SampleRateConstants& sampleRateConstants)
-    : constants (sampleRateConstants)
+    : constants (sampleRateConstants),
+      levelTable (sharedTables().level.data()),
+      gainTable (sharedTables().gain.data())
 {
     smoothingStep = 0.001 * constants.onePoleScale;
     autoMakeUpStep = 0.002 * constants.onePoleScale;
-
-    levelTable.resize ((size_t) tableSize);
-    gainTable.resize ((size_t) tableSize);
-    for (int i = 0; i < tableSize; ++i)
-    {
-        const double x = i / tableScale;
-        levelTable[(size_t) i] = x > 1.0e-16 ? 20.0 * std::log10 (x) : levelFloorDb;
-        gainTable[(size_t) i] = std::pow (10.0, -2.0 * i / tableScale);
-    }
 
     leftLine.assign ((size_t) bufferCapacity, 0.0);
     rightLine.assign ((size_t) bufferCapacity, 0.0);

@@ -96,8 +96,9 @@ private:
     double lookAheadTime = 0.003319;
     int writePosition = 0;
     int lookAheadSamples = 0;
-    std::vector<double> levelTable;
-    std::vector<double> gainTable;
+    // The process's shared level and gain tables (tableSize entries each).
+    const double* levelTable;
+    const double* gainTable;
     std::vector<double> leftLine;
     std::vector<double> rightLine;
 };

@@ -13,9 +13,23 @@ namespace
 {
 using DspMath::pi;
 constexpr int centreTap = 32;
+
+/** The Blackman-windowed sinc for an output that lies frac of an input after the centre tap. */
+void fillKernel (double* kernel, double frac, double cutoff) noexcept
+{
+    for (int k = 0; k < ResamplerCore::numTaps; ++k)
+    {
+        const double x = k - centreTap - frac;
+        const double px = pi * x;
+        const double h = px == 0.0 ? cutoff : std::sin (pi * cutoff * x) / px;
+        const double u = (k - frac) / (ResamplerCore::numTaps - 1);
+        const double weight = (u < 0.0 || u > 1.0) ? 0.0 : 0.42 - 0.5 * std::cos (2.0 * pi * u) + 0.08 * std::cos (4.0 * pi * u);
+        kernel[k] = h * weight;
+    }
+}
 } // namespace
 
-ResamplerCore::ResamplerCore (const int inputRate, const int outputRate)
+ResamplerCore::ResamplerCore (const int inputRate, const int outputRate, const int maxKernels)
 {
     const int a = std::max (1, inputRate);
     const int b = std::max (1, outputRate);
@@ -26,26 +40,25 @@ ResamplerCore::ResamplerCore (const int inputRate, const int outputRate)
     cutoff = std::min ((double) b / (double) a, 1.0);
 
     history.assign ((size_t) (2 * numTaps), 0.0);
-    kernels.assign ((size_t) numPhases * numTaps, 0.0);
     stepTable.assign ((size_t) numPhases, 0);
-
     for (int j = 0; j < numPhases; ++j)
-    {
-        const double t = j * step;
-        const double v = std::floor (t);
-        const double frac = t - v;
-        stepTable[(size_t) j] = (int) v - (int) std::floor ((j - 1) * step);
+        stepTable[(size_t) j] = (int) std::floor (j * step) - (int) std::floor ((j - 1) * step);
 
-        for (int k = 0; k < numTaps; ++k)
+    if (numPhases <= std::max (2, maxKernels))
+    {
+        kernels.assign ((size_t) numPhases * numTaps, 0.0);
+        for (int j = 0; j < numPhases; ++j)
         {
-            const double x = k - centreTap - frac;
-            const double px = pi * x;
-            const double h = px == 0.0 ? cutoff : std::sin (pi * cutoff * x) / px;
-            const double u = (k - frac) / (numTaps - 1);
-            const double weight = (u < 0.0 || u > 1.0) ? 0.0 : 0.42 - 0.5 * std::cos (2.0 * pi * u) + 0.08 * std::cos (4.0 * pi * u);
-            kernels[(size_t) (j * numTaps + k)] = h * weight;
+            const double t = j * step;
+            fillKernel (kernels.data() + (size_t) j * numTaps, t - std::floor (t), cutoff);
         }
+        return;
     }
+
+    kernelGrid = std::max (2, maxKernels) - 1;
+    kernels.assign ((size_t) (kernelGrid + 1) * numTaps, 0.0);
+    for (int g = 0; g <= kernelGrid; ++g)
+        fillKernel (kernels.data() + (size_t) g * numTaps, (double) g / kernelGrid, cutoff);
 }
 
 void ResamplerCore::reset() noexcept
@@ -69,10 +82,32 @@ double ResamplerCore::sumForPhase (const int phase) noexcept
     // history[w] is the oldest of the last 65 inputs, history[w + 64] the newest.
     readPosition = writePosition;
     const double* h = history.data() + writePosition;
-    const double* k = kernels.data() + (size_t) phase * numTaps;
     double sum = 0.0;
-    for (int i = 0; i < numTaps; ++i)
-        sum += h[i] * k[i];
+
+    if (kernelGrid == 0)
+    {
+        const double* k = kernels.data() + (size_t) phase * numTaps;
+        for (int i = 0; i < numTaps; ++i)
+            sum += h[i] * k[i];
+    }
+    else
+    {
+        // The same fraction the kernel of this phase would have been made for, placed on the grid.
+        const double t = phase * step;
+        const double position = (t - std::floor (t)) * kernelGrid;
+        const int g = std::min ((int) position, kernelGrid - 1);
+        const double w = position - g;
+        const double* k0 = kernels.data() + (size_t) g * numTaps;
+        const double* k1 = k0 + numTaps;
+        double sum0 = 0.0, sum1 = 0.0;
+        for (int i = 0; i < numTaps; ++i)
+        {
+            sum0 += h[i] * k0[i];
+            sum1 += h[i] * k1[i];
+        }
+        sum = sum0 + w * (sum1 - sum0);
+    }
+
     lastSum = sum;
     return sum;
 }

@@ -8,6 +8,10 @@
 // phase, and a step table says how many new inputs separate consecutive outputs. Both directions
 // delay by about 32 input samples (the kernel centre).
 //
+// Rates without a large common divisor (a 44 101 Hz device) have tens of thousands of phases; past
+// the kernel cap the kernels are kept on an even grid of fractional positions instead, and each
+// phase interpolates linearly between its two neighbours on the grid.
+//
 // Construction allocates and computes every kernel (not on the audio thread); processSample and
 // skipSample run on the audio thread and allocate nothing.
 namespace Resampler
@@ -16,8 +20,10 @@ class ResamplerCore
 {
 public:
     static constexpr int numTaps = 65;
+    /** Most kernels one converter keeps: 1024 x 65 doubles, 520 KiB. */
+    static constexpr int defaultMaxKernels = 1024;
 
-    ResamplerCore (int inputRate, int outputRate);
+    ResamplerCore (int inputRate, int outputRate, int maxKernels = defaultMaxKernels);
     virtual ~ResamplerCore() = default;
 
     /** Takes one input sample, writes the outputs now due to output and returns their count. */
@@ -33,7 +39,9 @@ public:
     double getStep() const noexcept { return step; }
     double getCutoff() const noexcept { return cutoff; }
     int getStepTableEntry (int phase) const noexcept { return stepTable[(size_t) phase]; }
-    const double* getKernel (int phase) const noexcept { return kernels.data() + (size_t) phase * numTaps; }
+    /** How many kernels are stored: the phase count, or the grid size + 1 past the cap. */
+    int getNumKernels() const noexcept { return (int) (kernels.size() / numTaps); }
+    bool interpolatesKernels() const noexcept { return kernelGrid > 0; }
 
 protected:
     void store (double input) noexcept;
@@ -57,6 +65,7 @@ protected:
     double step = 1.0;
     int numPhases = 1;
     int inputStep = 1;
+    int kernelGrid = 0; // 0: one kernel per phase; else kernels at fractions 0, 1/grid ... 1
 };
 
 /** Input rate below output rate: one or more outputs per input. */

@@ -7,7 +7,7 @@
 // 0.8 + 0.2 tanh(6). The processing quality picks the path: the curve at the host rate
 // (quality 0, "Draft") or run at 4x, 8x or 16x through the oversampled members (1, 2, 3).
 //
-// Audio thread: process and clipSample allocate nothing; construction builds the tanh table.
+// Audio thread: process and clipSample allocate nothing; the tanh table is the process's shared one.
 template <typename SampleType>
 class SoftClip
 {
@@ -84,7 +84,7 @@ public:
     using OverdriveMono16x = OverdriveMono<OversampleIIR::x16Mono<SampleType>>;
 
 private:
-    TanhTable tanhTable;
+    const TanhTable& tanhTable = TanhTable::shared();
     int quality = 0;
 
 public:

@@ -10,4 +10,8 @@ public:
     static constexpr int tableSize = 120000;
 
     TanhTable();
+
+    /** The one table of the process, built on first use (thread-safe) and shared by every clip
+        and distortion of every instance. */
+    static const TanhTable& shared();
 };

@@ -11,6 +11,12 @@ constexpr double silenceFloor = 5.960464478e-8;
 constexpr double antiAliasResonance = 0.8999999761581421;
 } // namespace
 
+const PolyphaseSincTable& BitCrusher::sharedSinc()
+{
+    static const PolyphaseSincTable table (sincPhases, sincTaps);
+    return table;
+}
+
 SampleRateConstants BitCrusher::makeInternalConstants()
 {
     SampleRateConstants constants;
@@ -21,7 +27,7 @@ SampleRateConstants BitCrusher::makeInternalConstants()
 BitCrusher::BitCrusher (const SampleRateConstants& hostConstants)
     : host (hostConstants),
       internal (makeInternalConstants()),
-      sinc (sincPhases, sincTaps),
+      sinc (sharedSinc()),
       residual (StepResidualTable::values()),
       smoother (internal, numSmoothed),
       mixSmoother (internal, 1),

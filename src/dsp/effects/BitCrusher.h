@@ -91,11 +91,13 @@ private:
     double sampleAt (const Channel& channel, int phaseIndex) const noexcept;
     double rebuild (Channel& channel) noexcept;
     static SampleRateConstants makeInternalConstants();
+    /** The sinc table every Bit Crusher of the process reads, built on first use. */
+    static const PolyphaseSincTable& sharedSinc();
 
     const SampleRateConstants& host;
     SampleRateConstants internal;
     ActivityGate gate;
-    PolyphaseSincTable sinc;
+    const PolyphaseSincTable& sinc;             // the process's shared table
     const StepResidualTable::Values& residual;
     ParameterSmoother smoother, mixSmoother;
     std::array<StateVariableFilter, 12> antiAlias;

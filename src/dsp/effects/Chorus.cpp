@@ -12,28 +12,38 @@ namespace
 using DspMath::pi;
 } // namespace
 
+const double* Chorus::sharedKernel()
+{
+    // A 32-zero-crossing sinc with 512 steps per sample under a Blackman window, stored by phase
+    // with each phase's taps reversed so they meet a window of samples oldest first. The same for
+    // every chorus, so built once per process on first use.
+    static const std::vector<double> kernel = []
+    {
+        constexpr int rawSize = kernelPhases * kernelTaps;
+        std::vector<double> raw ((size_t) rawSize);
+        for (int n = 0; n < rawSize; ++n)
+        {
+            const double x = ((double) n - 8191.5) * pi / kernelPhases;
+            const double window = 0.42 - 0.5 * std::cos (2.0 * pi * n / (rawSize - 1)) + 0.08 * std::cos (4.0 * pi * n / (rawSize - 1));
+            raw[(size_t) n] = std::sin (x) / x * window;
+        }
+        std::vector<double> reordered ((size_t) rawSize);
+        for (int i = 0; i < kernelPhases; ++i)
+            for (int m = 0; m < kernelTaps; ++m)
+                reordered[(size_t) (i * kernelTaps + kernelTaps - 1 - m)] = raw[(size_t) (i + kernelPhases * m)];
+        return reordered;
+    }();
+    return kernel.data();
+}
+
 Chorus::Chorus (const SampleRateConstants& sampleRateConstants)
     : constants (sampleRateConstants),
       smoother (sampleRateConstants, numSmoothed),
       oscillators { Lfo (sampleRateConstants), Lfo (sampleRateConstants), Lfo (sampleRateConstants), Lfo (sampleRateConstants) },
+      kernel (sharedKernel()),
       lowCut (sampleRateConstants),
       highCut (sampleRateConstants)
 {
-    // A 32-zero-crossing sinc with 512 steps per sample under a Blackman window, stored by phase
-    // with each phase's taps reversed so they meet a window of samples oldest first.
-    constexpr int rawSize = kernelPhases * kernelTaps;
-    std::vector<double> raw ((size_t) rawSize);
-    for (int n = 0; n < rawSize; ++n)
-    {
-        const double x = ((double) n - 8191.5) * pi / kernelPhases;
-        const double window = 0.42 - 0.5 * std::cos (2.0 * pi * n / (rawSize - 1)) + 0.08 * std::cos (4.0 * pi * n / (rawSize - 1));
-        raw[(size_t) n] = std::sin (x) / x * window;
-    }
-    kernel.resize ((size_t) rawSize);
-    for (int i = 0; i < kernelPhases; ++i)
-        for (int m = 0; m < kernelTaps; ++m)
-            kernel[(size_t) (i * kernelTaps + kernelTaps - 1 - m)] = raw[(size_t) (i + kernelPhases * m)];
-
     for (auto& line : lines)
         line.assign (2 * (size_t) lineLength, 0.0);
     for (auto& oscillator : oscillators)
@@ -122,7 +132,7 @@ double Chorus::readVoice (const double* line, double position) const noexcept
     const double whole = std::floor (position);
     const int phase = std::min ((int) ((position - whole) * kernelPhases), kernelPhases - 1);
     const double* window = line + (int) whole - (kernelTaps - 1);
-    const double* taps = kernel.data() + phase * kernelTaps;
+    const double* taps = kernel + phase * kernelTaps;
     // Four partial sums: independent chains the processor can run side by side.
     double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0, sum3 = 0.0;
     for (int t = 0; t < kernelTaps; t += 4)

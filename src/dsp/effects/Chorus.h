@@ -65,6 +65,7 @@ private:
     };
 
     double readVoice (const double* line, double position) const noexcept;
+    static const double* sharedKernel();
     void clearLines() noexcept;
 
     const SampleRateConstants& constants;
@@ -72,7 +73,7 @@ private:
     ParameterSmoother smoother;
     std::array<Lfo, 4> oscillators;
     int32_t baseDelaySamples = 0;
-    std::vector<double> kernel;                 // kernelPhases x kernelTaps
+    const double* kernel;                       // kernelPhases x kernelTaps, shared by the process
     std::array<std::vector<double>, 4> lines;   // each 2 x lineLength, mirrored
     int32_t writeIndex = 0;
     std::array<double, 4> voiceOutput {};       // A left, B left, A right, B right

@@ -26,12 +26,19 @@ constexpr double highPassFactor = 0.7315952580921752; // 1 / 1.366876
 // values glide up from 0, where the corner and the curve would divide by zero.
 constexpr double smallestGap = 0.125;
 constexpr double smallestKnee = 1.0;
+
+/** Decibels to gain from -320 to 100 dB, built once per process and shared by every instance. */
+const LookupTable& sharedDecibelTable()
+{
+    static const LookupTable table (420000, 1000.0, -320.0, 100.0, [] (double dB) { return std::pow (10.0, dB / 20.0); });
+    return table;
+}
 } // namespace
 
 OverloadDistortion::OverloadDistortion (const SampleRateConstants& sampleRateConstants)
     : constants (sampleRateConstants),
       smoother (sampleRateConstants, 8),
-      decibelTable (420000, 1000.0, -320.0, 100.0, [] (double dB) { return std::pow (10.0, dB / 20.0); }),
+      decibelTable (sharedDecibelTable()),
       overdrive4x (tanhTable, currentThreshold, currentKnee),
       overdrive8x (tanhTable, currentThreshold, currentKnee),
       overdrive16x (tanhTable, currentThreshold, currentKnee),

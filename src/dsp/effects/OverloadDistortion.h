@@ -103,9 +103,9 @@ private:
     void compressFrame (double& left, double& right) noexcept;
 
     const SampleRateConstants& constants;
-    TanhTable tanhTable;
+    const TanhTable& tanhTable = TanhTable::shared();
     ParameterSmoother smoother;
-    LookupTable decibelTable;
+    const LookupTable& decibelTable;
     int dynamicsOrder = 0;
     double currentKnee = 1.125;
     double currentThreshold = 1.0;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -150,7 +151,38 @@ TEST_P (ResamplerSine, KeepsFrequencyAndLevel)
 INSTANTIATE_TEST_SUITE_P (Table, ResamplerSine,
                           ::testing::Values (SineCase { 44100, 48000, 1000.0 }, SineCase { 48000, 44100, 1000.0 },
                                              SineCase { 44100, 96000, 3000.0 }, SineCase { 96000, 44100, 5000.0 },
-                                             SineCase { 44100, 88200, 440.0 }, SineCase { 192000, 44100, 2000.0 }));
+                                             SineCase { 44100, 88200, 440.0 }, SineCase { 192000, 44100, 2000.0 },
+                                             SineCase { 44101, 44100, 1000.0 }, SineCase { 44100, 44101, 3000.0 }));
+
+TEST (Resampler, RatesWithoutACommonDivisorKeepFewKernelsAndStayWithinAHundredThousandthOfTheExactResult)
+{
+    // A 44 101 Hz device has 44 100 or 44 101 phases: one kernel each would be 23 MB per converter.
+    const auto noise = TestSupport::whiteNoise (20000, 5);
+    for (const auto& rates : { std::pair { 44101, 44100 }, std::pair { 44100, 44101 }, std::pair { 48000, 44101 }, std::pair { 44101, 48000 } })
+    {
+        std::unique_ptr<Resampler::ResamplerCore> capped, exact;
+        Resampler::create (capped, rates.first, rates.second);
+        if (rates.first < rates.second)
+            exact = std::make_unique<Resampler::Upsampler> (rates.first, rates.second, std::numeric_limits<int>::max());
+        else
+            exact = std::make_unique<Resampler::Downsampler> (rates.first, rates.second, std::numeric_limits<int>::max());
+
+        EXPECT_GT (capped->getNumPhases(), 40000);
+        EXPECT_TRUE (capped->interpolatesKernels());
+        EXPECT_LE (capped->getNumKernels(), Resampler::ResamplerCore::defaultMaxKernels);
+        EXPECT_EQ (exact->getNumKernels(), exact->getNumPhases());
+
+        const auto a = convert (*capped, noise);
+        const auto b = convert (*exact, noise);
+        ASSERT_EQ (a.size(), b.size()) << "the timing does not depend on the kernels";
+        double worst = 0.0;
+        for (size_t i = 0; i < a.size(); ++i)
+            worst = std::max (worst, (double) std::abs (a[i] - b[i]));
+        // Linear interpolation over 1/1023 of a sample: the error is of the order of the kernel's
+        // curvature times (1/1023)^2 / 8, about -100 dB of full scale.
+        EXPECT_LT (worst, 1.0e-5) << rates.first << " -> " << rates.second;
+    }
+}
 
 TEST (Resampler, BothDirectionsDelayByAboutThirtyTwoInputSamples)
 {
