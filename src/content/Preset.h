@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/ContentItemInfo.h"
+#include "parameters/PresetValues.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,7 +18,7 @@ class ParameterManager;
     manager handed to each read and write, so a preset never holds a pointer to a parameter.
     A plain value object used by one thread at a time; it has no lock. Scene presets derive from
     it and put their own data under `ExtraData`. */
-class Preset
+class Preset : public PresetValues
 {
 public:
     struct ParameterValue
@@ -102,25 +103,27 @@ public:
     // Values
 
     /** Empties the values and the index set; the metadata stays. */
-    void clearValues();
+    void clearValues() override;
 
     /** Appends the parameter's index and current plain text; nothing for a null parameter. */
-    void addParameterValue (const Parameter* parameter);
+    void addParameterValue (const Parameter* parameter) override;
 
     /** Appends a value read from a document. Duplicate indices give duplicate values. */
     void addValue (int index, const juce::String& text);
 
     /** Sorts the values by index; values of the same index keep their order. */
-    void sortValues();
+    void sortValues() override;
 
-    int getNumValues() const noexcept { return values.size(); }
+    int getNumValues() const noexcept override { return values.size(); }
     const ParameterValue& getValueAt (int position) const { return *values.getUnchecked (position); }
+    int getValueIndexAt (int position) const override { return getValueAt (position).index; }
+    const juce::String& getValueTextAt (int position) const override { return getValueAt (position).value; }
     /** The first stored value of the index, or null. */
     const ParameterValue* findValue (int index) const;
 
     /** The indices present in the values, as sorted, merged ranges. */
     const juce::SparseSet<int>& getIndexSet() const noexcept { return indexSet; }
-    bool containsIndex (int index) const { return indexSet.contains (index); }
+    bool containsIndex (int index) const override { return indexSet.contains (index); }
 
     //==============================================================================================
     // Metadata

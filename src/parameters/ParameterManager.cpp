@@ -1,6 +1,5 @@
 #include "parameters/ParameterManager.h"
 
-#include "content/Preset.h"
 #include "parameters/AnswerParameter.h"
 #include "parameters/BoolParameter.h"
 #include "parameters/CommonFloatParameters.h"
@@ -491,7 +490,7 @@ bool ParameterManager::hasDefinitionText (int index) const
     return definitionTexts.contains (index);
 }
 
-void ParameterManager::storeValues (Preset& preset, const IndexRanges& ranges) const
+void ParameterManager::storeValues (PresetValues& preset, const IndexRanges& ranges) const
 {
     preset.clearValues();
 
@@ -503,21 +502,21 @@ void ParameterManager::storeValues (Preset& preset, const IndexRanges& ranges) c
     preset.sortValues();
 }
 
-void ParameterManager::applyPresetValues (const Preset& preset, const IndexRanges& ranges, bool resetUnlisted)
+void ParameterManager::applyPresetValues (const PresetValues& preset, const IndexRanges& ranges, bool resetUnlisted)
 {
     for (int i = 0; i < preset.getNumValues(); ++i)
     {
-        const auto& stored = preset.getValueAt (i);
+        const auto index = preset.getValueIndexAt (i);
 
         for (const auto& range : ranges)
         {
-            if (range.getStart() > stored.index)
+            if (range.getStart() > index)
                 break;
 
-            if (range.getEnd() > stored.index)
+            if (range.getEnd() > index)
             {
-                if (! isParameterLocked (stored.index))
-                    setText (stored.index, stored.value);
+                if (! isParameterLocked (index))
+                    setText (index, preset.getValueTextAt (i));
                 break;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/Parameter.h"
+#include "parameters/PresetValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -10,7 +11,6 @@
 #include <vector>
 
 class ParameterFormatter;
-class Preset;
 
 /** Owns every parameter of the plug-in and finds them by index and by name. Builds the common
     parameters, reads the embedded definition document, keeps the group table, the definition
@@ -66,7 +66,7 @@ public:
     /** Applies the preset's values that lie in the ranges (sorted by first index), skipping
         locked indices; with resetUnlisted, the other indices of the ranges return to their
         definition texts. Runs on the message thread. */
-    virtual void applyPresetValues (const Preset& preset, const IndexRanges& ranges, bool resetUnlisted);
+    virtual void applyPresetValues (const PresetValues& preset, const IndexRanges& ranges, bool resetUnlisted);
 
     /** A locked parameter keeps its value while presets are applied. */
     virtual bool isParameterLocked (int index);
@@ -182,7 +182,7 @@ public:
     bool hasDefinitionText (int index) const;
 
     /** Replaces the preset's values by the texts of the parameters in the ranges, sorted by index. */
-    void storeValues (Preset& preset, const IndexRanges& ranges) const;
+    void storeValues (PresetValues& preset, const IndexRanges& ranges) const;
 
     /** The note state shown and played by the on-screen keyboard. */
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
