@@ -1,0 +1,88 @@
+// The audio thread allocates nothing: a second of blocks through the host adapter with host
+// automation, learnt MIDI controllers and a processing-quality flip while the editor is open.
+
+#include <gtest/gtest.h>
+
+#include "core/BasePlugin.h"
+#include "host/PluginAudioProcessor.h"
+#include "parameters/ParameterManager.h"
+#include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using TestSupport::AllocationCounter;
+
+TEST (AudioThreadAllocation, ASecondOfAutomationControllersAndAQualityFlipAllocatesNothing)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = std::make_unique<PluginAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    auto& plugin = processor->getPlugin();
+    auto& manager = plugin.getParameterManager();
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
+    ASSERT_NE (window, nullptr);
+
+    // 50 host parameters whose slots hold a parameter, and 50 parameters on controllers 0 to 49.
+    std::vector<juce::AudioProcessorParameter*> automated;
+    for (auto* hostParameter : processor->getParameters())
+        if (plugin.getHostSlotParameter (hostParameter->getParameterIndex()) != nullptr && automated.size() < 50)
+            automated.push_back (hostParameter);
+    ASSERT_EQ (automated.size(), 50u);
+
+    auto& map = plugin.getMidiControlMap();
+    int learnt = 0;
+    for (int i = 0; i < manager.getNumParameters() && learnt < 50; ++i)
+        if (auto* parameter = manager.getParameterAt (i); manager.canBeMidiControlled (parameter))
+            map.assign (parameter, learnt++);
+    ASSERT_EQ (learnt, 50);
+
+    constexpr double sampleRate = 44100.0;
+    constexpr int blockSize = 256;
+    processor->prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    std::size_t allocations = 0;
+    int blocks = 0;
+    std::thread audio ([&]
+    {
+        // One block first: whatever a first block sets up lazily is not the steady state.
+        processor->processBlock (buffer, midi);
+
+        const AllocationCounter::Scope counting;
+        for (int sample = 0; sample < (int) sampleRate; sample += blockSize, ++blocks)
+        {
+            const float phase = (float) (blocks % 64) / 63.0f;
+            for (size_t p = 0; p < automated.size(); ++p)
+                automated[p]->setValue (std::fmod (phase + (float) p * 0.02f, 1.0f));
+
+            midi.clear();
+            for (int controller = 0; controller < 50; ++controller)
+            {
+                const auto message = juce::MidiMessage::controllerEvent (1, controller, (blocks * 7 + controller) % 128);
+                midi.addEvent (message, controller);
+                map.handleController (message);
+            }
+
+            // The host leaves real time for a stretch and comes back: the quality follows.
+            processor->setNonRealtime ((blocks / 40) % 2 == 1);
+            processor->processBlock (buffer, midi);
+        }
+        allocations = counting.getCount();
+    });
+    audio.join();
+
+    EXPECT_GT (blocks, 170);
+    EXPECT_EQ (allocations, 0u) << "the audio thread allocated";
+
+    // What the audio thread raised is delivered on the message thread, with the editor open.
+    plugin.getSweeper().sweep();
+    TestSupport::pumpMessages();
+    processor->releaseResources();
+    window.reset();
+}
