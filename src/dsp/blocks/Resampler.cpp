@@ -57,8 +57,8 @@ ResamplerCore::ResamplerCore (const int inputRate, const int outputRate, const i
 
     kernelGrid = std::max (2, maxKernels) - 1;
     kernels.assign ((size_t) (kernelGrid + 1) * numTaps, 0.0);
-    for (int g = 0; g <= kernelGrid; ++g)
-        fillKernel (kernels.data() + (size_t) g * numTaps, (double) g / kernelGrid, cutoff);
+    for (int point = 0; point <= kernelGrid; ++point)
+        fillKernel (kernels.data() + (size_t) point * numTaps, (double) point / kernelGrid, cutoff);
 }
 
 void ResamplerCore::reset() noexcept
