@@ -26,11 +26,17 @@ TEST (AudioThreadAllocation, ASecondOfAutomationControllersAndAQualityFlipAlloca
     std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
     ASSERT_NE (window, nullptr);
 
-    // 50 host parameters whose slots hold a parameter, and 50 parameters on controllers 0 to 49.
+    // 50 automatable parameters in host slots 0 to 49 (the map starts empty), and 50 parameters on
+    // controllers 0 to 49.
     std::vector<juce::AudioProcessorParameter*> automated;
-    for (auto* hostParameter : processor->getParameters())
-        if (plugin.getHostSlotParameter (hostParameter->getParameterIndex()) != nullptr && automated.size() < 50)
-            automated.push_back (hostParameter);
+    for (int slot = 0, next = 0; slot < 50; ++slot)
+    {
+        for (; plugin.getHostSlotParameter (slot) == nullptr && next < manager.getNumParameters(); ++next)
+            if (auto* parameter = manager.getParameterAt (next); parameter->isAutomatable() && plugin.findHostSlot (parameter) < 0)
+                plugin.assignHostSlot (slot, parameter, false);
+        if (plugin.getHostSlotParameter (slot) != nullptr)
+            automated.push_back (processor->getParameters()[slot]);
+    }
     ASSERT_EQ (automated.size(), 50u);
 
     auto& map = plugin.getMidiControlMap();
