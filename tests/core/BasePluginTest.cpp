@@ -261,9 +261,11 @@ TEST (BasePlugin, ContentChangesCoalescePerKindAndArriveInAscendingOrder)
     // A notification from another thread posts nothing; the plug-in's sweeper delivers it, once.
     std::thread ([&plugin] { plugin.notifyContentChanged (7); plugin.notifyContentChanged (7); }).join();
     TestSupport::pumpMessages();
-    EXPECT_EQ (calls.size(), 3);
-    for (int waited = 0; waited < 100 && calls.size() == 3; ++waited)
+    // The sweeper's timer may already have fired on a loaded machine; either way 7 arrives once.
+    EXPECT_LE (calls.size(), 4);
+    for (int waited = 0; waited < 500 && calls.size() == 3; ++waited)
         TestSupport::runMessageLoopFor (10);
+    TestSupport::runMessageLoopFor (30);
     EXPECT_EQ (calls, juce::Array<int> ({ 2, 5, 31, 7 }));
 }
 

@@ -150,16 +150,22 @@ TEST (CoreLock, StateLoadsAndAutomationWhileAudioRunsKeepTheLockShort)
         }
     });
 
+    std::atomic<int> automationPasses { 0 };
     std::thread automation ([&]
     {
         juce::Random random (7);
         while (running.load())
+        {
             for (auto* parameter : latencyParameters)
                 parameter->setNormalisedValue (random.nextFloat(), true);
+            ++automationPasses;
+        }
     });
 
-    // The message thread: state chunks, one after another, and the sweeper's deliveries.
-    for (int round = 0; round < 40; ++round)
+    // The message thread: state chunks, one after another, and the sweeper's deliveries. On a
+    // loaded machine the other threads may not be scheduled during the first rounds, so the loads
+    // go on (bounded) until both have run alongside them.
+    for (int round = 0; round < 40 || ((blocks.load() < 8 || automationPasses.load() < 2) && round < 4000); ++round)
     {
         plugin.setStateFromXml (chunks[(size_t) round % chunks.size()].get());
         plugin.getSweeper().sweep();
