@@ -7,6 +7,8 @@
 #include "engine/PatternBank.h"
 #include "engine/PatternContentHost.h"
 #include "engine/PatternImportMap.h"
+#include "engine/SceneContent.h"
+#include "engine/ScenePreset.h"
 #include "engine/Sequencer.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -143,6 +145,8 @@ public:
     DrumMap& getDrumMap() noexcept { return drumMap; }
     Sequencer& getSequencer() noexcept { return sequencer; }
     PatternBank& getBackupBank() noexcept { return backupBank; }
+    /** The scene last loaded, as the plug-in then held it (the current preset of kind 0). */
+    ScenePreset& getCurrentScene() noexcept { return currentScene; }
     /** The core as the drum-machine engine; null before initialise. */
     DrumMachineCore* getEngineCore() const noexcept { return engineCore; }
     const juce::String& getExtensionPrefix() const noexcept { return extensionPrefix; }
@@ -239,8 +243,26 @@ private:
     DrumMachineCore* engineCore = nullptr;
 
     // --- Preset side (DrumMachineContent.cpp): sources, detectors, current scene and presets ----
-    std::array<std::unique_ptr<PresetChangeDetector>, 21> changeDetectors;
-    std::array<std::unique_ptr<Preset>, 21> currentPresets;
+    // Declared in the order they are made; destroyed in reverse: the current presets, the current
+    // scene, the detectors, then the factory sources and the user sources.
+    static constexpr int numPresetKinds = 21;
+    using PresetFolder = PresetsDirectoryContent<Preset>;
+    using PresetPackage = PresetsPackageContent<Preset>;
+    // 15.-18. User sources.
+    std::unique_ptr<SceneDirectoryContent> userSceneSource;
+    std::unique_ptr<PresetFolder> userKitSource, userMasterBusSource;
+    std::array<std::unique_ptr<PresetFolder>, numInstruments> userInstrumentSources;
+    std::unique_ptr<ContentSource> userPatternSource;
+    // 19.-22. Factory sources; null where the package is missing.
+    std::unique_ptr<ScenePackageContent> factorySceneSource;
+    std::unique_ptr<PresetPackage> factoryKitSource, factoryMasterBusSource;
+    std::array<std::unique_ptr<PresetPackage>, numInstruments> factoryInstrumentSources;
+    std::unique_ptr<ContentSource> factoryPatternSource;
+    // 23. One per kind but the patterns'.
+    std::array<std::unique_ptr<PresetChangeDetector>, numPresetKinds> changeDetectors;
+    // 24., 25. The entries of kinds 0 and 3 of the current presets are never used.
+    ScenePreset currentScene;
+    std::array<Preset, numPresetKinds> currentPresets;
     // --- end of the preset side -------------------------------------------------------------------
 
     // 26.

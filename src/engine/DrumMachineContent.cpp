@@ -1,13 +1,14 @@
 // The drum machine's preset kinds: their index ranges, names, preset-name parameters and versions,
-// the change detectors, and the plain answers of the preset side. Scenes and the content sources
-// of the kinds come with the scene classes.
+// the change detectors, the current scene and presets, the scene in the state document, and the
+// user folders and factory packages of the 21 kinds as content sources.
 #include "engine/DrumMachine.h"
 
 #include "content/Preset.h"
+#include "content/PresetsDirectoryContent.h"
+#include "content/PresetsPackageContent.h"
 #include "core/PresetChangeDetector.h"
 #include "engine/DrumMachineParameterManager.h"
 #include "engine/InstrumentType.h"
-#include "engine/ScenePreset.h"
 
 namespace
 {
@@ -99,8 +100,6 @@ void DrumMachine::registerPresetKinds()
                      juce::Range<int> (550, 552) },
                    -1, 21, presetVersion);
 
-    for (auto& preset : currentPresets)
-        preset = &preset == &currentPresets[0] ? std::make_unique<ScenePreset>() : std::make_unique<Preset>();
 }
 
 bool DrumMachine::copyScenePatternsToSequencer (const Preset& preset)
@@ -108,7 +107,9 @@ bool DrumMachine::copyScenePatternsToSequencer (const Preset& preset)
     const auto* scene = dynamic_cast<const ScenePreset*> (&preset);
     if (scene == nullptr)
         return false;
-    getSequencer().getBank().copyFrom (scene->getBank());
+
+    // Pattern by pattern with atomic stores: the sequencer may keep playing meanwhile.
+    sequencer.getBank().copyFrom (scene->getBank());
     return true;
 }
 
@@ -145,9 +146,10 @@ juce::File DrumMachine::getUserPresetsFolder (int kind)
 void DrumMachine::storePreset (Preset* preset, int kind)
 {
     BasePlugin::storePreset (preset, kind);
+
     if (kind == 0)
         if (auto* scene = dynamic_cast<ScenePreset*> (preset))
-            scene->getBank().copyFrom (getSequencer().getBank());
+            scene->getBank().copyFrom (sequencer.getBank());
 }
 
 juce::String DrumMachine::getInitPresetName (int kind)
@@ -157,9 +159,11 @@ juce::String DrumMachine::getInitPresetName (int kind)
 
 Preset* DrumMachine::getCurrentPreset (int kind)
 {
+    if (kind == 0)
+        return &currentScene;
     if (kind < 0 || kind >= numKinds || kind == patternKind)
         return nullptr;
-    return currentPresets[(size_t) kind].get();
+    return &currentPresets[(size_t) kind];
 }
 
 std::unique_ptr<juce::XmlElement> DrumMachine::createParametersStateXml()
@@ -173,6 +177,8 @@ void DrumMachine::applyParametersStateXml (const juce::XmlElement* element)
 {
     if (element == nullptr)
         return;
+
+    // Only a preset document is applied: anything else would reset the whole scene to defaults.
     ScenePreset scene;
     if (! scene.readFromXml (element, &getParameterManager(), false))
         return;
@@ -181,7 +187,56 @@ void DrumMachine::applyParametersStateXml (const juce::XmlElement* element)
     endPresetLoad (&scene, 0, true);
 }
 
-void DrumMachine::createContentSources() {}
+//==================================================================================================
+// Content sources
+
+void DrumMachine::createContentSources()
+{
+    const auto factoryFolder = getNamedFolder ("AppData").getChildFile ("Presets");
+    const auto packageOf = [&factoryFolder] (const juce::String& name) {
+        const auto file = factoryFolder.getChildFile (name + ".orvopkg");
+        return file.existsAsFile() ? file : juce::File();
+    };
+
+    // Each user folder exists and is known by its kind's name.
+    for (int kind = 0; kind < numKinds; ++kind)
+        addNamedFolder (getPresetKindName (kind), getUserPresetsFolder (kind), true);
+
+    const auto userFolder = [this] (int kind) {
+        return std::make_unique<PresetFolder> (*this, "User", kind, getUserPresetsFolder (kind), getPresetFileExtension (kind));
+    };
+    userSceneSource = std::make_unique<SceneDirectoryContent> (*this, "User", 0, getUserPresetsFolder (0), getPresetFileExtension (0));
+    userKitSource = userFolder (1);
+    userMasterBusSource = userFolder (2);
+    for (int t = 0; t < numInstruments; ++t)
+        userInstrumentSources[(size_t) t] = userFolder (t + firstInstrumentKind);
+
+    // Factory packages: only files count. A missing kit, master-bus or instrument package leaves
+    // no source; a missing scene or pattern package leaves the source there was.
+    const auto key = getPackagePublicKey();
+    const auto factoryPackage = [&] (int kind) -> std::unique_ptr<PresetPackage> {
+        const auto file = packageOf (getPresetKindName (kind));
+        if (file == juce::File())
+            return nullptr;
+        auto source = std::make_unique<PresetPackage> (*this, kind, file, getPresetFileExtension (kind), key);
+        source->scanItems (false);
+        return source;
+    };
+
+    if (const auto scenes = packageOf (getPresetKindName (0)); scenes != juce::File())
+    {
+        factorySceneSource = std::make_unique<ScenePackageContent> (*this, 0, scenes, getPresetFileExtension (0), key);
+        factorySceneSource->scanItems (false);
+    }
+    factoryKitSource = factoryPackage (1);
+    factoryMasterBusSource = factoryPackage (2);
+    for (int t = 0; t < numInstruments; ++t)
+        factoryInstrumentSources[(size_t) t] = factoryPackage (t + firstInstrumentKind);
+
+    // What an earlier import left behind marks nothing any more.
+    for (int source = 0; source < numPatternSources; ++source)
+        getUserDataFolder().getChildFile ("." + patternSourceProductCode (source).toLowerCase() + "import").deleteFile();
+}
 
 juce::String DrumMachine::getPresetFileExtension (int kind)
 {
@@ -214,8 +269,33 @@ PresetChangeDetector* DrumMachine::getPresetChangeDetector (int kind)
     return kind >= 0 && kind < numKinds ? changeDetectors[(size_t) kind].get() : nullptr;
 }
 
-ContentSource* DrumMachine::getFactoryContentSource (int) { return nullptr; }
-ContentSource* DrumMachine::getUserContentSource (int) { return nullptr; }
+ContentSource* DrumMachine::getFactoryContentSource (int kind)
+{
+    switch (kind)
+    {
+        case 0: return factorySceneSource.get();
+        case 1: return factoryKitSource.get();
+        case 2: return factoryMasterBusSource.get();
+        case patternKind: return factoryPatternSource.get();
+        default: break;
+    }
+    return kind >= firstInstrumentKind && kind < numKinds ? factoryInstrumentSources[(size_t) (kind - firstInstrumentKind)].get()
+                                                          : nullptr;
+}
+
+ContentSource* DrumMachine::getUserContentSource (int kind)
+{
+    switch (kind)
+    {
+        case 0: return userSceneSource.get();
+        case 1: return userKitSource.get();
+        case 2: return userMasterBusSource.get();
+        case patternKind: return userPatternSource.get();
+        default: break;
+    }
+    return kind >= firstInstrumentKind && kind < numKinds ? userInstrumentSources[(size_t) (kind - firstInstrumentKind)].get()
+                                                          : nullptr;
+}
 
 int DrumMachine::getPresetNameParameterIndex (int kind)
 {
