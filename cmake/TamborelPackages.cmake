@@ -35,25 +35,27 @@ add_custom_target(tamborel_package_key
 target_sources(Tamborel2 PRIVATE ${TAMBOREL_PACKAGE_KEY_SOURCE})
 add_dependencies(Tamborel2 tamborel_package_key)
 
-# tamborel_pack_content(<target> <content folder> <package file>)
-# Packs and signs the folder into the package file whenever a file of the folder changes.
+# tamborel_pack_content(<target> <content folder> <package file> [DEPENDS <file>...])
+# Packs and signs the folder into the package file whenever a file of the folder changes, or one
+# of the files given (what makes a folder generated at build time).
 function(tamborel_pack_content target folder output)
-    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
+    cmake_parse_arguments(PACK "" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS "${folder}/*")
     add_custom_command(OUTPUT ${output}
         COMMAND tamborel_package_tool pack "${TAMBOREL_PACKAGE_KEY_DIR}" "${folder}" "${output}"
-        DEPENDS ${inputs} tamborel_package_tool tamborel_package_key
+        DEPENDS ${inputs} ${PACK_DEPENDS} tamborel_package_tool tamborel_package_key
         COMMENT "Packing ${output}"
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
 
-# tamborel_add_factory_package(<content folder> <package file name>)
+# tamborel_add_factory_package(<content folder> <package file name> [DEPENDS <file>...])
 # Packs and signs the folder and copies the package into "Presets/" of each plug-in bundle's
 # resources, where the plug-in looks for its factory packages.
 function(tamborel_add_factory_package folder packageName)
     string(MAKE_C_IDENTIFIER "${packageName}" id)
     set(output ${CMAKE_BINARY_DIR}/packages/${packageName})
-    tamborel_pack_content(tamborel_package_${id} ${folder} ${output})
+    tamborel_pack_content(tamborel_package_${id} "${folder}" "${output}" ${ARGN})
 
     foreach(format VST3 LV2 Standalone)
         set(formatTarget Tamborel2_${format})
