@@ -2,6 +2,7 @@
 
 #include "core/BasePlugin.h"
 #include "engine/DrumMap.h"
+#include "engine/FactoryPatterns.h"
 #include "engine/MidiBufferCursor.h"
 #include "engine/OutputMixer.h"
 #include "engine/PatternBank.h"
@@ -10,6 +11,7 @@
 #include "engine/SceneContent.h"
 #include "engine/ScenePreset.h"
 #include "engine/Sequencer.h"
+#include "engine/UserPatterns.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -252,12 +254,12 @@ private:
     std::unique_ptr<SceneDirectoryContent> userSceneSource;
     std::unique_ptr<PresetFolder> userKitSource, userMasterBusSource;
     std::array<std::unique_ptr<PresetFolder>, numInstruments> userInstrumentSources;
-    std::unique_ptr<ContentSource> userPatternSource;
+    std::unique_ptr<UserPatterns> userPatternSource;
     // 19.-22. Factory sources; null where the package is missing.
     std::unique_ptr<ScenePackageContent> factorySceneSource;
     std::unique_ptr<PresetPackage> factoryKitSource, factoryMasterBusSource;
     std::array<std::unique_ptr<PresetPackage>, numInstruments> factoryInstrumentSources;
-    std::unique_ptr<ContentSource> factoryPatternSource;
+    std::unique_ptr<FactoryPatterns> factoryPatternSource;
     // 23. One per kind but the patterns'.
     std::array<std::unique_ptr<PresetChangeDetector>, numPresetKinds> changeDetectors;
     // 24., 25. The entries of kinds 0 and 3 of the current presets are never used.

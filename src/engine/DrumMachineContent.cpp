@@ -210,6 +210,7 @@ void DrumMachine::createContentSources()
     userMasterBusSource = userFolder (2);
     for (int t = 0; t < numInstruments; ++t)
         userInstrumentSources[(size_t) t] = userFolder (t + firstInstrumentKind);
+    userPatternSource = std::make_unique<UserPatterns> (*this);
 
     // Factory packages: only files count. A missing kit, master-bus or instrument package leaves
     // no source; a missing scene or pattern package leaves the source there was.
@@ -232,6 +233,11 @@ void DrumMachine::createContentSources()
     factoryMasterBusSource = factoryPackage (2);
     for (int t = 0; t < numInstruments; ++t)
         factoryInstrumentSources[(size_t) t] = factoryPackage (t + firstInstrumentKind);
+    if (const auto patterns = packageOf (getPresetKindName (patternKind)); patterns != juce::File())
+    {
+        factoryPatternSource = std::make_unique<FactoryPatterns> (*this, patterns, key);
+        factoryPatternSource->scanItems (false);
+    }
 
     // What an earlier import left behind marks nothing any more.
     for (int source = 0; source < numPatternSources; ++source)

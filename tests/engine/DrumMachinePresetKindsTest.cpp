@@ -311,8 +311,6 @@ TEST (DrumMachineContent, WithoutPackagesOnlyUserSourcesExistAndImportMarkersAre
         EXPECT_EQ (product.getFactoryContentSource (kind), nullptr) << kind;
         EXPECT_TRUE (product.getUserPresetsFolder (kind).isDirectory()) << kind;
         EXPECT_EQ (product.getNamedFolder (product.getPresetKindName (kind)), product.getUserPresetsFolder (kind));
-        if (kind == 3)
-            continue;
         auto* user = product.getUserContentSource (kind);
         ASSERT_NE (user, nullptr) << kind;
         EXPECT_EQ (user->getName(), "User");

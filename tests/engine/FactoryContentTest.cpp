@@ -3,6 +3,7 @@
 #include "content/ContentItem.h"
 #include "content/PresetsPackageContent.h"
 #include "engine/FactoryContentBuilder.h"
+#include "engine/FactoryPatterns.h"
 #include "engine/SceneContent.h"
 #include "engine/Tamborel.h"
 #include "parameters/ParameterManager.h"
@@ -221,6 +222,21 @@ TEST (FactoryContent, EveryScenePlaysItsEightPatternsFiniteAndUnclipped)
             expectSafe (out, name + " pattern " + juce::String (slot + 1));
             EXPECT_GT (out.countNoteOns(), 0) << name << " pattern " << slot + 1;
         }
+    });
+}
+
+TEST (FactoryContent, EveryPatternLoadsAndPlaysInTheFactoryScene)
+{
+    InstrumentRig rig (rate, 512);
+    rig.plugin().getParameterManager().setIntValue (343, 0);
+    FactoryPatterns source (rig.plugin(), buildPackage ("Sequencer Patterns"));
+    loadEach (source, [&] (const juce::String& name)
+    {
+        EXPECT_EQ (rig.plugin().getSelectedPattern().getName(), name);
+        rig.plugin().getSequencer().setQueuedPattern (0);
+        const auto out = play (rig, 1.0);
+        expectSafe (out, "pattern " + name);
+        EXPECT_GT (out.countNoteOns(), 0) << name;
     });
 }
 
