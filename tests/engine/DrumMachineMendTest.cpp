@@ -235,9 +235,12 @@ TEST (DrumMachineBadInput, ARateChangeWhileNotesRingKeepsTheStepsOnTheBeatAndRep
 {
     InstrumentRig rig (48000.0, 256);
     auto& plugin = rig.plugin();
+    // From an empty pattern: the factory scene's first pattern is a groove.
+    plugin.getSequencer().getBank().getPattern (0).copyFrom (Pattern());
     plugin.getSequencer().getBank().getPattern (0).getTrack (0)->parseStepsText ("o...o...o...o...");
     rig.setText (330, "on");
     rig.setText (139, "On"); // the limiter's look-ahead moves the latency with the rate
+    rig.setText (236, "Off"); // the factory room's reverb adds a latency the rate does not scale
     rig.playHead().playing = true;
     rig.playHead().ppq = 0.0;
     rig.noteAt (100, 38);
@@ -293,6 +296,8 @@ TEST (DrumMachineBadInput, BadTempoAndPositionAreIgnoredAndTheLastKept)
 {
     InstrumentRig rig (48000.0, 256);
     auto& plugin = rig.plugin();
+    // From an empty pattern: the factory scene's first pattern is a groove.
+    plugin.getSequencer().getBank().getPattern (0).copyFrom (Pattern());
     plugin.getSequencer().getBank().getPattern (0).getTrack (0)->parseStepsText ("o...o...o...o...");
     rig.setText (330, "on");
     rig.playHead().playing = true;

@@ -38,6 +38,13 @@ void expectShiftedEqual (const std::vector<float>& a, const std::vector<float>& 
         ASSERT_NEAR (a[i + (size_t) offset], b[i], 1.0e-6f) << "at " << i + (size_t) offset;
 }
 
+/** The factory scene's first pattern is a groove: tests that count the sequencer's notes start
+    from an empty pattern instead. */
+void emptyFirstPattern (Tamborel& plugin)
+{
+    plugin.getSequencer().getBank().getPattern (0).copyFrom (Pattern());
+}
+
 void setTrack (Tamborel& plugin, int pattern, int track, const juce::String& steps)
 {
     plugin.getSequencer().getBank().getPattern (pattern).getTrack (track)->parseStepsText (steps);
@@ -105,7 +112,9 @@ TEST (DrumMachineStartUp, TheProductAnswersItsIdentityAndKeepsItsCore)
     EXPECT_EQ (plugin.getInstrumentExtension (17), "");
     EXPECT_NE (plugin.getEngineCore(), nullptr);
     EXPECT_EQ (static_cast<BasePluginCore*> (plugin.getEngineCore()), plugin.getCore());
-    EXPECT_EQ (plugin.getLatencySamples(), 0);
+    // The factory scene's room on Bus 1: the reverb's fixed 13 samples, what the host is told.
+    EXPECT_EQ (plugin.getLatencySamples(), 13);
+    EXPECT_EQ (rig.processor().getLatencySamples(), 13);
 }
 
 //==================================================================================================
@@ -206,6 +215,7 @@ TEST (DrumMachineMidiIn, TapsPlayAtFullOrHalfVelocityAndTheAccentTrackOnlyRecord
 
     InstrumentRig rig;
     auto& plugin = rig.plugin();
+    emptyFirstPattern (plugin);
     rig.setText (330, "on");
     plugin.getSequencer().setTapMode (true);
     rig.playHead().playing = true;
@@ -262,6 +272,7 @@ TEST (DrumMachineMidiOut, WithIntSeqOnlyTheSequencersNotesGoOutAfterAnAllNotesOf
 {
     InstrumentRig rig (48000.0, 256);
     auto& plugin = rig.plugin();
+    emptyFirstPattern (plugin);
     setTrack (plugin, 0, 0, "o...o...o...o...");
     rig.setText (330, "on");
     const auto first = rig.render (256).midiOut;
@@ -362,6 +373,7 @@ TEST (DrumMachineTransport, WithoutAHostTransportTheSequencerRunsAtOneTwentyFrom
     auto& plugin = rig.plugin();
     rig.playHead().bpm.reset();
     rig.playHead().ppq.reset();
+    emptyFirstPattern (plugin);
     setTrack (plugin, 0, 0, "o...o...o...o...");
     rig.setText (330, "on");
     EXPECT_EQ (rig.render (24000).countNoteOns(), 0) << "nothing before the command";

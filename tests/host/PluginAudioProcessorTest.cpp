@@ -295,6 +295,6 @@ TEST (PluginAudioProcessor, ANoteSoundsFromItsSampleOnOutputOneAndTheInputComesB
     midi.clear();
     processor->processBlockBypassed (buffer, midi);
     EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    EXPECT_EQ (processor->getLatencySamples(), 13) << "the factory scene's room: the reverb's fixed latency";
     processor->releaseResources();
 }

@@ -76,12 +76,13 @@ TEST_P (HostedPluginTest, OffersSixteenStereoOutputsAndNoInput)
     }
 }
 
-TEST_P (HostedPluginTest, ReportsNoLatencyWithoutTheEngine)
+TEST_P (HostedPluginTest, ReportsTheLatencyOfTheFactoryScenesRoom)
 {
     const auto plugin = loadAt (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    // The room on Bus 1: the reverb's fixed 13 samples; nothing else delays the start-up scene.
+    EXPECT_EQ (plugin->getLatencySamples(), 13);
     plugin->releaseResources();
 }
 
