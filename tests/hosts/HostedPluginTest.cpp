@@ -81,6 +81,14 @@ TEST_P (HostedPluginTest, ReportsTheLatencyOfTheFactoryScenesRoom)
     const auto plugin = loadAt (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
+    // An LV2 plug-in reports its latency through an output port, read after a block.
+    juce::AudioBuffer<float> buffer (plugin->getTotalNumOutputChannels(), 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 2; ++block)
+    {
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+    }
     // The room on Bus 1: the reverb's fixed 13 samples; nothing else delays the start-up scene.
     EXPECT_EQ (plugin->getLatencySamples(), 13);
     plugin->releaseResources();
