@@ -167,6 +167,23 @@ bool setFirstPatternTrack (juce::XmlElement& document, const juce::String& track
     return true;
 }
 
+/** The factory scene's first pattern is a groove: empties it (16 steps, no shuffle) in the document. */
+bool emptyFirstPattern (juce::XmlElement& document)
+{
+    auto* preset = document.getChildByName ("ParametersState")->getChildByName ("Preset");
+    auto* extra = preset->getChildByName ("ExtraData");
+    auto* bank = extra != nullptr ? extra->getChildByName ("Sequencer") : nullptr;
+    auto* patterns = bank != nullptr ? bank->getChildByName ("Patterns") : nullptr;
+    auto* pattern = patterns != nullptr ? patterns->getFirstChildElement() : nullptr;
+    auto* tracks = pattern != nullptr ? pattern->getChildByName ("Tracks") : nullptr;
+    if (tracks == nullptr)
+        return false;
+    pattern->setAttribute ("shuffle", 0);
+    for (auto* row : tracks->getChildIterator())
+        row->setAttribute ("steps", juce::String::repeatedString (".", 16));
+    return true;
+}
+
 /** Hands the state over; LV2 takes it with the next block. */
 void giveState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
 {
@@ -253,6 +270,7 @@ TEST_P (InstrumentHostTest, IntSeqSwitchedOnThroughTheChunkPlaysOnTheHostsBeatsA
         auto document = pluginDocument (GetParam(), *instance, hostState);
         ASSERT_NE (document, nullptr);
         setSceneValue (*document, "Int Seq", "on");
+        ASSERT_TRUE (emptyFirstPattern (*document));
         ASSERT_TRUE (setFirstPatternTrack (*document, "BD", "o...o...o...o..."));
         ASSERT_TRUE (setFirstPatternTrack (*document, "CH", "..o...o...o...o."));
         giveState (*instance, withPluginDocument (GetParam(), hostState, *document));
