@@ -1,13 +1,14 @@
 // Render cost of the engine core per frame at 48 kHz in 512-sample blocks: idle, 17 instruments
 // through their strips, and the same with both buses full and the master bus working; each at the
-// four qualities. The voices are noise sources on the instrument base, so this is the engine's
-// own cost. Also: the time one FX-order change holds the core lock.
+// four qualities. With noise sources on the instrument base (the engine's own cost) and with the
+// product's core and its voices. Also: the time one FX-order change holds the core lock.
 
 #include "BenchSupport.h"
 
 #include "core/BasePlugin.h"
 #include "dsp/blocks/RandomGenerator.h"
 #include "engine/DrumMachineCore.h"
+#include "engine/TamborelCore.h"
 #include "engine/TamborelParameterManager.h"
 #include "parameters/Parameter.h"
 
@@ -51,21 +52,22 @@ public:
     std::array<std::unique_ptr<DrumMachineInstrument>, numInstruments> voices;
 };
 
-class BenchPlugin : public BasePlugin
+template <typename CoreType>
+class BenchPluginOf : public BasePlugin
 {
 public:
-    BenchPlugin() : BasePlugin (std::make_unique<TamborelParameterManager> (nullptr))
+    BenchPluginOf() : BasePlugin (std::make_unique<TamborelParameterManager> (nullptr))
     {
         auto& m = manager();
         m.createStripParameters();
         m.createOutputRoutingParameters();
         m.createRoutingEnabledParameters();
         m.createPresetNameParameters();
-        core = std::make_unique<BenchCore> (*this, m);
+        core = std::make_unique<CoreType> (*this, m);
         core->pushAllParameters();
         prepareFromHost (BenchSupport::benchRate, BenchSupport::blockSize);
     }
-    ~BenchPlugin() override { core.reset(); }
+    ~BenchPluginOf() override { core.reset(); }
 
     juce::String getProductName() const override { return "Engine Bench"; }
     juce::String getShortProductName() const override { return "EngineBench"; }
@@ -99,8 +101,11 @@ public:
         core->parameterChanged (p);
     }
 
-    std::unique_ptr<BenchCore> core;
+    std::unique_ptr<CoreType> core;
 };
+
+using BenchPlugin = BenchPluginOf<BenchCore>;
+using ProductPlugin = BenchPluginOf<TamborelCore>;
 
 enum Scenario
 {
@@ -110,7 +115,8 @@ enum Scenario
 };
 
 /** The scenario's settings; skipFx (0..9) leaves that effect off in busesFull. */
-void setUp (BenchPlugin& plugin, Scenario scenario, int quality, int skipFx = -1)
+template <typename Plugin>
+void setUp (Plugin& plugin, Scenario scenario, int quality, int skipFx = -1)
 {
     plugin.set (332, (float) quality);
     if (scenario == idle)
@@ -145,15 +151,23 @@ void setUp (BenchPlugin& plugin, Scenario scenario, int quality, int skipFx = -1
     }
 }
 
-void renderLoop (benchmark::State& state, BenchPlugin& plugin)
+template <typename Plugin>
+void renderLoop (benchmark::State& state, Plugin& plugin, int restrikeEveryBlocks = 0)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
     auto& core = *plugin.core;
     for (int i = 0; i < 20; ++i)
         core.renderBlock (BenchSupport::blockSize, false);
+    long block = 0;
     for (auto _ : state)
     {
         const juce::ScopedLock lock (plugin.getCoreLock());
+        // Real voices fall silent: each is struck again in turn, one block apart.
+        if (restrikeEveryBlocks > 0)
+            for (int t = 0; t < DrumMachineCore::numInstruments; ++t)
+                if ((block + t) % restrikeEveryBlocks == 0)
+                    core.noteOn (t, 0.8);
+        ++block;
         core.renderBlock (BenchSupport::blockSize, false);
         benchmark::DoNotOptimize (core.getMasterOutput().getReadPointer (0)[0]);
     }
@@ -199,4 +213,30 @@ void BM_FxOrderChangeUnderTheLock (benchmark::State& state)
     }
 }
 BENCHMARK (BM_FxOrderChangeUnderTheLock)->Unit (benchmark::kNanosecond);
+/** The product's core with its voices, the parameters at their defaults: (a) idle once every
+    voice fell silent; (b) the default scene, every instrument struck every quarter second (one
+    block apart); (c) (b) with both buses full and the master bus working. */
+void BM_TamborelCoreRender (benchmark::State& state)
+{
+    ProductPlugin plugin;
+    const auto scenario = (Scenario) state.range (0);
+    setUp (plugin, scenario, (int) state.range (1));
+    if (scenario == idle)
+    {
+        for (int t = 0; t < DrumMachineCore::numInstruments; ++t)
+        {
+            plugin.core->getInstrumentSlot (t)->setAudible (true);
+            plugin.core->noteOn (t, 0.8);
+        }
+        // Long enough for every voice and every strip to fall silent.
+        for (int i = 0; i < 2000; ++i)
+            plugin.core->renderBlock (BenchSupport::blockSize, false);
+    }
+    const int quarterSecond = (int) (0.25 * BenchSupport::benchRate) / BenchSupport::blockSize;
+    renderLoop (state, plugin, scenario == idle ? 0 : quarterSecond);
+}
+BENCHMARK (BM_TamborelCoreRender)
+    ->ArgNames ({ "scenario", "quality" })
+    ->ArgsProduct ({ { idle, stripsOnly, busesFull }, { 0, 1, 2, 3 } })
+    ->Unit (benchmark::kMicrosecond);
 } // namespace
