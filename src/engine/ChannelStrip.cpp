@@ -42,19 +42,19 @@ int firstWaking (const double* input, int from, int to) noexcept
     return from;
 }
 
-/** One sample through a pair of spread lines that always store the same signal (the strip feeds
-    both sides of a pair alike): while they read alike, one read serves both. */
-void processSpreadPair (DelayLine& first, DelayLine& second, double& a, double& b) noexcept
+/** n samples through a pair of spread lines. The strip feeds both sides of a pair the same
+    samples, so the two lines store the same signal: while they read alike, one read serves both. */
+void processSpreadPair (DelayLine& first, DelayLine& second, const float* input, float* outFirst, float* outSecond, int n) noexcept
 {
-    const float inA = (float) a, inB = (float) b;
-    if (inA == inB && second.readsLike (first))
+    if (second.readsLike (first))
     {
-        a = b = (double) first.processSample (inA);
-        second.advanceLikeTwin (inB);
+        first.processBlock (input, outFirst, n);
+        second.advanceLikeTwin (input, n);
+        std::copy (outFirst, outFirst + n, outSecond);
         return;
     }
-    a = (double) first.processSample (inA);
-    b = (double) second.processSample (inB);
+    first.processBlock (input, outFirst, n);
+    second.processBlock (input, outSecond, n);
 }
 
 double lookAheadSeconds (int choice) noexcept
@@ -156,8 +156,12 @@ void ChannelStrip::setBlockSize (int numSamples)
     }
     if ((int) mainMeterInput.size() < numSamples)
     {
-        mainMeterInput.assign ((size_t) numSamples, 0.0);
-        sendMeterInput.assign ((size_t) numSamples, 0.0);
+        const auto size = (size_t) numSamples;
+        for (auto* values : { &mainMeterInput, &sendMeterInput, &mainPanValue, &sendPanValue })
+            values->assign (size, 0.0);
+        for (auto* values : { &mainSpreadInput, &sendSpreadInput, &spreadOutputs[0], &spreadOutputs[1], &spreadOutputs[2], &spreadOutputs[3] })
+            values->assign (size, 0.0f);
+        spreadPlace.assign (size, 0);
     }
 }
 
@@ -434,26 +438,40 @@ void ChannelStrip::process (const int numSamples) noexcept
         if (activityLevel < activityThreshold)
             active = false;
 
-        double left = y * stripValues.getCurrent (levelGain);
-        double right = left;
+        // Both sides of each pair take the same sample: the level and send stage is mono here.
+        const double left = y * stripValues.getCurrent (levelGain);
         const double send = stripValues.getCurrent (sendGain);
-        double sendLeftSample = (sendPreLevel ? y : left) * send;
-        double sendRightSample = (sendPreLevel ? y : right) * send;
+        const auto k = (size_t) metered++;
+        spreadPlace[k] = i;
+        mainSpreadInput[k] = (float) left;
+        sendSpreadInput[k] = (float) ((sendPreLevel ? y : left) * send);
+        mainPanValue[k] = stripValues.getCurrent (pan);
+        sendPanValue[k] = stripValues.getCurrent (sendPan);
+    }
 
-        processSpreadPair (spreadDelays[mainLeft], spreadDelays[mainRight], left, right);
-        processSpreadPair (spreadDelays[sendLeft], spreadDelays[sendRight], sendLeftSample, sendRightSample);
+    // The spread lines over the block's sounding samples, then their meters and pans.
+    processSpreadPair (spreadDelays[mainLeft], spreadDelays[mainRight], mainSpreadInput.data(), spreadOutputs[0].data(),
+                       spreadOutputs[1].data(), metered);
+    processSpreadPair (spreadDelays[sendLeft], spreadDelays[sendRight], sendSpreadInput.data(), spreadOutputs[2].data(),
+                       spreadOutputs[3].data(), metered);
+    for (int k = 0; k < metered; ++k)
+    {
+        const auto j = (size_t) k;
+        double left = (double) spreadOutputs[0][j];
+        double right = (double) spreadOutputs[1][j];
+        double sendLeftSample = (double) spreadOutputs[2][j];
+        double sendRightSample = (double) spreadOutputs[3][j];
+        mainMeterInput[j] = left;
+        sendMeterInput[j] = sendLeftSample;
 
-        mainMeterInput[(size_t) metered] = left;
-        sendMeterInput[(size_t) metered] = sendLeftSample;
-        ++metered;
-
-        const double p = stripValues.getCurrent (pan);
-        const double q = stripValues.getCurrent (sendPan);
+        const double p = mainPanValue[j];
+        const double q = sendPanValue[j];
         left *= std::min (2.0 - p, 1.0);
         right *= std::min (p, 1.0);
         sendLeftSample *= std::min (2.0 - q, 1.0);
         sendRightSample *= std::min (q, 1.0);
 
+        const int i = spreadPlace[j];
         mainL[i] = masterL[i] = directL[i] = left;
         mainR[i] = masterR[i] = directR[i] = right;
         sendL[i] = sendLeftSample;

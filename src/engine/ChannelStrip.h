@@ -190,6 +190,11 @@ private:
     LevelMeter mainMeter, sendMeter;
     // The block's metered samples, fed to the meters in one run after the block.
     std::vector<double> mainMeterInput, sendMeterInput;
+    // The block's sounding samples on their way through the spread lines, a block at a time:
+    // their place, the inputs of both pairs, the four outputs and both pans.
+    std::vector<int> spreadPlace;
+    std::vector<float> mainSpreadInput, sendSpreadInput, spreadOutputs[4];
+    std::vector<double> mainPanValue, sendPanValue;
 
     // The settings each filter was last tuned for: a steady setting is not recomputed per sample.
     struct Tuning

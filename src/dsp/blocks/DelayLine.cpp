@@ -120,3 +120,67 @@ void DelayLine::processDiffuser (const float input, float& output, const bool po
     writeSample (std::isfinite (v) ? v : 0.0f);
     output = y;
 }
+
+void DelayLine::processBlock (const float* input, float* output, const int n) noexcept
+{
+    constexpr int longestRun = 64;
+    int i = 0;
+    while (i < n)
+    {
+        // A run reads as processSample would: the glide leaves the delay where it is, every read
+        // position and kernel phase follows the write index, and the run's writes, made first,
+        // reach nothing a read of the run still needs.
+        int run = 0;
+        const int maximumDelay = capacity - taps;
+        double delay = 0.0;
+        if (currentDelay + (targetDelay - currentDelay) * smoothingCoefficient == currentDelay && groups > 0
+            && maximumDelay >= 0)
+        {
+            delay = (double) currentDelay;
+            delay = delay >= 0.0 ? std::min (delay, (double) maximumDelay) : 0.0;
+            run = std::min (std::min (n - i, longestRun), std::min (capacity - writeIndex, maximumDelay - (int) std::ceil (delay) - 2));
+        }
+        const double firstPosition = (double) (writeIndex + capacity - taps) - delay;
+        const int firstStart = (int) firstPosition;
+        const int phase = std::min ((int) ((firstPosition - firstStart) * phases), phases - 1);
+        for (int j = 1; j < run; ++j)
+        {
+            const double position = (double) (writeIndex + j + capacity - taps) - delay;
+            const int start = (int) position;
+            if (start != firstStart + j || std::min ((int) ((position - start) * phases), phases - 1) != phase)
+                run = 0;
+        }
+        if (run < 2)
+        {
+            output[i] = processSample (input[i]);
+            ++i;
+            continue;
+        }
+
+        for (int j = 0; j < run; ++j)
+            writeSample (input[i + j]);
+
+        // Each output's four partial sums in the order a single read takes them.
+        float acc0[longestRun], acc1[longestRun], acc2[longestRun], acc3[longestRun];
+        std::fill (acc0, acc0 + run, 0.0f);
+        std::fill (acc1, acc1 + run, 0.0f);
+        std::fill (acc2, acc2 + run, 0.0f);
+        std::fill (acc3, acc3 + run, 0.0f);
+        const float* k = kernel + (size_t) phase * (size_t) taps;
+        const float* x = buffer.data() + firstStart;
+        for (int g = 0; g < groups; ++g, k += 4, x += 4)
+        {
+            const float k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
+            for (int j = 0; j < run; ++j)
+            {
+                acc0[j] += k0 * x[j];
+                acc1[j] += k1 * x[j + 1];
+                acc2[j] += k2 * x[j + 2];
+                acc3[j] += k3 * x[j + 3];
+            }
+        }
+        for (int j = 0; j < run; ++j)
+            output[i + j] = (acc0[j] + acc1[j]) + (acc2[j] + acc3[j]);
+        i += run;
+    }
+}

@@ -77,6 +77,15 @@ public:
         currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
         writeSample (input);
     }
+    void advanceLikeTwin (const float* input, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            advanceLikeTwin (input[i]);
+    }
+
+    /** Audio thread: processSample for each of n inputs in turn, each read into output; the
+        same samples, read several at a time while the delay stands still. */
+    void processBlock (const float* input, float* output, int n) noexcept;
 
     int getCapacity() const noexcept { return capacity; }
     int getTaps() const noexcept { return taps; }

@@ -494,3 +494,34 @@ TEST (DelayLine, ATwinThatSkipsItsReadStaysExact)
     EXPECT_GE (shared, 9000) << "alike until the delay of one moved";
     EXPECT_LT (shared, 20000);
 }
+
+// Blocks give processSample's samples to the bit: steady delays (whole, fractional, zero, the
+// longest), glides between them, and blocks of every length.
+TEST (DelayLine, BlocksGiveTheSamplesOfOneByOne)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        const auto constants = constantsAt (rate);
+        DelayLine blocks (constants, 0.02f, false), single (constants, 0.02f, false);
+        blocks.prepare();
+        single.prepare();
+        const float delays[] { 0.0f, 37.0f, 12.75f, 1.0e-30f, 5000.0f, 240.3f, 0.0f };
+        std::vector<float> in (700), out (700);
+        int sample = 0;
+        for (int round = 0; round < 60; ++round)
+        {
+            if (round % 8 == 0)
+                for (auto* line : { &blocks, &single })
+                    line->setDelaySamples (delays[(size_t) (round / 8) % std::size (delays)]);
+            if (round % 8 == 4)
+                for (auto* line : { &blocks, &single })
+                    line->snapToTarget();
+            const int n = 1 + (round * 97) % 700;
+            for (int i = 0; i < n; ++i, ++sample)
+                in[(size_t) i] = (float) (std::sin (0.013 * sample) + (sample % 17 == 0 ? -0.5 : 0.0));
+            blocks.processBlock (in.data(), out.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (out[(size_t) i], single.processSample (in[(size_t) i])) << rate << " round " << round << " sample " << i;
+        }
+    }
+}
