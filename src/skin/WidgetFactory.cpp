@@ -2,7 +2,12 @@
 
 #include "skin/Skin.h"
 
+#include "skin/ImgAnim.h"
+#include "skin/ImgButton.h"
+#include "skin/ImgKnob.h"
+#include "skin/Include.h"
 #include "skin/Panel.h"
+#include "skin/PresetNameDisplay.h"
 #include "skin/StandardWidgets.h"
 
 namespace
@@ -21,18 +26,18 @@ juce::Component* make (const juce::ValueTree& element, Skin& skin)
 const std::pair<const char*, Builder> skinWidgets[] = {
     { "Panel", make<Panel> },
     { "EnumDisplay", nullptr },
-    { "ImgAnim", nullptr },
-    { "ImgButton", nullptr },
+    { "ImgAnim", make<ImgAnim> },
+    { "ImgButton", make<ImgButton> },
     { "ImgKeyboard", nullptr },
-    { "ImgKnob", nullptr },
+    { "ImgKnob", make<ImgKnob> },
     { "ImgMixer", nullptr },
     { "ImgPictureDisplay", nullptr },
     { "ImgSwitch", nullptr },
     { "ImgSlider", nullptr },
     { "NumericDisplay", nullptr },
-    { "PresetNameDisplay", nullptr },
-    { "TextDisplay", nullptr },
-    { "Include", nullptr },
+    { "PresetNameDisplay", make<PresetNameDisplay> },
+    { "TextDisplay", make<TextDisplay> },
+    { "Include", make<Include> },
     { "RoomVisualizer", nullptr },
 };
 } // namespace

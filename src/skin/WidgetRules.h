@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class Parameter;
+class ParameterController;
+
+/** Rules every parameter-bound image widget shares. */
+namespace WidgetRules
+{
+/** Presses with Shift or the right button belong to the editor (revert, parameter popup): the
+    widgets drop them. */
+inline bool belongsToEditor (const juce::MouseEvent& e)
+{
+    return e.mods.isShiftDown() || e.mods.isRightButtonDown();
+}
+
+/** Moves the widget to the element's "x", "y", keeping its size. */
+void placeAtElementPosition (juce::Component& widget, const juce::ValueTree& element);
+
+/** Begins or ends a change gesture on the controller's first parameter, when it has one. */
+void beginGesture (const ParameterController& controller);
+void endGesture (const ParameterController& controller);
+
+/** A frame index from a double: NaN and values beyond int give 0 or the nearest end instead of
+    an undefined conversion. Rounds half away from zero. */
+int roundToFrame (double value);
+} // namespace WidgetRules
