@@ -5,6 +5,8 @@
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgKnob.h"
+#include "skin/ImgSlider.h"
+#include "skin/ImgSwitch.h"
 #include "skin/Include.h"
 #include "skin/Panel.h"
 #include "skin/PresetNameDisplay.h"
@@ -32,8 +34,8 @@ const std::pair<const char*, Builder> skinWidgets[] = {
     { "ImgKnob", make<ImgKnob> },
     { "ImgMixer", nullptr },
     { "ImgPictureDisplay", nullptr },
-    { "ImgSwitch", nullptr },
-    { "ImgSlider", nullptr },
+    { "ImgSwitch", make<ImgSwitch> },
+    { "ImgSlider", make<ImgSlider> },
     { "NumericDisplay", nullptr },
     { "PresetNameDisplay", make<PresetNameDisplay> },
     { "TextDisplay", make<TextDisplay> },
