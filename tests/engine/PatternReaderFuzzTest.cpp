@@ -46,7 +46,9 @@ const char* const legacyDocument =
 /** The limits every read pattern keeps, and a write that reads back as itself. */
 void expectValidPattern (const Pattern& p, const juce::String& input)
 {
-    SCOPED_TRACE (input.substring (0, 300).toStdString());
+    // The raw bytes: a damaged text may hold a multi-byte sequence cut short, which JUCE's own
+    // character stepping would follow past its end.
+    SCOPED_TRACE (std::string (input.toRawUTF8()).substr (0, 300));
     const auto inRange = [] (int v, int lo, int hi) { return v >= lo && v <= hi; };
     EXPECT_TRUE (inRange (p.length.load(), 1, 64));
     EXPECT_TRUE (inRange (p.shuffle.load(), 0, 100));
