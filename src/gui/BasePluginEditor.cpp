@@ -55,6 +55,9 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginToUse)
       hostType (juce::PluginHostType().type),
       presetSnapshot (std::make_unique<Preset>())
 {
+    skinSizeChangedAlert = std::make_unique<SkinSizeChangedAlertAsync> (*this);
+    skinLoader = std::make_unique<SkinLoader> (*this);
+
     setLookAndFeel (&lookAndFeel);
     tooltipWindow.setOpaque (false);
 
@@ -68,6 +71,14 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginToUse)
 
 BasePluginEditor::~BasePluginEditor()
 {
+    // A load that has not installed its result stops here: a thread waiting for the
+    // message-manager lock gives up, a result already built is deleted with the loader.
+    if (skinLoader != nullptr)
+    {
+        skinLoader->stopTimer();
+        skinLoader->stopThread (10000);
+    }
+
     // The windows' openers are told while the editor is still whole.
     closeAll();
     stopTimer();

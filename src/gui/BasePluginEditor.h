@@ -7,7 +7,9 @@
 #include "gui/ParameterInfo.h"
 #include "gui/SkinEntry.h"
 #include "parameters/Parameter.h"
+#include "skin/Panel.h"
 #include "skin/ParameterController.h"
+#include "skin/Skin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,7 +25,6 @@ class HostAutomationWindow;
 class ParameterManager;
 class ParameterTooltip;
 class Preset;
-class Skin;
 
 /** The framework's editor: one component per plug-in instance, created once by the plug-in and
     shown by every editor window the host opens. It owns what the framework shows around the
@@ -104,7 +105,63 @@ public:
     virtual std::unique_ptr<juce::Drawable> createLogo() { return nullptr; }
 
     //==============================================================================================
-    // Skins (BasePluginEditorSkins.cpp)
+    // Skins (BasePluginEditorSkins.cpp, BasePluginEditorSkinLoading.cpp)
+
+    /** The overlay that hides the editor while a skin package is read and its widgets are built,
+        and the thread that does it under the message-manager lock. A 50 ms timer starts the
+        thread, polls for its end and hands the result to the editor. */
+    class SkinLoader : public juce::Component,
+                       public juce::Thread,
+                       public juce::Timer
+    {
+    public:
+        explicit SkinLoader (BasePluginEditor& editor);
+        ~SkinLoader() override;
+
+        /** Reads the entry's package and builds its main panel (loader thread under the
+            message-manager lock, or the message thread). */
+        void loadSkin();
+        /** Message thread: hands the result to the editor and takes the overlay away. */
+        void finish();
+        /** Whether a load is under way: between the start and the installed result. */
+        bool isBusy() const;
+
+        void run() override;
+        void timerCallback() override;
+        void paint (juce::Graphics&) override;
+        void parentSizeChanged() override;
+
+        BasePluginEditor& editor;
+        SkinEntry entry;
+        juce::String path;
+        std::unique_ptr<Skin> skin;
+        std::unique_ptr<Panel> panel;
+        juce::String caption;
+        /** 1 from the first tick of a load until its result is installed. */
+        std::atomic<int> loading { 0 };
+        /** Set by the thread when the package is read and the panel built. */
+        std::atomic<int> finished { 0 };
+        bool loadingSynchronously = false;
+
+        JUCE_DECLARE_NON_COPYABLE (SkinLoader)
+    };
+
+    /** Asks, once the changed skin shows, whether to keep it. */
+    class SkinSizeChangedAlertAsync : public juce::AsyncUpdater
+    {
+    public:
+        explicit SkinSizeChangedAlertAsync (BasePluginEditor& owner) : editor (owner) {}
+        ~SkinSizeChangedAlertAsync() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
+
+    private:
+        BasePluginEditor& editor;
+    };
+
+    /** Installs a loaded skin, or reports why it failed; deletes the skin in every case and a
+        panel that was not installed. */
+    void applySkin (const SkinEntry& entry, const juce::String& path, std::unique_ptr<Skin> skin, std::unique_ptr<Panel> panel);
+    SkinLoader& getSkinLoader() noexcept { return *skinLoader; }
 
     /** Lists the packages of "Skins" and of its direct sub-folders and picks the default. */
     void scanSkins();
@@ -273,6 +330,10 @@ protected:
     SkinEntry defaultSkin, previousSkin;
     bool confirmAfterLoad = false;
     bool restoringSkin = false;
+    /** A request arrived while a load ran: it follows once that load is installed. */
+    bool newerRequestWaiting = false;
+    std::unique_ptr<SkinLoader> skinLoader;
+    std::unique_ptr<SkinSizeChangedAlertAsync> skinSizeChangedAlert;
 
     std::unique_ptr<juce::Component> mainPanel;
 
@@ -316,6 +377,8 @@ private:
     /** Whether a double click on the widget may reset its parameter. */
     static bool allowsDoubleClickRevert (juce::Component* widget);
     void destroySkinMachinery();
+    /** Finds the skin's "Settings", "PresetName" and preset button widgets. */
+    void lookUpNamedWidgets (Skin& skin);
 
     juce::SharedResourcePointer<DefaultLookAndFeelInstaller> defaultLookAndFeelInstaller;
     std::unique_ptr<juce::FileChooser> fileChooser;

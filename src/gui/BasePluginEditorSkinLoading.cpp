@@ -1,13 +1,260 @@
-// Loading and installing skins.
+// Loading and installing skins: the overlay and its thread, installing the result, and the
+// confirmation of a changed skin.
+//
+// Only one load runs at a time. A skin requested while one runs waits until that load is
+// installed and then loads; so the newest request wins, nothing is installed twice, and the
+// overlay goes with each installed result.
 
 #include "gui/BasePluginEditor.h"
 
-bool BasePluginEditor::isSkinLoading() const { return false; }
+#include "core/BasePlugin.h"
+#include "gui/ScaledGUI.h"
+#include "skin/PackageSkin.h"
+
+namespace
+{
+constexpr int loaderTickMs = 50;
+constexpr int overlayColour = (int) 0xa6000000;
+} // namespace
+
+//==================================================================================================
+BasePluginEditor::SkinLoader::SkinLoader (BasePluginEditor& owner)
+    : juce::Thread ("SkinLoader"),
+      editor (owner)
+{
+    setInterceptsMouseClicks (true, true);
+}
+
+BasePluginEditor::SkinLoader::~SkinLoader()
+{
+    stopTimer();
+    // A thread still waiting for the message-manager lock gives up at once.
+    stopThread (10000);
+}
+
+bool BasePluginEditor::SkinLoader::isBusy() const
+{
+    return loadingSynchronously || isTimerRunning() || isThreadRunning() || loading.load() != 0;
+}
+
+void BasePluginEditor::SkinLoader::run()
+{
+    // The message thread waits while the package is read and the widgets are built, so it never
+    // sees half a panel. Asked to stop before the lock is ours, nothing is loaded.
+    const juce::MessageManagerLock lock (this);
+    if (! lock.lockWasGained())
+        return;
+    loadSkin();
+}
+
+void BasePluginEditor::SkinLoader::loadSkin()
+{
+    path = editor.getSkinFile (entry).getFullPathName();
+    skin.reset();
+    skin = std::make_unique<PackageSkin> (juce::File (path), &editor.parameterManager, editor.plugin.getPackagePublicKey());
+
+    const auto description = skin->loadDescription ({});
+    const auto panelElement = Skin::findPanelElement (description);
+    panel.reset();
+    if (panelElement.isValid())
+    {
+        std::unique_ptr<juce::Component> built (skin->createComponent (panelElement));
+        if (auto* builtPanel = dynamic_cast<Panel*> (built.get()))
+        {
+            built.release();
+            panel.reset (builtPanel);
+        }
+    }
+    finished.store (1);
+}
+
+void BasePluginEditor::SkinLoader::timerCallback()
+{
+    if (loading.exchange (1) == 0)
+    {
+        finished.store (0);
+        startThread();
+    }
+
+    if (finished.exchange (0) == 1)
+    {
+        stopTimer();
+        // The thread has left the lock by now (the message thread could not run otherwise).
+        waitForThreadToExit (-1);
+        finish();
+        return;
+    }
+    repaint();
+}
+
+void BasePluginEditor::SkinLoader::finish()
+{
+    editor.applySkin (entry, path, std::move (skin), std::move (panel));
+    if (auto* stack = FrontWindow::findFor (&editor))
+        stack->removeWindow (this);
+    skin.reset();
+    panel.reset();
+    loading.store (0);
+
+    if (std::exchange (editor.newerRequestWaiting, false) && ! editor.requestedSkin.isSameSkin (editor.currentSkin))
+        editor.triggerAsyncUpdate();
+}
+
+void BasePluginEditor::SkinLoader::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour ((juce::uint32) overlayColour));
+    g.setColour (juce::Colours::white);
+    g.setFont (g.getCurrentFont().boldened().withHeight (0.05f * (float) getWidth()));
+    g.drawText (caption, getLocalBounds(), juce::Justification::centred, true);
+}
+
+void BasePluginEditor::SkinLoader::parentSizeChanged()
+{
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+    repaint();
+}
+
+//==================================================================================================
+void BasePluginEditor::SkinSizeChangedAlertAsync::handleAsyncUpdate()
+{
+    editor.skinConfirmation.reset();
+    editor.skinConfirmation = std::make_unique<Orvo::TimeLimitedAlert> (
+        editor, "GUI was changed", "Do you want to keep this settings?\n\nPrevious ones will be restored in");
+}
+
+//==================================================================================================
+bool BasePluginEditor::isSkinLoading() const
+{
+    return skinLoader != nullptr && skinLoader->loading.load() == 1;
+}
+
+void BasePluginEditor::destroySkinMachinery()
+{
+    skinSizeChangedAlert.reset();
+    mainPanel.reset();
+    skinLoader.reset();
+}
+
+void BasePluginEditor::loadRequestedSkin (bool asynchronous)
+{
+    if (skinLoader == nullptr)
+        return;
+    if (skinLoader->isBusy())
+    {
+        newerRequestWaiting = true;
+        return;
+    }
+
+    closeContentBrowser (true);
+    closeAll();
+    skinLoadingStarted();
+
+    auto& loader = *skinLoader;
+    loader.caption = restoringSkin ? "RESTORING SKIN" : "LOADING SKIN";
+    loader.loading.store (0);
+    loader.setBounds (getLocalBounds());
+    FrontWindow::showInEnclosing (*this, &loader, FrontWindow::modalAlert);
+    loader.entry = requestedSkin;
+
+    if (asynchronous)
+    {
+        loader.startTimer (loaderTickMs);
+        return;
+    }
+    loader.loadingSynchronously = true;
+    loader.loadSkin();
+    loader.finish();
+    loader.loadingSynchronously = false;
+}
+
+void BasePluginEditor::applySkin (const SkinEntry& entry, const juce::String& path, std::unique_ptr<Skin> skin,
+                                  std::unique_ptr<Panel> panel)
+{
+    if (skin == nullptr || panel == nullptr)
+    {
+        const auto text = skin != nullptr ? skin->getResult().getErrorMessage() : juce::String ("Internal error.");
+        errorAlert.reset();
+        errorAlert = Orvo::AlertWindow::showOk (*this, "Skin loading error", text + "\n" + path);
+        return;
+    }
+
+    previousSkin = currentSkin;
+    {
+        const juce::ScopedLock lock (skinLock);
+        currentSkin = entry;
+    }
+
+    if (mainPanel != nullptr)
+        removeChildComponent (mainPanel.get());
+
+    // The colour scheme of the theme: the last child of the map that names it.
+    juce::String scheme;
+    const auto themeMap = getThemeMap();
+    for (const auto& child : themeMap)
+    {
+        const auto themes = juce::StringArray::fromTokens (child.getProperty ("pluginThemes").toString(), "|", {});
+        if (themes.contains (currentSkin.theme))
+            scheme = child.getType().toString();
+    }
+    colourScheme->selectScheme (scheme);
+
+    // Widgets of the old panel are gone with it.
+    settingsAnim = nullptr;
+    settingsButton = nullptr;
+    presetNameDisplay = nullptr;
+    presetPreviousButton = presetNextButton = presetSaveButton = nullptr;
+
+    auto* installed = panel.get();
+    mainPanel = std::move (panel);
+    // Behind every other child of the editor (the tooltip window stays on top).
+    addChildComponent (installed, 0);
+
+    ScaledGUI::getInstance().setFromPanelWidth (installed->getWidth(), getReferenceWidth());
+    const float scale = ScaledGUI::getInstance().scale;
+    aboutWindowArea = juce::Rectangle<float> (0.0f, 0.0f, 950.0f * scale, 320.0f * scale).getSmallestIntegerContainer();
+
+    installed->addListenerToControllers (this);
+    installed->addMouseListener (this, true);
+
+    if (installed->getWidth() < 1 || installed->getHeight() < 1)
+    {
+        if (getWidth() != defaultWidth || getHeight() != defaultHeight)
+            setSize (defaultWidth, defaultHeight);
+    }
+    else if (getWidth() != installed->getWidth() || getHeight() != installed->getHeight())
+    {
+        setSize (installed->getWidth(), installed->getHeight());
+    }
+
+    lookUpNamedWidgets (*skin);
+
+    createGuiFromSkin (*skin, currentSkin.name, currentSkin.theme);
+
+    installed->setVisible (true);
+    skinApplied();
+    sendLookAndFeelChange();
+
+    if (confirmAfterLoad)
+    {
+        confirmAfterLoad = false;
+        skinSizeChangedAlert->triggerAsyncUpdate();
+    }
+}
+
+//==================================================================================================
+// Named widgets of the skin
+
+void BasePluginEditor::lookUpNamedWidgets (Skin& skin)
+{
+    settingsButton = skin.findComponent<juce::Button> ("Settings");
+    if (settingsButton != nullptr)
+        settingsButton->onClick = [this] { showSettingsMenu(); };
+    presetPreviousButton = skin.findComponent<juce::Button> ("PresetPrevious");
+    presetNextButton = skin.findComponent<juce::Button> ("PresetNext");
+    presetSaveButton = skin.findComponent<juce::Button> ("PresetSave");
+}
 
 void BasePluginEditor::showSettingsFrame (bool) {}
 
 bool BasePluginEditor::allowsDoubleClickRevert (juce::Component*) { return true; }
-
-void BasePluginEditor::destroySkinMachinery() { mainPanel.reset(); }
-
-void BasePluginEditor::loadRequestedSkin (bool) {}
