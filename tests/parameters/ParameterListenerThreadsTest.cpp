@@ -114,8 +114,10 @@ TEST (ParameterListenerThreads, RemovalWaitsForAWalkInProgressOnAnotherThread)
         removalReturned.store (true);
     });
 
-    // The walk is still inside the gate; the removal may publish its new list but not return
+    // The walk is still inside the gate; the removal publishes its new list but may not return
     // while a walk that could still reach the removed listener runs on another thread.
+    while (p.getNumSyncListeners() != 1)
+        std::this_thread::yield();
     for (int i = 0; i < 200; ++i)
         std::this_thread::yield();
     EXPECT_FALSE (removalReturned.load());
