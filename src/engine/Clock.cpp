@@ -61,12 +61,7 @@ void Clock::raise (std::atomic<bool>& flag) noexcept
 void Clock::startAt (const double beats) noexcept
 {
     running = false;
-    dirty = true;
-    position.store (0.0, std::memory_order_relaxed);
-    positionError = 0.0;
-    state = -1;
-    lastStep = -1;
-    nextStep = -1;
+    rewind();
     running = true;
     raise (restartedFlag);
     setPosition (std::isfinite (beats) ? beats : 0.0);
@@ -76,12 +71,7 @@ void Clock::stop() noexcept
 {
     if (! running)
         return;
-    dirty = true;
-    position.store (0.0, std::memory_order_relaxed);
-    positionError = 0.0;
-    state = -1;
-    lastStep = -1;
-    nextStep = -1;
+    rewind();
     running = false;
     raise (restartedFlag);
 }

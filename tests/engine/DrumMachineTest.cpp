@@ -10,6 +10,7 @@
 #include "engine/Track.h"
 #include "parameters/ParameterManager.h"
 #include "support/InstrumentRender.h"
+#include "support/SilentProcessor.h"
 
 using TestSupport::InstrumentOutput;
 using TestSupport::InstrumentRig;
@@ -432,33 +433,18 @@ TEST (DrumMachinePresetLoads, ASelectedInsertOutsideItsBusKeepsItsSelectionThrou
 namespace
 {
 /** A host whose second output is mono: the routing may name it, but it receives nothing. */
-class MonoSecondOutputHost : public juce::AudioProcessor
+class MonoSecondOutputHost : public TestSupport::SilentProcessor
 {
 public:
     MonoSecondOutputHost()
-        : juce::AudioProcessor (BusesProperties()
-                                    .withOutput ("Output 1", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output 2", juce::AudioChannelSet::mono(), true)
-                                    .withOutput ("Output 3", juce::AudioChannelSet::stereo(), true))
+        : TestSupport::SilentProcessor (BusesProperties()
+                                            .withOutput ("Output 1", juce::AudioChannelSet::stereo(), true)
+                                            .withOutput ("Output 2", juce::AudioChannelSet::mono(), true)
+                                            .withOutput ("Output 3", juce::AudioChannelSet::stereo(), true),
+                                        true)
     {
     }
     const juce::String getName() const override { return "Mono"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

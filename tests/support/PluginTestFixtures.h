@@ -3,6 +3,7 @@
 #include "core/BasePlugin.h"
 #include "core/BasePluginCore.h"
 #include "parameters/ParameterManager.h"
+#include "support/SilentProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -82,34 +83,18 @@ public:
 };
 
 /** A bare processor for the plug-in base to report to: no buses, records what it is told. */
-class RecordingProcessor : public juce::AudioProcessor,
+class RecordingProcessor : public TestSupport::SilentProcessor,
                            private juce::AudioProcessorListener
 {
 public:
     RecordingProcessor()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output 1", juce::AudioChannelSet::stereo(), true))
+        : SilentProcessor (BusesProperties().withOutput ("Output 1", juce::AudioChannelSet::stereo(), true))
     {
         addListener (this);
     }
     ~RecordingProcessor() override { removeListener (this); }
 
     const juce::String getName() const override { return "Recording"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     int latencyReports = 0;
     int parameterInfoReports = 0;
