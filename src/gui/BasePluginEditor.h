@@ -7,7 +7,10 @@
 #include "gui/ParameterInfo.h"
 #include "gui/SkinEntry.h"
 #include "parameters/Parameter.h"
+#include "skin/ImgAnim.h"
+#include "skin/ImgButton.h"
 #include "skin/Panel.h"
+#include "skin/PresetNameDisplay.h"
 #include "skin/ParameterController.h"
 #include "skin/Skin.h"
 
@@ -44,7 +47,8 @@ class BasePluginEditor : public juce::Component,
                          public juce::Timer,
                          public Orvo::AlertWindow::Caller,
                          public ParameterInfo::Listener,
-                         public juce::Button::Listener
+                         public juce::Button::Listener,
+                         public PresetNameDisplay::Listener
 {
 public:
     static constexpr int defaultWidth = 800;
@@ -237,7 +241,7 @@ public:
     void sendHostDisplayUpdate();
     /** Runs a preset-name command (1 previous, 2 next, 4 browse, 8 save, 16 init, 32 reload) of
         the display, which must be the skin's preset-name display (null matches its absence). */
-    void presetNameCommand (juce::Component* display, int command);
+    void presetNameCommand (PresetNameDisplay* display, int command) override;
 
     AboutWindow* getAboutWindow() const noexcept { return aboutWindow.get(); }
     HostAutomationWindow* getAutomationWindow() const noexcept { return automationWindow.get(); }
@@ -319,12 +323,12 @@ protected:
     float previousSystemScale = 1.0f;
 
     // Named widgets of the current skin; null when it has none.
-    juce::Component* settingsAnim = nullptr;
-    juce::Button* settingsButton = nullptr;
-    juce::Component* presetNameDisplay = nullptr;
-    juce::Button* presetPreviousButton = nullptr;
-    juce::Button* presetNextButton = nullptr;
-    juce::Button* presetSaveButton = nullptr;
+    ImgAnim* settingsAnim = nullptr;
+    ImgButton* settingsButton = nullptr;
+    PresetNameDisplay* presetNameDisplay = nullptr;
+    ImgButton* presetPreviousButton = nullptr;
+    ImgButton* presetNextButton = nullptr;
+    ImgButton* presetSaveButton = nullptr;
 
     juce::Array<SkinEntry> skinList;
     SkinEntry defaultSkin, previousSkin;

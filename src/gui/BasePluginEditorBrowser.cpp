@@ -95,7 +95,7 @@ void BasePluginEditor::openContentBrowser()
 #endif
 }
 
-void BasePluginEditor::presetNameCommand (juce::Component* display, int command)
+void BasePluginEditor::presetNameCommand (PresetNameDisplay* display, int command)
 {
     if (display != presetNameDisplay)
         return;

@@ -179,7 +179,7 @@ juce::PopupMenu BasePluginEditor::createSettingsMenu()
 void BasePluginEditor::showSettingsMenu()
 {
     auto menu = createSettingsMenu();
-    juce::Component* anchor = settingsAnim != nullptr ? settingsAnim : settingsButton;
+    juce::Component* anchor = settingsAnim != nullptr ? static_cast<juce::Component*> (settingsAnim) : settingsButton;
     // JUCE takes the menu's place and scale from the target while launching it.
     ScaledGUI::PopupMenuTargetComponent target (anchor);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),

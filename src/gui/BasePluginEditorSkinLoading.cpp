@@ -9,7 +9,9 @@
 
 #include "core/BasePlugin.h"
 #include "gui/ScaledGUI.h"
+#include "skin/ImgSwitch.h"
 #include "skin/PackageSkin.h"
+#include "skin/TextDisplay.h"
 
 namespace
 {
@@ -247,14 +249,33 @@ void BasePluginEditor::applySkin (const SkinEntry& entry, const juce::String& pa
 
 void BasePluginEditor::lookUpNamedWidgets (Skin& skin)
 {
-    settingsButton = skin.findComponent<juce::Button> ("Settings");
+    settingsAnim = skin.findComponent<ImgAnim> ("Settings");
+    settingsButton = skin.findComponent<ImgButton> ("Settings");
     if (settingsButton != nullptr)
         settingsButton->onClick = [this] { showSettingsMenu(); };
-    presetPreviousButton = skin.findComponent<juce::Button> ("PresetPrevious");
-    presetNextButton = skin.findComponent<juce::Button> ("PresetNext");
-    presetSaveButton = skin.findComponent<juce::Button> ("PresetSave");
+
+    presetNameDisplay = skin.findComponent<PresetNameDisplay> ("PresetName");
+    if (presetNameDisplay != nullptr)
+    {
+        presetNameDisplay->addListener (this);
+        presetNameDisplay->enableCommands (0x30); // init and reload
+    }
+    presetPreviousButton = skin.findComponent<ImgButton> ("PresetPrevious");
+    presetNextButton = skin.findComponent<ImgButton> ("PresetNext");
+    presetSaveButton = skin.findComponent<ImgButton> ("PresetSave");
 }
 
-void BasePluginEditor::showSettingsFrame (bool) {}
+void BasePluginEditor::showSettingsFrame (bool hover)
+{
+    if (settingsAnim == nullptr)
+        return;
+    // Shown directly, without an animation.
+    settingsAnim->setFrame (hover && settingsAnim->getNumFrames() >= 2 ? 1 : 0);
+}
 
-bool BasePluginEditor::allowsDoubleClickRevert (juce::Component*) { return true; }
+bool BasePluginEditor::allowsDoubleClickRevert (juce::Component* widget)
+{
+    // Switches, buttons and texts have no value a double click could mean to reset.
+    return dynamic_cast<ImgSwitch*> (widget) == nullptr && dynamic_cast<TextDisplay*> (widget) == nullptr
+           && dynamic_cast<ImgButton*> (widget) == nullptr;
+}
