@@ -339,6 +339,40 @@ TEST_P (HostedPluginTest, AnEditedChunkCarriesItsQualitiesIntoASecondInstance)
     }
 }
 
+namespace
+{
+/** Opens the editor twice in a window and checks its size each time: the default skin's size at a
+    system scale of 1. */
+void openEditorTwice (juce::AudioPluginInstance& plugin, int width, int height)
+{
+    ASSERT_TRUE (plugin.hasEditor());
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "opening " << opening;
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+        EXPECT_EQ (editor->getWidth(), width) << "opening " << opening;
+        EXPECT_EQ (editor->getHeight(), height) << "opening " << opening;
+        plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+}
+
+juce::XmlElement* findElement (juce::XmlElement& parent, const juce::String& tag)
+{
+    if (parent.hasTagName (tag))
+        return &parent;
+    for (auto* child : parent.getChildIterator())
+        if (auto* found = findElement (*child, tag))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
 {
     // Needs a display: registered a second time to run under Xvfb, skipped where there is none.
@@ -347,23 +381,33 @@ TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
 
     const auto plugin = loadAt (44100.0, 512);
     ASSERT_NE (plugin, nullptr);
-    ASSERT_TRUE (plugin->hasEditor());
+    // The factory state asks for the product skin at 100 %: 1290 x 860 with the sequencer's panel.
+    openEditorTwice (*plugin, 1290, 860);
+}
 
-    for (int opening = 0; opening < 2; ++opening)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr) << "opening " << opening;
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+TEST_P (HostedPluginTest, OpensItsEditorInAWindowAtTwiceTheSize)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_TEST_HOST_HEADLESS", {}).isNotEmpty())
+        GTEST_SKIP() << "no display";
 
-        // The plug-in's editor starts at 800 x 600 and draws at a system scale of 1.
-        EXPECT_EQ (editor->getWidth(), 800) << "opening " << opening;
-        EXPECT_EQ (editor->getHeight(), 600) << "opening " << opening;
-        plugin->editorBeingDeleted (editor.get());
-        editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    }
+    // The same state with the 200 % package chosen, as a host restores a project saved that way.
+    const auto first = loadAt (44100.0, 512);
+    ASSERT_NE (first, nullptr);
+    juce::MemoryBlock hostState;
+    first->getStateInformation (hostState);
+    auto document = documentOfChunk (HostedPlugin::extractPluginChunk (GetParam(), hostState));
+    ASSERT_NE (document, nullptr);
+    auto* skin = findElement (*document, "Skin");
+    ASSERT_NE (skin, nullptr);
+    EXPECT_EQ (skin->getStringAttribute ("name"), "1290");
+    skin->setAttribute ("name", "2580");
+    const auto edited = HostedPlugin::replacePluginChunk (GetParam(), hostState, chunkOfDocument (*document));
+    ASSERT_FALSE (edited.isEmpty());
+
+    const auto second = loadAt (44100.0, 512);
+    ASSERT_NE (second, nullptr);
+    giveState (*second, edited);
+    openEditorTwice (*second, 2580, 1720);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

@@ -215,8 +215,9 @@ void drawKey (juce::Graphics& g, juce::Rectangle<float> r, bool black, int frame
     }
     else
     {
-        const auto top = mapped ? juce::Colour (0xfff3e6c0) : juce::Colour (0xffe9e6dc);
-        const auto bottom = mapped ? juce::Colour (0xffe3c88a) : juce::Colour (0xffc9c5b8);
+        // Mid-dark naturals: the editor writes light instrument names on every key.
+        const auto top = mapped ? juce::Colour (0xff8a6a48) : juce::Colour (0xff6c6f6d);
+        const auto bottom = mapped ? juce::Colour (0xff6a4c32) : juce::Colour (0xff4e5150);
         g.setGradientFill (juce::ColourGradient (top, key.getX(), key.getY(), bottom, key.getX(), key.getBottom(), false));
         g.fillRoundedRectangle (key, 2.5f);
         g.setColour (shadowColour (0.55f));

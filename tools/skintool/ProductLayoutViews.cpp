@@ -40,16 +40,16 @@ void buildSynthView (PanelWriter& view)
 
         // Voice knobs: the instrument's own group, without its solo and mute switches.
         view.accent = familyColour (t);
-        float y = top + 44.0f;
+        float y = top + 46.0f;
         for (const auto* p : table.group (instrumentTypeName (t)))
         {
             if (p->name.endsWith (" Solo") || p->name.endsWith (" Mute"))
                 continue;
             control (view, p->name, x, y, width, shortLabel (p->name, { a + " " }));
-            y += 52.0f;
+            y += 56.0f;
         }
 
-        const float levelY = top + 212.0f;
+        const float levelY = top + 228.0f;
         view.decorate ([x, width, levelY] (juce::Graphics& g) {
             g.setColour (juce::Colours::black.withAlpha (0.45f));
             g.fillRect (x + 8.0f, levelY - 7.0f, width - 16.0f, 1.0f);
@@ -59,7 +59,7 @@ void buildSynthView (PanelWriter& view)
         view.knob (a + " Level", a + " Level", x + (width - 44.0f) * 0.5f, levelY, 44.0f, {});
         view.caption ({ x, levelY + 45.0f, width, 12.0f }, "Level", 9.5f);
 
-        const float ledY = levelY + 70.0f;
+        const float ledY = levelY + 74.0f;
         view.led (a + " Solo", a + " Solo", x + 13.0f, ledY, 14.0f, Colours::ledYellow);
         view.led (a + " Mute", a + " Mute", x + width - 27.0f, ledY, 14.0f, Colours::ledRed);
         view.caption ({ x + 2.0f, ledY + 15.0f, 34.0f, 12.0f }, "Solo", 9.0f);
@@ -179,24 +179,25 @@ void buildMasterView (PanelWriter& view)
     // Multiband compressor: three bands with their ladders and solos, the crossovers between them.
     const float mbW = 820.0f;
     view.section ({ 8.0f, top, mbW, h }, "MULTIBAND COMPRESSOR", Colours::master);
-    control (view, "Master MB Comp Active", 200.0f, top - 9.0f, 80.0f, "Active");
-    control (view, "Master MB Comp L.Ahead", 290.0f, top - 13.0f, 80.0f, {});
-    view.caption ({ 374.0f, top + 3.0f, 70.0f, 12.0f }, "Look-ahead", 9.5f, Colours::cream, false, juce::Justification::centredLeft);
+    control (view, "Master MB Comp Active", 16.0f, top + 14.0f, 80.0f, "Active");
+    control (view, "Master MB Comp L.Ahead", 100.0f, top + 10.0f, 70.0f, {});
+    view.caption ({ 174.0f, top + 26.0f, 80.0f, 16.0f }, "Look-ahead", 9.5f, Colours::label, false, juce::Justification::centredLeft);
+    const float bandTop = top + 22.0f;
 
     const float bandW = 250.0f;
     for (int b = 1; b <= 3; ++b)
     {
         const float x = 20.0f + (float) (b - 1) * (bandW + 20.0f);
         const auto prefix = "Master MB Comp B" + juce::String (b) + " ";
-        view.decorate ([x, bandW, top, h] (juce::Graphics& g) { drawPlate (g, { x, top + 30.0f, bandW, h - 96.0f }, Colours::surfaceLight, 4.0f, false); });
-        view.caption ({ x + 8.0f, top + 34.0f, 90.0f, 14.0f }, b == 1 ? "LOW" : (b == 2 ? "MID" : "HIGH"), 11.0f, Colours::cream, true,
+        view.decorate ([x, bandW, top, h] (juce::Graphics& g) { drawPlate (g, { x, top + 52.0f, bandW, h - 118.0f }, Colours::surfaceLight, 4.0f, false); });
+        view.caption ({ x + 8.0f, bandTop + 34.0f, 90.0f, 14.0f }, b == 1 ? "LOW" : (b == 2 ? "MID" : "HIGH"), 11.0f, Colours::cream, true,
                       juce::Justification::centredLeft);
-        control (view, prefix + "Enable", x + 96.0f, top + 22.0f, 80.0f, "On");
-        view.led ("Band " + juce::String (b) + " Solo", prefix + "Solo", x + bandW - 58.0f, top + 36.0f, 14.0f, Colours::ledYellow);
-        view.caption ({ x + bandW - 42.0f, top + 37.0f, 34.0f, 12.0f }, "Solo", 9.5f, Colours::label, false,
+        control (view, prefix + "Enable", x + 96.0f, bandTop + 22.0f, 80.0f, "On");
+        view.led ("Band " + juce::String (b) + " Solo", prefix + "Solo", x + bandW - 58.0f, bandTop + 36.0f, 14.0f, Colours::ledYellow);
+        view.caption ({ x + bandW - 42.0f, bandTop + 37.0f, 34.0f, 12.0f }, "Solo", 9.5f, Colours::label, false,
                       juce::Justification::centredLeft);
 
-        const float ky = top + 72.0f, cell = 60.0f;
+        const float ky = bandTop + 72.0f, cell = 60.0f;
         control (view, prefix + "Thresh", x + 4.0f, ky, cell, "Thresh");
         control (view, prefix + "Ratio", x + 4.0f + cell, ky, cell, "Ratio");
         control (view, prefix + "Attack", x + 4.0f, ky + 60.0f, cell, "Attack");

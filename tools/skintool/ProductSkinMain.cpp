@@ -92,6 +92,30 @@ bool writePreview (const juce::File& folder, const juce::File& target)
                                 "Pattern Editor Placeholder", "Pattern Editor Tracks Placeholder", "Pattern Drag Placeholder" })
         if (auto* c = skin.findComponent<juce::Component> (hidden))
             c->setVisible (false);
+    // One effect per bus, one alternative of each effect's sub-panels, the first instrument's strip.
+    for (const auto* fx : { "EQ 1", "EQ 2", "Delay", "Reverb", "Bit Crusher", "Dynamics 1", "Dynamics 2", "Filter" })
+        if (auto* c = skin.findComponent<juce::Component> (juce::String (fx) + " Panel"))
+            c->setVisible (false);
+    for (const auto* sub : { "Delay Sync Panel", "Compressor 1 Panel", "Compressor 2 Panel", "Filter LFO Panel", "Filter LFO Sync Panel" })
+        if (auto* c = skin.findComponent<juce::Component> (sub))
+            c->setVisible (false);
+    for (const auto* strip : { "Laser Gun", "Snare Drum", "Rim Shot", "Hand Clap", "Low Conga", "Mid Conga", "Hi Conga", "Low Tom", "Mid Tom",
+                               "Hi Tom", "Closed Hi Hat", "Open Hi Hat", "Cymbal", "Claves", "Maracas", "Cow Bell" })
+        if (auto* c = skin.findComponent<juce::Component> (juce::String (strip) + " Strip Panel"))
+            c->setVisible (false);
+    if (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_PREVIEW_EXPANDED", {}).isNotEmpty())
+        for (const auto* name : { "Bus 1 Panel", "Bus 2 Panel", "Distortion Panel", "Chorus Panel" })
+            if (auto* c = skin.findComponent<juce::Component> (name))
+                c->setVisible (false);
+    if (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_PREVIEW_EXPANDED", {}).isNotEmpty())
+        for (const auto* name : { "Bus 1 Panel Alt", "Bus 2 Panel Alt" })
+            if (auto* c = skin.findComponent<juce::Component> (name))
+                c->setVisible (true);
+    for (const auto* name : { "EQ 1 Panel Alt", "EQ 2 Panel Alt", "Delay Panel Alt", "Reverb Panel Alt", "Bit Crusher Panel Alt",
+                              "Dynamics 1 Panel Alt", "Dynamics 2 Panel Alt", "Filter Panel Alt", "Delay Sync Panel Alt",
+                              "Compressor 1 Panel Alt", "Compressor 2 Panel Alt", "Filter LFO Panel Alt" })
+        if (auto* c = skin.findComponent<juce::Component> (name))
+            c->setVisible (false);
     const auto view = juce::SystemStats::getEnvironmentVariable ("TAMBOREL_PREVIEW_VIEW", {});
     if (view.isNotEmpty())
         if (auto* shown = skin.findComponent<juce::Component> (view))
@@ -100,7 +124,18 @@ bool writePreview (const juce::File& folder, const juce::File& target)
                 synth->setVisible (false);
             shown->setVisible (true);
         }
-    const auto image = root->createComponentSnapshot (root->getLocalBounds(), true, 1.0f);
+    for (const auto& name : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_PREVIEW_HIDE", {}), ";", ""))
+        if (auto* c = skin.findComponent<juce::Component> (name))
+            c->setVisible (false);
+    for (const auto& name : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_PREVIEW_SHOW", {}), ";", ""))
+        if (auto* c = skin.findComponent<juce::Component> (name))
+            c->setVisible (true);
+    auto area = root->getLocalBounds();
+    // A part of the surface only, "x,y,w,h" in pixels of the package.
+    const auto crop = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_PREVIEW_CROP", {}), ",", "");
+    if (crop.size() == 4)
+        area = area.getIntersection ({ crop[0].getIntValue(), crop[1].getIntValue(), crop[2].getIntValue(), crop[3].getIntValue() });
+    const auto image = root->createComponentSnapshot (area, true, 1.0f);
     target.deleteFile();
     juce::FileOutputStream out (target);
     juce::PNGImageFormat png;
