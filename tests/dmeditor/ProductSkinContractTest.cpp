@@ -8,6 +8,7 @@
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgKnob.h"
+#include "skin/ImageStrip.h"
 #include "skin/ImgSwitch.h"
 #if __has_include("skin/NumericDisplay.h")
  #include "skin/NumericDisplay.h"
@@ -333,6 +334,46 @@ TEST_P (ProductSkinContract, PlaceholdersAndSelectorsHaveTheSizesTheEditorLaysOu
         EXPECT_EQ (selector->getX(), 0) << name;
         EXPECT_EQ (selector->getWidth() % 5, 0) << name;
     }
+}
+
+TEST_P (ProductSkinContract, WidgetFamiliesKeepTheirFrameCounts)
+{
+    // One knob drawing of 101 frames everywhere.
+    const auto knobs = built.skin.findComponents<ImgKnob>();
+    EXPECT_GT (knobs.size(), 150);
+    for (auto* knob : knobs)
+        EXPECT_EQ (knob->getNumFrames(), 101) << knob->getName();
+
+    struct Family
+    {
+        juce::StringArray names;
+        int frames;
+    };
+    juce::StringArray keys = keyNames(), leds, displayState, commands;
+    for (int t = 0; t < 17; ++t)
+    {
+        const juce::String a (abbreviations[t]);
+        leds.addArray ({ a + " Solo", a + " Mute", a + " Activity", "Strip " + a + " Solo", "Strip " + a + " Mute Alt" });
+        displayState.addArray ({ juce::String (instrumentNames[t]) + " Strip Select", "Drum Map " + a + " Select" });
+    }
+    for (int i = 1; i <= 12; ++i)
+        displayState.add ("Select Pattern " + juce::String (i).paddedLeft ('0', 2));
+    displayState.addArray ({ "Start Stop", "Select Bank A", "Select Octave 3", "Select Synth View", "Select Master Bus View" });
+    commands.addArray ({ "Copy Track", "Next Pattern", "Pattern Draw Mode", "Pattern Draw Step Flam", "Randomize Step Sub Step 4",
+                         "Randomize Next", "Strip FilterEQ Copy", "Drum Map Restore" });
+    const Family families[] = { { { "Insert Type Light", "Insert Type Dark" }, 10 },
+                                { { "Strip Instrument Name" }, 17 },
+                                { keys, 3 },
+                                { leds, 2 },
+                                { displayState, 6 },
+                                { commands, 4 } };
+    for (const auto& family : families)
+        for (const auto& name : family.names)
+        {
+            auto* strip = built.find<ImageStripComponent> (name);
+            ASSERT_NE (strip, nullptr) << name;
+            EXPECT_EQ (strip->getNumFrames(), family.frames) << name;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (BothSizes, ProductSkinContract, ::testing::Values (1290, 2580));

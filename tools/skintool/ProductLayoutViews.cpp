@@ -142,8 +142,9 @@ void buildTriggersView (PanelWriter& view)
     view.command ("Drum Map Restore", {}, bx, buttonsY, 92.0f, 24.0f, "Restore");
     view.command ("Drum Map Load", {}, bx + 96.0f, buttonsY, 92.0f, 24.0f, "Load");
     view.command ("Drum Map Save", {}, bx + 192.0f, buttonsY, 92.0f, 24.0f, "Save");
-    // Learn is a momentary command on its parameter: the editor makes it blink while learning.
-    view.stateButton ("Drum Map Learn", "Drum Map Midi Learn", bx + 288.0f, buttonsY, 92.0f, 24.0f, "Learn", 10.0f);
+    // Learn switches learning on and off; the editor makes it blink while learning.
+    view.stateButton ("Drum Map Learn", "Drum Map Midi Learn", bx + 288.0f, buttonsY, 92.0f, 24.0f, "Learn", 10.0f)
+        .setAttribute ("toggle", 1);
     view.caption ({ 16.0f, buttonsY + 28.0f, editorWidth - 32.0f, 12.0f },
                   "Choose an instrument above, then click a key (or switch Learn on and play a note) to map that note to it.",
                   9.5f, Colours::dim);
