@@ -23,11 +23,12 @@ juce::XmlElement& PanelBuilder::container (juce::XmlElement& widget, const juce:
     return *element;
 }
 
-std::unique_ptr<juce::XmlElement> PanelBuilder::finish (const juce::String& imageName)
+std::unique_ptr<juce::XmlElement> PanelBuilder::finish (const juce::String& imageName, bool transparent)
 {
     const auto& c = art();
     const auto image = SkinArt::makeImage (c, width, height, [&] (juce::Graphics& g) {
-        SkinArt::panelSurface (g, c, { 0.0f, 0.0f, width, height });
+        if (! transparent)
+            SkinArt::panelSurface (g, c, { 0.0f, 0.0f, width, height });
         for (const auto& painter : painters)
             painter (g, c);
     });

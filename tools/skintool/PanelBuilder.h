@@ -31,9 +31,10 @@ public:
     /** A colour as the description writes it. */
     static juce::String colour (juce::Colour c) { return c.toDisplayString (true); }
 
-    /** Draws the background (surface + queued painters), adds it as "<imageName>.png" and returns
-        the finished "Panel" element (owned by the caller). */
-    std::unique_ptr<juce::XmlElement> finish (const juce::String& imageName);
+    /** Draws the background (the panel surface unless `transparent`, then the queued painters),
+        adds it as "<imageName>.png" and returns the finished "Panel" element (owned by the
+        caller). A transparent panel lets what is behind it show (an included panel on a section). */
+    std::unique_ptr<juce::XmlElement> finish (const juce::String& imageName, bool transparent = false);
 
     const float width, height;
 

@@ -76,6 +76,7 @@ void master (PanelBuilder& p, ShowcaseStrips& strips)
     outputScale.setAttribute ("max", "+12");
     outputScale.setAttribute ("angle", "-135");
     outputScale.setAttribute ("txtCol", PanelBuilder::colour (p.colours().inkDim));
+    checkCaption (p, "OUTPUT");
     outputScale.setAttribute ("label", "OUTPUT");
 
     numericDisplay (p, "MasterOutputValue", "Master Output Volume", { 160.0f, 132.0f }, "dB", "LEVEL");
@@ -119,6 +120,7 @@ void processing (PanelBuilder& p, ShowcaseStrips& strips)
     qualityScale.setAttribute ("scale", "----");
     qualityScale.setAttribute ("angle", "-60");
     qualityScale.setAttribute ("txtCol", PanelBuilder::colour (p.colours().inkDim));
+    checkCaption (p, "QUALITY");
     qualityScale.setAttribute ("label", "QUALITY");
 
     comboBox (p, "QualityMenu", "Processing Quality", strips, { 760.0f, 128.0f }, "QUALITY MENU");
@@ -128,10 +130,6 @@ void processing (PanelBuilder& p, ShowcaseStrips& strips)
     midiOut.setAttribute ("img", strips.toggleMidiOut);
     midiOut.setAttribute ("toggle", "1");
     midiOut.setAttribute ("param", "Enable Midi Out");
-    p.paint ([] (juce::Graphics& g, const Context& c) {
-        engravedText (g, c, "MIDI", { 1066.0f, 160.0f, 96.0f, 14.0f }, c.font (SkinFonts::condensedBold, 11.0f),
-                      juce::Justification::centred, c.palette.ink);
-    });
 }
 
 void pattern (PanelBuilder& p, ShowcaseStrips& strips)

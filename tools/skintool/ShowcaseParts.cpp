@@ -89,6 +89,15 @@ ShowcaseStrips::ShowcaseStrips (SkinWriter& w)
 }
 
 //==================================================================================================
+void checkCaption (PanelBuilder& p, const juce::String& text)
+{
+    // The label look-and-feel's size is fixed in pixels, whatever the skin's scale.
+    const auto font = p.art().fonts.get (SkinFonts::sansBold, 16.0f).withHorizontalScale (0.935f).withExtraKerningFactor (-0.06f);
+    for (const auto& line : juce::StringArray::fromTokens (text, ";", ""))
+        if (! fits (line, font, 120.0f))
+            p.writer.error ("the caption \"" + line + "\" is wider than 120 px");
+}
+
 void numericDisplay (PanelBuilder& p, const juce::String& name, const juce::String& parameter, juce::Point<float> at,
                      const juce::String& unit, const juce::String& captionText, bool continuous)
 {
@@ -120,6 +129,7 @@ void labelledKnob (PanelBuilder& p, const juce::String& name, const juce::String
     k.setAttribute ("img", strip);
     k.setAttribute ("param", parameter);
     auto& label = PanelBuilder::container (k, "Label");
+    checkCaption (p, captionText);
     label.setAttribute ("label", captionText);
     label.setAttribute ("txtCol", PanelBuilder::colour (p.colours().ink));
 }
@@ -152,6 +162,7 @@ void verticalFader (PanelBuilder& p, const juce::String& name, const juce::Strin
     const auto half = p.writer.px (faderThumbLong * 0.5f);
     scale.setAttribute ("padding", half + ";0;" + half + ";" + p.writer.px (3.0f));
     scale.setAttribute ("txtCol", PanelBuilder::colour (p.colours().inkDim));
+    checkCaption (p, captionText);
     scale.setAttribute ("label", captionText);
     p.paint ([at] (juce::Graphics& g, const Context& c) {
         slot (g, c, { at.x + faderThumbShort * 0.5f - 3.0f, at.y + 8.0f, 6.0f, faderTravel - 16.0f });
@@ -173,6 +184,7 @@ void horizontalFader (PanelBuilder& p, const juce::String& name, const juce::Str
     const auto half = p.writer.px (faderThumbLong * 0.5f);
     scale.setAttribute ("padding", p.writer.px (2.0f) + ";" + half + ";0;" + half);
     scale.setAttribute ("txtCol", PanelBuilder::colour (p.colours().inkDim));
+    checkCaption (p, captionText);
     scale.setAttribute ("label", captionText);
     p.paint ([at] (juce::Graphics& g, const Context& c) {
         slot (g, c, { at.x + 8.0f, at.y + faderThumbShort * 0.5f - 3.0f, faderWidth - 16.0f, 6.0f });
@@ -191,6 +203,7 @@ void comboBox (PanelBuilder& p, const juce::String& name, const juce::String& pa
     e.setAttribute ("tilesInRow", "2");
     e.addChildElement (p.writer.fontElement (SkinFonts::sansBold, 14.0f).release());
     auto& label = PanelBuilder::container (e, "Label");
+    checkCaption (p, captionText);
     label.setAttribute ("label", captionText);
     label.setAttribute ("txtCol", PanelBuilder::colour (p.colours().ink));
 
@@ -212,6 +225,7 @@ void cyclicButton (PanelBuilder& p, const juce::String& name, const juce::String
     e.setAttribute ("img", strips.lookAheadStrip);
     e.setAttribute ("param", parameter);
     auto& label = PanelBuilder::container (e, "Label");
+    checkCaption (p, captionText);
     label.setAttribute ("label", captionText);
     label.setAttribute ("txtCol", PanelBuilder::colour (p.colours().ink));
 }
@@ -224,6 +238,7 @@ void verticalSliderChoice (PanelBuilder& p, const juce::String& name, const juce
     e.setAttribute ("img", strips.scaleRateStrip);
     e.setAttribute ("param", parameter);
     auto& label = PanelBuilder::container (e, "Label");
+    checkCaption (p, captionText);
     label.setAttribute ("label", captionText);
     label.setAttribute ("txtCol", PanelBuilder::colour (p.colours().ink));
 }
@@ -245,6 +260,7 @@ void leverSwitches (PanelBuilder& p, const ShowcaseStrips& strips)
     const auto end = p.writer.px (leverMargin + leverThumb * 0.5f);
     verticalScale.setAttribute ("padding", end + ";" + p.writer.px (2.0f) + ";" + end + ";0");
     verticalScale.setAttribute ("txtCol", PanelBuilder::colour (p.colours().inkDim));
+    checkCaption (p, "MODIFIER");
     verticalScale.setAttribute ("label", "MODIFIER");
 
     auto& horizontal = p.add ("ImgSwitch", "EditMode", 760.0f, 296.0f);
@@ -261,6 +277,7 @@ void leverSwitches (PanelBuilder& p, const ShowcaseStrips& strips)
     const auto side = p.writer.px (leverMargin + (leverThumb + 2.0f) * 0.5f);
     horizontalScale.setAttribute ("padding", p.writer.px (2.0f) + ";" + side + ";0;" + side);
     horizontalScale.setAttribute ("txtCol", PanelBuilder::colour (p.colours().inkDim));
+    checkCaption (p, "EDIT MODE");
     horizontalScale.setAttribute ("label", "EDIT MODE");
 }
 
@@ -280,8 +297,8 @@ void patternNameAndNumber (PanelBuilder& p, const ShowcaseStrips& strips)
     frame.setAttribute ("hdrPos", "top");
     frame.setAttribute ("hdrJust", "centredLeft");
     frame.setAttribute ("border", p.writer.px (2.0f));
-    frame.setAttribute ("bkgCol", PanelBuilder::colour (p.colours().screen));
-    frame.setAttribute ("borderCol", PanelBuilder::colour (p.colours().plateEdge));
+    frame.setAttribute ("bkgCol", PanelBuilder::colour (p.colours().plate.darker (0.25f)));
+    frame.setAttribute ("borderCol", PanelBuilder::colour (p.colours().groove));
     frame.setAttribute ("textCol", PanelBuilder::colour (p.colours().ink));
 
     auto& number = p.add ("ImgAnim", "PatternNumber", 300.0f, 470.0f);
@@ -311,6 +328,7 @@ void volumeMixer (PanelBuilder& p, const ShowcaseStrips& strips)
     for (const auto* name : parameters)
         list->createNewChildElement ("param")->setAttribute ("name", name);
     auto& label = PanelBuilder::container (mixer, "Label");
+    checkCaption (p, "VOLUMES");
     label.setAttribute ("label", "VOLUMES");
     label.setAttribute ("txtCol", PanelBuilder::colour (p.colours().ink));
 
@@ -351,7 +369,7 @@ void grooveRoom (PanelBuilder& p)
 
 void randomAmount (PanelBuilder& p, const ShowcaseStrips& strips)
 {
-    labelledKnob (p, "RandomAmount", "GA Random Amount", strips.knobMedium, { 1030.0f, 476.0f }, "RANDOM AMOUNT");
+    labelledKnob (p, "RandomAmount", "GA Random Amount", strips.knobMedium, { 1030.0f, 476.0f }, "RANDOMIZE");
 }
 
 //==================================================================================================
@@ -414,5 +432,5 @@ std::unique_ptr<juce::XmlElement> buildDrumsPanel (SkinWriter& w, const Showcase
         engravedText (g, c, "Play the drums from the keys: C1 is the bass drum.", { 690.0f, 40.0f, 420.0f, 16.0f },
                       c.font (SkinFonts::sans, 12.0f), juce::Justification::centredLeft, c.palette.inkDim);
     });
-    return p.finish ("drums_background");
+    return p.finish ("drums_background", true);
 }

@@ -20,6 +20,10 @@ struct ShowcaseStrips
     juce::String pictures[4];
 };
 
+/** Reports an error when a caption of a decoration (drawn by the label look-and-feel: bold
+    DejaVu at 16 px, condensed to 93.5 %, kerning -0.06, in a box 120 px wide) would not fit. */
+void checkCaption (PanelBuilder&, const juce::String& caption);
+
 /** Widgets with what the background draws for them, at (x, y) in skin units. */
 void numericDisplay (PanelBuilder&, const juce::String& name, const juce::String& parameter, juce::Point<float> at,
                      const juce::String& unit, const juce::String& caption, bool continuous = false);

@@ -422,13 +422,13 @@ juce::Image leverSwitch (const Context& c, float width, float height, int positi
             const float at = vertical ? length - a : a;
             g.setColour (i == position && ! disabled ? p.accent : p.inkDim.withAlpha (0.6f));
             if (vertical)
-                g.fillRect (1.0f, at - 0.6f, 3.0f, 1.2f);
+                g.fillRoundedRectangle (0.5f, at - 1.0f, 3.0f, 2.0f, 0.8f);
             else
-                g.fillRect (at - 0.6f, 1.0f, 1.2f, 3.0f);
+                g.fillRoundedRectangle (at - 1.0f, 0.5f, 2.0f, 3.0f, 0.8f);
         }
 
         // The lever's handle.
-        const float handleCross = cross * 0.62f;
+        const float handleCross = cross * 0.78f;
         const auto handle = vertical ? juce::Rectangle<float> (handleCross, thumb - 2.0f).withCentre ({ width * 0.5f, centreAlong })
                                      : juce::Rectangle<float> (thumb - 2.0f, handleCross).withCentre ({ centreAlong, height * 0.5f });
         juce::Path shape;

@@ -2,11 +2,14 @@
 //
 //   tamborel_skin_tool <layout> <reference width> <fonts folder> <key folder> <output .orvoskin>
 //       [--unpacked <folder>]   also writes the package's entries as files, to look at
+//       [--preview <png>]       also builds the package's main panel with the real widgets and
+//                               writes a picture of it
 //
 // The build runs it for Skins/Default/<width>.orvoskin. The same arguments always give the same
 // bytes.
 
 #include "SkinTool.h"
+#include "parameters/ParameterManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -20,17 +23,22 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    juce::File unpacked;
-    if (const int i = args.indexOf ("--unpacked"); i >= 0 && i + 1 < args.size())
-    {
-        unpacked = juce::File::getCurrentWorkingDirectory().getChildFile (args[i + 1]);
-        args.removeRange (i, 2);
-    }
+    auto option = [&args] (const char* name) {
+        juce::File file;
+        if (const int i = args.indexOf (name); i >= 0 && i + 1 < args.size())
+        {
+            file = juce::File::getCurrentWorkingDirectory().getChildFile (args[i + 1]);
+            args.removeRange (i, 2);
+        }
+        return file;
+    };
+    const auto unpacked = option ("--unpacked");
+    const auto preview = option ("--preview");
 
     if (args.size() != 5)
     {
         std::cerr << "usage: tamborel_skin_tool <layout> <reference width> <fonts folder> <key folder> <output>"
-                     " [--unpacked <folder>]\nlayouts: "
+                     " [--unpacked <folder>] [--preview <png>]\nlayouts: "
                   << SkinLayouts::getNames().joinIntoString (", ") << std::endl;
         return 2;
     }
@@ -63,6 +71,19 @@ int main (int argc, char** argv)
         unpacked.createDirectory();
         for (const auto& entry : skin.entries)
             unpacked.getChildFile (entry.name).replaceWithData (entry.data.getData(), entry.data.getSize());
+    }
+
+    if (preview != juce::File())
+    {
+        const auto manager = SkinTool::createParameterManager();
+        const auto image = SkinTool::renderPackage (output, *manager);
+        juce::FileOutputStream out (preview);
+        if (! image.isValid() || ! out.openedOk() || ! out.setPosition (0) || ! out.truncate().wasOk()
+            || ! juce::PNGImageFormat().writeImageToStream (image, out))
+        {
+            std::cerr << "tamborel_skin_tool: cannot write the preview " << preview.getFullPathName() << std::endl;
+            return 1;
+        }
     }
 
     std::cout << output.getFullPathName() << ": " << package.getSize() << " bytes, " << skin.entries.size()
