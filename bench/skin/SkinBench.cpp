@@ -1,6 +1,7 @@
-// The default skin: opening its package and building every widget along the skin loader's path
-// (the message thread waits that long for a new skin), and one full paint of the built panel,
-// at 1200 and at 2400. The packages are the build's own (Skins/Default of the build tree).
+// The showcase skin (every widget kind on one panel): opening its package and building every
+// widget along the skin loader's path (the message thread waits that long for a new skin), and one
+// full paint of the built panel, at 1200 and at 2400. The packages are the build tree's own
+// (test-skins/Showcase).
 
 #include "SkinTool.h"
 #include "parameters/ParameterManager.h"
@@ -11,9 +12,9 @@
 
 namespace
 {
-juce::File defaultSkin (int width)
+juce::File showcaseSkin (int width)
 {
-    return juce::File (TAMBOREL_SKINS_DIR).getChildFile ("Default").getChildFile (juce::String (width) + ".orvoskin");
+    return juce::File (TAMBOREL_TEST_SKINS_DIR).getChildFile ("Showcase").getChildFile (juce::String (width) + ".orvoskin");
 }
 
 /** What a message thread needs to build and paint components. */
@@ -30,13 +31,13 @@ std::unique_ptr<juce::Component> loadAndBuild (const juce::File& package, Parame
     return std::unique_ptr<juce::Component> (panel.isValid() ? skin.createComponent (panel) : nullptr);
 }
 
-void BM_LoadAndBuildDefaultSkin (benchmark::State& state)
+void BM_LoadAndBuildShowcaseSkin (benchmark::State& state)
 {
     initialiseGui();
-    const auto package = defaultSkin ((int) state.range (0));
+    const auto package = showcaseSkin ((int) state.range (0));
     if (! package.existsAsFile())
     {
-        state.SkipWithError ("build the skins first (Skins/Default in the build tree)");
+        state.SkipWithError ("build the skins first (test-skins/Showcase in the build tree)");
         return;
     }
     const auto manager = SkinTool::createParameterManager();
@@ -53,17 +54,17 @@ void BM_LoadAndBuildDefaultSkin (benchmark::State& state)
     }
     state.counters["package_bytes"] = (double) package.getSize();
 }
-BENCHMARK (BM_LoadAndBuildDefaultSkin)->Arg (1200)->Arg (2400)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadAndBuildShowcaseSkin)->Arg (1200)->Arg (2400)->Unit (benchmark::kMillisecond);
 
-void BM_PaintDefaultSkin (benchmark::State& state)
+void BM_PaintShowcaseSkin (benchmark::State& state)
 {
     initialiseGui();
-    const auto package = defaultSkin ((int) state.range (0));
+    const auto package = showcaseSkin ((int) state.range (0));
     const auto manager = SkinTool::createParameterManager();
     auto panel = package.existsAsFile() ? loadAndBuild (package, *manager) : nullptr;
     if (panel == nullptr)
     {
-        state.SkipWithError ("build the skins first (Skins/Default in the build tree)");
+        state.SkipWithError ("build the skins first (test-skins/Showcase in the build tree)");
         return;
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -76,5 +77,5 @@ void BM_PaintDefaultSkin (benchmark::State& state)
     }
     state.counters["pixels"] = (double) image.getWidth() * image.getHeight();
 }
-BENCHMARK (BM_PaintDefaultSkin)->Arg (1200)->Arg (2400)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PaintShowcaseSkin)->Arg (1200)->Arg (2400)->Unit (benchmark::kMillisecond);
 } // namespace

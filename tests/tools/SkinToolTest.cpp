@@ -346,7 +346,7 @@ TEST (SkinTool, ThePackageOpensWithTheBuildKeyAndItsDescriptionLoads)
 
     // The build made the same package from the same input.
     const auto buildDir = juce::SystemStats::getEnvironmentVariable ("TAMBOREL_BUILD_DIR", {});
-    const auto built = juce::File (buildDir).getChildFile ("Skins/Default/1200.orvoskin");
+    const auto built = juce::File (buildDir).getChildFile ("test-skins/Showcase/1200.orvoskin");
     if (buildDir.isNotEmpty() && built.existsAsFile())
     {
         juce::MemoryBlock builtBytes;
