@@ -101,9 +101,9 @@ void master (PanelBuilder& p, ShowcaseStrips& strips)
     toggleWithLamp (p, "SoftClip", "Master Limiter Soft Clip", strips.toggleSoftClip, strips.lampGreen, { 40.0f, 298.0f });
 
     // Bus levels on vertical faders with scales; the crossover on a horizontal fader.
-    verticalFader (p, "Bus1Level", "Bus 1 Level", strips, { 214.0f, 246.0f }, "BUS 1", true);
-    verticalFader (p, "Bus2Level", "Bus 2 Level", strips, { 276.0f, 246.0f }, "BUS 2", false);
-    horizontalFader (p, "CrossoverLow", "Master MB Comp B1/B2 Frq", strips, { 330.0f, 318.0f }, "CROSSOVER 1/2");
+    verticalFader (p, "Bus1Level", "Bus 1 Level", strips, { 212.0f, 246.0f }, "BUS 1");
+    verticalFader (p, "Bus2Level", "Bus 2 Level", strips, { 298.0f, 246.0f }, "BUS 2");
+    horizontalFader (p, "CrossoverLow", "Master MB Comp B1/B2 Frq", strips, { 360.0f, 318.0f }, "CROSSOVER 1/2");
 }
 
 void processing (PanelBuilder& p, ShowcaseStrips& strips)

@@ -8,13 +8,15 @@ namespace
 constexpr float buttonWidth = 72.0f, buttonHeight = 30.0f;
 constexpr float faderThumbLong = 40.0f, faderThumbShort = 26.0f, faderTravel = 132.0f, faderWidth = 200.0f;
 constexpr float leverMargin = 4.0f, leverThumb = 22.0f;
+// The horizontal lever's end positions stay far enough from its ends for their value texts.
+constexpr float leverWideMargin = 16.0f, leverWideLength = 144.0f;
 constexpr float choiceWidth = 76.0f, choiceHeight = 26.0f;
 constexpr float numericFontHeight = 20.0f;
 constexpr float captionHeight = 14.0f;
 
 juce::Font captionFont (const Context& c)
 {
-    return c.font (SkinFonts::condensedBold, 11.0f);
+    return c.font (SkinFonts::sansBold, 12.0f);
 }
 
 void caption (juce::Graphics& g, const Context& c, const juce::String& text, juce::Rectangle<float> box)
@@ -70,7 +72,7 @@ ShowcaseStrips::ShowcaseStrips (SkinWriter& w)
     scaleRateStrip = w.addImage ("scale_rate", textStrip (c, choiceWidth, choiceHeight, ShowcaseTexts::scaleRate(), SkinFonts::sansBold, 13.0f), 5);
 
     leverVertical = w.addImage ("lever_v", leverSwitch (c, 28.0f, 96.0f, 3, true, leverMargin, leverThumb, true), 4);
-    leverHorizontal = w.addImage ("lever_h", leverSwitch (c, 120.0f, 28.0f, 3, false, leverMargin, leverThumb + 2.0f, false), 3);
+    leverHorizontal = w.addImage ("lever_h", leverSwitch (c, leverWideLength, 28.0f, 3, false, leverWideMargin, leverThumb + 2.0f, false), 3);
 
     patternDigits = w.addImage ("pattern_digits", digitStrip (c, 64.0f, 38.0f, 65, 2, 0), 65);
     mixerBar = w.addImage ("mixer_bar", SkinArt::mixerBar (c, 20.0f, 104.0f, 51), 51);
@@ -147,7 +149,7 @@ void toggleWithLamp (PanelBuilder& p, const juce::String& name, const juce::Stri
 }
 
 void verticalFader (PanelBuilder& p, const juce::String& name, const juce::String& parameter, const ShowcaseStrips& strips,
-                    juce::Point<float> at, const juce::String& captionText, bool withValues)
+                    juce::Point<float> at, const juce::String& captionText)
 {
     auto& f = p.add ("ImgSlider", name, at.x, at.y);
     f.setAttribute ("h", p.writer.px (faderTravel));
@@ -156,8 +158,7 @@ void verticalFader (PanelBuilder& p, const juce::String& name, const juce::Strin
     auto& scale = PanelBuilder::container (f, "LinearScale");
     scale.setAttribute ("position", "left");
     scale.setAttribute ("scale", "-...-...-");
-    if (withValues)
-        scale.setAttribute ("values", "+12;;;;;;;;-inf");
+    scale.setAttribute ("values", "+12;;;;;;;;-inf");
     // The ticks span the thumb's travel: its centre stays half a thumb inside each end.
     const auto half = p.writer.px (faderThumbLong * 0.5f);
     scale.setAttribute ("padding", half + ";0;" + half + ";" + p.writer.px (3.0f));
@@ -263,18 +264,18 @@ void leverSwitches (PanelBuilder& p, const ShowcaseStrips& strips)
     checkCaption (p, "MODIFIER");
     verticalScale.setAttribute ("label", "MODIFIER");
 
-    auto& horizontal = p.add ("ImgSwitch", "EditMode", 760.0f, 296.0f);
+    auto& horizontal = p.add ("ImgSwitch", "EditMode", 736.0f, 296.0f);
     horizontal.setAttribute ("img", strips.leverHorizontal);
     horizontal.setAttribute ("style", "Horizontal");
     horizontal.setAttribute ("noDrag", "1");
     horizontal.setAttribute ("thumb", p.writer.px (leverThumb + 2.0f));
-    horizontal.setAttribute ("border", p.writer.px (leverMargin) + ";" + p.writer.px (leverMargin));
+    horizontal.setAttribute ("border", p.writer.px (leverWideMargin) + ";" + p.writer.px (leverWideMargin));
     horizontal.setAttribute ("param", "Pattern Edit Mode");
     auto& horizontalScale = PanelBuilder::container (horizontal, "LinearScale");
     horizontalScale.setAttribute ("position", "bottom");
     horizontalScale.setAttribute ("scale", "---");
     horizontalScale.setAttribute ("values", "Draw;Tap;Random");
-    const auto side = p.writer.px (leverMargin + (leverThumb + 2.0f) * 0.5f);
+    const auto side = p.writer.px (leverWideMargin + (leverThumb + 2.0f) * 0.5f);
     horizontalScale.setAttribute ("padding", p.writer.px (2.0f) + ";" + side + ";0;" + side);
     horizontalScale.setAttribute ("txtCol", PanelBuilder::colour (p.colours().inkDim));
     checkCaption (p, "EDIT MODE");
@@ -346,24 +347,24 @@ void volumeMixer (PanelBuilder& p, const ShowcaseStrips& strips)
 
 void grooveRoom (PanelBuilder& p)
 {
-    // No parameter of the instrument is a room. The visualizer shows the pattern's articulation
-    // plane in percent: across, timing; up, volume. Its extent is the sub-step volume range
-    // (start × end, 100 × 100 % by default); M1 is the flam (delay, volume), M2 the groove
-    // (shuffle, randomizer amount).
-    constexpr float x = 720.0f, y = 450.0f, w = 220.0f, h = 136.0f;
+    // No parameter of the instrument is a room. The visualizer shows the flam in a plane of
+    // percentages: across, the flam's delay; up, its volume. The plane's extent is the sub-step
+    // volume range (start x end, 100 x 100 % by default), and the one object (M2) is the flam.
+    constexpr float x = 760.0f, y = 452.0f, w = 136.0f, h = 136.0f;
     auto& room = p.add ("RoomVisualizer", "Groove", x, y);
     p.writer.place (room, x, y, w, h);
     room.setAttribute ("roomWidthParam", "Pattern Sub Step Start Volume");
     room.setAttribute ("roomLengthParam", "Pattern Sub Step End Volume");
-    room.setAttribute ("mic1XParam", "Pattern Flam Delay");
-    room.setAttribute ("mic1YParam", "Pattern Flam Volume");
-    room.setAttribute ("mic2XParam", "Pattern Shuffle");
-    room.setAttribute ("mic2YParam", "GA Random Amount");
-    room.setAttribute ("mic1Col", PanelBuilder::colour (p.colours().accent.darker (0.3f)));
-    room.setAttribute ("mic2Col", PanelBuilder::colour (p.colours().cool.darker (0.3f)));
+    // The second microphone's label stands to the right of its dot, inside the room.
+    room.setAttribute ("mic2XParam", "Pattern Flam Delay");
+    room.setAttribute ("mic2YParam", "Pattern Flam Volume");
+    room.setAttribute ("mic2Col", PanelBuilder::colour (p.colours().accent.darker (0.3f)));
+    // The objects bound to nothing would sit in a corner: they are drawn in no colour.
+    for (const auto* unused : { "mic1Col", "spk1Col", "spk2Col" })
+        room.setAttribute (unused, "00000000");
     p.paint ([] (juce::Graphics& g, const Context& c) {
         recessedWell (g, c, juce::Rectangle<float> (x, y, w, h).expanded (3.0f), 3.0f, c.palette.groove);
-        caption (g, c, "FLAM AND GROOVE", { x, y - 18.0f, w, captionHeight });
+        caption (g, c, "FLAM", { x, y - 18.0f, w, captionHeight });
     });
 }
 

@@ -32,7 +32,7 @@ void labelledKnob (PanelBuilder&, const juce::String& name, const juce::String& 
 void toggleWithLamp (PanelBuilder&, const juce::String& name, const juce::String& parameter, const juce::String& strip,
                      const juce::String& lampStrip, juce::Point<float> at);
 void verticalFader (PanelBuilder&, const juce::String& name, const juce::String& parameter, const ShowcaseStrips&,
-                    juce::Point<float> at, const juce::String& caption, bool withValues);
+                    juce::Point<float> at, const juce::String& caption);
 void horizontalFader (PanelBuilder&, const juce::String& name, const juce::String& parameter, const ShowcaseStrips&,
                       juce::Point<float> at, const juce::String& caption);
 void comboBox (PanelBuilder&, const juce::String& name, const juce::String& parameter, const ShowcaseStrips&,
