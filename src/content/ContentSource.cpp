@@ -413,6 +413,33 @@ void ContentSource::refreshPinnedFlags()
     });
 }
 
+void ContentSource::editItem (const juce::String& itemName, std::function<void (ContentItem&)> edit)
+{
+    changeItems ([this, itemName, edit = std::move (edit)] {
+        const auto index = findIndexOf (itemName, true);
+        if (index >= 0)
+            edit (*items.getUnchecked (index));
+    });
+}
+
+bool ContentSource::setPinned (const juce::String& itemName, bool member)
+{
+    if (! hasUserAttributes)
+        return false;
+    pinned.set (itemName, member);
+    editItem (itemName, [member] (ContentItem& item) { item.pinned = member; });
+    return member;
+}
+
+bool ContentSource::setFavourite (const juce::String& itemName, bool member)
+{
+    if (! hasUserAttributes)
+        return false;
+    favourites.set (itemName, member);
+    editItem (itemName, [member] (ContentItem& item) { item.favourite = member; });
+    return member;
+}
+
 void ContentSource::noteItemRenamed (const juce::String& oldName, const juce::String& newName)
 {
     changeItems ([this, oldName, newName] {

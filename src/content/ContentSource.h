@@ -161,6 +161,14 @@ public:
     juce::ValueTree createStateTree() const;
     void restoreStateTree (const juce::ValueTree& tree);
     void refreshPinnedFlags();
+    /** Edits the entry of exactly that name under the items lock, as every change of the list
+        runs (posted from other threads); nothing when there is none. Not a removal: pointers into
+        the list stay valid and onItemsChanged is not called. */
+    void editItem (const juce::String& itemName, std::function<void (ContentItem&)> edit);
+    /** Message thread: puts the name into the pinned (or favourites) set or takes it out, and
+        gives the entry the matching flag. Returns the membership. */
+    bool setPinned (const juce::String& itemName, bool member);
+    bool setFavourite (const juce::String& itemName, bool member);
     /** The bookkeeping of a successful renameItem(): pinned and favourite follow the name,
         onItemRenamed is called and the entry takes the new name. */
     void noteItemRenamed (const juce::String& oldName, const juce::String& newName);

@@ -1,0 +1,294 @@
+#include "browser/ItemInfo.h"
+
+#include "content/ContentSource.h"
+#include "gui/TextUtilities.h"
+
+namespace
+{
+bool sameItem (const ContentItem& a, const ContentItem& b)
+{
+    return a.source != nullptr && a.source == b.source && a.name.equalsIgnoreCase (b.name);
+}
+} // namespace
+
+ItemInfo::ItemInfo (BrowserPaneHost* browserToUse) : browser (browserToUse)
+{
+    selection.onChanged = [this] {
+        update();
+        layoutContent();
+    };
+
+    nameLabel.setFont (juce::Font (17.6f));
+    nameLabel.setJustificationType (juce::Justification::topLeft);
+    nameLabel.setTopLeftPosition (0, 1);
+    moreLabel.setEnabled (false);
+
+    authorEditor.setComponentID ("AuthorTextEditor");
+    authorEditor.setMultiLine (false);
+    authorEditor.onTextChange = [this] { limitLength (authorEditor, maxAuthorLength); };
+    descriptionEditor.setComponentID ("DescTextEditor");
+    descriptionEditor.setMultiLine (true, true);
+    descriptionEditor.setReturnKeyStartsNewLine (true);
+    descriptionEditor.onTextChange = [this] { limitLength (descriptionEditor, maxDescriptionLength); };
+
+    viewport.setWantsKeyboardFocus (false);
+    viewport.setScrollBarsShown (true, false);
+    viewport.setViewedComponent (&content, false);
+    content.addAndMakeVisible (authorEditor);
+    content.addAndMakeVisible (descriptionEditor);
+
+    addAndMakeVisible (nameLabel);
+    addChildComponent (moreLabel);
+    addAndMakeVisible (separator);
+    addAndMakeVisible (viewport);
+
+    lookAndFeelChanged();
+    update();
+    applyEditMode();
+}
+
+ItemInfo::~ItemInfo()
+{
+    viewport.setViewedComponent (nullptr, false);
+}
+
+//==================================================================================================
+void ItemInfo::setSelection (const ContentItem* current, const juce::Array<ContentItem*>& items)
+{
+    selection.current = current != nullptr ? *current : ContentItem();
+    selection.items.clearQuick();
+    for (auto* item : items)
+        if (item != nullptr)
+            selection.items.add (*item);
+    if (selection.onChanged)
+        selection.onChanged();
+}
+
+void ItemInfo::setTaxonomy (const FilterDesign& design)
+{
+    taxonomy = design;
+    computeTagStates();
+}
+
+void ItemInfo::setFactoryDesign (const FilterDesign& design)
+{
+    factoryDesign = design;
+    update();
+}
+
+void ItemInfo::computeTagStates()
+{
+    anyReadOnly = false;
+    allTaggable = true;
+    onTags = selection.hasCurrent() ? selection.current.info.tags : juce::StringArray();
+    onTags.removeDuplicates (false);
+    selectedTags.clearQuick();
+
+    juce::StringArray all;
+    for (const auto& item : selection.items)
+    {
+        auto* source = item.source;
+        anyReadOnly = anyReadOnly || source == nullptr || source->isReadOnly();
+        allTaggable = allTaggable && source != nullptr && source->hasUserTaggingFile();
+        juce::StringArray kept;
+        for (const auto& tag : onTags)
+            if (item.info.tags.contains (tag, false))
+                kept.add (tag);
+        onTags = kept;
+        for (const auto& tag : item.info.tags)
+            all.addIfNotAlreadyThere (tag, false);
+        selectedTags.add (item.info.tags);
+    }
+
+    mixedTags.clearQuick();
+    for (const auto& tag : all)
+        if (! onTags.contains (tag, false))
+            mixedTags.add (tag);
+
+    lockedTags.clearQuick();
+    if (anyReadOnly)
+        for (const auto& group : factoryDesign.groups)
+            for (const auto& tag : group.tags)
+                lockedTags.addIfNotAlreadyThere (tag, false);
+}
+
+void ItemInfo::update()
+{
+    computeTagStates();
+
+    extraComponent.reset();
+    if (browser != nullptr && selection.hasCurrent())
+        extraComponent = browser->createExtraInfoComponent (selection.current);
+    if (extraComponent != nullptr)
+        content.addAndMakeVisible (*extraComponent);
+
+    const auto hasCurrent = selection.hasCurrent();
+    nameLabel.setVisible (hasCurrent);
+    separator.setVisible (hasCurrent);
+    viewport.setVisible (hasCurrent);
+    moreLabel.setVisible (selection.items.size() > 1);
+
+    if (hasCurrent)
+    {
+        nameLabel.setText (selection.current.name, juce::dontSendNotification);
+        if (moreLabel.isVisible())
+            moreLabel.setText ("+ " + juce::String (selection.items.size() - 1) + " more", juce::dontSendNotification);
+        authorEditor.setText (selection.current.info.author, false);
+        auto description = selection.current.info.desc;
+        if (description.isEmpty() && selection.current.source != nullptr)
+            description = selection.current.source->getDescriptionText();
+        descriptionEditor.setText (description, false);
+        authorEditor.setCaretPosition (0);
+        descriptionEditor.setCaretPosition (0);
+    }
+    resized();
+}
+
+//==================================================================================================
+void ItemInfo::setEditMode (int mode)
+{
+    if (editMode == mode)
+        return;
+    editMode = mode;
+    applyEditMode();
+    if (onEditModeChanged)
+        onEditModeChanged();
+}
+
+void ItemInfo::applyEditMode()
+{
+    authorEditor.setEnabled (editMode == 0 || editMode == 2);
+    descriptionEditor.setEnabled (editMode == 0 || editMode == 3);
+    for (auto [editor, mode] : { std::pair<TextEditorEx*, int> { &authorEditor, 2 }, { &descriptionEditor, 3 } })
+    {
+        const auto editing = editMode == mode;
+        editor->setReadOnly (! editing);
+        editor->setCaretVisible (editing);
+        editor->setWantsKeyboardFocus (editing);
+        editor->findFrameColour();
+    }
+    resized();
+}
+
+void ItemInfo::applyAuthor() { applyText (true); }
+
+void ItemInfo::applyDescription() { applyText (false); }
+
+void ItemInfo::applyText (bool author)
+{
+    auto& editor = author ? authorEditor : descriptionEditor;
+    const auto text = editor.getText().trim();
+    const auto& atStart = author ? authorAtEditStart : descriptionAtEditStart;
+
+    if (text != atStart)
+    {
+        for (auto& copy : selection.items)
+        {
+            auto* source = copy.source;
+            if (source == nullptr || source->isReadOnly() || source->findItem (copy.name) == nullptr)
+                continue;
+            const auto stored = source->findItem (copy.name)->name;
+            const auto written = author ? source->writeItemAuthor (stored, text) : source->writeItemDescription (stored, text);
+            if (! written)
+                continue;
+            source->getRefreshNotification().trigger();
+            source->editItem (stored, [author, text] (ContentItem& record) {
+                (author ? record.info.author : record.info.desc) = text;
+            });
+            // The copies take only what was written: a refused write must not look written.
+            (author ? copy.info.author : copy.info.desc) = text;
+            if (sameItem (copy, selection.current))
+                (author ? selection.current.info.author : selection.current.info.desc) = text;
+        }
+    }
+    setEditMode (0);
+    update();
+}
+
+void ItemInfo::applyTags (const juce::StringArray& onTagsChosen, const juce::StringArray& mixedTagsChosen)
+{
+    juce::StringArray added, kept (mixedTagsChosen);
+    for (const auto& tag : onTagsChosen)
+        (lockedTags.contains (tag, false) ? kept : added).addIfNotAlreadyThere (tag, false);
+
+    for (int i = 0; i < selection.items.size(); ++i)
+    {
+        auto& copy = selection.items.getReference (i);
+        juce::StringArray newTags;
+        for (const auto& tag : selectedTags[i])
+            if (kept.contains (tag, false))
+                newTags.addIfNotAlreadyThere (tag, false);
+        for (const auto& tag : added)
+            newTags.addIfNotAlreadyThere (tag, false);
+
+        auto* source = copy.source;
+        if (copy.name.isEmpty() || source == nullptr)
+            continue;
+        auto* record = source->findItem (copy.name);
+        if (record == nullptr)
+            continue;
+        const auto stored = record->name;
+        if (! source->setItemTags (stored, newTags))
+            continue;
+        source->editItem (stored, [newTags] (ContentItem& entry) { entry.info.tags = newTags; });
+        copy.info.tags = newTags;
+        if (sameItem (copy, selection.current))
+            selection.current.info.tags = newTags;
+    }
+    setEditMode (0);
+    update();
+}
+
+void ItemInfo::limitLength (juce::TextEditor& editor, int maxLength)
+{
+    const auto text = editor.getText();
+    if (text.length() > maxLength)
+        editor.setText (text.substring (0, maxLength), true);
+}
+
+//==================================================================================================
+void ItemInfo::lookAndFeelChanged()
+{
+    nameLabel.setColour (juce::Label::textColourId, theme->colours[0]);
+}
+
+void ItemInfo::resized()
+{
+    const auto w = getWidth();
+    nameLabel.setTopLeftPosition (0, 1);
+    getLabelTextHeight (nameLabel, juce::jmax (1, w - 22));
+    moreLabel.setBounds (0, nameLabel.getBottom(), w, 15);
+    separator.setBounds (0, (moreLabel.isVisible() ? moreLabel.getBottom() : nameLabel.getBottom()) + 5, w, 11);
+    const auto top = separator.getBottom() + 5;
+    viewport.setBounds (0, top, w, juce::jmax (0, getHeight() - top));
+    layoutContent();
+}
+
+void ItemInfo::layoutContent()
+{
+    const auto width = juce::jmax (0, viewport.getWidth() - viewport.getScrollBarThickness());
+    juce::Grid grid;
+    grid.templateColumns = { juce::Grid::TrackInfo (juce::Grid::Fr (1)) };
+    grid.rowGap = juce::Grid::Px (5);
+    const auto addRow = [&grid] (juce::Component& component, int height) {
+        grid.templateRows.add (juce::Grid::TrackInfo (juce::Grid::Px (height)));
+        grid.items.add (juce::GridItem (component));
+    };
+    if (extraComponent != nullptr && extraComponent->isVisible())
+        addRow (*extraComponent, extraComponent->getHeight());
+    if (authorEditor.isVisible())
+        addRow (authorEditor, 20);
+    if (descriptionEditor.isVisible())
+        addRow (descriptionEditor, 100);
+
+    int height = 0;
+    for (const auto& row : grid.templateRows)
+        height += (int) row.getSize() + 5;
+    grid.performLayout ({ 0, 0, width, juce::jmax (0, height - 5) });
+
+    juce::Rectangle<int> area;
+    for (auto* child : content.getChildren())
+        if (child->isVisible())
+            area = area.getUnion (child->getBounds());
+    content.setSize (area.getRight(), area.getBottom());
+}

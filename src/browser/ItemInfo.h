@@ -1,0 +1,97 @@
+#pragma once
+
+#include "browser/BrowserPaneHost.h"
+#include "browser/FilterDesign.h"
+#include "content/ContentItem.h"
+#include "gui/GlobalGuiTheme.h"
+#include "gui/HorizontalLine.h"
+#include "gui/MultiLineText.h"
+#include "gui/TextEditorEx.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** The right pane of a content browser: the current item of the results list, how many more are
+    selected, and the tags, author and description of the whole selection, edited one section at
+    a time and written back into the items' sources. Message thread. */
+class ItemInfo : public juce::Component
+{
+public:
+    /** What the results list last selected, as copies: it survives a new result set, and items
+        are matched back to their sources by source and name (ignoring case). */
+    class Selection
+    {
+    public:
+        std::function<void()> onChanged;
+        /** The current item; an empty item (no source) when there is none. */
+        ContentItem current;
+        juce::Array<ContentItem> items;
+
+        bool hasCurrent() const noexcept { return current.source != nullptr; }
+    };
+
+    explicit ItemInfo (BrowserPaneHost* browser);
+    ~ItemInfo() override;
+
+    /** Called after every change of the edit mode. */
+    std::function<void()> onEditModeChanged;
+
+    /** Copies the current item (null: none) and the selected items, then tells the record. */
+    void setSelection (const ContentItem* current, const juce::Array<ContentItem*>& items);
+    /** Refreshes the pane from the selection record. */
+    void update();
+    void setTaxonomy (const FilterDesign& design);
+    void setFactoryDesign (const FilterDesign& design);
+
+    /** Computes which tags all, some or none of the selected items carry. */
+    void computeTagStates();
+
+    /** The edits of the author and description sections (their headers' OK buttons). */
+    void applyAuthor();
+    void applyDescription();
+    /** Writes the tags: on tags to every item, off tags off every item, mixed and locked tags
+        as they were on each item. */
+    void applyTags (const juce::StringArray& onTagsChosen, const juce::StringArray& mixedTagsChosen);
+
+    Selection selection;
+    juce::Array<juce::StringArray> selectedTags;
+    bool anyReadOnly = false;
+    bool allTaggable = true;
+    FilterDesign taxonomy;
+    FilterDesign factoryDesign;
+    juce::StringArray onTags, mixedTags, lockedTags;
+    int editMode = 0;
+
+    MultiLineText nameLabel;
+    juce::Label moreLabel;
+    HorizontalLine separator;
+    TextEditorEx authorEditor;
+    juce::String authorAtEditStart;
+    TextEditorEx descriptionEditor;
+    juce::String descriptionAtEditStart;
+    juce::Viewport viewport;
+    juce::Component content;
+    std::unique_ptr<juce::Component> extraComponent;
+
+    static constexpr int maxAuthorLength = 64;
+    static constexpr int maxDescriptionLength = 1024;
+
+    void lookAndFeelChanged() override;
+    void resized() override;
+
+private:
+    /** Changes the edit mode and tells the browser. */
+    void setEditMode (int mode);
+    void applyEditMode();
+    void layoutContent();
+    /** Writes one text field of every selected item; the copies take what was written. */
+    void applyText (bool author);
+    static void limitLength (juce::TextEditor& editor, int maxLength);
+
+    BrowserPaneHost* browser = nullptr;
+    juce::SharedResourcePointer<GlobalGuiTheme> theme;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemInfo)
+};

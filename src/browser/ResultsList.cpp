@@ -1,0 +1,489 @@
+#include "browser/ResultsList.h"
+
+#include "content/ContentSource.h"
+
+#include <algorithm>
+
+//==================================================================================================
+ResultsList::ItemKey ResultsList::ItemKey::of (const ContentItem* item)
+{
+    return item != nullptr ? ItemKey { item->source, item->name } : ItemKey {};
+}
+
+bool ResultsList::ItemKey::matches (const ContentItem& item) const
+{
+    return source != nullptr && item.source == source && item.name.equalsIgnoreCase (name);
+}
+
+bool ResultsList::ItemKey::matches (const ItemKey& other) const
+{
+    return source != nullptr && other.source == source && other.name.equalsIgnoreCase (name);
+}
+
+ContentItem* ResultsList::ItemKey::resolve() const
+{
+    return source != nullptr ? source->findItem (name) : nullptr;
+}
+
+//==================================================================================================
+ResultsList::ResultsList (BrowserPaneHost* browserToUse, ItemInfo* itemInfoToUse)
+    : browser (browserToUse), itemInfo (itemInfoToUse), container (std::make_unique<Containter> (*this))
+{
+    viewport.setScrollBarsShown (false, true);
+    viewport.setWantsKeyboardFocus (false);
+    viewport.setViewedComponent (container.get(), false);
+    addAndMakeVisible (viewport);
+    setWantsKeyboardFocus (true);
+
+    if (itemInfo != nullptr)
+        selection = &itemInfo->selection;
+}
+
+ResultsList::~ResultsList()
+{
+    deletePrompt.reset();
+    renamePrompt.reset();
+    menuTarget.reset();
+    viewport.setViewedComponent (nullptr, false);
+    cells.clear();
+}
+
+//==================================================================================================
+bool ResultsList::comesBefore (const ContentItem& a, const ContentItem& b)
+{
+    const auto order = a.name.compareNatural (b.name, false);
+    if (order != 0)
+        return order < 0;
+    const auto aWritable = a.source != nullptr && a.source->isWritable();
+    const auto bWritable = b.source != nullptr && b.source->isWritable();
+    return ! aWritable && bWritable;
+}
+
+void ResultsList::sortItems (juce::Array<ContentItem*>& array)
+{
+    std::stable_sort (array.begin(), array.end(), [] (const ContentItem* a, const ContentItem* b) { return comesBefore (*a, *b); });
+}
+
+int ResultsList::indexOf (const ItemKey& key) const
+{
+    if (stale || key.source == nullptr)
+        return -1;
+    // The exact name first: a source may hold names that differ only in letter case.
+    for (int i = 0; i < items.size(); ++i)
+        if (items.getUnchecked (i)->source == key.source && items.getUnchecked (i)->name == key.name)
+            return i;
+    for (int i = 0; i < items.size(); ++i)
+        if (key.matches (*items.getUnchecked (i)))
+            return i;
+    return -1;
+}
+
+int ResultsList::indexOfItem (const ContentItem* item) const
+{
+    return item != nullptr ? items.indexOf (const_cast<ContentItem*> (item)) : -1;
+}
+
+bool ResultsList::isSelected (const ContentItem* item) const
+{
+    return item != nullptr && selected.contains (const_cast<ContentItem*> (item));
+}
+
+ContentItem* ResultsList::getCurrentItem() const
+{
+    if (stale)
+        return nullptr;
+    const auto index = indexOf (currentItem);
+    return index >= 0 ? items.getUnchecked (index) : currentItem.resolve();
+}
+
+ContentItem* ResultsList::getRangeEnd() const
+{
+    if (stale)
+        return nullptr;
+    const auto index = indexOf (rangeEnd);
+    return index >= 0 ? items.getUnchecked (index) : rangeEnd.resolve();
+}
+
+ContentItem* ResultsList::getAnchor() const
+{
+    if (stale)
+        return nullptr;
+    const auto index = indexOf (anchor);
+    return index >= 0 ? items.getUnchecked (index) : anchor.resolve();
+}
+
+ResultsList::Item* ResultsList::findCell (const ItemKey& key) const
+{
+    if (key.source == nullptr)
+        return nullptr;
+    for (auto* cell : cells)
+        if (cell->key.source == key.source && cell->key.name == key.name)
+            return cell;
+    for (auto* cell : cells)
+        if (key.matches (cell->key))
+            return cell;
+    return nullptr;
+}
+
+//==================================================================================================
+void ResultsList::sourceItemsChanged (ContentSource*)
+{
+    // Any source may have freed any record the list holds; from now on only keys are used.
+    stale = true;
+    items.clearQuick();
+    selected.clearQuick();
+    for (auto* cell : cells)
+        cell->item = nullptr;
+}
+
+void ResultsList::setItems (const juce::Array<ContentItem*>& newItems)
+{
+    stale = false;
+    items = newItems;
+    items.removeAllInstancesOf (nullptr);
+    sortItems (items);
+
+    selected.clearQuick();
+    if (selection != nullptr)
+        for (const auto& copy : selection->items)
+            for (auto* item : items)
+                if (ItemKey::of (&copy).matches (*item) && ! selected.contains (item))
+                {
+                    selected.add (item);
+                    break;
+                }
+
+    if (! currentItem.isEmpty())
+    {
+        bool kept = false;
+        if (selection != nullptr)
+            for (const auto& copy : selection->items)
+                if (currentItem.matches (ItemKey::of (&copy)))
+                    kept = true;
+        if (kept)
+        {
+            const auto index = indexOf (currentItem);
+            if (index >= 0)
+                currentItem = ItemKey::of (items.getUnchecked (index));
+        }
+        else
+        {
+            currentItem = {};
+        }
+        anchor = currentItem;
+        rangeEnd = {};
+    }
+
+    if (pendingIndex != -1)
+    {
+        if (currentItem.isEmpty())
+        {
+            currentItem = juce::isPositiveAndBelow (pendingIndex, items.size()) ? ItemKey::of (items.getUnchecked (pendingIndex)) : ItemKey {};
+            anchor = currentItem;
+        }
+        pendingIndex = -1;
+    }
+
+    rebuildCells();
+    updateHighlights();
+}
+
+void ResultsList::tellItemPane (const ItemKey& current)
+{
+    if (itemInfo == nullptr)
+        return;
+    const auto index = indexOf (current);
+    const ContentItem* record = index >= 0 ? items.getUnchecked (index) : nullptr;
+    if (record == nullptr && ! stale)
+        record = current.resolve();
+    itemInfo->setSelection (record, selected);
+}
+
+void ResultsList::selectionChangedByUser()
+{
+    tellItemPane (currentItem);
+    updateHighlights();
+    if (onSelectionChanged)
+        onSelectionChanged();
+}
+
+bool ResultsList::toggleItemSelection (ContentItem* item, bool clearFirst)
+{
+    if (stale)
+        return false;
+    if (clearFirst)
+        clearSelection();
+    if (item == nullptr)
+        return false;
+
+    bool found = false;
+    if (items.contains (item))
+    {
+        if (selected.contains (item))
+        {
+            if (selected.size() > 1)
+                selected.removeFirstMatchingValue (item);
+        }
+        else
+        {
+            selected.add (item);
+        }
+        currentItem = ItemKey::of (selected.getLast());
+        found = true;
+    }
+    else
+    {
+        currentItem = ItemKey::of (item);
+        selected.add (item);
+    }
+    anchor = currentItem;
+    rangeEnd = {};
+    selectionChangedByUser();
+    return found;
+}
+
+bool ResultsList::selectRange (ContentItem* item)
+{
+    if (stale || item == nullptr || ! items.contains (item))
+        return false;
+
+    rangeEnd = ItemKey::of (item);
+    const auto a = indexOf (anchor);
+    const auto b = items.indexOf (item);
+    selected.clearQuick();
+    // Display order is the cells' order, which is the order of the results.
+    const auto from = juce::jmax (0, juce::jmin (a, b));
+    const auto to = juce::jmax (a, b);
+    for (int i = from; i <= to; ++i)
+        if (auto* cell = cells[i]; cell != nullptr && cell->item != nullptr)
+            selected.add (cell->item);
+    currentItem = rangeEnd;
+    selectionChangedByUser();
+    return true;
+}
+
+void ResultsList::selectItems (const juce::Array<ContentItem*>& itemsToSelect)
+{
+    if (stale)
+        return;
+    clearSelection();
+    for (auto* item : itemsToSelect)
+        if (items.contains (item) && ! selected.contains (item))
+            selected.add (item);
+    currentItem = ItemKey::of (selected.getLast());
+    anchor = currentItem;
+    selectionChangedByUser();
+}
+
+void ResultsList::selectAll()
+{
+    if (stale)
+        return;
+    selected = items;
+    if (currentItem.isEmpty())
+    {
+        currentItem = ItemKey::of (selected.getFirst());
+        anchor = currentItem;
+    }
+    selectionChangedByUser();
+}
+
+bool ResultsList::moveCurrent (bool extend, int delta, bool noClamp)
+{
+    if (stale || delta == 0 || items.isEmpty())
+        return false;
+
+    const auto p = indexOf (rangeEnd.isEmpty() ? currentItem : rangeEnd);
+    auto n = p + delta;
+    if (! noClamp)
+        n = juce::jlimit (0, items.size() - 1, n);
+    if (! juce::isPositiveAndBelow (n, items.size()))
+        return false;
+
+    auto* target = items.getUnchecked (n);
+    if (extend)
+        return selectRange (target);
+    if (indexOf (currentItem) != n)
+        toggleItemSelection (target, true);
+    return true;
+}
+
+void ResultsList::clearSelection()
+{
+    selected.clearQuick();
+    currentItem = {};
+    anchor = {};
+    for (auto* cell : cells)
+    {
+        if (cell->selected && ! showSelectedOnly)
+        {
+            cell->selected = false;
+            cell->repaint();
+        }
+    }
+}
+
+//==================================================================================================
+void ResultsList::rebuildCells()
+{
+    cells.clear();
+    for (auto* item : items)
+        cells.add (new Item (*this, item));
+    layoutCells();
+}
+
+void ResultsList::rebuildCellsFromPane()
+{
+    cells.clear();
+    if (selection == nullptr)
+        return;
+    // The pane's copies are shown by key; their records are looked up in the sources now.
+    juce::Array<ContentItem*> records;
+    for (const auto& copy : selection->items)
+        if (auto* record = ItemKey::of (&copy).resolve())
+            records.addIfNotAlreadyThere (record);
+    sortItems (records);
+    for (auto* record : records)
+        cells.add (new Item (*this, record));
+    layoutCells();
+}
+
+void ResultsList::resized()
+{
+    viewport.setBounds (4, 4, juce::jmax (0, getWidth() - 8), juce::jmax (0, getHeight() - 4));
+    container->setBounds (container->getX(), container->getY(), container->getWidth(),
+                          juce::jmax (0, viewport.getHeight() - viewport.getScrollBarThickness()));
+    layoutCells();
+}
+
+void ResultsList::layoutCells()
+{
+    const auto height = container->getHeight();
+    if (height <= 0)
+        return;
+
+    // A container lower than one row still shows one row per column.
+    rowsPerColumn = juce::jmax (1, height / rowHeight);
+    for (int i = 0; i < cells.size(); ++i)
+    {
+        auto* cell = cells.getUnchecked (i);
+        cell->setBounds ((i / rowsPerColumn) * columnWidth, (i % rowsPerColumn) * rowHeight, columnWidth, rowHeight);
+        cell->setVisible (true);
+        if (cell->getParentComponent() != container.get())
+            container->addChildComponent (cell);
+    }
+    const auto columns = (cells.size() + rowsPerColumn - 1) / rowsPerColumn;
+    container->setSize (columns * columnWidth, height);
+}
+
+void ResultsList::updateHighlights()
+{
+    for (auto* cell : cells)
+    {
+        const auto shouldBeSelected = showSelectedOnly || (cell->item != nullptr && selected.contains (cell->item));
+        if (cell->selected != shouldBeSelected)
+        {
+            cell->selected = shouldBeSelected;
+            cell->repaint();
+        }
+    }
+    scrollToCurrentItem();
+    repaint();
+}
+
+void ResultsList::refreshAllCells()
+{
+    for (auto* cell : cells)
+        cell->refresh();
+}
+
+void ResultsList::scrollToCurrentItem()
+{
+    if (std::exchange (skipNextScroll, false))
+        return;
+
+    auto* cell = findCell (currentItem);
+    if (cell == nullptr)
+    {
+        viewport.setViewPosition (0, 0);
+        return;
+    }
+    const auto visible = viewport.getViewArea();
+    if (cell->getX() < visible.getX())
+        viewport.setViewPosition (cell->getX(), visible.getY());
+    else if (cell->getRight() > visible.getRight())
+        viewport.setViewPosition (cell->getRight() - visible.getWidth(), visible.getY());
+}
+
+void ResultsList::setShowSelectedOnly (bool shouldShowSelectedOnly)
+{
+    if (showSelectedOnly == shouldShowSelectedOnly)
+        return;
+
+    if (! shouldShowSelectedOnly)
+    {
+        showSelectedOnly = false;
+        if (! stale)
+            rebuildCells();
+        updateHighlights();
+    }
+    else if ((selection != nullptr && selection->items.size() > 1) || selected.isEmpty())
+    {
+        showSelectedOnly = true;
+        rebuildCellsFromPane();
+        updateHighlights();
+    }
+    repaint();
+}
+
+//==================================================================================================
+void ResultsList::lookAndFeelChanged() { resized(); }
+
+void ResultsList::paint (juce::Graphics& g)
+{
+    const auto alpha = isEnabled() ? 1.0f : 128.0f / 255.0f;
+    g.setColour (theme->colours[23].withAlpha (alpha));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+    if (showSelectedOnly)
+    {
+        g.setColour (juce::Colours::orange.withAlpha (alpha));
+        g.fillRect (0, 0, getWidth(), (getHeight() / rowHeight) * rowHeight);
+    }
+}
+
+bool ResultsList::keyPressed (const juce::KeyPress& key)
+{
+    const auto shift = key.getModifiers().isShiftDown();
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::downKey)
+        return moveCurrent (shift, 1, false), true;
+    if (code == juce::KeyPress::upKey)
+        return moveCurrent (shift, -1, false), true;
+    if (code == juce::KeyPress::rightKey)
+        return moveCurrent (shift, rowsPerColumn, shift), true;
+    if (code == juce::KeyPress::leftKey)
+        return moveCurrent (shift, -rowsPerColumn, true), true;
+
+    if (code == juce::KeyPress::returnKey && key.getModifiers().isCommandDown())
+    {
+        if (! currentItem.isEmpty() && ! currentItem.source->isReadOnly())
+            showRenamePrompt (currentItem);
+        return true;
+    }
+    if (key == juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0))
+    {
+        selectAll();
+        return true;
+    }
+    if (code == juce::KeyPress::deleteKey)
+    {
+        bool anyReadOnly = false;
+        for (auto* item : selected)
+            anyReadOnly = anyReadOnly || item->source == nullptr || item->source->isReadOnly();
+        if (! selected.isEmpty() && ! anyReadOnly)
+            showDeleteConfirmation();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,238 @@
+#pragma once
+
+#include "browser/BrowserPaneHost.h"
+#include "browser/ItemInfo.h"
+#include "content/ContentItem.h"
+#include "gui/AlertWindow.h"
+#include "gui/GlobalGuiTheme.h"
+#include "gui/InputTextWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class ContentSource;
+
+/** The centre pane of a content browser: the items of the last search as a grid of name cells in
+    columns that scroll sideways, with a multi-selection, an anchor and a current item, the item
+    menu, the rename prompt and delete confirmation, dragging items out as files and taking files
+    dropped onto it.
+
+    Records belong to their sources and a source frees them when it rescans or removes items. Once
+    a source reports changed items (sourceItemsChanged) the list touches no record pointer until
+    its next setItems: the cells keep their text and ignore the mouse, and the current item, the
+    anchor, the range end and the rename target are kept as (source, name), looked up when used.
+    Message thread, except deleteSelectedItems. */
+class ResultsList : public juce::Component,
+                    public Orvo::AlertWindow::Caller,
+                    public juce::FileDragAndDropTarget,
+                    public juce::DragAndDropContainer
+{
+public:
+    /** An item across result sets: its source and its name (compared ignoring case). */
+    struct ItemKey
+    {
+        ContentSource* source = nullptr;
+        juce::String name;
+
+        static ItemKey of (const ContentItem* item);
+        bool isEmpty() const noexcept { return source == nullptr && name.isEmpty(); }
+        bool matches (const ContentItem& item) const;
+        bool matches (const ItemKey& other) const;
+        /** The source's record of that name now (message thread); null when it has none. */
+        ContentItem* resolve() const;
+    };
+
+    class Containter;
+    class Item;
+
+    ResultsList (BrowserPaneHost* browser, ItemInfo* itemInfo);
+    ~ResultsList() override;
+
+    /** After the user or the browser changed the selection (not after clearSelection, setItems or
+        a deletion). */
+    std::function<void()> onSelectionChanged;
+    std::function<void()> onDoubleClick;
+    /** After a rename; the item already carries the new name. */
+    std::function<void (ContentItem* item, const juce::String& oldName)> onItemRenamed;
+    std::function<void()> onDeleteConfirmed;
+    /** 1 while an import job runs: the cells then keep their name and marks. */
+    std::atomic<int> busy { 0 };
+
+    //==============================================================================================
+    void setItems (const juce::Array<ContentItem*>& newItems);
+    bool toggleItemSelection (ContentItem* item, bool clearFirst);
+    void selectItems (const juce::Array<ContentItem*>& itemsToSelect);
+    bool selectRange (ContentItem* item);
+    bool moveCurrent (bool extend, int delta, bool noClamp);
+    void selectAll();
+    void clearSelection();
+    void scrollToCurrentItem();
+    void setShowSelectedOnly (bool shouldShowSelectedOnly);
+    /** The body of the delete job, run on the job's thread. */
+    void deleteSelectedItems();
+
+    /** A source reported that its items changed: its records may be gone. Called at once by
+        the sources pane (message thread, or a thread holding the message-manager lock). */
+    void sourceItemsChanged (ContentSource* source);
+    /** True from a source's change report until the next setItems. */
+    bool isStale() const noexcept { return stale; }
+
+    /** The item pane's delete button: shows the selected items only when the pane holds another
+        number of them, then asks for confirmation. */
+    void deleteButtonClicked();
+
+    //==============================================================================================
+    // The prompts and the menu, reachable by the browser and the tests.
+    void showRenamePrompt (const ItemKey& key);
+    void showDeleteConfirmation();
+    /** The item menu for a cell, as it would open. */
+    juce::PopupMenu createItemMenu (const Item& cell) const;
+    /** Opens the item menu for a cell (asynchronously). */
+    void showItemMenu (Item& cell);
+    /** The menu's result (0 when dismissed), for the cell it was opened on. */
+    void itemMenuChosen (const ItemKey& cellKey, int result);
+    /** Drags the selection out; whether a drag started. */
+    bool startDraggingSelection();
+    /** The drag image of the selection (message thread, results not stale). */
+    juce::Image createDragImage() const;
+
+    Orvo::AlertWindow* getDeletePrompt() const noexcept { return deletePrompt.get(); }
+    Orvo::InputTextWindow* getRenamePrompt() const noexcept { return renamePrompt.get(); }
+
+    //==============================================================================================
+    const juce::Array<ContentItem*>& getItems() const noexcept { return items; }
+    const juce::Array<ContentItem*>& getSelected() const noexcept { return selected; }
+    /** The current item's record; null when there is none, it is gone or the list is stale. */
+    ContentItem* getCurrentItem() const;
+    ContentItem* getRangeEnd() const;
+    ContentItem* getAnchor() const;
+    const ItemKey& getCurrentKey() const noexcept { return currentItem; }
+    BrowserPaneHost* getBrowser() const noexcept { return browser; }
+    ItemInfo* getItemInfo() const noexcept { return itemInfo; }
+    int getRowsPerColumn() const noexcept { return rowsPerColumn; }
+    int getPendingIndex() const noexcept { return pendingIndex; }
+    bool isShowingSelectedOnly() const noexcept { return showSelectedOnly; }
+    int getNumCells() const noexcept { return cells.size(); }
+    Item* getCell (int index) const noexcept { return cells[index]; }
+    Item* findCell (const ItemKey& key) const;
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    Containter& getContainer() noexcept { return *container; }
+    static constexpr int columnWidth = 200;
+    static constexpr int rowHeight = 20;
+
+    /** The list's order: names in natural order ignoring case; of equal names the one whose
+        source is not writable first. */
+    static bool comesBefore (const ContentItem& a, const ContentItem& b);
+    static void sortItems (juce::Array<ContentItem*>& array);
+
+    //==============================================================================================
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void alertClosed (Orvo::AlertWindow* alert, int result) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails&,
+                                                juce::StringArray& files, bool& canMoveFiles) override;
+
+private:
+    friend class Item;
+
+    int indexOf (const ItemKey& key) const;
+    int indexOfItem (const ContentItem* item) const;
+    bool isSelected (const ContentItem* item) const;
+    void tellItemPane (const ItemKey& current);
+    void selectionChangedByUser();
+    void rebuildCells();
+    void rebuildCellsFromPane();
+    void layoutCells();
+    void updateHighlights();
+    void refreshAllCells();
+    void renameFinished (const juce::String& newName);
+    void selectedItemsSetFlag (bool pinnedSet, bool member);
+
+    juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    BrowserPaneHost* browser = nullptr;
+    ItemInfo* itemInfo = nullptr;
+    juce::Viewport viewport;
+    std::unique_ptr<Containter> container;
+    juce::OwnedArray<Item> cells;
+    bool showSelectedOnly = false;
+    juce::Array<ContentItem*> items;
+    juce::Array<ContentItem*> selected;
+    ItemInfo::Selection* selection = nullptr;
+    ItemKey currentItem, rangeEnd, anchor;
+    int pendingIndex = -1;
+    std::unique_ptr<Orvo::AlertWindow> deletePrompt;
+    std::unique_ptr<Orvo::InputTextWindow> renamePrompt;
+    ItemKey renameTarget;
+    int rowsPerColumn = 0;
+    bool skipNextScroll = false;
+    bool stale = false;
+    juce::Point<int> dragImageOffset;
+    std::unique_ptr<juce::Component> menuTarget;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ResultsList)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResultsList)
+};
+
+/** Holds the cells and draws the column lines over them. */
+class ResultsList::Containter : public juce::Component
+{
+public:
+    explicit Containter (ResultsList& owner) : list (owner) {}
+    ~Containter() override;
+    void paintOverChildren (juce::Graphics&) override;
+
+private:
+    juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    ResultsList& list;
+};
+
+/** One name cell, with the pin and favourite icons when its source keeps favourites. */
+class ResultsList::Item : public juce::Component
+{
+public:
+    Item (ResultsList& owner, ContentItem* record);
+    ~Item() override;
+
+    /** Name and marks from the record (not while an import runs or the list is stale). */
+    void refresh();
+    /** Where the name ends and the icons begin. */
+    int getTextLimit() const;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The record; valid only while the list is not stale. */
+    ContentItem* item = nullptr;
+    ItemKey key;
+    juce::String text;
+    bool selected = false;
+    bool dragging = false;
+    bool handledAtMouseDown = false;
+    bool keepsFavourites = false;
+    bool pinnedFlag = false, favouriteFlag = false;
+    juce::DrawableButton pinButton { "pin", juce::DrawableButton::ImageOnButtonBackground };
+    juce::DrawableButton favouriteButton { "favourite", juce::DrawableButton::ImageOnButtonBackground };
+
+private:
+    bool acceptsInput() const;
+    void setIconImages();
+    void iconClicked (bool pin);
+    bool isUnderMouse() const;
+
+    ResultsList& list;
+    juce::SharedResourcePointer<GlobalGuiTheme> theme;
+};

@@ -1,0 +1,212 @@
+#include "browser/ResultsList.h"
+
+#include "content/ContentSource.h"
+#include "gui/GuiFonts.h"
+
+//==================================================================================================
+ResultsList::Containter::~Containter() = default;
+
+void ResultsList::Containter::paintOverChildren (juce::Graphics& g)
+{
+    g.setColour (theme->colours[28]);
+    for (int x = columnWidth; x < getWidth(); x += columnWidth)
+        g.fillRect (x, 0, 1, getHeight());
+}
+
+//==================================================================================================
+ResultsList::Item::Item (ResultsList& owner, ContentItem* record)
+    : item (record), key (ItemKey::of (record)), list (owner)
+{
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
+    keepsFavourites = key.source != nullptr && key.source->hasUserAttributeFiles();
+    if (record != nullptr)
+    {
+        text = record->name;
+        pinnedFlag = record->pinned;
+        favouriteFlag = record->favourite;
+    }
+
+    if (keepsFavourites)
+    {
+        for (auto* button : { &pinButton, &favouriteButton })
+        {
+            button->setClickingTogglesState (true);
+            button->setWantsKeyboardFocus (false);
+            button->setMouseClickGrabsKeyboardFocus (false);
+            for (int id : { (int) juce::DrawableButton::backgroundColourId, (int) juce::DrawableButton::backgroundOnColourId,
+                            0xf00a000, 0xf00a001 })
+                button->setColour (id, juce::Colour (0x00000000));
+            button->addMouseListener (this, false);
+            addChildComponent (*button);
+        }
+        setIconImages();
+        pinButton.onClick = [this] { iconClicked (true); };
+        favouriteButton.onClick = [this] { iconClicked (false); };
+    }
+    refresh();
+}
+
+ResultsList::Item::~Item()
+{
+    pinButton.removeMouseListener (this);
+    favouriteButton.removeMouseListener (this);
+}
+
+void ResultsList::Item::setIconImages()
+{
+    if (theme->pinIcon != nullptr && theme->pinIconTinted != nullptr)
+        pinButton.setImages (theme->pinIconTinted.get(), nullptr, nullptr, nullptr, theme->pinIcon.get());
+    if (theme->heartIcon != nullptr && theme->heartIconTinted != nullptr)
+        favouriteButton.setImages (theme->heartIconTinted.get(), nullptr, nullptr, nullptr, theme->heartIcon.get());
+}
+
+bool ResultsList::Item::acceptsInput() const
+{
+    return ! list.stale && item != nullptr && isEnabled();
+}
+
+bool ResultsList::Item::isUnderMouse() const
+{
+    return isMouseOver (true);
+}
+
+void ResultsList::Item::refresh()
+{
+    if (list.busy.load() == 1)
+        return;
+    if (! list.stale && item != nullptr)
+    {
+        text = item->name;
+        pinnedFlag = item->pinned;
+        favouriteFlag = item->favourite;
+    }
+    if (keepsFavourites)
+    {
+        const auto hovered = isEnabled() && isUnderMouse();
+        pinButton.setToggleState (pinnedFlag, juce::dontSendNotification);
+        favouriteButton.setToggleState (favouriteFlag, juce::dontSendNotification);
+        pinButton.setVisible (pinnedFlag || hovered);
+        favouriteButton.setVisible (favouriteFlag || hovered);
+    }
+    repaint();
+}
+
+int ResultsList::Item::getTextLimit() const
+{
+    if (keepsFavourites && (pinButton.isVisible() || isUnderMouse()))
+        return pinButton.getX();
+    if (keepsFavourites && favouriteButton.isVisible())
+        return favouriteButton.getX();
+    return getWidth();
+}
+
+void ResultsList::Item::iconClicked (bool pin)
+{
+    auto* source = key.source;
+    if (! keepsFavourites || source == nullptr || list.stale)
+    {
+        refresh();
+        return;
+    }
+    list.skipNextScroll = true;
+    auto& set = pin ? source->getPinned() : source->getFavourites();
+    const auto member = ! set.contains (key.name);
+    if (pin)
+        pinnedFlag = source->setPinned (key.name, member);
+    else
+        favouriteFlag = source->setFavourite (key.name, member);
+    source->getRefreshNotification().trigger();
+    refresh();
+}
+
+//==================================================================================================
+void ResultsList::Item::mouseEnter (const juce::MouseEvent&) { refresh(); }
+
+void ResultsList::Item::mouseExit (const juce::MouseEvent&)
+{
+    refresh();
+    if (auto* parent = getParentComponent())
+        list.repaint (list.getLocalArea (parent, getBounds().expanded (1)));
+}
+
+void ResultsList::Item::mouseDown (const juce::MouseEvent& e)
+{
+    dragging = false;
+    if (! acceptsInput())
+        return;
+    if (e.mods.isRightButtonDown() && list.isSelected (item))
+        return;
+
+    const auto x = e.getEventRelativeTo (this).getPosition().x;
+    if (x >= getTextLimit())
+        return;
+
+    if (e.mods.isShiftDown())
+        handledAtMouseDown = list.selectRange (item);
+    else if (e.mods.isCommandDown())
+        handledAtMouseDown = list.toggleItemSelection (item, false);
+    else if (! list.isSelected (item))
+        handledAtMouseDown = list.toggleItemSelection (item, true);
+}
+
+void ResultsList::Item::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! acceptsInput() || dragging || ! e.mods.isLeftButtonDown() || e.mods.isCommandDown() || e.mods.isShiftDown())
+        return;
+    if (e.getLengthOfMousePress() > 125 || e.getDistanceFromDragStart() > 20)
+        dragging = list.startDraggingSelection();
+}
+
+void ResultsList::Item::mouseUp (const juce::MouseEvent& e)
+{
+    if (std::exchange (dragging, false))
+        return;
+    if (! acceptsInput())
+    {
+        handledAtMouseDown = false;
+        return;
+    }
+    const auto right = e.mods.isRightButtonDown() || e.mods.isPopupMenu();
+    if (! (right && list.isSelected (item)))
+    {
+        const auto x = e.getEventRelativeTo (this).getPosition().x;
+        if (x < getTextLimit() && ! e.mods.isShiftDown() && ! e.mods.isCommandDown() && ! handledAtMouseDown)
+            list.toggleItemSelection (item, true);
+    }
+    if (right)
+        list.showItemMenu (*this);
+    handledAtMouseDown = false;
+}
+
+void ResultsList::Item::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (acceptsInput() && e.mods.isLeftButtonDown() && list.onDoubleClick)
+        list.onDoubleClick();
+}
+
+void ResultsList::Item::lookAndFeelChanged()
+{
+    if (keepsFavourites)
+        setIconImages();
+}
+
+void ResultsList::Item::paint (juce::Graphics& g)
+{
+    const auto hovered = isEnabled() && isUnderMouse();
+    if (! list.showSelectedOnly && (selected || hovered))
+        g.fillAll (theme->colours[selected ? 27 : 26]);
+
+    const auto colour = (hovered && selected) ? theme->colours[25] : theme->colours[24];
+    g.setColour (colour.withAlpha ((juce::uint8) (isEnabled() ? 255 : 128)));
+    g.setFont (GuiFonts::get().regularFont.withHeight ((float) getHeight() * 0.665f));
+    const auto limit = getTextLimit();
+    g.drawText (text, juce::jmin (5, limit), 0, juce::jmax (0, limit - 5), getHeight(), juce::Justification::centredLeft, false);
+}
+
+void ResultsList::Item::resized()
+{
+    const auto s = juce::jmax (0, getHeight() - 2);
+    favouriteButton.setBounds (getWidth() - s, 0, s, s);
+    pinButton.setBounds (getWidth() - 2 * s, 1, s, s);
+}

@@ -1,0 +1,606 @@
+#include "PaneFixture.h"
+
+#include "core/BasePlugin.h"
+
+using namespace BrowserTests;
+
+namespace
+{
+juce::StringArray numbered (int count)
+{
+    juce::StringArray names;
+    for (int i = 1; i <= count; ++i)
+        names.add ("Item " + juce::String (i));
+    return names;
+}
+} // namespace
+
+//==================================================================================================
+TEST_F (PaneFixture, NamesSortNaturallyIgnoringCaseAndEqualNamesPutTheReadOnlySourceFirst)
+{
+    auto& user = addMemorySource ("User", false, { "kick 10", "Kick 2", "snare", "Hat" });
+    auto& factory = addMemorySource ("Factory", true, { "Snare", "Kick 1" });
+    search();
+
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Hat", "Kick 1", "Kick 2", "kick 10", "Snare", "snare" }));
+    EXPECT_EQ (list.getItems()[4]->source, &factory);
+    EXPECT_EQ (list.getItems()[5]->source, &user);
+    EXPECT_EQ (list.getNumCells(), 6);
+}
+
+TEST_F (PaneFixture, CellsFillColumnsOfTheContainerHeightAndALowListHoldsOneRowPerColumn)
+{
+    addMemorySource ("User", false, numbered (12));
+    search();
+
+    struct Case
+    {
+        int containerHeight, rows, columns;
+    };
+    // The container is the list height less 4 and the horizontal scroll bar.
+    const auto margin = 4 + list.getViewport().getScrollBarThickness();
+    for (const auto& c : { Case { 100, 5, 3 }, Case { 40, 2, 6 }, Case { 20, 1, 12 }, Case { 19, 1, 12 }, Case { 1, 1, 12 } })
+    {
+        SCOPED_TRACE (c.containerHeight);
+        list.setSize (608, c.containerHeight + margin);
+        ASSERT_EQ (list.getContainer().getHeight(), c.containerHeight);
+        EXPECT_EQ (list.getRowsPerColumn(), c.rows);
+        EXPECT_EQ (list.getContainer().getWidth(), c.columns * 200);
+        auto* last = list.getCell (11);
+        EXPECT_EQ (last->getBounds(), juce::Rectangle<int> ((11 / c.rows) * 200, (11 % c.rows) * 20, 200, 20));
+    }
+
+    // Nothing is laid out at no height: the cells keep their last places.
+    list.setSize (608, 100 + margin);
+    const auto before = list.getCell (7)->getBounds();
+    list.setSize (608, margin);
+    EXPECT_EQ (list.getContainer().getHeight(), 0);
+    EXPECT_EQ (list.getCell (7)->getBounds(), before);
+    list.setSize (608, 0);
+    EXPECT_EQ (list.getCell (7)->getBounds(), before);
+}
+
+TEST_F (PaneFixture, CtrlClickingTheOnlySelectedItemKeepsItAndOneOfSeveralIsRemoved)
+{
+    addMemorySource ("User", false, { "A", "B", "C" });
+    search();
+    int changes = 0;
+    list.onSelectionChanged = [&] { ++changes; };
+
+    EXPECT_TRUE (list.toggleItemSelection (shown ("B"), true));
+    EXPECT_TRUE (list.toggleItemSelection (shown ("B"), false));
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "B" }));
+    EXPECT_EQ (currentName(), "B");
+
+    list.toggleItemSelection (shown ("A"), false);
+    list.toggleItemSelection (shown ("C"), false);
+    list.toggleItemSelection (shown ("C"), false);
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "B", "A" }));
+    EXPECT_EQ (currentName(), "A");
+    EXPECT_EQ (paneNames(), juce::StringArray ({ "B", "A" }));
+    EXPECT_EQ (info.selection.current.name, "A");
+    EXPECT_EQ (changes, 5);
+}
+
+TEST_F (PaneFixture, ASearchHidingSelectedItemsKeepsThemInThePaneAndALaterSearchSelectsThemAgain)
+{
+    addMemorySource ("User", false, { "Bass", "Kick", "Snare" });
+    search();
+    list.selectItems ({ shown ("Kick"), shown ("Snare") });
+    ASSERT_EQ (currentName(), "Snare");
+
+    auto* source = ownedSources[0];
+    list.setItems (source->search ({}, "k", false, false));
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Kick" }));
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "Kick" }));
+    EXPECT_EQ (paneNames(), juce::StringArray ({ "Kick", "Snare" }));
+    EXPECT_EQ (currentName(), "Snare") << "the current item is kept by name while the pane holds it";
+
+    search();
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "Kick", "Snare" }));
+    EXPECT_TRUE (list.getCell (1)->selected && list.getCell (2)->selected && ! list.getCell (0)->selected);
+}
+
+TEST_F (PaneFixture, KeysMoveAndExtendTheSelectionAcrossColumns)
+{
+    addMemorySource ("User", false, numbered (12)); // 4 rows: columns of 4, 4 and 4
+    list.setSize (608, 94);
+    search();
+    ASSERT_EQ (list.getRowsPerColumn(), 4);
+
+    struct Case
+    {
+        const char* name;
+        int startIndex;
+        juce::KeyPress key;
+        int currentIndex;
+        int selectedCount;
+        bool consumed;
+    };
+    const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+    const Case cases[] = {
+        { "Down moves one", 0, juce::KeyPress (juce::KeyPress::downKey), 1, 1, true },
+        { "Up at the top stays", 0, juce::KeyPress (juce::KeyPress::upKey), 0, 1, true },
+        { "Down at the end stays", 11, juce::KeyPress (juce::KeyPress::downKey), 11, 1, true },
+        { "Right moves a column", 1, juce::KeyPress (juce::KeyPress::rightKey), 5, 1, true },
+        { "Right in the last column lands on the last", 9, juce::KeyPress (juce::KeyPress::rightKey), 11, 1, true },
+        { "Shift+Right in the last column does nothing", 9, juce::KeyPress (juce::KeyPress::rightKey, shift, 0), 9, 1, true },
+        { "Left in the first column does nothing", 2, juce::KeyPress (juce::KeyPress::leftKey), 2, 1, true },
+        { "Left moves a column back", 6, juce::KeyPress (juce::KeyPress::leftKey), 2, 1, true },
+        { "Shift+Down extends", 3, juce::KeyPress (juce::KeyPress::downKey, shift, 0), 4, 2, true },
+        { "Shift+Right extends a column", 1, juce::KeyPress (juce::KeyPress::rightKey, shift, 0), 5, 5, true },
+        { "Ctrl+A selects all", 3, juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0), 3, 12, true },
+        { "Return alone is passed on", 3, juce::KeyPress (juce::KeyPress::returnKey), 3, 1, false },
+        { "Other keys are passed on", 3, juce::KeyPress ('x'), 3, 1, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        list.toggleItemSelection (list.getItems()[c.startIndex], true);
+        EXPECT_EQ (list.keyPressed (c.key), c.consumed);
+        EXPECT_EQ (currentName(), list.getItems()[c.currentIndex]->name);
+        EXPECT_EQ (list.getSelected().size(), c.selectedCount);
+    }
+}
+
+TEST_F (PaneFixture, CtrlReturnOnAReadOnlyItemIsConsumedWithoutPromptAndDeleteNeedsWritableItems)
+{
+    addMemorySource ("Factory", true, { "A" });
+    addMemorySource ("User", false, { "B" });
+    search();
+
+    list.toggleItemSelection (shown ("A"), true);
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_EQ (list.getRenamePrompt(), nullptr);
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (list.getDeletePrompt(), nullptr);
+
+    list.toggleItemSelection (shown ("B"), true);
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_NE (list.getRenamePrompt(), nullptr);
+    EXPECT_EQ (list.getRenamePrompt()->getText(), "B");
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    ASSERT_NE (list.getDeletePrompt(), nullptr);
+    EXPECT_EQ (list.getDeletePrompt()->getMessage().getText(), "Do you want to delete selected files?");
+}
+
+TEST_F (PaneFixture, TheItemMenuOffersItsEntriesByTheSelection)
+{
+    addMemorySource ("Factory", true, { "F" });
+    auto& user = addMemorySource ("User", false, { "U1", "U2" });
+    auto* plain = new MemorySource (plugin, "Plain", false, true, false);
+    plain->add ("P");
+    ownedSources.add (plain);
+    addSource (*plain);
+    search();
+    ASSERT_EQ (&user, shown ("U1")->source);
+
+    struct Entry
+    {
+        int id;
+        juce::String text;
+        bool enabled;
+    };
+    const auto entriesOf = [] (const juce::PopupMenu& menu) {
+        std::vector<Entry> entries;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSeparator)
+                entries.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isEnabled });
+        return entries;
+    };
+    struct Case
+    {
+        const char* name;
+        juce::StringArray selection;
+        const char* cell;
+        std::vector<Entry> expected;
+    };
+    const Case cases[] = {
+        { "one user item", { "U1" }, "U1",
+          { { 10, "Select All", true }, { 11, "Rename", true }, { 12, "Delete", true }, { 1, "Pin", true },
+            { 2, "Unpin", true }, { 5, "Set favorite", true }, { 6, "Clear favorite", true } } },
+        { "two user items", { "U1", "U2" }, "U1",
+          { { 10, "Select All", true }, { 11, "Rename", false }, { 12, "Delete items", true }, { 1, "Pin", true },
+            { 2, "Unpin", true }, { 5, "Set favorite", true }, { 6, "Clear favorite", true } } },
+        { "a factory item", { "F" }, "F",
+          { { 10, "Select All", true }, { 11, "Rename", false }, { 12, "Delete", false }, { 1, "Pin", true },
+            { 2, "Unpin", true }, { 5, "Set favorite", true }, { 6, "Clear favorite", true } } },
+        { "an item of a source without favourites", { "P", "U1" }, "U1",
+          { { 10, "Select All", true }, { 11, "Rename", false }, { 12, "Delete items", true }, { 1, "Pin", false },
+            { 2, "Unpin", false }, { 5, "Set favorite", false }, { 6, "Clear favorite", false } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Array<ContentItem*> chosen;
+        for (const auto& name : c.selection)
+            chosen.add (shown (name));
+        list.selectItems (chosen);
+        auto* cell = list.findCell ({ shown (c.cell)->source, c.cell });
+        ASSERT_NE (cell, nullptr);
+        const auto entries = entriesOf (list.createItemMenu (*cell));
+        ASSERT_EQ (entries.size(), c.expected.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            EXPECT_EQ (entries[i].id, c.expected[i].id);
+            EXPECT_EQ (entries[i].text, c.expected[i].text);
+            EXPECT_EQ (entries[i].enabled, c.expected[i].enabled) << entries[i].text;
+        }
+    }
+}
+
+TEST_F (PaneFixture, PinAndFavouriteFromTheMenuMarkEverySelectedItemThatKeepsThem)
+{
+    auto& user = addMemorySource ("User", false, { "U1", "U2", "U3" });
+    search();
+    list.selectItems ({ shown ("U1"), shown ("U3") });
+    const ResultsList::ItemKey key { &user, "U1" };
+
+    list.itemMenuChosen (key, 1);
+    list.itemMenuChosen (key, 5);
+    EXPECT_TRUE (user.findItem ("U1")->pinned && user.findItem ("U3")->pinned && ! user.findItem ("U2")->pinned);
+    EXPECT_TRUE (user.findItem ("U1")->favourite && user.findItem ("U3")->favourite);
+    EXPECT_EQ (user.getPinned().getNames(), juce::StringArray ({ "U1", "U3" }));
+    EXPECT_TRUE (list.findCell (key)->pinButton.getToggleState());
+    EXPECT_TRUE (list.findCell (key)->pinButton.isVisible());
+
+    list.itemMenuChosen (key, 2);
+    EXPECT_FALSE (user.findItem ("U1")->pinned);
+    EXPECT_FALSE (list.findCell (key)->pinButton.isVisible());
+}
+
+TEST_F (PaneFixture, AnIconClickTogglesTheItemsPinWithoutScrollingTheNextSearch)
+{
+    auto& user = addMemorySource ("User", false, numbered (30));
+    search();
+    auto* cell = list.findCell ({ &user, "Item 3" });
+    ASSERT_NE (cell, nullptr);
+    cell->pinButton.triggerClick();
+    pump();
+    EXPECT_TRUE (user.findItem ("Item 3")->pinned);
+    EXPECT_TRUE (user.getPinned().contains ("Item 3"));
+    search();
+
+    // The refresh the click posted rescans; the search it causes must not move the view.
+    list.toggleItemSelection (shown ("Item 30"), true);
+    list.getViewport().setViewPosition (200, 0);
+    list.findCell ({ &user, "Item 5" })->favouriteButton.triggerClick();
+    pump();
+    search();
+    EXPECT_EQ (list.getViewport().getViewPositionX(), 200);
+    EXPECT_TRUE (user.findItem ("Item 5")->favourite);
+}
+
+TEST_F (PaneFixture, DeletingTheFourthToSixthOfTenOnAThreadMakesTheFormerSeventhCurrentAfterTheSearch)
+{
+    auto& user = addMemorySource ("User", false, numbered (10));
+    search();
+    list.toggleItemSelection (list.getItems()[3], true);
+    list.selectRange (list.getItems()[5]);
+    ASSERT_EQ (selectedNames(), juce::StringArray ({ "Item 4", "Item 5", "Item 6" }));
+    // As the browser does: no search while the job's window is open, one when it has ended.
+    bool jobRunning = true;
+    int reports = 0;
+    sources.onSourcesChanged = [&] {
+        ++reports;
+        if (! jobRunning)
+            search();
+    };
+
+    struct Job : juce::Thread
+    {
+        explicit Job (ResultsList& l) : juce::Thread ("Progress Window Operation Thread"), list (l) {}
+        void run() override { list.deleteSelectedItems(); }
+        ResultsList& list;
+    } job (list);
+    job.startThread();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! job.isThreadRunning(); }, 20000));
+    EXPECT_EQ (user.deletions, 3);
+    EXPECT_EQ (user.getNumItems(), 7) << "each removal applied at once";
+    EXPECT_EQ (list.getNumCells(), 0) << "the cells are left to the search";
+    EXPECT_TRUE (paneNames().isEmpty());
+    EXPECT_FALSE (info.selection.hasCurrent());
+
+    EXPECT_GT (reports, 0);
+    jobRunning = false;
+    search();
+    EXPECT_EQ (currentName(), "Item 7");
+    EXPECT_TRUE (list.getSelected().isEmpty());
+    EXPECT_EQ (list.getPendingIndex(), -1);
+    EXPECT_EQ (list.getNumCells(), 7);
+}
+
+TEST_F (PaneFixture, TheDeleteJobEndsBetweenItemsWhenItsThreadIsAskedToExit)
+{
+    auto& user = addMemorySource ("User", false, numbered (5));
+    search();
+    list.selectAll();
+
+    struct Job : juce::Thread
+    {
+        explicit Job (ResultsList& l) : juce::Thread ("Progress Window Operation Thread"), list (l) {}
+        void run() override { list.deleteSelectedItems(); }
+        ResultsList& list;
+    } job (list);
+    // The message thread is held: the job gets its first lock only once the test lets go, and by
+    // then it has been asked to stop.
+    {
+        const juce::MessageManagerLock lock;
+        job.startThread();
+        job.signalThreadShouldExit();
+    }
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! job.isThreadRunning(); }, 20000));
+    EXPECT_EQ (user.deletions, 0);
+    EXPECT_EQ (user.getNumItems(), 5);
+}
+
+TEST_F (PaneFixture, SevenSelectedItemsDragFiveNamesAndARowForTheRest)
+{
+    addMemorySource ("User", false, numbered (9));
+    search();
+    struct Case
+    {
+        int selectedCount, rows;
+    };
+    for (const auto& c : { Case { 7, 6 }, Case { 5, 5 }, Case { 1, 1 } })
+    {
+        SCOPED_TRACE (c.selectedCount);
+        juce::Array<ContentItem*> chosen;
+        for (int i = 0; i < c.selectedCount; ++i)
+            chosen.add (list.getItems()[i]);
+        list.selectItems (chosen);
+        const auto image = list.createDragImage();
+        EXPECT_EQ (image.getHeight(), c.rows * 20);
+        EXPECT_GE (image.getWidth(), 200);
+        const auto corner = image.getPixelAt (1, 1);
+        EXPECT_EQ (corner.getAlpha(), 191);
+        // Text drawn in the last row: some dark pixels there.
+        int dark = 0;
+        for (int y = (c.rows - 1) * 20; y < c.rows * 20; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                dark += image.getPixelAt (x, y).getBrightness() < 0.3f ? 1 : 0;
+        EXPECT_GT (dark, 10);
+    }
+}
+
+TEST_F (PaneFixture, ACellStartsADragOnlyAfter125MillisecondsOrTwentyPixels)
+{
+    addMemorySource ("User", false, { "A", "B" });
+    search();
+    auto* cell = list.getCell (0);
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    cell->mouseDown (mouseEvent (*cell, { 10, 10 }, left));
+    ASSERT_EQ (selectedNames(), juce::StringArray ({ "A" }));
+
+    struct Case
+    {
+        const char* name;
+        int milliseconds;
+        juce::Point<int> at;
+        juce::ModifierKeys mods;
+        bool drags;
+    };
+    const Case cases[] = {
+        { "short and near", 100, { 20, 10 }, left, false },
+        { "held long", 126, { 11, 10 }, left, true },
+        { "moved far", 10, { 31, 10 }, left, true },
+        { "with Shift", 200, { 40, 10 }, left.withFlags (juce::ModifierKeys::shiftModifier), false },
+        { "with Ctrl", 200, { 40, 10 }, left.withFlags (juce::ModifierKeys::commandModifier), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        cell->dragging = false;
+        cell->mouseDrag (mouseEvent (*cell, c.at, c.mods, c.milliseconds, { 10, 10 }));
+        EXPECT_EQ (cell->dragging, c.drags);
+    }
+    cell->mouseUp (mouseEvent (*cell, { 31, 10 }, {}, 300, { 10, 10 }));
+    EXPECT_FALSE (cell->dragging);
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "A" })) << "the release that ends a drag changes nothing";
+}
+
+TEST_F (PaneFixture, DroppedFilesGoToTheBrowserAndDraggedOutFilesStayInsideTheTemporaryFolder)
+{
+    auto& user = addMemorySource ("User", false, { "Good", "Evil" });
+    user.add ("../../escaped");
+    user.refresh (true);
+    search();
+
+    const juce::StringArray dropped { "/tmp/a.txi", "/tmp/b.txi" };
+    host.acceptDrops = false;
+    EXPECT_FALSE (list.isInterestedInFileDrag (dropped));
+    host.acceptDrops = true;
+    EXPECT_TRUE (list.isInterestedInFileDrag (dropped));
+    list.filesDropped (dropped, 5, 5);
+    ASSERT_EQ (host.imported.size(), 1u);
+    EXPECT_EQ (host.imported[0], dropped);
+
+    list.selectAll();
+    juce::StringArray files;
+    bool canMove = true;
+    juce::DragAndDropTarget::SourceDetails details (juce::var (123), &list, {});
+    EXPECT_TRUE (list.shouldDropFilesWhenDraggedExternally (details, files, canMove));
+    EXPECT_FALSE (canMove);
+    const auto folder = plugin.getTemporaryFolder();
+    EXPECT_EQ (files.size(), 2) << files.joinIntoString (", ");
+    for (const auto& path : files)
+        EXPECT_TRUE (juce::File (path).isAChildOf (folder)) << path;
+
+    host.dropAsFiles = false;
+    files.clear();
+    EXPECT_FALSE (list.shouldDropFilesWhenDraggedExternally (details, files, canMove));
+    EXPECT_TRUE (files.isEmpty());
+}
+
+//==================================================================================================
+TEST_F (PaneFixture, ALetterCaseRenameMovesTheFileThePinAndTheFavourite)
+{
+    auto& folder = addFolderSource ({ "Kick", "Snare" });
+    search();
+    folder.setPinned ("Kick", true);
+    folder.setFavourite ("Kick", true);
+    list.toggleItemSelection (shown ("Kick"), true);
+    juce::String renamedFrom;
+    list.onItemRenamed = [&] (ContentItem* item, const juce::String& oldName) {
+        ASSERT_NE (item, nullptr);
+        EXPECT_EQ (item->name, "KICK");
+        renamedFrom = oldName;
+    };
+
+    list.showRenamePrompt (list.getCurrentKey());
+    ASSERT_NE (list.getRenamePrompt(), nullptr);
+    list.getRenamePrompt()->getTextField().setText ("KICK", true);
+    EXPECT_TRUE (list.getRenamePrompt()->isValid());
+    list.alertClosed (list.getRenamePrompt(), Orvo::AlertWindow::ok);
+
+    EXPECT_EQ (renamedFrom, "Kick");
+    const auto dir = root.folder.getChildFile ("User");
+    EXPECT_TRUE (dir.getChildFile ("KICK.txi").existsAsFile());
+    EXPECT_FALSE (dir.getChildFile ("Kick.txi").existsAsFile());
+    EXPECT_TRUE (folder.getPinned().contains ("KICK"));
+    EXPECT_FALSE (folder.getPinned().contains ("Kick"));
+    EXPECT_TRUE (folder.getFavourites().contains ("KICK"));
+    EXPECT_EQ (info.selection.current.name, "KICK");
+    EXPECT_EQ (info.nameLabel.getText(), "KICK");
+    EXPECT_EQ (list.getCell (0)->text, "KICK");
+}
+
+TEST_F (PaneFixture, RenamesToIllegalNamesAreRefusedAndNothingMoves)
+{
+    auto& folder = addFolderSource ({ "Kick" });
+    search();
+    list.toggleItemSelection (shown ("Kick"), true);
+    int renames = 0;
+    list.onItemRenamed = [&] (ContentItem*, const juce::String&) { ++renames; };
+    const auto dir = root.folder.getChildFile ("User");
+
+    for (const auto& name : { juce::String ("."), juce::String (".."), juce::String::repeatedString ("x", 300) })
+    {
+        SCOPED_TRACE (name.substring (0, 10));
+        list.showRenamePrompt (list.getCurrentKey());
+        ASSERT_NE (list.getRenamePrompt(), nullptr);
+        list.getRenamePrompt()->getTextField().setText (name, true);
+        list.alertClosed (list.getRenamePrompt(), Orvo::AlertWindow::ok);
+        EXPECT_EQ (renames, 0);
+        pump();
+        EXPECT_TRUE (dir.getChildFile ("Kick.txi").existsAsFile());
+        EXPECT_EQ (folder.getItemNames(), juce::StringArray ({ "Kick" }));
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+    }
+}
+
+//==================================================================================================
+// A source's report frees the records the list holds; until its next results the list uses none
+// of them. Run under AddressSanitizer these fail loudly on any use of a freed record.
+TEST_F (PaneFixture, AReloadLeavesTheListOnNamesUntilTheNextResults)
+{
+    auto& folder = addFolderSource ({ "Bass", "Kick", "Snare", "Tom" });
+    search();
+    list.toggleItemSelection (shown ("Kick"), true);
+    auto* hovered = list.findCell ({ &folder, "Snare" });
+    hovered->mouseEnter (mouseEvent (*hovered, { 5, 5 }, {}));
+    int changes = 0;
+    list.onSelectionChanged = [&] { ++changes; };
+
+    // "Reload" from the sources pane: a forced rescan replaces every record.
+    ASSERT_NE (sources.rows[0], nullptr);
+    sources.itemMenuChosen (&folder, 1);
+    ASSERT_TRUE (list.isStale());
+    EXPECT_EQ (list.getCurrentItem(), nullptr);
+    EXPECT_EQ (list.getCurrentKey().name, "Kick");
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0)));
+    list.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+    list.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    hovered->mouseExit (mouseEvent (*hovered, { 5, 5 }, {}));
+    auto* other = list.findCell ({ &folder, "Tom" });
+    other->mouseEnter (mouseEvent (*other, { 5, 5 }, {}));
+    other->mouseDown (mouseEvent (*other, { 5, 5 }, left));
+    other->mouseDrag (mouseEvent (*other, { 60, 5 }, left, 300, { 5, 5 }));
+    other->mouseUp (mouseEvent (*other, { 60, 5 }, {}, 300, { 5, 5 }));
+    other->mouseDoubleClick (mouseEvent (*other, { 5, 5 }, left));
+    other->pinButton.triggerClick();
+    list.itemMenuChosen ({ &folder, "Tom" }, 1);
+    list.itemMenuChosen ({ &folder, "Tom" }, 10);
+    juce::StringArray files;
+    bool canMove = false;
+    EXPECT_FALSE (list.shouldDropFilesWhenDraggedExternally ({ juce::var (123), &list, {} }, files, canMove));
+    render (list);
+    pump();
+
+    EXPECT_EQ (changes, 0) << "no input reached a freed record";
+    EXPECT_EQ (other->text, "Tom") << "cells keep their text";
+    EXPECT_EQ (list.getDeletePrompt(), nullptr);
+    EXPECT_EQ (list.getCurrentKey().name, "Kick");
+    // Showing the pane's items looks their records up afresh.
+    list.setShowSelectedOnly (true);
+    EXPECT_EQ (list.getNumCells(), 1);
+    list.setShowSelectedOnly (false);
+    render (list);
+
+    search();
+    EXPECT_FALSE (list.isStale());
+    EXPECT_EQ (currentName(), "Kick");
+    EXPECT_EQ (list.getCurrentItem(), folder.findItem ("Kick"));
+    EXPECT_EQ (selectedNames(), juce::StringArray ({ "Kick" }));
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (currentName(), "Snare");
+}
+
+TEST_F (PaneFixture, TheDeleteJobOnTheCurrentItemLeavesNoRecordBehind)
+{
+    auto& folder = addFolderSource ({ "Bass", "Kick", "Snare" });
+    search();
+    list.toggleItemSelection (shown ("Kick"), true);
+    list.setShowSelectedOnly (true);
+
+    struct Job : juce::Thread
+    {
+        explicit Job (ResultsList& l) : juce::Thread ("Progress Window Operation Thread"), list (l) {}
+        void run() override { list.deleteSelectedItems(); }
+        ResultsList& list;
+    } job (list);
+    job.startThread();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! job.isThreadRunning(); }, 20000));
+    EXPECT_FALSE (list.isShowingSelectedOnly());
+    auto names = folder.getItemNames();
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "Bass", "Snare" }));
+    EXPECT_FALSE (root.folder.getChildFile ("User/Kick.txi").exists());
+    EXPECT_EQ (list.getCurrentItem(), nullptr);
+    render (list);
+    EXPECT_TRUE (list.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+
+    search();
+    EXPECT_EQ (currentName(), "Snare") << "the item now at the deleted one's place";
+    EXPECT_TRUE (list.getSelected().isEmpty());
+}
+
+TEST_F (PaneFixture, ARenameAnsweredAfterItsSourceWasRescannedRenamesByName)
+{
+    auto& folder = addFolderSource ({ "Kick", "Snare" });
+    search();
+    list.toggleItemSelection (shown ("Kick"), true);
+    list.showRenamePrompt (list.getCurrentKey());
+    ASSERT_NE (list.getRenamePrompt(), nullptr);
+    ContentItem* renamed = nullptr;
+    list.onItemRenamed = [&] (ContentItem* item, const juce::String&) { renamed = item; };
+
+    folder.refresh (true);
+    ASSERT_TRUE (list.isStale());
+    list.getRenamePrompt()->getTextField().setText ("Kick 2", true);
+    list.alertClosed (list.getRenamePrompt(), Orvo::AlertWindow::ok);
+
+    EXPECT_TRUE (root.folder.getChildFile ("User/Kick 2.txi").existsAsFile());
+    ASSERT_NE (renamed, nullptr);
+    EXPECT_EQ (renamed, folder.findItem ("Kick 2"));
+    EXPECT_EQ (list.findCell ({ &folder, "Kick 2" })->text, "Kick 2");
+    EXPECT_EQ (info.selection.current.name, "Kick 2");
+    EXPECT_EQ (list.getCurrentKey().name, "Kick 2");
+
+    search();
+    EXPECT_EQ (currentName(), "Kick 2");
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Kick 2", "Snare" }));
+}
