@@ -188,3 +188,28 @@ TEST_F (PaneFixture, ThePaneShowsTheCurrentNameAndHowManyMore)
     EXPECT_FALSE (info.moreLabel.isVisible());
     EXPECT_EQ (info.separator.getY(), info.nameLabel.getBottom() + 5);
 }
+
+TEST_F (PaneFixture, AnEditConfirmedAfterItsSourceWasRescannedWritesByName)
+{
+    auto& folder = addFolderSource ({ "Kick", "Snare" });
+    search();
+    list.selectItems ({ shown ("Kick"), shown ("Snare") });
+    info.authorAtEditStart = info.authorEditor.getText();
+    info.authorEditor.setText ("Ann", true);
+
+    // A reload frees every record while the author is being edited.
+    folder.refresh (true);
+    ASSERT_TRUE (list.isStale());
+    info.applyAuthor();
+    for (const auto* name : { "Kick", "Snare" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (ContentTests::TextItemFormat::read (root.folder.getChildFile ("User").getChildFile (juce::String (name) + ".txi"))
+                       .getProperty ("author")
+                       .toString(),
+                   "Ann");
+        EXPECT_EQ (folder.findItem (name)->info.author, "Ann");
+    }
+    info.applyTags ({ "Loud" }, {});
+    EXPECT_EQ (folder.findItem ("Snare")->info.tags, juce::StringArray ({ "Loud" }));
+}
