@@ -77,6 +77,10 @@ bool PackageSigner::buildInnerArchive (const juce::File& folder, juce::MemoryBlo
 
     juce::ZipFile::Builder builder;
     auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, "*");
+    // Hidden files are left behind (editor and system leftovers), except the package's filter
+    // design, whose entry name begins with a dot.
+    if (const auto design = folder.getChildFile (".filter"); design.existsAsFile())
+        files.add (design);
     files.sort();    // a stable order whatever the file system's
     for (const auto& file : files)
         builder.addFile (file, 9, file.getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
