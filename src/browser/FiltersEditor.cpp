@@ -1,0 +1,169 @@
+#include "browser/FiltersEditor.h"
+
+#include "core/BasePlugin.h"
+
+namespace
+{
+const juce::Identifier stateType ("FiltersEditor");
+const juce::Identifier activeProperty ("active");
+} // namespace
+
+FiltersEditor::FiltersEditor (const juce::File& userDesignFile)
+    : designFile (userDesignFile)
+{
+    selection.name = "State";
+    loadDesignFile();
+
+    filterComp.onTagStatesChanged = [this] { tagStatesChanged(); };
+    filterComp.onOperatorChanged = [this] { tagStatesChanged(); };
+    filterComp.groupsEditable = true;
+    filterComp.updateRows();
+    filterComp.setTagStates (true, false, {}, {}, {});
+    filterComp.showOperators = true;
+    filterComp.updateRows();
+    filterComp.menusEnabled = true;
+    addAndMakeVisible (filterComp);
+}
+
+FiltersEditor::~FiltersEditor() = default;
+
+void FiltersEditor::setFactoryDesign (const FilterDesign& design)
+{
+    if (design.equals (factoryDesign))
+        return;
+    factoryDesign = design;
+    filterComp.readOnlyDesign = design;
+    loadDesignFile();
+}
+
+void FiltersEditor::loadDesignFile()
+{
+    // A missing or unreadable file reads as an empty text (loadFileAsString also decodes UTF-16
+    // with its byte-order mark).
+    userDesign = readFilterDesignText (designFile.existsAsFile() ? designFile.loadFileAsString() : juce::String());
+    userDesign.removeGroupsNamed (factoryDesign.getGroupNames());
+    userDesign.removeTags (factoryDesign.getAllTags());
+
+    auto combined = factoryDesign;
+    combined.merge (userDesign);
+    if (! taxonomy.equals (combined))
+    {
+        taxonomy = combined;
+        setSelection (selection.restrictedTo (taxonomy));
+        updateTagStates();
+        updateShownDesign();
+    }
+
+    if (onDesignLoaded != nullptr)
+        onDesignLoaded();
+    updateShownDesign();
+}
+
+bool FiltersEditor::saveDesignFile()
+{
+    auto user = taxonomy;
+    user.removeTags (factoryDesign.getAllTags());
+    user.removeGroupsNamed (factoryDesign.getGroupNames());
+    user.removeGroupsNamed (juce::StringArray (juce::String()));
+    const auto xml = writeFilterDesign (user).createXml();
+    return xml != nullptr && BasePlugin::writeXmlFile (*xml, designFile);
+}
+
+void FiltersEditor::setTaxonomy (const FilterDesign& design)
+{
+    if (taxonomy.equals (design))
+        return;
+    taxonomy = design;
+    setSelection (selection.restrictedTo (taxonomy));
+    updateShownDesign();
+    updateTagStates();
+}
+
+void FiltersEditor::setSelection (FilterDesign design)
+{
+    design.restrictTo (taxonomy);
+    if (design.equals (selection))
+        return;
+    const auto name = selection.name;
+    selection = design;
+    selection.name = name;
+    if (onSelectionChanged != nullptr)
+        onSelectionChanged();
+}
+
+void FiltersEditor::updateShownDesign()
+{
+    auto shown = taxonomy;
+    for (auto& group : shown.groups)
+        if (const auto* selected = selection.findGroup (group.name))
+            group.tagsOperator = selected->tagsOperator;
+
+    if (! filterComp.design.equals (shown))
+    {
+        filterComp.design = shown;
+        filterComp.rebuildRows();
+    }
+}
+
+void FiltersEditor::updateTagStates()
+{
+    filterComp.setTagStates (true, false, selection.getAllTags(), {}, {});
+}
+
+void FiltersEditor::tagStatesChanged()
+{
+    auto clicked = filterComp.design;
+    clicked.keepOnlyTags (filterComp.onTags, false);
+    clicked.name = selection.name;
+    setSelection (clicked);
+}
+
+void FiltersEditor::setActive (bool shouldBeActive)
+{
+    if (active == shouldBeActive)
+        return;
+    active = shouldBeActive;
+    filterComp.setEnabled (active);
+    if (onSelectionChanged != nullptr)
+        onSelectionChanged();
+}
+
+void FiltersEditor::setWidth (int newWidth)
+{
+    width = newWidth;
+    filterComp.width = newWidth;
+    filterComp.layoutRows();
+    setBounds (getX(), getY(), width, filterComp.getBottom());
+}
+
+void FiltersEditor::childBoundsChanged (juce::Component* child)
+{
+    if (child == &filterComp)
+        setBounds (getX(), getY(), width, filterComp.getBottom());
+}
+
+juce::ValueTree FiltersEditor::getState() const
+{
+    juce::ValueTree state (stateType);
+    state.setProperty (activeProperty, active, nullptr);
+    state.appendChild (writeFilterDesign (selection), nullptr);
+    return state;
+}
+
+void FiltersEditor::setState (const juce::ValueTree& state)
+{
+    if (! state.hasType (stateType))
+        return;
+
+    for (const auto& child : state)
+        if (child.hasType ("Filter") && child.getProperty ("name").toString() == selection.name)
+        {
+            setSelection (readFilterDesign (child));
+            updateShownDesign();
+            updateTagStates();
+            break;
+        }
+
+    const auto activeValue = state.getProperty (activeProperty);
+    setActive (activeValue.isVoid() ? true : (bool) activeValue);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "browser/FilterComp.h"
+#include "browser/FilterDesign.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** The filter block of the browser's left pane: the tag taxonomy shown in a FilterComp, whose
+    clicked tags make the selection that the search filters with. It keeps four designs: the
+    factory design (from the factory package), the user design (the file "User.filter"), the
+    taxonomy (both combined, what is shown) and the selection ("State"). The browser state
+    stores the selection and the on/off switch. Message thread. */
+class FiltersEditor : public juce::Component
+{
+public:
+    explicit FiltersEditor (const juce::File& userDesignFile);
+    ~FiltersEditor() override;
+
+    std::function<void()> onDesignLoaded;
+    /** When the selection changes and when the filter is switched on or off. */
+    std::function<void()> onSelectionChanged;
+
+    FilterComp filterComp;
+    FilterDesign factoryDesign;
+    FilterDesign userDesign;
+    FilterDesign taxonomy;
+    FilterDesign selection;
+    juce::File designFile;
+    int width = 0;
+    bool active = true;
+
+    void setFactoryDesign (const FilterDesign& design);
+    /** Combines the factory design with the user file: factory groups first, then the user
+        groups that neither repeat a factory name nor hold factory tags. */
+    void loadDesignFile();
+    /** Writes the user part of the taxonomy (no factory groups or tags, no unnamed group). A
+        failed write keeps the previous file. */
+    bool saveDesignFile();
+    /** The taxonomy the browser builds after a refresh or an edit in the filter block. */
+    void setTaxonomy (const FilterDesign& design);
+
+    /** Restricted to the taxonomy; notifies when it differs from the selection. */
+    void setSelection (FilterDesign design);
+    void updateShownDesign();
+    void updateTagStates();
+    void setActive (bool shouldBeActive);
+    void setWidth (int newWidth);
+
+    juce::ValueTree getState() const;
+    void setState (const juce::ValueTree& state);
+
+    void childBoundsChanged (juce::Component*) override;
+
+private:
+    void tagStatesChanged();
+};
