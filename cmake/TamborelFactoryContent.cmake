@@ -30,10 +30,13 @@ foreach(package IN LISTS TAMBOREL_FACTORY_PACKAGES)
     list(APPEND factory_package_targets tamborel_package_${id})
 endforeach()
 
-# The engine tests play every factory item from the build's packages.
-if(TARGET tamborel_tests_engine)
-    add_dependencies(tamborel_tests_engine ${factory_package_targets})
-endif()
+# The engine tests play every factory item from the build's packages; the browser tests read their
+# tag groups.
+foreach(consumer tamborel_tests_engine tamborel_tests_browser)
+    if(TARGET ${consumer})
+        add_dependencies(${consumer} ${factory_package_targets})
+    endif()
+endforeach()
 
 # On request: rewrite the embedded factory state from the sources ("cmake --build build --target
 # tamborel_factory_state"); a test fails while the committed file and the sources disagree.
