@@ -1,6 +1,8 @@
 #include "browser/ItemInfo.h"
 
+#include "browser/BrowserIcons.h"
 #include "content/ContentSource.h"
+#include "gui/ScaledGUI.h"
 #include "gui/TextUtilities.h"
 
 namespace
@@ -11,7 +13,7 @@ bool sameItem (const ContentItem& a, const ContentItem& b)
 }
 } // namespace
 
-ItemInfo::ItemInfo (BrowserPaneHost* browserToUse) : browser (browserToUse)
+ItemInfo::ItemInfo (BrowserPaneHost* browserToUse) : deleteButton (BrowserIcons::trash()), browser (browserToUse)
 {
     selection.onChanged = [this] {
         update();
@@ -31,15 +33,76 @@ ItemInfo::ItemInfo (BrowserPaneHost* browserToUse) : browser (browserToUse)
     descriptionEditor.setReturnKeyStartsNewLine (true);
     descriptionEditor.onTextChange = [this] { limitLength (descriptionEditor, maxDescriptionLength); };
 
+    // Return is OK, Escape and a lost focus cancel.
+    authorEditor.onReturnKey = [this] { authorHeader.okButton.triggerClick(); };
+    authorEditor.onEscapeKey = [this] { authorHeader.cancelButton.triggerClick(); };
+    authorEditor.onFocusLost = [this] {
+        if (editMode == 2)
+            authorHeader.cancelButton.triggerClick();
+    };
+    descriptionEditor.onEscapeKey = [this] { descriptionHeader.cancelButton.triggerClick(); };
+    descriptionEditor.onFocusLost = [this] {
+        if (editMode == 3)
+            descriptionHeader.cancelButton.triggerClick();
+    };
+
+    const auto sectionOf = [this] (Header& header, juce::Component& section) {
+        header.onExpandedChanged = [this, &section] (bool expanded) {
+            section.setVisible (expanded);
+            layoutContent();
+        };
+    };
+    sectionOf (tagsHeader, tagEditor);
+    sectionOf (authorHeader, authorEditor);
+    sectionOf (descriptionHeader, descriptionEditor);
+
+    tagsHeader.onEdit = [this] { startEditing (tagsHeader, 1); };
+    tagsHeader.onCancel = [this] { cancelEditing (true); };
+    tagsHeader.onOk = [this] { applyTags(); };
+    tagsHeader.onTitleClicked = [this] {
+        if (! tagsHeader.isEditing())
+            return;
+        menuTarget = std::make_unique<ScaledGUI::PopupMenuTargetComponent> (&tagsHeader);
+        juce::Component* target = menuTarget->getParentComponent() != nullptr ? menuTarget.get() : static_cast<juce::Component*> (&tagsHeader);
+        juce::WeakReference<ItemInfo> self (this);
+        auto menu = createTagsTitleMenu();
+        menu.setLookAndFeel (&getLookAndFeel());
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target).withMousePosition(), [self] (int result) {
+            if (auto* pane = self.get())
+            {
+                pane->menuTarget.reset();
+                pane->tagsTitleMenuChosen (result);
+            }
+        });
+    };
+    authorHeader.onEdit = [this] {
+        startEditing (authorHeader, 2);
+        authorAtEditStart = authorEditor.getText();
+    };
+    authorHeader.onCancel = [this] { cancelEditing (false); };
+    authorHeader.onOk = [this] { applyAuthor(); };
+    descriptionHeader.onEdit = [this] {
+        startEditing (descriptionHeader, 3);
+        descriptionAtEditStart = descriptionEditor.getText();
+    };
+    descriptionHeader.onCancel = [this] { cancelEditing (false); };
+    descriptionHeader.onOk = [this] { applyDescription(); };
+
     viewport.setWantsKeyboardFocus (false);
     viewport.setScrollBarsShown (true, false);
     viewport.setViewedComponent (&content, false);
+    content.addChildComponent (extraHeader);
+    content.addAndMakeVisible (tagsHeader);
+    content.addAndMakeVisible (tagEditor);
+    content.addAndMakeVisible (authorHeader);
     content.addAndMakeVisible (authorEditor);
+    content.addAndMakeVisible (descriptionHeader);
     content.addAndMakeVisible (descriptionEditor);
 
     addAndMakeVisible (nameLabel);
     addChildComponent (moreLabel);
     addAndMakeVisible (separator);
+    addChildComponent (deleteButton);
     addAndMakeVisible (viewport);
 
     lookAndFeelChanged();
@@ -66,13 +129,16 @@ void ItemInfo::setSelection (const ContentItem* current, const juce::Array<Conte
 
 void ItemInfo::setTaxonomy (const FilterDesign& design)
 {
+    if (taxonomy.equals (design))
+        return;
     taxonomy = design;
-    computeTagStates();
+    updateTagsDesign();
 }
 
 void ItemInfo::setFactoryDesign (const FilterDesign& design)
 {
     factoryDesign = design;
+    tagEditor.readOnlyDesign = design;
     update();
 }
 
@@ -110,6 +176,26 @@ void ItemInfo::computeTagStates()
         for (const auto& group : factoryDesign.groups)
             for (const auto& tag : group.tags)
                 lockedTags.addIfNotAlreadyThere (tag, false);
+
+    updateTagsDesign();
+    tagEditor.setTagStates (editMode == 1, editMode == 1, onTags, mixedTags, lockedTags);
+}
+
+void ItemInfo::updateTagsDesign()
+{
+    auto shown = taxonomy;
+    if (editMode != 1)
+    {
+        juce::StringArray carried (onTags);
+        carried.addArray (mixedTags);
+        shown.keepOnlyTags (carried, true);
+    }
+    if (! shown.equals (tagEditor.design))
+    {
+        tagEditor.design = shown;
+        tagEditor.rebuildRows();
+    }
+    layoutContent();
 }
 
 void ItemInfo::update()
@@ -120,13 +206,19 @@ void ItemInfo::update()
     if (browser != nullptr && selection.hasCurrent())
         extraComponent = browser->createExtraInfoComponent (selection.current);
     if (extraComponent != nullptr)
-        content.addAndMakeVisible (*extraComponent);
+    {
+        content.addChildComponent (*extraComponent);
+        extraComponent->setVisible (extraHeader.arrow.getToggleState());
+        extraHeader.onExpandedChanged = [this] (bool expanded) {
+            if (extraComponent != nullptr)
+                extraComponent->setVisible (expanded);
+            layoutContent();
+        };
+        extraHeader.title.setText (extraComponent->getName(), juce::dontSendNotification);
+    }
 
+    updateVisibility();
     const auto hasCurrent = selection.hasCurrent();
-    nameLabel.setVisible (hasCurrent);
-    separator.setVisible (hasCurrent);
-    viewport.setVisible (hasCurrent);
-    moreLabel.setVisible (selection.items.size() > 1);
 
     if (hasCurrent)
     {
@@ -144,6 +236,20 @@ void ItemInfo::update()
     resized();
 }
 
+void ItemInfo::updateVisibility()
+{
+    const auto hasCurrent = selection.hasCurrent();
+    extraHeader.setVisible (extraComponent != nullptr);
+    nameLabel.setVisible (hasCurrent);
+    separator.setVisible (hasCurrent);
+    viewport.setVisible (hasCurrent);
+    moreLabel.setVisible (selection.items.size() > 1);
+    tagsHeader.editButton.setVisible (allTaggable && ! tagsHeader.isEditing());
+    authorHeader.editButton.setVisible (! anyReadOnly && ! authorHeader.isEditing());
+    descriptionHeader.editButton.setVisible (! anyReadOnly && ! descriptionHeader.isEditing());
+    deleteButton.setVisible (hasCurrent && ! anyReadOnly && editMode == 0);
+}
+
 //==================================================================================================
 void ItemInfo::setEditMode (int mode)
 {
@@ -157,8 +263,17 @@ void ItemInfo::setEditMode (int mode)
 
 void ItemInfo::applyEditMode()
 {
+    tagsHeader.setEnabled (editMode == 0 || editMode == 1);
+    authorHeader.setEnabled (editMode == 0 || editMode == 2);
+    descriptionHeader.setEnabled (editMode == 0 || editMode == 3);
+    extraHeader.setEnabled (editMode == 0);
     authorEditor.setEnabled (editMode == 0 || editMode == 2);
     descriptionEditor.setEnabled (editMode == 0 || editMode == 3);
+    if (tagEditor.groupsEditable != (editMode == 1))
+    {
+        tagEditor.groupsEditable = editMode == 1;
+        tagEditor.updateRows();
+    }
     for (auto [editor, mode] : { std::pair<TextEditorEx*, int> { &authorEditor, 2 }, { &descriptionEditor, 3 } })
     {
         const auto editing = editMode == mode;
@@ -167,7 +282,66 @@ void ItemInfo::applyEditMode()
         editor->setWantsKeyboardFocus (editing);
         editor->findFrameColour();
     }
+    updateTagsDesign();
+    tagEditor.setTagStates (editMode == 1, editMode == 1, onTags, mixedTags, lockedTags);
+    deleteButton.setVisible (selection.hasCurrent() && ! anyReadOnly && editMode == 0);
     resized();
+    scrollToEditedSection();
+}
+
+void ItemInfo::scrollToEditedSection()
+{
+    Header* header = editMode == 1 ? &tagsHeader : editMode == 2 ? &authorHeader : editMode == 3 ? &descriptionHeader : nullptr;
+    juce::Component* editor = editMode == 1 ? static_cast<juce::Component*> (&tagEditor)
+                              : editMode == 2 ? static_cast<juce::Component*> (&authorEditor)
+                                              : static_cast<juce::Component*> (&descriptionEditor);
+    if (header == nullptr)
+        return;
+    auto section = header->getBounds();
+    if (editor->isVisible() && ! editor->getBounds().isEmpty())
+        section = section.getUnion (editor->getBounds());
+    const auto visible = viewport.getViewArea();
+    if (section.getHeight() > visible.getHeight() || section.getY() < visible.getY())
+        viewport.setViewPosition (visible.getX(), section.getY());
+    else if (section.getBottom() > visible.getBottom())
+        viewport.setViewPosition (visible.getX(), section.getBottom() - visible.getHeight());
+}
+
+void ItemInfo::startEditing (Header& header, int mode)
+{
+    // The section shows while it is edited.
+    if (! header.arrow.getToggleState())
+        header.arrow.setToggleState (true, juce::sendNotificationSync);
+    if (header.onExpandedChanged)
+        header.onExpandedChanged (true);
+    setEditMode (mode);
+}
+
+void ItemInfo::cancelEditing (bool tags)
+{
+    if (tags)
+        computeTagStates();
+    else
+        update();
+    setEditMode (0);
+}
+
+juce::PopupMenu ItemInfo::createTagsTitleMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Add group");
+    return menu;
+}
+
+void ItemInfo::tagsTitleMenuChosen (int result)
+{
+    if (result == 1)
+        tagEditor.promptNewGroup();
+}
+
+void ItemInfo::applyTags()
+{
+    applyTags (tagEditor.collectTagsWithState (TagState::On), tagEditor.collectTagsWithState (TagState::Mixed));
 }
 
 void ItemInfo::applyAuthor() { applyText (true); }
@@ -257,10 +431,17 @@ void ItemInfo::resized()
     const auto w = getWidth();
     nameLabel.setTopLeftPosition (0, 1);
     getLabelTextHeight (nameLabel, juce::jmax (1, w - 22));
+    deleteButton.setBounds (w - 22, 0, 22, 22);
     moreLabel.setBounds (0, nameLabel.getBottom(), w, 15);
     separator.setBounds (0, (moreLabel.isVisible() ? moreLabel.getBottom() : nameLabel.getBottom()) + 5, w, 11);
     const auto top = separator.getBottom() + 5;
     viewport.setBounds (0, top, w, juce::jmax (0, getHeight() - top));
+    const auto editorWidth = juce::jmax (0, viewport.getWidth() - viewport.getScrollBarThickness());
+    if (tagEditor.width != editorWidth)
+    {
+        tagEditor.width = editorWidth;
+        tagEditor.layoutRows();
+    }
     layoutContent();
 }
 
@@ -274,10 +455,19 @@ void ItemInfo::layoutContent()
         grid.templateRows.add (juce::Grid::TrackInfo (juce::Grid::Px (height)));
         grid.items.add (juce::GridItem (component));
     };
-    if (extraComponent != nullptr && extraComponent->isVisible())
-        addRow (*extraComponent, extraComponent->getHeight());
+    if (extraComponent != nullptr)
+    {
+        addRow (extraHeader, 20);
+        if (extraComponent->isVisible())
+            addRow (*extraComponent, extraComponent->getHeight());
+    }
+    addRow (tagsHeader, 20);
+    if (tagEditor.isVisible())
+        addRow (tagEditor, tagEditor.getHeight());
+    addRow (authorHeader, 20);
     if (authorEditor.isVisible())
         addRow (authorEditor, 20);
+    addRow (descriptionHeader, 20);
     if (descriptionEditor.isVisible())
         addRow (descriptionEditor, 100);
 

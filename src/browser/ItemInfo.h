@@ -1,7 +1,10 @@
 #pragma once
 
 #include "browser/BrowserPaneHost.h"
+#include "browser/FilterComp.h"
 #include "browser/FilterDesign.h"
+#include "browser/IconButton.h"
+#include "browser/PaneBlockHeader.h"
 #include "content/ContentItem.h"
 #include "gui/GlobalGuiTheme.h"
 #include "gui/HorizontalLine.h"
@@ -32,6 +35,47 @@ public:
         bool hasCurrent() const noexcept { return current.source != nullptr; }
     };
 
+    /** A section header: its title, the expand arrow and, for editable sections, an edit button
+        that gives way to Cancel and OK while the section is edited. */
+    class Header : public PaneBlockHeader
+    {
+    public:
+        /** OK: an icon button tinted with the scheme's button-background role. */
+        class ButtonOK : public IconButton
+        {
+        public:
+            ButtonOK();
+            ~ButtonOK() override;
+            void lookAndFeelChanged() override;
+
+        private:
+            void tint();
+            juce::SharedResourcePointer<GlobalGuiTheme> scheme;
+            juce::Colour tinted { 0xff000000 };
+        };
+
+        Header (const juce::String& titleText, bool withEditButton);
+        ~Header() override;
+
+        std::function<void()> onEdit, onCancel, onOk;
+        ButtonOK okButton;
+        IconButton cancelButton;
+        IconButton editButton;
+
+        virtual void setEditing (bool editing);
+        bool hasEditButton() const noexcept { return withEdit; }
+        bool isEditing() const noexcept { return editing; }
+
+        void lookAndFeelChanged() override;
+        void resized() override;
+
+    private:
+        void finish (bool accepted);
+
+        const bool withEdit;
+        bool editing = false;
+    };
+
     explicit ItemInfo (BrowserPaneHost* browser);
     ~ItemInfo() override;
 
@@ -54,6 +98,14 @@ public:
     /** Writes the tags: on tags to every item, off tags off every item, mixed and locked tags
         as they were on each item. */
     void applyTags (const juce::StringArray& onTagsChosen, const juce::StringArray& mixedTagsChosen);
+    /** The tags section's OK: the tag editor's On and Mixed tags written. */
+    void applyTags();
+    /** The tag editor's design for the edit mode (the whole taxonomy while tags are edited). */
+    void updateTagsDesign();
+    void applyEditMode();
+    /** The tags header's title menu, as it opens while the tags are edited. */
+    juce::PopupMenu createTagsTitleMenu() const;
+    void tagsTitleMenuChosen (int result);
 
     Selection selection;
     juce::Array<juce::StringArray> selectedTags;
@@ -67,10 +119,16 @@ public:
     MultiLineText nameLabel;
     juce::Label moreLabel;
     HorizontalLine separator;
+    IconButton deleteButton;
+    FilterComp tagEditor;
     TextEditorEx authorEditor;
     juce::String authorAtEditStart;
     TextEditorEx descriptionEditor;
     juce::String descriptionAtEditStart;
+    Header extraHeader { "Extra", false };
+    Header tagsHeader { "Tags", true };
+    Header authorHeader { "Author", true };
+    Header descriptionHeader { "Description", true };
     juce::Viewport viewport;
     juce::Component content;
     std::unique_ptr<juce::Component> extraComponent;
@@ -84,14 +142,19 @@ public:
 private:
     /** Changes the edit mode and tells the browser. */
     void setEditMode (int mode);
-    void applyEditMode();
     void layoutContent();
+    void startEditing (Header& header, int mode);
+    void cancelEditing (bool tags);
+    void scrollToEditedSection();
+    void updateVisibility();
     /** Writes one text field of every selected item; the copies take what was written. */
     void applyText (bool author);
     static void limitLength (juce::TextEditor& editor, int maxLength);
 
     BrowserPaneHost* browser = nullptr;
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    std::unique_ptr<juce::Component> menuTarget;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ItemInfo)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemInfo)
 };

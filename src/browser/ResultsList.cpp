@@ -36,11 +36,16 @@ ResultsList::ResultsList (BrowserPaneHost* browserToUse, ItemInfo* itemInfoToUse
     setWantsKeyboardFocus (true);
 
     if (itemInfo != nullptr)
+    {
         selection = &itemInfo->selection;
+        itemInfo->deleteButton.onClick = [this] { deleteButtonClicked(); };
+    }
 }
 
 ResultsList::~ResultsList()
 {
+    if (itemInfo != nullptr)
+        itemInfo->deleteButton.onClick = nullptr;
     deletePrompt.reset();
     renamePrompt.reset();
     menuTarget.reset();

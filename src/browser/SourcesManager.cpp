@@ -1,5 +1,6 @@
 #include "browser/SourcesManager.h"
 
+#include "browser/BrowserIcons.h"
 #include "content/ContentSource.h"
 #include "content/StringLists.h"
 #include "core/BasePlugin.h"
@@ -29,6 +30,9 @@ SourcesManager::Item::Item (SourcesManager& owner, ContentSource* sourceToShow)
     for (int id : { (int) juce::TextButton::buttonColourId, (int) juce::TextButton::buttonOnColourId, 0xf00a000, 0xf00a001 })
         setColour (id, juce::Colour (0x00000000));
     setToggleState (source != nullptr && source->isActive(), juce::dontSendNotification);
+    if (source != nullptr)
+        if (const auto icon = source->isReadOnly() ? BrowserIcons::factory() : BrowserIcons::person())
+            setIcon (*icon);
     refreshColours();
 }
 

@@ -1,5 +1,7 @@
 #include "PaneFixture.h"
 
+#include "browser/BrowserIcons.h"
+
 using namespace BrowserTests;
 
 namespace
@@ -276,4 +278,21 @@ TEST_F (PaneFixture, ASourceOutlivingItsPaneNoLongerReportsToIt)
     pump();
     EXPECT_EQ (source->getNumItems(), 1);
     EXPECT_FALSE ((bool) source->onItemsChanged);
+}
+
+TEST_F (PaneFixture, RowsShowAPersonForWritableAndAFactoryForReadOnlySources)
+{
+    addMemorySource ("Factory", true, { "F" });
+    addMemorySource ("User", false, { "U" });
+    for (auto* row : sources.rows)
+    {
+        SCOPED_TRACE (row->getButtonText());
+        auto* icon = row->getCurrentIcon();
+        ASSERT_NE (icon, nullptr);
+        const auto expected = row->source->isReadOnly() ? BrowserIcons::factory() : BrowserIcons::person();
+        const auto other = row->source->isReadOnly() ? BrowserIcons::person() : BrowserIcons::factory();
+        EXPECT_EQ (icon->getDrawableBounds(), expected->getDrawableBounds());
+        EXPECT_NE (icon->getDrawableBounds(), other->getDrawableBounds());
+        EXPECT_FLOAT_EQ (row->iconScale, 0.55f);
+    }
 }
