@@ -2,12 +2,14 @@
 
 #include "skin/Skin.h"
 
+#include "skin/EnumDisplay.h"
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgKnob.h"
 #include "skin/ImgSlider.h"
 #include "skin/ImgSwitch.h"
 #include "skin/Include.h"
+#include "skin/NumericDisplay.h"
 #include "skin/Panel.h"
 #include "skin/PresetNameDisplay.h"
 #include "skin/StandardWidgets.h"
@@ -27,7 +29,7 @@ juce::Component* make (const juce::ValueTree& element, Skin& skin)
     builds nothing, as an unknown tag does. */
 const std::pair<const char*, Builder> skinWidgets[] = {
     { "Panel", make<Panel> },
-    { "EnumDisplay", nullptr },
+    { "EnumDisplay", make<EnumDisplay> },
     { "ImgAnim", make<ImgAnim> },
     { "ImgButton", make<ImgButton> },
     { "ImgKeyboard", nullptr },
@@ -36,7 +38,7 @@ const std::pair<const char*, Builder> skinWidgets[] = {
     { "ImgPictureDisplay", nullptr },
     { "ImgSwitch", make<ImgSwitch> },
     { "ImgSlider", make<ImgSlider> },
-    { "NumericDisplay", nullptr },
+    { "NumericDisplay", make<NumericDisplay> },
     { "PresetNameDisplay", make<PresetNameDisplay> },
     { "TextDisplay", make<TextDisplay> },
     { "Include", make<Include> },

@@ -31,5 +31,7 @@ TAMBOREL_ICON (animation, placeholderanim_svg)
 TAMBOREL_ICON (include, placeholderinclude_svg)
 TAMBOREL_ICON (arrowLeft, arrowleft_svg)
 TAMBOREL_ICON (arrowRight, arrowright_svg)
+TAMBOREL_ICON (list, placeholderlist_svg)
+TAMBOREL_ICON (mixer, placeholdermixer_svg)
 #undef TAMBOREL_ICON
 } // namespace PlaceholderIcons

@@ -37,4 +37,6 @@ std::unique_ptr<juce::Drawable> animation();   // 512 x 512
 std::unique_ptr<juce::Drawable> include();     // 512 x 512, a document with an arrow into it
 std::unique_ptr<juce::Drawable> arrowLeft();   // 256 x 512
 std::unique_ptr<juce::Drawable> arrowRight();  // 256 x 512
+std::unique_ptr<juce::Drawable> list();        // 512 x 512, a rounded frame with three bulleted lines
+std::unique_ptr<juce::Drawable> mixer();       // 512 x 512, bars of different heights
 } // namespace PlaceholderIcons

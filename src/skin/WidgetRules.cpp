@@ -2,6 +2,7 @@
 
 #include "parameters/Parameter.h"
 #include "skin/ParameterController.h"
+#include "skin/Skin.h"
 #include "skin/SkinValues.h"
 
 #include <cmath>
@@ -12,6 +13,15 @@ void placeAtElementPosition (juce::Component& widget, const juce::ValueTree& ele
 {
     widget.setBounds (SkinValues::getPixels (element, "x"), SkinValues::getPixels (element, "y"), widget.getWidth(),
                       widget.getHeight());
+}
+
+juce::Font fontFromElement (Skin& skin, const juce::ValueTree& fontElement)
+{
+    auto font = skin.getFont (fontElement.hasProperty ("name") ? SkinValues::getText (fontElement, "name") : juce::String ("Tahoma"));
+    font.setHeight ((float) SkinValues::getNumber (fontElement, "height", 13.0));
+    if (fontElement.hasProperty ("kerning"))
+        font.setExtraKerningFactor ((float) juce::jlimit (-1.0, 10.0, SkinValues::getNumber (fontElement, "kerning")));
+    return font;
 }
 
 void beginGesture (const ParameterController& controller)

@@ -4,6 +4,7 @@
 
 class Parameter;
 class ParameterController;
+class Skin;
 
 /** Rules every parameter-bound image widget shares. */
 namespace WidgetRules
@@ -17,6 +18,11 @@ inline bool belongsToEditor (const juce::MouseEvent& e)
 
 /** Moves the widget to the element's "x", "y", keeping its size. */
 void placeAtElementPosition (juce::Component& widget, const juce::ValueTree& element);
+
+/** The font a "font" child describes: the skin's font entry "name" ("Tahoma" when absent; the
+    default font when the skin has no such entry), "height" (13 when absent) and, only when given,
+    the extra kerning "kerning" (limited to -1 ... 10). */
+juce::Font fontFromElement (Skin& skin, const juce::ValueTree& fontElement);
 
 /** Begins or ends a change gesture on the controller's first parameter, when it has one. */
 void beginGesture (const ParameterController& controller);

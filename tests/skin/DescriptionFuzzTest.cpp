@@ -22,7 +22,11 @@ const char* const everyTag = R"(<Panel name="Main" w="300" h="200" background="k
 <PresetNameDisplay name="PresetName" x="120" y="130" w="150" h="24" showPrevNext="1" param="Kit Name"/>
 <Include name="Inc" x="200" y="100" source="part"/>
 <Panel name="Inner" x="5" y="160" w="50" h="30"><controls><Label name="L" text="a" bold="1"/></controls></Panel>
-<NumericDisplay name="N"/><EnumDisplay name="E"/><ImgMixer name="M"/><ImgPictureDisplay name="P"/><RoomVisualizer name="R"/><ImgKeyboard name="KB"/>
+<NumericDisplay name="N" x="10" y="180" min="-12.5" max="100.25" continous="0" shdCol="30000000"><font height="14"/><Container type="Frame" border="1"/></NumericDisplay>
+<NumericDisplay name="N2" x="10" y="200" param="Level"/>
+<EnumDisplay name="E" x="60" y="180" param="Wave" mode="ComboBox" tilesInRow="2" shadow="8888" justification="centred" hideValues="0"><font height="12"/></EnumDisplay>
+<EnumDisplay name="E2" x="90" y="180" img="lamp_4.png" pickerImg="lamp_5.png" mode="CyclicButton"/><EnumDisplay name="E3" x="120" y="180" mode="VerticalSlider"/>
+<ImgMixer name="M"/><ImgPictureDisplay name="P"/><RoomVisualizer name="R"/><ImgKeyboard name="KB"/>
 <CheckBox name="C" x="1" y="1" w="20" h="20" text="c"/><ColourEditor name="CE"/><ComboBox name="CB" w="40" h="20"/>
 <Label name="La" text="x" justification="left" txtCol="ff00ff00" italic="yes"/><ListBox name="LB" w="30" h="30"/><Table name="T" w="30" h="30"/>
 <TextButton name="TB" text="go" toggleState="1"/><TextEditor name="TE" w="40" h="20" text="t" inputLen="5" inputChars="abc" multiline="1" readOnly="1"/><TreeView name="TV" w="30" h="30"/>
@@ -68,6 +72,7 @@ struct DescriptionFuzz : WidgetFixture
 {
     DescriptionFuzz()
     {
+        manager.addParameter (std::make_unique<EnumParameter> (40, "Wave", "Sine;Saw;Square", "Saw"));
         skin.add (SkinFixtures::text ("part.orvogui", SkinFixtures::description ("<Panel w=\"40\" h=\"40\"><controls><Include source=\"part\"/></controls></Panel>")));
     }
 
@@ -92,9 +97,9 @@ TEST_F (DescriptionFuzz, DamagedDescriptionsBuildPaintAndGo)
         ASSERT_TRUE (tree.isValid());
         std::unique_ptr<juce::Component> built (skin.createComponent (Skin::findPanelElement (tree)));
         ASSERT_NE (built, nullptr);
-        for (const auto* name : { "Knob", "Slider", "Button", "Switch", "Anim", "Text", "PresetName", "Inc", "Inner", "C", "TV" })
+        for (const auto* name : { "Knob", "Slider", "Button", "Switch", "Anim", "Text", "PresetName", "Inc", "Inner", "C", "TV",
+                                  "N", "N2", "E", "E2", "E3" })
             EXPECT_NE (skin.findComponent<juce::Component> (name), nullptr) << name;
-        EXPECT_EQ (skin.findComponent<juce::Component> ("N"), nullptr) << "display widgets are not built here";
     }
 
     juce::Random random (0x7a3b0c21);
@@ -105,7 +110,7 @@ TEST_F (DescriptionFuzz, DamagedDescriptionsBuildPaintAndGo)
         for (int n = 1 + random.nextInt (3); --n >= 0;)
             text = damage (text, random);
         SkinFixtures::MemorySkin damaged (&manager, { SkinFixtures::text ("main.orvogui", text) });
-        for (const auto* name : { "knob_64.png", "thumb.png", "button_4.png", "switch_3.png", "lamp_5.png" })
+        for (const auto* name : { "knob_64.png", "thumb.png", "button_4.png", "switch_3.png", "lamp_5.png", "lamp_4.png" })
             damaged.add (SkinFixtures::strip (name, 10, 10, 4));
         damaged.add (SkinFixtures::text ("part.orvogui", text));
         const auto tree = damaged.loadDescription ({});

@@ -152,3 +152,33 @@ inline void drag (juce::Component& top, juce::Point<int> from, juce::Point<int> 
     mouse (top, to, extra, clock + 200);
 }
 } // namespace WidgetTests
+
+namespace WidgetTests
+{
+/** A mouse event for calling a widget's handler directly: at a point of the component, pressed at
+    another, with these modifiers (buttons included). */
+inline juce::MouseEvent dragEventAt (juce::Component& component, juce::Point<float> at, juce::Point<float> pressedAt,
+                                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, pressedAt, now, 1,
+                             at != pressedAt);
+}
+
+inline juce::MouseEvent eventAt (juce::Component& component, juce::Point<float> at,
+                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    return dragEventAt (component, at, at, mods);
+}
+
+/** One wheel notch up (positive) or down (negative). */
+inline juce::MouseWheelDetails wheelOf (float deltaY)
+{
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = deltaY;
+    return wheel;
+}
+} // namespace WidgetTests
