@@ -1,6 +1,9 @@
 #include "skin/ContainedComponent.h"
 
+#include "skin/CircularScaleContainer.h"
 #include "skin/FrameContainer.h"
+#include "skin/LabelContainer.h"
+#include "skin/LinearScaleContainer.h"
 
 ContainedComponent::~ContainedComponent()
 {
@@ -15,9 +18,14 @@ void ContainedComponent::createContainer (const juce::ValueTree& element, juce::
 
     const auto type = containerElement.getProperty ("type").toString();
     std::unique_ptr<Container> made;
-    if (type == "Frame")
+    if (type == "LinearScale")
+        made = std::make_unique<LinearScaleContainer> (containerElement, control);
+    else if (type == "CircularScale")
+        made = std::make_unique<CircularScaleContainer> (containerElement, control);
+    else if (type == "Label")
+        made = std::make_unique<LabelContainer> (containerElement, control);
+    else if (type == "Frame")
         made = std::make_unique<FrameContainer> (containerElement, control);
-    // "LinearScale", "CircularScale" and "Label" are built here once their decorations exist.
 
     if (made != nullptr)
         container = std::move (made);

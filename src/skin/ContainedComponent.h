@@ -57,8 +57,7 @@ public:
 
     /** Builds the decoration named by the "type" of the element's first child "Container"
         ("LinearScale", "CircularScale", "Label" or "Frame", exactly) around the control,
-        replacing an earlier one; any other case builds nothing. The scales and the label are
-        decorations of the display widgets and build nothing until those exist. */
+        replacing an earlier one; any other case builds nothing. */
     void createContainer (const juce::ValueTree& element, juce::Component& control);
 
     std::unique_ptr<Container> container;

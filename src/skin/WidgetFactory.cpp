@@ -5,13 +5,17 @@
 #include "skin/EnumDisplay.h"
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
+#include "skin/ImgKeyboard.h"
 #include "skin/ImgKnob.h"
+#include "skin/ImgMixer.h"
+#include "skin/ImgPictureDisplay.h"
 #include "skin/ImgSlider.h"
 #include "skin/ImgSwitch.h"
 #include "skin/Include.h"
 #include "skin/NumericDisplay.h"
 #include "skin/Panel.h"
 #include "skin/PresetNameDisplay.h"
+#include "skin/RoomVisualizer.h"
 #include "skin/StandardWidgets.h"
 
 namespace
@@ -25,24 +29,24 @@ juce::Component* make (const juce::ValueTree& element, Skin& skin)
 }
 
 /** The tags of the widgets built with the skin, in the order they are compared. A null builder
-    is a tag whose widget is made elsewhere in the system and not yet available: such an element
-    builds nothing, as an unknown tag does. */
+    would be a tag whose widget is made elsewhere and not yet available: such an element builds
+    nothing, as an unknown tag does. */
 const std::pair<const char*, Builder> skinWidgets[] = {
     { "Panel", make<Panel> },
     { "EnumDisplay", make<EnumDisplay> },
     { "ImgAnim", make<ImgAnim> },
     { "ImgButton", make<ImgButton> },
-    { "ImgKeyboard", nullptr },
+    { "ImgKeyboard", make<ImgKeyboard> },
     { "ImgKnob", make<ImgKnob> },
-    { "ImgMixer", nullptr },
-    { "ImgPictureDisplay", nullptr },
+    { "ImgMixer", make<ImgMixer> },
+    { "ImgPictureDisplay", make<ImgPictureDisplay> },
     { "ImgSwitch", make<ImgSwitch> },
     { "ImgSlider", make<ImgSlider> },
     { "NumericDisplay", make<NumericDisplay> },
     { "PresetNameDisplay", make<PresetNameDisplay> },
     { "TextDisplay", make<TextDisplay> },
     { "Include", make<Include> },
-    { "RoomVisualizer", nullptr },
+    { "RoomVisualizer", make<RoomVisualizer> },
 };
 } // namespace
 

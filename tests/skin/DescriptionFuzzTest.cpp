@@ -3,6 +3,7 @@
 
 #include "WidgetFixture.h"
 
+#include "skin/ContainedComponent.h"
 #include "skin/PackageSkin.h"
 #include "support/PackageTestKeys.h"
 #include "support/PluginTestFixtures.h"
@@ -26,7 +27,13 @@ const char* const everyTag = R"(<Panel name="Main" w="300" h="200" background="k
 <NumericDisplay name="N2" x="10" y="200" param="Level"/>
 <EnumDisplay name="E" x="60" y="180" param="Wave" mode="ComboBox" tilesInRow="2" shadow="8888" justification="centred" hideValues="0"><font height="12"/></EnumDisplay>
 <EnumDisplay name="E2" x="90" y="180" img="lamp_4.png" pickerImg="lamp_5.png" mode="CyclicButton"/><EnumDisplay name="E3" x="120" y="180" mode="VerticalSlider"/>
-<ImgMixer name="M"/><ImgPictureDisplay name="P"/><RoomVisualizer name="R"/><ImgKeyboard name="KB"/>
+<ImgMixer name="M" x="150" y="120" w="80" h="40" slider="lamp_5.png" display="lamp_4.png" thumb="6" borderGaps="1" readOnly="0"><parameters><param name="Level"/><param name="Steps"/><param name="Mode"/></parameters><Container type="LinearScale" scale="-.-" values="0;1" position="left" padding="1;2;3;4" bkgState="1" label="Mix"/></ImgMixer>
+<ImgPictureDisplay name="P" x="240" y="10" w="30" h="30"><pictures><p file="knob_64.png"/><p file="missing.png"/><p file="lamp_5.png"/></pictures></ImgPictureDisplay>
+<RoomVisualizer name="R" x="240" y="50" w="50" h="40" roomWidthParam="Level" roomLengthParam="Level" mic1XParam="Level" mic1YParam="Level" mic1AngleParam="Steps" spk1XParam="Level" spk2AngleParam="Mode" mic1Col="ff00ff00"/>
+<ImgKeyboard name="KB" x="10" y="100" w="120" h="30" firstKey="60" lastKey="72" blackKeyShadow="lamp_5.png" blackKeyShadowOfsX="1" blackKeyShadowOfsY="2"><k x="0" img="lamp_4.png" left="1" right="2"/><k x="6" img="lamp_2.png" left="0" right="0"/><k x="10" img="lamp_4.png" left="2" right="1"/></ImgKeyboard>
+<ImgKnob name="K2" x="200" y="150" img="knob_64.png" param="Level"><Container type="CircularScale" min="0" mid="5" max="10" scale="-...-" angle="-135" label="Gain;dB" txtCol="ff202020"/></ImgKnob>
+<ImgButton name="B2" x="230" y="150" img="button_4.png"><Container type="Label" label="Go" justification="centredRight" offset="3" txtCol="ffffffff"/></ImgButton>
+<ImgSwitch name="S2" x="260" y="150" img="switch_3.png" param="Position"><Container type="LinearScale" scale="-.-" values="a;b;c" position="right"/></ImgSwitch>
 <CheckBox name="C" x="1" y="1" w="20" h="20" text="c"/><ColourEditor name="CE"/><ComboBox name="CB" w="40" h="20"/>
 <Label name="La" text="x" justification="left" txtCol="ff00ff00" italic="yes"/><ListBox name="LB" w="30" h="30"/><Table name="T" w="30" h="30"/>
 <TextButton name="TB" text="go" toggleState="1"/><TextEditor name="TE" w="40" h="20" text="t" inputLen="5" inputChars="abc" multiline="1" readOnly="1"/><TreeView name="TV" w="30" h="30"/>
@@ -57,8 +64,8 @@ juce::String damage (juce::String text, juce::Random& random)
             const auto quote = text.indexOfChar (at, '"');
             if (quote < 0)
                 return text;
-            const char* numbers[] = { "99999999999", "-99999999999", "-1", "0", "1e39", "nan", "2147483647", "-2147483648" };
-            return text.substring (0, quote + 1) + numbers[random.nextInt (8)] + text.substring (quote + 1);
+            const char* numbers[] = { "99999999999", "-99999999999", "-1", "0", "1e39", "nan", "2147483647", "-2147483648", "127", "128" };
+            return text.substring (0, quote + 1) + numbers[random.nextInt (10)] + text.substring (quote + 1);
         }
         default:   // nesting duplicated many times
         {
@@ -98,8 +105,14 @@ TEST_F (DescriptionFuzz, DamagedDescriptionsBuildPaintAndGo)
         std::unique_ptr<juce::Component> built (skin.createComponent (Skin::findPanelElement (tree)));
         ASSERT_NE (built, nullptr);
         for (const auto* name : { "Knob", "Slider", "Button", "Switch", "Anim", "Text", "PresetName", "Inc", "Inner", "C", "TV",
-                                  "N", "N2", "E", "E2", "E3" })
+                                  "N", "N2", "E", "E2", "E3", "M", "P", "R", "KB", "K2", "B2", "S2" })
             EXPECT_NE (skin.findComponent<juce::Component> (name), nullptr) << name;
+        for (const auto* name : { "M", "K2", "B2", "S2" })
+        {
+            auto* decorated = dynamic_cast<ContainedComponent*> (skin.findComponent<juce::Component> (name));
+            ASSERT_NE (decorated, nullptr) << name;
+            EXPECT_NE (decorated->container, nullptr) << name;
+        }
     }
 
     juce::Random random (0x7a3b0c21);
@@ -110,7 +123,7 @@ TEST_F (DescriptionFuzz, DamagedDescriptionsBuildPaintAndGo)
         for (int n = 1 + random.nextInt (3); --n >= 0;)
             text = damage (text, random);
         SkinFixtures::MemorySkin damaged (&manager, { SkinFixtures::text ("main.orvogui", text) });
-        for (const auto* name : { "knob_64.png", "thumb.png", "button_4.png", "switch_3.png", "lamp_5.png", "lamp_4.png" })
+        for (const auto* name : { "knob_64.png", "thumb.png", "button_4.png", "switch_3.png", "lamp_5.png", "lamp_4.png", "lamp_2.png" })
             damaged.add (SkinFixtures::strip (name, 10, 10, 4));
         damaged.add (SkinFixtures::text ("part.orvogui", text));
         const auto tree = damaged.loadDescription ({});

@@ -280,7 +280,10 @@ TEST (ContainedComponentTest, OnlyTheExactTypesOfTheFirstContainerBuild)
         { "<W><Container/></W>", false },
         { "<W><Container type=\"frame\"/></W>", false },
         { "<W><Container type=\"Glow\"/></W>", false },
-        { "<W><Container type=\"Label\"/></W>", false },
+        { "<W><Container type=\"Label\"/></W>", true },
+        { "<W><Container type=\"LinearScale\"/></W>", true },
+        { "<W><Container type=\"CircularScale\"/></W>", true },
+        { "<W><Container type=\"label\"/></W>", false },
         { "<W><Container type=\"Glow\"/><Container type=\"Frame\"/></W>", false },
         { "<W><Container type=\"Frame\"/><Container type=\"Glow\"/></W>", true },
     };
