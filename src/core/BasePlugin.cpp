@@ -4,7 +4,6 @@
 #include "content/Preset.h"
 #include "core/BasePluginCore.h"
 #include "core/PresetChangeDetector.h"
-#include "gui/BasePluginEditor.h"
 #include "parameters/EnumParameter.h"
 #include "parameters/ParameterManager.h"
 
@@ -139,11 +138,6 @@ void BasePlugin::release() {}
 void BasePlugin::processBlock (ProcessContext&) {}
 bool BasePlugin::keepsDumpFile() { return false; }
 
-std::unique_ptr<BasePluginEditor> BasePlugin::createEditor()
-{
-    return std::make_unique<BasePluginEditor> (*this);
-}
-
 juce::String BasePlugin::getProductName() const { return "BasePlugin"; }
 juce::String BasePlugin::getProductCode() const { return "XX"; }
 
@@ -236,14 +230,11 @@ void BasePlugin::postInitialise()
         editor = createEditor();
         if (editor != nullptr)
         {
-            editor->onHostDisplayChange = [this] (const juce::AudioProcessorListener::ChangeDetails& details)
+            editor->startEditor ([this] (const juce::AudioProcessorListener::ChangeDetails& details)
             {
                 if (processor != nullptr)
                     processor->updateHostDisplay (details);
-            };
-            editor->initialise();
-            editor->sendLookAndFeelChange();
-            editor->startTimer (BasePluginEditor::timerPeriodMs);
+            });
         }
     }
 
@@ -268,7 +259,7 @@ void BasePlugin::deleteEditor()
 {
     if (editor != nullptr)
     {
-        editor->stopTimer();
+        editor->stopEditor();
         editor.reset();
     }
 }

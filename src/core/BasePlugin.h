@@ -4,6 +4,7 @@
 #include "content/ContentItemInfo.h"
 #include "core/CoreLock.h"
 #include "core/MidiControlMap.h"
+#include "core/PluginEditorInterface.h"
 #include "core/PresetKind.h"
 #include "core/ProcessContext.h"
 #include "core/SoftwareDesignation.h"
@@ -23,7 +24,6 @@
 #include <thread>
 
 class BasePluginCore;
-class BasePluginEditor;
 class EnumParameter;
 class ContentItem;
 class ContentSource;
@@ -117,7 +117,9 @@ public:
     /** Audio thread: the product renders the block. */
     virtual void processBlock (ProcessContext& context);
     virtual bool keepsDumpFile();
-    virtual std::unique_ptr<BasePluginEditor> createEditor();
+    /** The long-lived editor, made once by postInitialise(). The framework's editor by default;
+        that default is defined beside the editor, in the GUI layer. */
+    virtual std::unique_ptr<PluginEditorInterface> createEditor();
     virtual juce::String getProductName() const;
     virtual juce::String getProductCode() const;
     virtual juce::String getShortProductName() const = 0;
@@ -358,7 +360,9 @@ public:
     //==============================================================================================
     ParameterManager& getParameterManager() const noexcept { return *parameterManager; }
     MidiControlMap& getMidiControlMap() noexcept { return midiControlMap; }
-    BasePluginEditor* getEditor() const noexcept { return editor.get(); }
+    /** The editor made by createEditor(), null before postInitialise() and after deleteEditor().
+        GUI code reaches the framework's editor through BasePluginEditor::of(). */
+    PluginEditorInterface* getEditor() const noexcept { return editor.get(); }
     /** The host adapter's destructor: stops the editor's timer and deletes it. */
     void deleteEditor();
 
@@ -415,7 +419,7 @@ private:
     // Counted on whatever thread the host restores state from.
     std::atomic<int> stateHandOverCount { 0 };
     std::atomic<int> nonRealtime { 0 };
-    std::unique_ptr<BasePluginEditor> editor;
+    std::unique_ptr<PluginEditorInterface> editor;
     juce::File moduleFile;
     juce::File userDataFolder, appDataFolder;
     TemporaryFolder temporaryFolder;

@@ -5,7 +5,6 @@
 
 #include "content/Preset.h"
 #include "content/XmlDocumentText.h"
-#include "gui/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 
 namespace

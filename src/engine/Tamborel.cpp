@@ -26,7 +26,7 @@ Tamborel::~Tamborel()
     core.reset();
 }
 
-std::unique_ptr<BasePluginEditor> Tamborel::createEditor()
+std::unique_ptr<PluginEditorInterface> Tamborel::createEditor()
 {
     return std::make_unique<TamborelEditor> (*this);
 }

@@ -34,7 +34,7 @@ public:
 
     void parameterChanged (Parameter* parameter) override { DrumMachine::parameterChanged (parameter); }
     void createContentSources() override { DrumMachine::createContentSources(); }
-    std::unique_ptr<BasePluginEditor> createEditor() override;
+    std::unique_ptr<PluginEditorInterface> createEditor() override;
     const char* getFactoryStateData() override;
     int getFactoryStateSize() override;
     BasePluginCore* getCore() override;

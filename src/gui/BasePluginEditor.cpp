@@ -121,6 +121,31 @@ void BasePluginEditor::initialise()
     skinsInitialised();
 }
 
+// The plug-in's default editor is made here, beside the editor, so that the plug-in base knows
+// its editor only through PluginEditorInterface.
+std::unique_ptr<PluginEditorInterface> BasePlugin::createEditor()
+{
+    return std::make_unique<BasePluginEditor> (*this);
+}
+
+BasePluginEditor* BasePluginEditor::of (const BasePlugin& plugin)
+{
+    return dynamic_cast<BasePluginEditor*> (plugin.getEditor());
+}
+
+void BasePluginEditor::startEditor (HostDisplayChange hostDisplayChange)
+{
+    onHostDisplayChange = std::move (hostDisplayChange);
+    initialise();
+    sendLookAndFeelChange();
+    startTimer (timerPeriodMs);
+}
+
+void BasePluginEditor::stopEditor()
+{
+    stopTimer();
+}
+
 bool BasePluginEditor::runsUnderAax() const
 {
     const auto* processor = plugin.getProcessor();

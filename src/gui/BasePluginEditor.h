@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PluginEditorInterface.h"
 #include "gui/AlertWindow.h"
 #include "gui/DefaultLookAndFeel.h"
 #include "gui/FrontWindow.h"
@@ -38,7 +39,8 @@ class Preset;
 
     Message thread; the skin loader's thread reaches it only under the message-manager lock.
     Its members are spread over BasePluginEditor*.cpp by concern (skins, menu, state). */
-class BasePluginEditor : public juce::Component,
+class BasePluginEditor : public PluginEditorInterface,
+                         public juce::Component,
                          public FrontWindow,
                          public FrontWindow::Callback,
                          public juce::AsyncUpdater,
@@ -67,6 +69,15 @@ public:
         installed. */
     void initialise();
 
+    /** The plug-in's editor as the framework's editor; null when it has none or another kind. */
+    static BasePluginEditor* of (const BasePlugin& plugin);
+
+    /** The plug-in's start: reports host-display changes through the function, initialises,
+        takes the look-and-feel and starts the 25 ms tick. */
+    void startEditor (HostDisplayChange hostDisplayChange) override;
+    /** The plug-in's stop before deleting the editor: the tick stops. */
+    void stopEditor() override;
+
     //==============================================================================================
     // Hooks and overridable behaviour, in the framework's order.
 
@@ -77,12 +88,12 @@ public:
     /** Every 25 ms tick while no skin loads, and when the visibility changes. */
     virtual void refreshGui (bool /*visible*/) {}
     virtual void skinApplied() {}
-    virtual juce::String getStateElementName() { return "Editor"; }
+    juce::String getStateElementName() override { return "Editor"; }
     virtual bool isStateElement (const juce::XmlElement& element);
     /** A new "Editor" element; editorFlags 1 when it goes to the default-state file. */
-    virtual std::unique_ptr<juce::XmlElement> createStateXml (int editorFlags);
+    std::unique_ptr<juce::XmlElement> createStateXml (int editorFlags) override;
     /** Applies an "Editor" element; false (and nothing changed) for any other element. */
-    virtual bool restoreState (const juce::XmlElement& element);
+    bool restoreState (const juce::XmlElement& element) override;
     virtual juce::ValueTree getBrowsersState();
     virtual void setBrowsersState (const juce::ValueTree& tree);
     virtual void stateRestored() {}

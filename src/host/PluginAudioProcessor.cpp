@@ -98,7 +98,7 @@ bool PluginAudioProcessor::producesMidi() const
 
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 {
-    auto* editor = plugin->getEditor();
+    auto* editor = BasePluginEditor::of (*plugin);
     if (editor == nullptr)
         return nullptr;
     return new AudioProcessorEditorWrapper (*this, *editor);

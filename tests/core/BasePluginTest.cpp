@@ -294,7 +294,7 @@ TEST (BasePlugin, PostInitialiseBuildsTheEditorOnceAndAppliesTheDefaultStateFile
     const auto before = plugin.core.parametersReceived;
     plugin.postInitialise();
     EXPECT_GT (plugin.core.parametersReceived, before) << "every value was pushed to the core";
-    auto* editor = plugin.getEditor();
+    auto* editor = BasePluginEditor::of (plugin);
     ASSERT_NE (editor, nullptr);
     EXPECT_TRUE (editor->isTimerRunning());
     EXPECT_EQ (editor->getTimerInterval(), 25);

@@ -257,7 +257,7 @@ TEST (StateDocument, RestoringTheDefaultStateDeletesTheFileSoTheNextStartUsesThe
 TEST_F (StateDocumentTest, AStateFromAnotherThreadAppliesValuesThereAndReachesTheEditorOnTheMessageThread)
 {
     plugin.postInitialise();
-    auto* editor = plugin.getEditor();
+    auto* editor = BasePluginEditor::of (plugin);
     ASSERT_NE (editor, nullptr);
     ASSERT_FLOAT_EQ (editor->getSystemScale(), 1.0f);
 

@@ -127,7 +127,7 @@ TEST (EditorStateRoundTrip, ThroughThePluginsStateDocument)
 {
     EditorFixture first;
     first.plugin.postInitialise();
-    auto* editor = first.plugin.getEditor();
+    auto* editor = BasePluginEditor::of (first.plugin);
     ASSERT_NE (editor, nullptr);
     editor->onSystemScaleChanged (1.5f, true, true);
     const auto state = first.plugin.createStateXml (0);
@@ -139,7 +139,7 @@ TEST (EditorStateRoundTrip, ThroughThePluginsStateDocument)
     EditorFixture second;
     second.plugin.postInitialise();
     second.plugin.setStateFromXml (state.get());
-    EXPECT_FLOAT_EQ (second.plugin.getEditor()->getSystemScale(), 1.5f);
+    EXPECT_FLOAT_EQ (BasePluginEditor::of (second.plugin)->getSystemScale(), 1.5f);
     first.plugin.deleteEditor();
     second.plugin.deleteEditor();
 }

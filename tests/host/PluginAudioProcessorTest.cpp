@@ -221,7 +221,7 @@ TEST (PluginAudioProcessor, StateRoundTripsAndBrokenChunksAreIgnored)
 TEST (PluginAudioProcessor, TheEditorWindowShowsTheSameLongLivedEditor)
 {
     const auto processor = makeProcessor();
-    auto* editor = processor->getPlugin().getEditor();
+    auto* editor = BasePluginEditor::of (processor->getPlugin());
     ASSERT_NE (editor, nullptr);
     EXPECT_FALSE (editor->openedOnce);
 
@@ -232,7 +232,7 @@ TEST (PluginAudioProcessor, TheEditorWindowShowsTheSameLongLivedEditor)
     EXPECT_TRUE (editor->isVisible());
     EXPECT_EQ (first->getWidth(), editor->getWidth());
     first.reset();
-    EXPECT_EQ (processor->getPlugin().getEditor(), editor) << "closing the window keeps the editor";
+    EXPECT_EQ (BasePluginEditor::of (processor->getPlugin()), editor) << "closing the window keeps the editor";
     EXPECT_FALSE (editor->isVisible());
 
     std::unique_ptr<juce::AudioProcessorEditor> second (processor->createEditor());
@@ -244,7 +244,7 @@ TEST (PluginAudioProcessor, TheWrapperTakesTheEditorSizeScaledOutsideAax)
     for (const auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_AAX })
     {
         const auto processor = makeProcessor (type);
-        auto* editor = processor->getPlugin().getEditor();
+        auto* editor = BasePluginEditor::of (processor->getPlugin());
         editor->onSystemScaleChanged (2.0f, true, true);
         editor->setSize (1290, 860);
         std::unique_ptr<juce::AudioProcessorEditor> window (processor->createEditor());
