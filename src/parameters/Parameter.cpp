@@ -57,6 +57,17 @@ void Parameter::requestDelivery()
         triggerAsyncUpdate();
 }
 
+bool Parameter::isSweptFromThisThread() const noexcept
+{
+    return sweeper.load (std::memory_order_acquire) != nullptr && ! FlagSweeper::isMessageThread();
+}
+
+void Parameter::requestSweep() noexcept
+{
+    if (auto* s = sweeper.load (std::memory_order_acquire))
+        s->raise (sweepNumber);
+}
+
 juce::String Parameter::getDisplayText() const
 {
     return ParameterDisplayText::format (*this);

@@ -157,6 +157,16 @@ protected:
     void setIndex (int newIndex) noexcept { index = newIndex; }
     void setName (const juce::String& newName) { name = newName; }
 
+    /** Whether a change made on this thread reaches the message thread through the sweeper: the
+        parameter is attached to one and this is not the message thread. */
+    bool isSweptFromThisThread() const noexcept;
+    /** Any thread, lock-free: asks the sweeper to run this parameter's sweep, which first calls
+        applyDeferredValue(). Only meaningful when isSweptFromThisThread(). */
+    void requestSweep() noexcept;
+    /** Message thread, at the start of the parameter's sweep: a kind that keeps a change made off
+        the message thread for later applies it here. */
+    virtual void applyDeferredValue() {}
+
 private:
     using ListenerList = juce::Array<Listener*>;
 
@@ -185,7 +195,11 @@ private:
     template <typename Change>
     void changeSyncListeners (Change&& change);
 
-    void sweep() override { handleAsyncUpdate(); }
+    void sweep() override
+    {
+        applyDeferredValue();
+        handleAsyncUpdate();
+    }
     /** The message thread triggers the updater; other threads raise the sweeper's bit. A
         parameter that no sweeper delivers (one built outside a plug-in) keeps the updater. */
     void requestDelivery();

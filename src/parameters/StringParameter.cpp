@@ -4,6 +4,7 @@
 #include "parameters/NumberText.h"
 
 #include <cmath>
+#include <cstring>
 
 StringParameter::StringParameter (int indexToUse, const juce::String& nameToUse, const juce::String& initialText)
     : Parameter (indexToUse, nameToUse), text (initialText)
@@ -54,27 +55,89 @@ juce::var StringParameter::getValueAsVar() const
     return getText();
 }
 
+namespace
+{
+std::uint32_t bitsOfFloat (float value) noexcept
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+float floatOfBits (std::uint32_t bits) noexcept
+{
+    float value = 0.0f;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
+} // namespace
+
+bool StringParameter::deferNumber (NumberKind kind, std::uint32_t bits, bool notify) noexcept
+{
+    if (! isSweptFromThisThread())
+        return false;
+
+    const auto word = ((std::uint64_t) kind << 33) | ((notify ? std::uint64_t { 1 } : 0) << 32) | bits;
+    deferredNumber.store (word);
+    requestSweep();
+    return true;
+}
+
+juce::String StringParameter::textOfNumber (NumberKind kind, std::uint32_t bits)
+{
+    switch (kind)
+    {
+        case NumberKind::decimal: return NumberText::shortForm (floatOfBits (bits));
+        case NumberKind::integer: return NumberText::decimal ((int) (std::int32_t) bits);
+        case NumberKind::boolean: return bits != 0 ? "true" : "false";
+        case NumberKind::none: break;
+    }
+    return {};
+}
+
+void StringParameter::applyDeferredValue()
+{
+    const auto word = deferredNumber.exchange (0);
+    const auto kind = (NumberKind) (word >> 33);
+    if (kind == NumberKind::none)
+        return;
+    // Not setFromText: a number the audio thread keeps meanwhile must stay for the next sweep.
+    writeText (textOfNumber (kind, (std::uint32_t) word), ((word >> 32) & 1) != 0);
+}
+
 void StringParameter::setValue (float newValue, bool notify)
 {
-    setFromText (NumberText::shortForm (newValue), notify);
+    if (! deferNumber (NumberKind::decimal, bitsOfFloat (newValue), notify))
+        setFromText (textOfNumber (NumberKind::decimal, bitsOfFloat (newValue)), notify);
 }
 
 void StringParameter::setNormalisedValue (float normalised, bool notify)
 {
-    setFromText (NumberText::shortForm (normalised), notify);
+    setValue (normalised, notify);
 }
 
 void StringParameter::setIntValue (int newValue, bool notify)
 {
-    setFromText (NumberText::decimal (newValue), notify);
+    const auto bits = (std::uint32_t) newValue;
+    if (! deferNumber (NumberKind::integer, bits, notify))
+        setFromText (textOfNumber (NumberKind::integer, bits), notify);
 }
 
 void StringParameter::setBoolValue (bool newValue, bool notify)
 {
-    setFromText (newValue ? "true" : "false", notify);
+    const std::uint32_t bits = newValue ? 1 : 0;
+    if (! deferNumber (NumberKind::boolean, bits, notify))
+        setFromText (textOfNumber (NumberKind::boolean, bits), notify);
 }
 
 void StringParameter::setFromText (const juce::String& newText, bool notify)
+{
+    // A text set now is newer than a number still waiting for the sweep.
+    deferredNumber.store (0);
+    writeText (newText, notify);
+}
+
+void StringParameter::writeText (const juce::String& newText, bool notify)
 {
     {
         const juce::ScopedWriteLock sl (lock);

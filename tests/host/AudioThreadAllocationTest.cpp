@@ -1,5 +1,6 @@
 // The audio thread allocates nothing: a second of blocks through the host adapter with host
-// automation, learnt MIDI controllers and a processing-quality flip while the editor is open.
+// automation, learnt MIDI controllers (text parameters among them) and a processing-quality flip
+// while the editor is open.
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,18 @@ TEST (AudioThreadAllocation, ASecondOfAutomationControllersAndAQualityFlipAlloca
     }
     ASSERT_EQ (automated.size(), 50u);
 
-    // A text parameter ("Preset Name") may be learnt too, but a controller value turned into its
-    // text allocates: left out here, listed as open in the notes.
+    // Text parameters ("Preset Name" and the like) on the first controllers, then value
+    // parameters: a controller value turned into text is kept for the message thread.
     auto& map = plugin.getMidiControlMap();
+    std::vector<StringParameter*> texts;
+    for (int i = 0; i < manager.getNumParameters(); ++i)
+        if (auto* text = dynamic_cast<StringParameter*> (manager.getParameterAt (i)); text != nullptr && manager.canBeMidiControlled (text))
+            texts.push_back (text);
+    ASSERT_FALSE (texts.empty());
+    ASSERT_LT (texts.size(), 50u);
     int learnt = 0;
+    for (auto* text : texts)
+        map.assign (text, learnt++);
     for (int i = 0; i < manager.getNumParameters() && learnt < 50; ++i)
         if (auto* parameter = manager.getParameterAt (i); manager.canBeMidiControlled (parameter)
                                                           && dynamic_cast<StringParameter*> (parameter) == nullptr)
@@ -90,9 +99,17 @@ TEST (AudioThreadAllocation, ASecondOfAutomationControllersAndAQualityFlipAlloca
     EXPECT_GT (blocks, 170);
     EXPECT_EQ (allocations, 0u) << "the audio thread allocated";
 
-    // What the audio thread raised is delivered on the message thread, with the editor open.
+    // What the audio thread raised is delivered on the message thread, with the editor open:
+    // the learnt text parameters now hold the text of their controller's last value.
     plugin.getSweeper().sweep();
     TestSupport::pumpMessages();
+    const int lastBlock = blocks - 1;
+    for (int controller = 0; controller < (int) texts.size(); ++controller)
+    {
+        StringParameter reference (0, "Reference", {});
+        reference.setNormalisedValue ((float) ((lastBlock * 7 + controller) % 128) * MidiControlMap::controllerScale, false);
+        EXPECT_EQ (texts[(size_t) controller]->getText(), reference.getText()) << texts[(size_t) controller]->getName();
+    }
     processor->releaseResources();
     window.reset();
 }
