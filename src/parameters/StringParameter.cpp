@@ -23,6 +23,11 @@ std::unique_ptr<Parameter> StringParameter::clone (int indexToUse, const juce::S
 
 juce::String StringParameter::getText() const
 {
+    // A number waiting for the sweep is the value already; only its text and its notification
+    // wait for the message thread.
+    if (const auto word = deferredNumber.load(); (word >> 33) != 0)
+        return textOfNumber ((NumberKind) (word >> 33), (std::uint32_t) word);
+
     const juce::ScopedReadLock sl (lock);
     return text;
 }
@@ -102,7 +107,7 @@ void StringParameter::applyDeferredValue()
     if (kind == NumberKind::none)
         return;
     // Not setFromText: a number the audio thread keeps meanwhile must stay for the next sweep.
-    writeText (textOfNumber (kind, (std::uint32_t) word), ((word >> 32) & 1) != 0);
+    writeText (textOfNumber (kind, (std::uint32_t) word), ((word >> 32) & 1) != 0, false);
 }
 
 void StringParameter::setValue (float newValue, bool notify)
@@ -132,16 +137,17 @@ void StringParameter::setBoolValue (bool newValue, bool notify)
 
 void StringParameter::setFromText (const juce::String& newText, bool notify)
 {
-    // A text set now is newer than a number still waiting for the sweep.
-    deferredNumber.store (0);
-    writeText (newText, notify);
+    // A text set now is newer than a number still waiting for the sweep; the value read until
+    // now was that number's, so the text counts as a change even when it equals the stored one.
+    const bool replacedNumber = deferredNumber.exchange (0) != 0;
+    writeText (newText, notify, replacedNumber);
 }
 
-void StringParameter::writeText (const juce::String& newText, bool notify)
+void StringParameter::writeText (const juce::String& newText, bool notify, bool changed)
 {
     {
         const juce::ScopedWriteLock sl (lock);
-        if (text == newText)
+        if (text == newText && ! changed)
             return;
         text = newText;
     }

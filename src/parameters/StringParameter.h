@@ -10,10 +10,10 @@
     a lock and its text setters allocate.
 
     A number set off the message thread (a learnt MIDI controller or host automation on the audio
-    thread) is not written there: it is kept in one atomic word and the plug-in's sweeper writes
-    its text on the message thread, notifying then as asked. Until that sweep the getters still
-    read the earlier text; a text set in between wins over the number waiting. A parameter that
-    no sweeper serves (one built outside a plug-in) writes at once on every thread. */
+    thread) is not written there: it is kept in one atomic word, which the getters read from then
+    on, and the plug-in's sweeper writes its text on the message thread, notifying then as asked.
+    A text set in between wins over the number waiting. A parameter that no sweeper serves (one
+    built outside a plug-in) writes at once on every thread. */
 class StringParameter : public Parameter
 {
 public:
@@ -51,7 +51,7 @@ private:
         otherwise false, and the caller writes the text now. */
     bool deferNumber (NumberKind kind, std::uint32_t bits, bool notify) noexcept;
     void applyDeferredValue() override;
-    void writeText (const juce::String& newText, bool notify);
+    void writeText (const juce::String& newText, bool notify, bool changed);
     static juce::String textOfNumber (NumberKind kind, std::uint32_t bits);
 
     juce::ReadWriteLock lock;

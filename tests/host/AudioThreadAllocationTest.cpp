@@ -100,7 +100,8 @@ TEST (AudioThreadAllocation, ASecondOfAutomationControllersAndAQualityFlipAlloca
     EXPECT_EQ (allocations, 0u) << "the audio thread allocated";
 
     // What the audio thread raised is delivered on the message thread, with the editor open:
-    // the learnt text parameters now hold the text of their controller's last value.
+    // the learnt text parameters now hold the text of their controller's last value (a preset
+    // name marked as modified, since the controllers changed its kind's values too).
     plugin.getSweeper().sweep();
     TestSupport::pumpMessages();
     const int lastBlock = blocks - 1;
@@ -108,7 +109,8 @@ TEST (AudioThreadAllocation, ASecondOfAutomationControllersAndAQualityFlipAlloca
     {
         StringParameter reference (0, "Reference", {});
         reference.setNormalisedValue ((float) ((lastBlock * 7 + controller) % 128) * MidiControlMap::controllerScale, false);
-        EXPECT_EQ (texts[(size_t) controller]->getText(), reference.getText()) << texts[(size_t) controller]->getName();
+        const auto text = texts[(size_t) controller]->getText();
+        EXPECT_EQ (text.startsWithChar ('*') ? text.substring (1) : text, reference.getText()) << texts[(size_t) controller]->getName();
     }
     processor->releaseResources();
     window.reset();

@@ -60,9 +60,9 @@ TEST (StringParameterThreads, ANumberSetOffTheMessageThreadAllocatesNothingAndIt
         audio.join();
 
         EXPECT_EQ (allocations, 0u) << "the number was turned into text on the audio thread";
-        EXPECT_EQ (parameter.getText(), "Name") << "the text waits for the message thread";
-        EXPECT_EQ (synchronous.changes, 0);
+        EXPECT_EQ (synchronous.changes, 0) << "listeners are told on the message thread";
         EXPECT_FALSE (parameter.isUpdatePending()) << "nothing was posted";
+        EXPECT_EQ (parameter.getText(), expected) << "the getters read the waiting number";
 
         sweeper.sweep();
         EXPECT_EQ (parameter.getText(), expected);
@@ -104,6 +104,16 @@ TEST (StringParameterThreads, WaitingNumbersCoalesceTheLastWinsAndATextSetMeanwh
     sweeper.sweep();
     EXPECT_EQ (parameter.getText(), "5");
     EXPECT_EQ (listener.changes, 2) << "a number set without notification notifies nobody when applied";
+
+    // The value read was the waiting number's, so the stored text set again is a change.
+    std::thread ([&] { parameter.setIntValue (6, true); }).join();
+    EXPECT_EQ (parameter.getIntValue(), 6);
+    parameter.setFromText ("5", true);
+    EXPECT_EQ (parameter.getText(), "5");
+    EXPECT_EQ (listener.changes, 3);
+    sweeper.sweep();
+    EXPECT_EQ (parameter.getText(), "5");
+    EXPECT_EQ (listener.changes, 3);
 
     parameter.removeSyncListener (&listener);
 }
