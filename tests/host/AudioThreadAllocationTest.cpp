@@ -59,6 +59,26 @@ TEST (AudioThreadAllocation, ASecondOfAutomationControllersAndAQualityFlipAlloca
             map.assign (parameter, learnt++);
     ASSERT_EQ (learnt, 50);
 
+    // What each text parameter is told, on whichever thread: the product may put a preset name
+    // back afterwards, so the text seen at the notification is what shows the controller's value.
+    struct TextWatcher : public Parameter::Listener
+    {
+        void parameterChanged (Parameter* parameter) override
+        {
+            if (texts.isEmpty())
+                onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+            texts.add (parameter->getText());
+        }
+        juce::StringArray texts;
+        bool onMessageThread = false;
+    };
+    std::vector<std::unique_ptr<TextWatcher>> watchers;
+    for (auto* text : texts)
+    {
+        watchers.push_back (std::make_unique<TextWatcher>());
+        text->addSyncListener (watchers.back().get());
+    }
+
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 256;
     processor->prepareToPlay (sampleRate, blockSize);
@@ -100,17 +120,21 @@ TEST (AudioThreadAllocation, ASecondOfAutomationControllersAndAQualityFlipAlloca
     EXPECT_EQ (allocations, 0u) << "the audio thread allocated";
 
     // What the audio thread raised is delivered on the message thread, with the editor open:
-    // the learnt text parameters now hold the text of their controller's last value (a preset
-    // name marked as modified, since the controllers changed its kind's values too).
+    // each learnt text parameter is told there of the text of its controller's last value.
     plugin.getSweeper().sweep();
     TestSupport::pumpMessages();
     const int lastBlock = blocks - 1;
-    for (int controller = 0; controller < (int) texts.size(); ++controller)
+    for (size_t controller = 0; controller < texts.size(); ++controller)
     {
+        SCOPED_TRACE (texts[controller]->getName().toStdString());
         StringParameter reference (0, "Reference", {});
-        reference.setNormalisedValue ((float) ((lastBlock * 7 + controller) % 128) * MidiControlMap::controllerScale, false);
-        const auto text = texts[(size_t) controller]->getText();
-        EXPECT_EQ (text.startsWithChar ('*') ? text.substring (1) : text, reference.getText()) << texts[(size_t) controller]->getName();
+        reference.setNormalisedValue ((float) ((lastBlock * 7 + (int) controller) % 128) * MidiControlMap::controllerScale, false);
+        const auto& seen = watchers[controller]->texts;
+        ASSERT_FALSE (seen.isEmpty());
+        EXPECT_TRUE (watchers[controller]->onMessageThread);
+        // The kind's modified mark may come first, made from the number's text.
+        EXPECT_EQ (seen[0].startsWithChar ('*') ? seen[0].substring (1) : seen[0], reference.getText());
+        texts[controller]->removeSyncListener (watchers[controller].get());
     }
     processor->releaseResources();
     window.reset();
