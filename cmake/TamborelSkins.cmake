@@ -57,3 +57,12 @@ foreach(consumer tamborel_tests_tools tamborel_tests_gui tamborel_tests_skin)
         add_dependencies(${consumer} tamborel_skin_showcase_Showcase_1200 tamborel_skin_showcase_Showcase_2400)
     endif()
 endforeach()
+
+# The product's skin at 100 % and 200 %: the default skin of every bundle.
+tamborel_add_skin(product Default 1290 BUNDLES)
+tamborel_add_skin(product Default 2580 BUNDLES)
+foreach(consumer tamborel_tests_dmeditor tamborel_tests_gui tamborel_bench)
+    if(TARGET ${consumer})
+        add_dependencies(${consumer} tamborel_skin_product_Default_1290 tamborel_skin_product_Default_2580)
+    endif()
+endforeach()

@@ -1,7 +1,7 @@
-// The showcase skin (every widget kind on one panel): opening its package and building every
-// widget along the skin loader's path (the message thread waits that long for a new skin), and one
-// full paint of the built panel, at 1200 and at 2400. The packages are the build tree's own
-// (test-skins/Showcase).
+// The skins of the build: opening a package and building every widget along the skin loader's path
+// (the message thread waits that long for a new skin), and one full paint of the built panel. The
+// showcase (every widget kind on one panel, test-skins/Showcase) at 1200 and 2400, the product's
+// default skin (Skins/Default, every view and panel built) at 1290 and 2580.
 
 #include "SkinTool.h"
 #include "parameters/ParameterManager.h"
@@ -12,9 +12,12 @@
 
 namespace
 {
-juce::File showcaseSkin (int width)
+juce::File skinPackage (int width)
 {
-    return juce::File (TAMBOREL_TEST_SKINS_DIR).getChildFile ("Showcase").getChildFile (juce::String (width) + ".orvoskin");
+    const auto name = juce::String (width) + ".orvoskin";
+    if (width % 1290 == 0)
+        return juce::File (TAMBOREL_SKINS_DIR).getChildFile ("Default").getChildFile (name);
+    return juce::File (TAMBOREL_TEST_SKINS_DIR).getChildFile ("Showcase").getChildFile (name);
 }
 
 /** What a message thread needs to build and paint components. */
@@ -31,13 +34,13 @@ std::unique_ptr<juce::Component> loadAndBuild (const juce::File& package, Parame
     return std::unique_ptr<juce::Component> (panel.isValid() ? skin.createComponent (panel) : nullptr);
 }
 
-void BM_LoadAndBuildShowcaseSkin (benchmark::State& state)
+void BM_LoadAndBuildSkin (benchmark::State& state)
 {
     initialiseGui();
-    const auto package = showcaseSkin ((int) state.range (0));
+    const auto package = skinPackage ((int) state.range (0));
     if (! package.existsAsFile())
     {
-        state.SkipWithError ("build the skins first (test-skins/Showcase in the build tree)");
+        state.SkipWithError ("build the skins first (test-skins/Showcase and Skins/Default in the build tree)");
         return;
     }
     const auto manager = SkinTool::createParameterManager();
@@ -54,17 +57,17 @@ void BM_LoadAndBuildShowcaseSkin (benchmark::State& state)
     }
     state.counters["package_bytes"] = (double) package.getSize();
 }
-BENCHMARK (BM_LoadAndBuildShowcaseSkin)->Arg (1200)->Arg (2400)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadAndBuildSkin)->Arg (1200)->Arg (2400)->Arg (1290)->Arg (2580)->Unit (benchmark::kMillisecond);
 
-void BM_PaintShowcaseSkin (benchmark::State& state)
+void BM_PaintSkin (benchmark::State& state)
 {
     initialiseGui();
-    const auto package = showcaseSkin ((int) state.range (0));
+    const auto package = skinPackage ((int) state.range (0));
     const auto manager = SkinTool::createParameterManager();
     auto panel = package.existsAsFile() ? loadAndBuild (package, *manager) : nullptr;
     if (panel == nullptr)
     {
-        state.SkipWithError ("build the skins first (test-skins/Showcase in the build tree)");
+        state.SkipWithError ("build the skins first (test-skins/Showcase and Skins/Default in the build tree)");
         return;
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -77,5 +80,5 @@ void BM_PaintShowcaseSkin (benchmark::State& state)
     }
     state.counters["pixels"] = (double) image.getWidth() * image.getHeight();
 }
-BENCHMARK (BM_PaintShowcaseSkin)->Arg (1200)->Arg (2400)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PaintSkin)->Arg (1200)->Arg (2400)->Arg (1290)->Arg (2580)->Unit (benchmark::kMillisecond);
 } // namespace

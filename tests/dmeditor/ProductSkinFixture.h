@@ -18,7 +18,7 @@ inline juce::File productPackage (int width)
         build = juce::File (dir);
     else // run by hand: build/tests/<executable>
         build = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory();
-    return build.getChildFile ("skins/Default/" + juce::String (width) + ".orvoskin");
+    return build.getChildFile ("Skins/Default/" + juce::String (width) + ".orvoskin");
 }
 
 /** A product package opened on a real plug-in's parameters and built, as the skin loader does. */

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "SkinArt.h"
 
-/** The product skin's look: its palette and the drawings of its film-strip frames. Every drawing
-    works in reference pixels (the skin at 100 %); the caller has already scaled the graphics
-    context, so the 200 % package is drawn at 200 %, never scaled up from pixels. Light comes from
-    the top left for every bevel and shadow. */
+/** The product skin's look: its palette and the drawings the common skin art has no equivalent
+    for (sections with a coloured header, per-LED meter segments, text buttons with display-state
+    frames, toggles, state keys). Everything else comes from SkinArt. Every drawing works in
+    reference pixels (the skin at 100 %) in a context the caller has scaled, so the 200 % package is
+    drawn at 200 %, never scaled up from pixels. Light comes from the top left. */
 namespace ProductArt
 {
 namespace Colours
@@ -38,22 +39,22 @@ namespace Colours
 /** The colour of an instrument's family (kick, snare, conga, tom, metal, small percussion). */
 juce::Colour familyColour (int instrumentType);
 
-/** The embedded faces the skin draws with (DejaVu Sans and DejaVu Sans Bold). */
-juce::Font plainFont (float height);
-juce::Font boldFont (float height);
+/** The common art's palette in the product's colours. */
+SkinArt::Palette productPalette();
 
-/** A recessed or raised rounded plate with the bevel of the common light. */
-void drawPlate (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour fill, float corner, bool raised);
+/** The faces the skin draws with (DejaVu Sans and DejaVu Sans Bold of the skin fonts). */
+juce::Font plainFont (const SkinArt::Context& c, float height);
+juce::Font boldFont (const SkinArt::Context& c, float height);
+
+/** A raised plate or a recessed well (the common art's) in a colour of the product. */
+void drawPlate (juce::Graphics& g, const SkinArt::Context& c, juce::Rectangle<float> r, juce::Colour fill, float corner, bool raised);
 
 /** A section: a plate with a header band in the section's colour and its title. */
-void drawSection (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& title, juce::Colour colour,
+void drawSection (juce::Graphics& g, const SkinArt::Context& c, juce::Rectangle<float> r, const juce::String& title, juce::Colour colour,
                   float headerHeight = 18.0f);
 
-/** One knob frame: value 0..1, the arc of the scale and the pointer. */
-void drawKnob (juce::Graphics& g, juce::Rectangle<float> r, float value, juce::Colour arc);
-
-/** One LED frame, round. */
-void drawLed (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool lit);
+/** One LED frame, round: a frame of the common art's lamp. */
+void drawLed (juce::Graphics& g, const SkinArt::Context& c, juce::Rectangle<float> r, juce::Colour colour, bool lit);
 
 /** One meter segment frame, rectangular. */
 void drawSegment (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colour, bool lit);
@@ -61,20 +62,20 @@ void drawSegment (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colo
 /** Button looks: 0 normal, 1 lit (selected or hovered), 2 disabled, 3 pressed, 4 lit and pressed,
     5 pending (selected but not playing). */
 enum class ButtonLook { normal, lit, disabled, pressed, litPressed, pending };
-void drawButton (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, ButtonLook look,
+void drawButton (juce::Graphics& g, const SkinArt::Context& c, juce::Rectangle<float> r, const juce::String& text, ButtonLook look,
                  juce::Colour accent, float fontHeight);
 
 /** A toggle with a small LED on its left and its caption. */
-void drawToggle (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, bool on, float fontHeight);
+void drawToggle (juce::Graphics& g, const SkinArt::Context& c, juce::Rectangle<float> r, const juce::String& text, bool on, float fontHeight);
 
 /** A small LCD window with a text (value read-outs of switches, names). */
-void drawLcd (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, juce::Colour textColour,
+void drawLcd (juce::Graphics& g, const SkinArt::Context& c, juce::Rectangle<float> r, const juce::String& text, juce::Colour textColour,
               float fontHeight, bool lit = true);
 
 /** A piano key: frame 0 unmapped, 1 mapped (or pressed), 2 mapped and pressed. */
 void drawKey (juce::Graphics& g, juce::Rectangle<float> r, bool black, int frame);
 
 /** A caption, centred in its box. */
-void drawCaption (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, juce::Colour colour,
+void drawCaption (juce::Graphics& g, const SkinArt::Context& c, juce::Rectangle<float> r, const juce::String& text, juce::Colour colour,
                   float fontHeight, bool bold = false, juce::Justification j = juce::Justification::centred);
 } // namespace ProductArt

@@ -125,7 +125,7 @@ float control (PanelWriter& panel, const juce::String& parameterName, float x, f
 //==================================================================================================
 void buildTopBar (PanelWriter& root)
 {
-    root.decorate ([] (juce::Graphics& g) {
+    root.decorate ([] (juce::Graphics& g, const SkinArt::Context& c) {
         const juce::Rectangle<float> bar (0.0f, 0.0f, editorWidth, topBarHeight);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff323535), 0.0f, 0.0f, juce::Colour (0xff1f2121), 0.0f,
                                                  topBarHeight, false));
@@ -134,7 +134,7 @@ void buildTopBar (PanelWriter& root)
         g.fillRect (0.0f, topBarHeight - 1.0f, editorWidth, 1.0f);
         g.setColour (juce::Colours::white.withAlpha (0.07f));
         g.fillRect (0.0f, 0.0f, editorWidth, 1.0f);
-        g.setFont (boldFont (21.0f).withExtraKerningFactor (0.06f));
+        g.setFont (boldFont (c, 21.0f).withExtraKerningFactor (0.06f));
         g.setColour (Colours::cream);
         g.drawText ("TAMBOREL", juce::Rectangle<float> (16.0f, 8.0f, 124.0f, 32.0f), juce::Justification::centredLeft);
         g.setColour (Colours::orange);
@@ -183,9 +183,9 @@ void buildTopBar (PanelWriter& root)
     }
 
     // The settings menu: a command button drawn with the three-line menu sign.
-    const auto img = root.skin.strip ("settings button", 4, 30.0f, 24.0f, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
+    const auto img = root.skin.strip ("settings button", 4, 30.0f, 24.0f, [] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
         const ButtonLook looks[] = { ButtonLook::normal, ButtonLook::lit, ButtonLook::disabled, ButtonLook::litPressed };
-        drawButton (g, r, {}, looks[frame], Colours::cream, 10.0f);
+        drawButton (g, c, r, {}, looks[frame], Colours::cream, 10.0f);
         g.setColour (frame == 1 || frame == 3 ? juce::Colour (0xff1c1e1e) : Colours::cream);
         for (int i = 0; i < 3; ++i)
             g.fillRoundedRectangle (r.getCentreX() - 7.0f, r.getCentreY() - 5.5f + (float) i * 4.5f, 14.0f, 2.0f, 1.0f);

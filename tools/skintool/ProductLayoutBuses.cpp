@@ -17,23 +17,23 @@ const juce::StringArray fxPrefixes { "Dist. ", "EQ 1 ", "EQ 2 ", "Delay ", "Reve
 
 juce::String labelFor (const juce::String& parameterName);
 
-float cellWidthFor (const juce::String& parameterName, bool alt)
+float cellWidthFor (const SkinWriter& skin, const juce::String& parameterName, bool alt)
 {
     const auto* p = ParameterTable::get().find (parameterName);
     const float base = alt ? 62.0f : 50.0f;
     if (p == nullptr)
         return base;
-    const auto label = boldFont (9.5f).getStringWidthFloat (labelFor (parameterName));
+    const auto label = skin.font (true, 9.5f).getStringWidthFloat (labelFor (parameterName));
     if (p->type == "enum")
     {
         float widest = 0.0f;
         for (const auto& item : p->items)
-            widest = juce::jmax (widest, boldFont (9.5f).getStringWidthFloat (item));
+            widest = juce::jmax (widest, skin.font (true, 9.5f).getStringWidthFloat (item));
         return juce::jmax (base, std::ceil (juce::jmax (widest + 10.0f, label)) + 6.0f);
     }
     if (p->type == "state")
         return juce::jmax (base, std::ceil (label) + 26.0f);
-    return juce::jmax (base, std::ceil (plainFont (9.5f).getStringWidthFloat (labelFor (parameterName))) + 6.0f);
+    return juce::jmax (base, std::ceil (skin.font (false, 9.5f).getStringWidthFloat (labelFor (parameterName))) + 6.0f);
 }
 
 juce::String labelFor (const juce::String& parameterName)
@@ -66,7 +66,7 @@ struct Flow
 
     void add (const juce::String& parameterName)
     {
-        const float w = cellWidthFor (parameterName, alt);
+        const float w = cellWidthFor (panel.skin, parameterName, alt);
         fit (w);
         if (y + rowHeight > panel.height + 0.01f)
             panel.skin.addError (panel.name + ": no room for " + parameterName);
@@ -78,7 +78,7 @@ struct Flow
     {
         float w = 0.0f;
         for (const auto& n : names)
-            w += cellWidthFor (n, alt);
+            w += cellWidthFor (panel.skin, n, alt);
         return w;
     }
 
@@ -183,15 +183,18 @@ float busTop (int b) { return b == 1 ? 8.0f : 200.0f; }
 
 juce::String insertTypeStrip (SkinWriter& skin, bool light)
 {
-    return skin.strip (light ? "insert type light" : "insert type dark", 10, 84.0f, 16.0f,
-                       [light] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-                           drawLcd (g, r, Bus::fxName (frame), light ? Colours::orange : Colours::dim, 9.5f, true);
-                       });
+    auto art = skin.art();
+    art.palette.screenInk = light ? Colours::orange : Colours::dim;
+    juce::StringArray names;
+    for (int f = 0; f < 10; ++f)
+        names.add (Bus::fxName (f));
+    return skin.image (light ? "insert type light" : "insert type dark", 10,
+                       [&] { return SkinArt::textStrip (art, 84.0f, 16.0f, names, SkinFonts::sansBold, 9.5f); });
 }
 
 juce::String slotMeterStrip (SkinWriter& skin, float w)
 {
-    return skin.strip ("slot meter " + juce::String ((int) w), 16, w, 5.0f, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
+    return skin.strip ("slot meter " + juce::String ((int) w), 16, w, 5.0f, [] (juce::Graphics& g, const SkinArt::Context&, int frame, juce::Rectangle<float> r) {
         g.setColour (Colours::well);
         g.fillRoundedRectangle (r, 1.5f);
         const float fill = r.getWidth() * (float) frame / 15.0f;
@@ -205,9 +208,9 @@ juce::String slotMeterStrip (SkinWriter& skin, float w)
 
 juce::String activeStrip (SkinWriter& skin)
 {
-    return skin.strip ("slot active", 2, 18.0f, 18.0f, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-        drawPlate (g, r.reduced (1.0f), Colours::surfaceLight, 3.0f, frame == 0);
-        drawLed (g, r.reduced (5.0f), Colours::ledGreen, frame == 1);
+    return skin.strip ("slot active", 2, 18.0f, 18.0f, [] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
+        drawPlate (g, c, r.reduced (1.0f), Colours::surfaceLight, 3.0f, frame == 0);
+        drawLed (g, c, r.reduced (5.0f), Colours::ledGreen, frame == 1);
     });
 }
 
@@ -215,12 +218,12 @@ juce::String activeStrip (SkinWriter& skin)
 juce::String selectorStrip (SkinWriter& skin, float slotWidth, float h)
 {
     return skin.strip ("bus selector " + juce::String ((int) slotWidth), 5, slotWidth * 5.0f, h,
-                       [slotWidth] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
+                       [slotWidth] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
                            for (int k = 0; k < 5; ++k)
                            {
                                const auto box = juce::Rectangle<float> ((float) k * slotWidth + 2.0f, r.getY() + 1.0f,
                                                                         slotWidth - 4.0f, r.getHeight() - 2.0f);
-                               drawPlate (g, box, k == frame ? juce::Colour (0xff45433a) : Colours::surfaceLight, 4.0f, k != frame);
+                               drawPlate (g, c, box, k == frame ? juce::Colour (0xff45433a) : Colours::surfaceLight, 4.0f, k != frame);
                                if (k == frame)
                                {
                                    g.setColour (Colours::orange);
@@ -280,7 +283,7 @@ void buildBuses (PanelWriter& view)
         const float y = busTop (b);
         auto& panel = view.panel (bus + "Panel", busX, y, busW, busH);
         panel.accent = Colours::buses;
-        panel.decorate ([] (juce::Graphics& g) { drawSection (g, { 0.0f, 0.0f, busW, busH }, {}, Colours::buses, 20.0f); });
+        panel.decorate ([] (juce::Graphics& g, const SkinArt::Context& c) { drawSection (g, c, { 0.0f, 0.0f, busW, busH }, {}, Colours::buses, 20.0f); });
         busSlots (panel, b, false);
         const float rx = slotW * 5.0f + 8.0f;
         panel.caption ({ rx, 24.0f, 60.0f, 14.0f }, "BUS " + juce::String (b), 12.0f, Colours::cream, true,
@@ -299,7 +302,7 @@ void buildBuses (PanelWriter& view)
         auto& alt = view.panel (bus + "Panel Alt", 8.0f, y, editorWidth - 16.0f, busH);
         alt.accent = Colours::buses;
         alt.fill = Colours::base;
-        alt.decorate ([w = alt.width] (juce::Graphics& g) { drawSection (g, { 0.0f, 0.0f, w, busH }, {}, Colours::buses, 20.0f); });
+        alt.decorate ([w = alt.width] (juce::Graphics& g, const SkinArt::Context& c) { drawSection (g, c, { 0.0f, 0.0f, w, busH }, {}, Colours::buses, 20.0f); });
         busSlots (alt, b, true);
         alt.caption ({ altSlotW * 5.0f + 12.0f, 24.0f, 200.0f, 14.0f }, "BUS " + juce::String (b) + "  (expanded)", 12.0f,
                      Colours::cream, true, juce::Justification::centredLeft);

@@ -50,14 +50,14 @@ void buildInternalSequencer (PanelWriter& bottom)
     // Transport and pattern choice.
     bottom.section ({ leftX, 6.0f, leftW, internalBottomHeight - 12.0f }, "SEQUENCER", Colours::sequencer);
     bottom.stateButton ("Start Stop", "Sequencer Start/Stop", gridX, 30.0f, 84.0f, 30.0f, "Start/Stop", 11.0f);
-    const auto modeImg = bottom.skin.strip ("sequencer mode", 2, 104.0f, 26.0f, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-        drawPlate (g, r.reduced (1.0f), Colours::well, 4.0f, false);
+    const auto modeImg = bottom.skin.strip ("sequencer mode", 2, 104.0f, 26.0f, [] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
+        drawPlate (g, c, r.reduced (1.0f), Colours::well, 4.0f, false);
         for (int i = 0; i < 2; ++i)
         {
             auto half = r.reduced (3.0f).withWidth ((r.getWidth() - 6.0f) * 0.5f).translated ((float) i * (r.getWidth() - 6.0f) * 0.5f, 0.0f);
             if (i == frame)
-                drawPlate (g, half, Colours::orange.interpolatedWith (Colours::surfaceLight, 0.4f), 3.0f, true);
-            drawCaption (g, half, i == 0 ? "LIVE" : "HOST", i == frame ? juce::Colour (0xff1c1e1e) : Colours::dim, 10.0f, true);
+                drawPlate (g, c, half, Colours::orange.interpolatedWith (Colours::surfaceLight, 0.4f), 3.0f, true);
+            drawCaption (g, c, half, i == 0 ? "LIVE" : "HOST", i == frame ? juce::Colour (0xff1c1e1e) : Colours::dim, 10.0f, true);
         }
     });
     auto& mode = bottom.widget ("ImgSwitch", "Sequencer Mode", gridX + 90.0f, 32.0f);
@@ -106,7 +106,7 @@ void buildInternalSequencer (PanelWriter& bottom)
     control (bottom, "Seq Tracks Order", gridX + 2.0f * cell + 8.0f, optY, 2.0f * cell - 8.0f, "Track order");
 
     // Tool bar of the pattern editor.
-    bottom.decorate ([] (juce::Graphics& g) { drawPlate (g, { centreX, 6.0f, centreW, 60.0f }, Colours::surface, 4.0f, true); });
+    bottom.decorate ([] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { centreX, 6.0f, centreW, 60.0f }, Colours::surface, 4.0f, true); });
     const float t1 = 11.0f, t2 = 38.0f;
     bottom.command ("Pattern Draw Mode", {}, centreX + 8.0f, t1, 62.0f, 24.0f, "Draw");
     bottom.command ("Pattern Tap Mode", {}, centreX + 72.0f, t1, 62.0f, 24.0f, "Tap");
@@ -132,7 +132,7 @@ void buildInternalSequencer (PanelWriter& bottom)
     // The pattern editor's place: the code draws the grid over this well in the theme colours.
     const float editY = 72.0f, editH = internalBottomHeight - editY - 8.0f;
     auto& edit = bottom.panel ("Pattern Edit Panel", centreX, editY, centreW, editH);
-    edit.decorate ([editH] (juce::Graphics& g) { drawPlate (g, { 0.0f, 0.0f, centreW, editH }, Colours::well.brighter (0.05f), 4.0f, false); });
+    edit.decorate ([editH] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { 0.0f, 0.0f, centreW, editH }, Colours::well.brighter (0.05f), 4.0f, false); });
     edit.panel ("Pattern Editor Tracks Placeholder", 0.0f, 0.0f, centreW, editH - 24.0f);
     edit.panel ("Pattern Editor Placeholder", 0.0f, 0.0f, centreW, editH);
 
@@ -141,10 +141,10 @@ void buildInternalSequencer (PanelWriter& bottom)
     drag.fill = Colours::base.withAlpha (0.92f);
     drag.caption ({ 0.0f, 40.0f, centreW, 18.0f }, "Drag the pattern out to your host or a folder", 12.0f, Colours::cream, true);
     const auto dragImg = [&drag] (const juce::String& title, const juce::String& line) {
-        return drag.skin.strip ("drag source " + title, 2, 180.0f, 120.0f, [title, line] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-            drawPlate (g, r.reduced (2.0f), frame == 1 ? Colours::surfaceLight.brighter (0.15f) : Colours::surfaceLight, 6.0f, true);
-            drawCaption (g, r.withHeight (60.0f).translated (0.0f, 20.0f), title, Colours::orange, 16.0f, true);
-            drawCaption (g, r.withTrimmedTop (70.0f).withHeight (20.0f), line, Colours::label, 10.0f);
+        return drag.skin.strip ("drag source " + title, 2, 180.0f, 120.0f, [title, line] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
+            drawPlate (g, c, r.reduced (2.0f), frame == 1 ? Colours::surfaceLight.brighter (0.15f) : Colours::surfaceLight, 6.0f, true);
+            drawCaption (g, c, r.withHeight (60.0f).translated (0.0f, 20.0f), title, Colours::orange, 16.0f, true);
+            drawCaption (g, c, r.withTrimmedTop (70.0f).withHeight (20.0f), line, Colours::label, 10.0f);
         });
     };
     for (const auto& [label, line] : { std::pair<const char*, const char*> { "MIDI", "a standard MIDI file" },
@@ -171,9 +171,12 @@ void buildInternalSequencer (PanelWriter& bottom)
                                        { "Pattern Draw Step Sub Step 4", "Sub 4" } };
     for (int i = 0; i < 5; ++i)
         draw.command (articulations[i][0], {}, 14.0f + (float) i * 82.0f, 104.0f, 78.0f, 26.0f, articulations[i][1]);
-    draw.caption ({ 14.0f, 150.0f, rightW - 28.0f, 40.0f },
-                  "Click a step to set it with the brush above;\nclick it again to clear it.", 10.0f, Colours::dim, false,
-                  juce::Justification::topLeft);
+    draw.caption ({ 14.0f, 150.0f, rightW - 28.0f, 90.0f },
+                  "Click a step to set it with the brush above; click it again to clear it.\n"
+                  "Drag along a row to paint several steps.\n"
+                  "Ctrl + click: accent on or off.   Right click: next articulation.\n"
+                  "Shift + click: take a step's velocity and articulation as the brush.",
+                  10.0f, Colours::dim, false, juce::Justification::topLeft);
 
     auto& tap = bottom.panel ("Pattern Tap Mode Panel", rightX, modeY, rightW, modeH);
     modeSection (tap, "TAP");
@@ -184,7 +187,7 @@ void buildInternalSequencer (PanelWriter& bottom)
     auto& random = bottom.panel ("Pattern Randomize Mode Panel", rightX, modeY, rightW, modeH);
     random.fill = Colours::base;
     random.section ({ 0.0f, 0.0f, 114.0f, modeH }, "RANDOM", Colours::sequencer);
-    random.decorate ([modeH] (juce::Graphics& g) { drawPlate (g, { 114.0f, 0.0f, rightW - 114.0f, modeH }, Colours::surface, 4.0f, true); });
+    random.decorate ([modeH] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { 114.0f, 0.0f, rightW - 114.0f, modeH }, Colours::surface, 4.0f, true); });
     const char* options[][2] = { { "Randomize Step Normal", "Normal" },     { "Randomize Step Accent", "Accent" },
                                  { "Randomize Step No Articulation", "None" }, { "Randomize Step Flam", "Flam" },
                                  { "Randomize Step Sub Step 2", "Sub 2" },  { "Randomize Step Sub Step 3", "Sub 3" },

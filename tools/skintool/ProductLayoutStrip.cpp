@@ -18,7 +18,7 @@ constexpr float columnX = 8.0f, columnW = 660.0f;
 
 void subBox (PanelWriter& view, juce::Rectangle<float> r, const juce::String& title)
 {
-    view.decorate ([r] (juce::Graphics& g) { drawPlate (g, r, Colours::surfaceLight.darker (0.15f), 4.0f, false); });
+    view.decorate ([r] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, r, Colours::surfaceLight.darker (0.15f), 4.0f, false); });
     view.caption ({ r.getX() + 8.0f, r.getY() + 4.0f, r.getWidth() - 16.0f, 13.0f }, title, 10.0f, Colours::strips, true,
                   juce::Justification::centredLeft);
 }
@@ -59,8 +59,8 @@ void buildStripView (PanelWriter& view)
     // The selected instrument's strip.
     const juce::Rectangle<float> strip (columnX, 94.0f, columnW, viewHeight - 94.0f - 8.0f);
     view.section (strip, {}, Colours::strips, 26.0f);
-    const auto nameImg = view.skin.strip ("strip instrument name", 17, 150.0f, 20.0f, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-        drawCaption (g, r, instrumentTypeName (frame).toUpperCase(), familyColour (frame), 12.0f, true, juce::Justification::centredLeft);
+    const auto nameImg = view.skin.strip ("strip instrument name", 17, 150.0f, 20.0f, [] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
+        drawCaption (g, c, r, instrumentTypeName (frame).toUpperCase(), familyColour (frame), 12.0f, true, juce::Justification::centredLeft);
     });
     for (int t = 0; t < instrumentCount; ++t)
         view.skin.checkText ("Strip Instrument Name", instrumentTypeName (t).toUpperCase(), 12.0f, 150.0f, true);

@@ -17,7 +17,7 @@ constexpr int instrumentCount = 17;
 void familyHeader (PanelWriter& view, juce::Rectangle<float> r, int t)
 {
     const auto colour = familyColour (t);
-    view.decorate ([r, colour] (juce::Graphics& g) { drawSection (g, r, {}, colour, 36.0f); });
+    view.decorate ([r, colour] (juce::Graphics& g, const SkinArt::Context& c) { drawSection (g, c, r, {}, colour, 36.0f); });
     view.caption ({ r.getX(), r.getY() + 2.0f, r.getWidth(), 18.0f }, instrumentTypeAbbreviation (t), 14.0f, Colours::cream, true);
     view.caption ({ r.getX() + 2.0f, r.getY() + 19.0f, r.getWidth() - 4.0f, 13.0f }, instrumentTypeName (t), 9.0f, Colours::label);
 }
@@ -50,7 +50,7 @@ void buildSynthView (PanelWriter& view)
         }
 
         const float levelY = top + 228.0f;
-        view.decorate ([x, width, levelY] (juce::Graphics& g) {
+        view.decorate ([x, width, levelY] (juce::Graphics& g, const SkinArt::Context&) {
             g.setColour (juce::Colours::black.withAlpha (0.45f));
             g.fillRect (x + 8.0f, levelY - 7.0f, width - 16.0f, 1.0f);
             g.setColour (juce::Colours::white.withAlpha (0.06f));
@@ -104,14 +104,14 @@ void buildTriggersView (PanelWriter& view)
     const float notesW = whiteW * 29.0f;
     const float notesX = (editorWidth - notesW) * 0.5f;
     auto& notes = view.panel ("Notes", notesX, 72.0f, notesW, keyH);
-    notes.decorate ([notesW, keyH] (juce::Graphics& g) {
+    notes.decorate ([notesW, keyH] (juce::Graphics& g, const SkinArt::Context&) {
         g.setColour (Colours::well);
         g.fillRect (0.0f, 0.0f, notesW, keyH);
     });
-    const auto whiteImg = view.skin.strip ("key natural", 3, whiteW, keyH, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
+    const auto whiteImg = view.skin.strip ("key natural", 3, whiteW, keyH, [] (juce::Graphics& g, const SkinArt::Context&, int frame, juce::Rectangle<float> r) {
         drawKey (g, r, false, frame);
     });
-    const auto blackImg = view.skin.strip ("key sharp", 3, blackW, blackH, [] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
+    const auto blackImg = view.skin.strip ("key sharp", 3, blackW, blackH, [] (juce::Graphics& g, const SkinArt::Context&, int frame, juce::Rectangle<float> r) {
         drawKey (g, r, true, frame);
     });
     int white = 0;
@@ -190,7 +190,7 @@ void buildMasterView (PanelWriter& view)
     {
         const float x = 20.0f + (float) (b - 1) * (bandW + 20.0f);
         const auto prefix = "Master MB Comp B" + juce::String (b) + " ";
-        view.decorate ([x, bandW, top, h] (juce::Graphics& g) { drawPlate (g, { x, top + 52.0f, bandW, h - 118.0f }, Colours::surfaceLight, 4.0f, false); });
+        view.decorate ([x, bandW, top, h] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { x, top + 52.0f, bandW, h - 118.0f }, Colours::surfaceLight, 4.0f, false); });
         view.caption ({ x + 8.0f, bandTop + 34.0f, 90.0f, 14.0f }, b == 1 ? "LOW" : (b == 2 ? "MID" : "HIGH"), 11.0f, Colours::cream, true,
                       juce::Justification::centredLeft);
         control (view, prefix + "Enable", x + 96.0f, bandTop + 22.0f, 80.0f, "On");
@@ -230,7 +230,7 @@ void buildMasterView (PanelWriter& view)
     control (view, "Master Limiter Threshold", lx + 12.0f, ky + 60.0f, cell, "Thresh");
     control (view, "Master Limiter Attack", lx + 12.0f + cell, ky + 60.0f, cell, "Attack");
     control (view, "Master Limiter Release", lx + 12.0f + 2.0f * cell, ky + 60.0f, cell, "Release");
-    view.decorate ([lx, lw, ky] (juce::Graphics& g) {
+    view.decorate ([lx, lw, ky] (juce::Graphics& g, const SkinArt::Context&) {
         g.setColour (juce::Colours::black.withAlpha (0.45f));
         g.fillRect (lx + 12.0f, ky + 128.0f, lw - 24.0f, 1.0f);
     });

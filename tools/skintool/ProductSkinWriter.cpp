@@ -19,48 +19,45 @@ juce::String entryName (const juce::String& text)
 }
 
 //==================================================================================================
-SkinWriter::SkinWriter (int f) : factor (f) {}
+SkinWriter::SkinWriter (::SkinWriter& o, int f) : output (o), factor (f), context (o.getContext())
+{
+    context.palette = productPalette();
+}
+
+juce::String SkinWriter::image (const juce::String& baseName, int frames, const std::function<juce::Image()>& make)
+{
+    // One-frame pictures keep "_1" so that a base ending in a digit is never read as a frame count.
+    const auto base = entryName (baseName) + (frames == 1 ? "_1" : "");
+    if (const auto found = made.find (base); found != made.end())
+        return found->second;
+    const auto name = output.addImage (base, make(), frames);
+    made[base] = name;
+    return name;
+}
 
 juce::String SkinWriter::strip (const juce::String& baseName, int frames, float w, float h, const FrameDrawer& draw)
 {
-    const auto name = entryName (baseName) + "_" + juce::String (frames) + ".png";
-    if (images.count (name) != 0)
-        return name;
-    const int fw = px (w), fh = px (h);
-    juce::Image image (juce::Image::ARGB, fw, fh * frames, true);
-    {
-        juce::Graphics g (image);
-        for (int i = 0; i < frames; ++i)
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (0, i * fh, fw, fh);
-            g.setOrigin (0, i * fh);
-            g.addTransform (juce::AffineTransform::scale ((float) factor));
-            draw (g, i, { 0.0f, 0.0f, w, h });
-        }
-    }
-    images[name] = image;
-    imageOrder.add (name);
-    return name;
+    const auto& c = context;
+    return image (baseName, frames, [&] {
+        return SkinArt::makeStrip (c, w, h, frames, [&] (juce::Graphics& g, int frame) { draw (g, c, frame, { 0.0f, 0.0f, w, h }); });
+    });
 }
 
 juce::String SkinWriter::picture (const juce::String& baseName, float w, float h, const Decoration& draw)
 {
-    return strip (baseName, 1, w, h, [&draw] (juce::Graphics& g, int, juce::Rectangle<float>) { draw (g); });
+    const auto& c = context;
+    return image (baseName, 1, [&] { return SkinArt::makeImage (c, w, h, [&] (juce::Graphics& g) { draw (g, c); }); });
 }
 
 void SkinWriter::checkText (const juce::String& where, const juce::String& text, float height, float width, bool bold)
 {
     if (height < 9.0f)
-        errors.add (where + ": \"" + text + "\" is " + juce::String (height) + " px high, below 9 px");
-    const auto font = bold ? boldFont (height) : plainFont (height);
+        addError (where + ": \"" + text + "\" is " + juce::String (height) + " px high, below 9 px");
+    const auto f = font (bold, height);
     for (const auto& line : juce::StringArray::fromLines (text))
-    {
-        const auto textWidth = font.getStringWidthFloat (line);
-        if (textWidth > width + 0.01f)
-            errors.add (where + ": \"" + line + "\" is " + juce::String (textWidth, 1) + " px wide in a box of "
-                        + juce::String (width, 1) + " px");
-    }
+        if (! SkinArt::fits (line, f, width))
+            addError (where + ": \"" + line + "\" is " + juce::String (f.getStringWidthFloat (line), 1) + " px wide in a box of "
+                      + juce::String (width, 1) + " px");
 }
 
 //==================================================================================================
@@ -86,14 +83,14 @@ PanelWriter& PanelWriter::panel (const juce::String& childName, float x, float y
 void PanelWriter::section (juce::Rectangle<float> r, const juce::String& title, juce::Colour colour, float header)
 {
     skin.checkText (name, title, 11.0f, r.getWidth() - 16.0f, true);
-    decorate ([=] (juce::Graphics& g) { drawSection (g, r, title, colour, header); });
+    decorate ([=] (juce::Graphics& g, const SkinArt::Context& c) { drawSection (g, c, r, title, colour, header); });
 }
 
 void PanelWriter::caption (juce::Rectangle<float> r, const juce::String& text, float h, juce::Colour colour, bool bold,
                            juce::Justification j)
 {
     skin.checkText (name, text, h, r.getWidth(), bold);
-    decorate ([=] (juce::Graphics& g) { drawCaption (g, r, text, colour, h, bold, j); });
+    decorate ([=] (juce::Graphics& g, const SkinArt::Context& c) { drawCaption (g, c, r, text, colour, h, bold, j); });
 }
 
 juce::XmlElement& PanelWriter::widget (const juce::String& tag, const juce::String& widgetName, float x, float y)
@@ -109,10 +106,9 @@ juce::XmlElement& PanelWriter::knob (const juce::String& widgetName, const juce:
                                      float size, const juce::String& label)
 {
     const auto arc = accent;
-    const auto img = skin.strip ("knob " + juce::String ((int) size) + " " + juce::String::toHexString ((int) arc.getARGB()),
-                                 101, size, size, [arc] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-                                     drawKnob (g, r, (float) frame / 100.0f, arc);
-                                 });
+    auto& art = skin.art();
+    const auto img = skin.image ("knob " + juce::String ((int) size) + " " + juce::String::toHexString ((int) arc.getARGB()), 101,
+                                 [&] { return SkinArt::knob (art, size, 101, { arc, Colours::cream, false }); });
     auto& e = widget ("ImgKnob", widgetName, x, y);
     e.setAttribute ("img", img);
     if (param.isNotEmpty())
@@ -125,10 +121,9 @@ juce::XmlElement& PanelWriter::knob (const juce::String& widgetName, const juce:
 juce::XmlElement& PanelWriter::led (const juce::String& widgetName, const juce::String& param, float x, float y,
                                     float size, juce::Colour colour)
 {
-    const auto img = skin.strip ("led " + juce::String ((int) size) + " " + juce::String::toHexString ((int) colour.getARGB()),
-                                 2, size, size, [colour] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-                                     drawLed (g, r, colour, frame == 1);
-                                 });
+    auto& art = skin.art();
+    const auto img = skin.image ("led " + juce::String ((int) size) + " " + juce::String::toHexString ((int) colour.getARGB()), 2,
+                                 [&] { return SkinArt::lamp (art, size, colour); });
     auto& e = widget ("ImgAnim", widgetName, x, y);
     e.setAttribute ("img", img);
     if (param.isNotEmpty())
@@ -140,7 +135,7 @@ juce::XmlElement& PanelWriter::segment (const juce::String& widgetName, float x,
 {
     const auto img = skin.strip ("segment " + juce::String ((int) w) + "x" + juce::String ((int) h) + " "
                                      + juce::String::toHexString ((int) colour.getARGB()),
-                                 2, w, h, [colour] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
+                                 2, w, h, [colour] (juce::Graphics& g, const SkinArt::Context&, int frame, juce::Rectangle<float> r) {
                                      drawSegment (g, r, colour, frame == 1);
                                  });
     auto& e = widget ("ImgAnim", widgetName, x, y);
@@ -154,8 +149,8 @@ juce::XmlElement& PanelWriter::toggle (const juce::String& widgetName, const juc
     const float fontHeight = 9.5f;
     skin.checkText (widgetName, text, fontHeight, w - juce::jmin (8.0f, h - 8.0f) - 10.0f, true);
     const auto img = skin.strip ("toggle " + text + " " + juce::String ((int) w) + "x" + juce::String ((int) h), 2, w, h,
-                                 [text, fontHeight] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-                                     drawToggle (g, r, text, frame == 1, fontHeight);
+                                 [text, fontHeight] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
+                                     drawToggle (g, c, r, text, frame == 1, fontHeight);
                                  });
     auto& e = widget ("ImgButton", widgetName, x, y);
     e.setAttribute ("img", img);
@@ -172,10 +167,10 @@ juce::XmlElement& PanelWriter::command (const juce::String& widgetName, const ju
     const auto colour = accent;
     const auto img = skin.strip ("command " + text + " " + juce::String ((int) w) + "x" + juce::String ((int) h) + " "
                                      + juce::String::toHexString ((int) colour.getARGB()),
-                                 4, w, h, [=] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
+                                 4, w, h, [=] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
                                      const ButtonLook looks[] = { ButtonLook::normal, ButtonLook::lit, ButtonLook::disabled,
                                                                   ButtonLook::litPressed };
-                                     drawButton (g, r, text, looks[frame], colour, fontHeight);
+                                     drawButton (g, c, r, text, looks[frame], colour, fontHeight);
                                  });
     auto& e = widget ("ImgButton", widgetName, x, y);
     e.setAttribute ("img", img);
@@ -191,11 +186,11 @@ juce::XmlElement& PanelWriter::stateButton (const juce::String& widgetName, cons
     skin.checkText (widgetName, text, fontHeight, w - 6.0f, true);
     const auto img = skin.strip ("state " + text + " " + juce::String ((int) w) + "x" + juce::String ((int) h) + " "
                                      + juce::String::toHexString ((int) buttonAccent.getARGB()),
-                                 6, w, h, [=] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
+                                 6, w, h, [=] (juce::Graphics& g, const SkinArt::Context& c, int frame, juce::Rectangle<float> r) {
                                      const ButtonLook looks[] = { ButtonLook::normal,  ButtonLook::pressed,
                                                                   ButtonLook::lit,     ButtonLook::litPressed,
                                                                   ButtonLook::pending, ButtonLook::litPressed };
-                                     drawButton (g, r, text, looks[frame], buttonAccent, fontHeight);
+                                     drawButton (g, c, r, text, looks[frame], buttonAccent, fontHeight);
                                  });
     auto& e = widget ("ImgButton", widgetName, x, y);
     e.setAttribute ("img", img);
@@ -210,12 +205,12 @@ juce::XmlElement& PanelWriter::selector (const juce::String& widgetName, const j
     const float fontHeight = 9.5f;
     for (const auto& item : items)
         skin.checkText (widgetName, item, fontHeight, w - 6.0f, true);
-    const auto colour = accent;
-    const auto img = skin.strip ("lcd " + items.joinIntoString ("|") + " " + juce::String ((int) w) + "x" + juce::String ((int) h)
-                                     + " " + juce::String::toHexString ((int) colour.getARGB()),
-                                 juce::jmax (1, items.size()), w, h, [=] (juce::Graphics& g, int frame, juce::Rectangle<float> r) {
-                                     drawLcd (g, r, items[frame], colour, fontHeight);
-                                 });
+    auto art = skin.art();
+    art.palette.screenInk = accent;
+    const auto img = skin.image ("lcd " + items.joinIntoString ("|") + " " + juce::String ((int) w) + "x" + juce::String ((int) h) + " "
+                                     + juce::String::toHexString ((int) accent.getARGB()),
+                                 juce::jmax (1, items.size()),
+                                 [&] { return SkinArt::textStrip (art, w, h, items, SkinFonts::sansBold, fontHeight); });
     auto& e = widget ("ImgSwitch", widgetName, x, y);
     e.setAttribute ("img", img);
     if (param.isNotEmpty())
@@ -248,9 +243,7 @@ juce::XmlElement& PanelWriter::text (const juce::String& tag, const juce::String
     e.setAttribute ("txtCol", "ffdcce9e");
     e.setAttribute ("bkgCol", "ff1a1c1c");
     e.setAttribute ("shdCol", "00000000");
-    auto* font = e.createNewChildElement ("font");
-    font->setAttribute ("name", "DejaVuSans-Bold.ttf");
-    font->setAttribute ("height", fontHeight * (float) skin.getFactor());
+    e.addChildElement (skin.fontElement (fontHeight).release());
     return e;
 }
 
@@ -269,11 +262,11 @@ void PanelWriter::finish()
     }
     const auto background = fill;
     const auto draws = decorations;
-    const auto img = skin.picture ("bg " + name, width, height, [background, draws] (juce::Graphics& g) {
+    const auto img = skin.picture ("bg " + name, width, height, [background, draws] (juce::Graphics& g, const SkinArt::Context& c) {
         if (! background.isTransparent())
             g.fillAll (background);
         for (const auto& d : draws)
-            d (g);
+            d (g, c);
     });
     element.setAttribute ("background", img);
 }

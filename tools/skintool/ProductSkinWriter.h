@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProductArt.h"
+#include "SkinWriter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,21 +10,29 @@
 #include <memory>
 #include <vector>
 
-/** Writes one size of the product skin: the GUI description, with every position given in
-    reference pixels (100 %) and multiplied by the package's factor, and the film strips drawn at
-    that factor. Text is checked as it is placed: a caption below 9 reference pixels or wider than
-    its box is an error, and the tool refuses to write a package with errors. */
+/** Writes one size of the product skin into the skin tool's writer: the GUI description, with
+    every position given in reference pixels (100 %) and multiplied by the package's whole factor,
+    and the film strips drawn at that factor with the common skin art. Text is checked as it is
+    placed: a caption below 9 reference pixels or wider than its box is an error of the writer,
+    and the tool refuses to write a package with errors. */
 namespace ProductSkin
 {
-using FrameDrawer = std::function<void (juce::Graphics&, int frame, juce::Rectangle<float> bounds)>;
-using Decoration = std::function<void (juce::Graphics&)>;
+using FrameDrawer = std::function<void (juce::Graphics&, const SkinArt::Context&, int frame, juce::Rectangle<float> bounds)>;
+using Decoration = std::function<void (juce::Graphics&, const SkinArt::Context&)>;
 
 class SkinWriter
 {
 public:
-    explicit SkinWriter (int factor);
+    /** Writes into the tool's writer, whose scale must be a whole factor. */
+    SkinWriter (::SkinWriter& output, int factor);
 
     int getFactor() const noexcept { return factor; }
+    /** The common art's context in the product's palette, at this writer's scale. */
+    const SkinArt::Context& art() const noexcept { return context; }
+    juce::Font font (bool bold, float height) const { return bold ? ProductArt::boldFont (context, height) : ProductArt::plainFont (context, height); }
+
+    /** Adds an image made by the common art (knob, lamp, text strip ...) once under its base name. */
+    juce::String image (const juce::String& baseName, int frames, const std::function<juce::Image()>& make);
     int px (float referencePixels) const { return juce::roundToInt (referencePixels * (float) factor); }
 
     /** A film strip of frames of w x h reference pixels; the entry name ends in "_" + frames so the
@@ -36,18 +45,15 @@ public:
     /** Records an error unless the text is at least 9 reference pixels high and fits the width. */
     void checkText (const juce::String& where, const juce::String& text, float height, float width, bool bold);
 
-    void addError (const juce::String& error) { errors.add (error); }
-    const juce::StringArray& getErrors() const noexcept { return errors; }
-    const std::map<juce::String, juce::Image>& getImages() const noexcept { return images; }
-
-    /** Entry names in the order they were made. */
-    const juce::StringArray& getImageOrder() const noexcept { return imageOrder; }
+    void addError (const juce::String& error) { output.error (error); }
+    /** The element "font" for the bold face at a height in reference pixels (the face is packed). */
+    std::unique_ptr<juce::XmlElement> fontElement (float height) { return output.fontElement (SkinFonts::sansBold, height); }
 
 private:
+    ::SkinWriter& output;
     int factor;
-    std::map<juce::String, juce::Image> images;
-    juce::StringArray imageOrder;
-    juce::StringArray errors;
+    SkinArt::Context context;
+    std::map<juce::String, juce::String> made;
 };
 
 /** One "Panel" element being written, with the captions and plates drawn into its background. */

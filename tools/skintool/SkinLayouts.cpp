@@ -1,5 +1,6 @@
 #include "SkinLayout.h"
 
+#include "ProductSkinLayout.h"
 #include "ShowcaseLayout.h"
 
 namespace
@@ -19,6 +20,7 @@ std::unique_ptr<SkinLayout> makeLayout()
 // One line per layout.
 const LayoutMaker layoutMakers[] = {
     { "showcase", &makeLayout<ShowcaseLayout> },
+    { "product", &makeLayout<ProductSkinLayout> },
 };
 } // namespace
 
