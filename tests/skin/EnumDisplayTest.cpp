@@ -311,3 +311,25 @@ TEST_F (EnumDisplayTest, TheFrontSliderCoversTheDisplayAndDragsThroughTheItems)
     EXPECT_EQ (probe.begins, 0);
     owner.removeFromDesktop();
 }
+
+TEST_F (EnumDisplayTest, AnOutsideClickClosesThePicker)
+{
+    Owner owner;
+    auto d = display ("img=\"items_3.png\" param=\"Shape\"");
+    owner.addAndMakeVisible (*d);
+    click (*d);
+    ASSERT_NE (d->getPicker(), nullptr);
+    EXPECT_EQ (owner.getNumWindows(), 1);
+    owner.closeTransientWindows (&owner);
+    EXPECT_EQ (d->getPicker(), nullptr) << "the stack told the display, which deleted it";
+    EXPECT_EQ (owner.getNumWindows(), 0);
+    EXPECT_EQ (shape->getIntValue(), 0);
+
+    // A second click replaces an open picker.
+    click (*d);
+    auto* first = d->getPicker();
+    click (*d);
+    EXPECT_NE (d->getPicker(), nullptr);
+    EXPECT_EQ (owner.getNumWindows(), 1);
+    juce::ignoreUnused (first);
+}

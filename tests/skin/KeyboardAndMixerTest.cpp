@@ -161,6 +161,14 @@ TEST_F (KeyboardTest, KeysWithoutImagesAndSeparatorsAreNotDrawn)
     EXPECT_EQ (image.getPixelAt (5, 20).getAlpha(), 0) << "a white key without image";
 }
 
+TEST_F (KeyboardTest, ARangeWithoutBlackKeysKeepsTheDefaultBlackLength)
+{
+    auto keyboard = build<ImgKeyboard> ("<ImgKeyboard w=\"40\" h=\"80\" firstKey=\"64\" lastKey=\"65\"><k img=\"white_4.png\"/><k x=\"20\" img=\"white_4.png\"/></ImgKeyboard>");
+    ASSERT_NE (keyboard, nullptr);
+    auto reference = build<ImgKeyboard> ("<ImgKeyboard w=\"40\" h=\"80\"/>");
+    EXPECT_EQ (keyboard->getBlackNoteLengthProportion(), reference->getBlackNoteLengthProportion());
+}
+
 //==================================================================================================
 namespace
 {

@@ -295,3 +295,19 @@ TEST_F (RoomTest, DefaultColoursAndMissingParameters)
     EXPECT_EQ (coloured->getRoom().getObject (0).colour, juce::Colour (0xff123456));
     EXPECT_EQ (coloured->getRoom().getWidth(), 0) << "no room parameters: no room";
 }
+
+TEST_F (RoomTest, CursorsOverObjectsAndTheRoom)
+{
+    set ("Mic X", 5.0f);
+    set ("Mic Y", 2.5f);
+    auto v = visualizer();
+    auto& room = v->getRoom();
+    EXPECT_EQ (room.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor)) << "outside";
+    room.mouseEnter (eventAt (room, { 1.0f, 1.0f }, {}));
+    room.mouseMove (eventAt (room, { 1.0f, 1.0f }, {}));
+    EXPECT_EQ (room.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+    room.mouseMove (eventAt (room, { room.getObject (0).posX, room.getObject (0).posY }, {}));
+    EXPECT_EQ (room.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+    room.mouseExit (eventAt (room, { 1.0f, 1.0f }, {}));
+    EXPECT_EQ (room.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}
