@@ -49,6 +49,30 @@ function(tamborel_pack_content target folder output)
     add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
 
+# tamborel_copy_into_bundles(<target> <file> <folder> <name>)
+# Copies a built file as <folder>/<name> into the resources of each plug-in bundle after the
+# bundle is built, and makes each bundle depend on <target>, which builds the file.
+function(tamborel_copy_into_bundles target file folder name)
+    foreach(format VST3 LV2 Standalone)
+        set(formatTarget Tamborel2_${format})
+        if(NOT TARGET ${formatTarget})
+            continue()
+        endif()
+        if(format STREQUAL "VST3")
+            set(destination "$<TARGET_FILE_DIR:${formatTarget}>/../Resources/${folder}")
+        elseif(format STREQUAL "LV2")
+            set(destination "$<TARGET_FILE_DIR:${formatTarget}>/${folder}")
+        else()
+            set(destination "$<TARGET_FILE_DIR:${formatTarget}>/Resources/${folder}")
+        endif()
+        add_dependencies(${formatTarget} ${target})
+        add_custom_command(TARGET ${formatTarget} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${destination}"
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different "${file}" "${destination}/${name}"
+            VERBATIM)
+    endforeach()
+endfunction()
+
 # tamborel_add_factory_package(<content folder> <package file name> [DEPENDS <file>...])
 # Packs and signs the folder and copies the package into "Presets/" of each plug-in bundle's
 # resources, where the plug-in looks for its factory packages.
@@ -57,22 +81,5 @@ function(tamborel_add_factory_package folder packageName)
     set(output ${CMAKE_BINARY_DIR}/packages/${packageName})
     tamborel_pack_content(tamborel_package_${id} "${folder}" "${output}" ${ARGN})
 
-    foreach(format VST3 LV2 Standalone)
-        set(formatTarget Tamborel2_${format})
-        if(NOT TARGET ${formatTarget})
-            continue()
-        endif()
-        if(format STREQUAL "VST3")
-            set(presets "$<TARGET_FILE_DIR:${formatTarget}>/../Resources/Presets")
-        elseif(format STREQUAL "LV2")
-            set(presets "$<TARGET_FILE_DIR:${formatTarget}>/Presets")
-        else()
-            set(presets "$<TARGET_FILE_DIR:${formatTarget}>/Resources/Presets")
-        endif()
-        add_dependencies(${formatTarget} tamborel_package_${id})
-        add_custom_command(TARGET ${formatTarget} POST_BUILD
-            COMMAND ${CMAKE_COMMAND} -E make_directory "${presets}"
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different "${output}" "${presets}/${packageName}"
-            VERBATIM)
-    endforeach()
+    tamborel_copy_into_bundles(tamborel_package_${id} "${output}" "Presets" "${packageName}")
 endfunction()

@@ -26,24 +26,7 @@ function(tamborel_add_skin layout theme width)
     if(NOT SKIN_BUNDLES)
         return()
     endif()
-    foreach(format VST3 LV2 Standalone)
-        set(formatTarget Tamborel2_${format})
-        if(NOT TARGET ${formatTarget})
-            continue()
-        endif()
-        if(format STREQUAL "VST3")
-            set(skins "$<TARGET_FILE_DIR:${formatTarget}>/../Resources/Skins/${theme}")
-        elseif(format STREQUAL "LV2")
-            set(skins "$<TARGET_FILE_DIR:${formatTarget}>/Skins/${theme}")
-        else()
-            set(skins "$<TARGET_FILE_DIR:${formatTarget}>/Resources/Skins/${theme}")
-        endif()
-        add_dependencies(${formatTarget} ${target})
-        add_custom_command(TARGET ${formatTarget} POST_BUILD
-            COMMAND ${CMAKE_COMMAND} -E make_directory "${skins}"
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different "${output}" "${skins}/${width}.orvoskin"
-            VERBATIM)
-    endforeach()
+    tamborel_copy_into_bundles(${target} "${output}" "Skins/${theme}" "${width}.orvoskin")
 endfunction()
 
 # The showcase skin (every widget kind), at the base editor's reference width and drawn again at
