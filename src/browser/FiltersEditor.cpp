@@ -38,11 +38,8 @@ void FiltersEditor::setFactoryDesign (const FilterDesign& design)
 
 void FiltersEditor::loadDesignFile()
 {
-    // A missing or unreadable file reads as an empty text (loadFileAsString also decodes UTF-16
-    // with its byte-order mark).
-    userDesign = readFilterDesignText (designFile.existsAsFile() ? designFile.loadFileAsString() : juce::String());
-    userDesign.removeGroupsNamed (factoryDesign.getGroupNames());
-    userDesign.removeTags (factoryDesign.getAllTags());
+    knownFileText = readDesignFileText();
+    userDesign = userPartOf (knownFileText);
 
     auto combined = factoryDesign;
     combined.merge (userDesign);
@@ -61,12 +58,65 @@ void FiltersEditor::loadDesignFile()
 
 bool FiltersEditor::saveDesignFile()
 {
+    if (reloadUserDesignIfChangedOnDisk())
+    {
+        // Groups another instance added since: their tags leave the unnamed group (tags nobody
+        // had placed), then the groups join as a user file's groups do.
+        auto merged = taxonomy;
+        for (const auto& group : userDesign.groups)
+            if (merged.findGroup (group.name) == nullptr)
+                if (auto* unnamed = merged.findGroup ({}))
+                    for (const auto& tag : group.tags)
+                        unnamed->tags.removeString (tag);
+        merged.merge (userDesign);
+        if (auto* unnamed = merged.findGroup ({}); unnamed != nullptr && unnamed->tags.isEmpty())
+            merged.removeGroupsNamed (juce::StringArray (juce::String()));
+        if (! merged.equals (taxonomy))
+        {
+            taxonomy = merged;
+            setSelection (selection.restrictedTo (taxonomy));
+            updateShownDesign();
+            updateTagStates();
+        }
+    }
+
     auto user = taxonomy;
     user.removeTags (factoryDesign.getAllTags());
     user.removeGroupsNamed (factoryDesign.getGroupNames());
     user.removeGroupsNamed (juce::StringArray (juce::String()));
     const auto xml = writeFilterDesign (user).createXml();
-    return xml != nullptr && BasePlugin::writeXmlFile (*xml, designFile);
+    if (xml == nullptr || ! BasePlugin::writeXmlFile (*xml, designFile))
+        return false;
+
+    // What this editor wrote is what the file holds now.
+    knownFileText = readDesignFileText();
+    userDesign = userPartOf (knownFileText);
+    return true;
+}
+
+bool FiltersEditor::reloadUserDesignIfChangedOnDisk()
+{
+    const auto text = readDesignFileText();
+    if (text == knownFileText)
+        return false;
+    knownFileText = text;
+    userDesign = userPartOf (text);
+    return true;
+}
+
+FilterDesign FiltersEditor::userPartOf (const juce::String& text) const
+{
+    auto design = readFilterDesignText (text);
+    design.removeGroupsNamed (factoryDesign.getGroupNames());
+    design.removeTags (factoryDesign.getAllTags());
+    return design;
+}
+
+juce::String FiltersEditor::readDesignFileText() const
+{
+    // A missing or unreadable file reads as an empty text (loadFileAsString also decodes UTF-16
+    // with its byte-order mark).
+    return designFile.existsAsFile() ? designFile.loadFileAsString() : juce::String();
 }
 
 void FiltersEditor::setTaxonomy (const FilterDesign& design)

@@ -36,8 +36,12 @@ public:
         groups that neither repeat a factory name nor hold factory tags. */
     void loadDesignFile();
     /** Writes the user part of the taxonomy (no factory groups or tags, no unnamed group). A
-        failed write keeps the previous file. */
+        failed write keeps the previous file. Groups that another instance wrote into the file
+        since this one last read or wrote it join the taxonomy first, so they are not lost. */
     bool saveDesignFile();
+    /** Another instance (another track) may have written the file since this one read or wrote
+        it: reads the user design again when the file's text changed. True when it did. */
+    bool reloadUserDesignIfChangedOnDisk();
     /** The taxonomy the browser builds after a refresh or an edit in the filter block. */
     void setTaxonomy (const FilterDesign& design);
 
@@ -55,4 +59,10 @@ public:
 
 private:
     void tagStatesChanged();
+    /** The user groups of a design text: without factory groups and factory tags. */
+    FilterDesign userPartOf (const juce::String& text) const;
+    juce::String readDesignFileText() const;
+
+    /** The file's text as this editor last read or wrote it. */
+    juce::String knownFileText;
 };

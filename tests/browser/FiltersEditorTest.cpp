@@ -285,3 +285,51 @@ TEST_F (EditorFixture, DamagedStatesLeaveASelectionInsideTheTaxonomy)
         checkInside();
     }
 }
+
+TEST_F (EditorFixture, TwoInstancesOnOneUserFileKeepEachOthersGroups)
+{
+    // Two instances of the plug-in (two tracks) share the kind's user file.
+    writeUser ("<Filter><group name=\"Old\" tags=\"Kept\"/></Filter>");
+    FiltersEditor first (file), second (file);
+    first.setFactoryDesign (factoryDesign());
+    second.setFactoryDesign (factoryDesign());
+    EXPECT_FALSE (second.reloadUserDesignIfChangedOnDisk());
+
+    // The first adds a group holding a tag the second still has unassigned.
+    auto firstTaxonomy = first.taxonomy;
+    firstTaxonomy.addGroup ("Mine", { "Shared" }, TagsOperator::Any);
+    first.setTaxonomy (firstTaxonomy);
+    ASSERT_TRUE (first.saveDesignFile());
+    EXPECT_FALSE (first.reloadUserDesignIfChangedOnDisk()) << "its own write is no change";
+
+    // The second's sources gain tags and it adds a group of its own: it saves a taxonomy built
+    // before "Mine" existed.
+    auto secondTaxonomy = second.taxonomy;
+    secondTaxonomy.addUncoveredTags ({ "Shared" }, {});
+    secondTaxonomy.addGroup ("Theirs", { "New" }, TagsOperator::Any);
+    second.setTaxonomy (secondTaxonomy);
+    ASSERT_TRUE (second.saveDesignFile());
+
+    // "Shared" left the unnamed group for the group the first made.
+    EXPECT_EQ (describe (second.taxonomy), "Genre:House|Techno,!Mood:Dark|Warm,Old:Kept,Theirs:New,Mine:Shared");
+    EXPECT_NE (second.filterComp.design.findGroup ("Mine"), nullptr);
+    const auto written = readFilterDesignText (file.loadFileAsString());
+    EXPECT_EQ (describe (written), "Old:Kept,Theirs:New,Mine:Shared");
+
+    // The first sees the file changed by the second and reads its user design again.
+    EXPECT_TRUE (first.reloadUserDesignIfChangedOnDisk());
+    EXPECT_EQ (describe (first.userDesign), "Old:Kept,Theirs:New,Mine:Shared");
+    EXPECT_FALSE (first.reloadUserDesignIfChangedOnDisk());
+}
+
+TEST_F (EditorFixture, AUserFileDeletedOnDiskReadsAsChangedAndEmpty)
+{
+    writeUser ("<Filter><group name=\"Old\" tags=\"Kept\"/></Filter>");
+    FiltersEditor editor (file);
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_TRUE (editor.reloadUserDesignIfChangedOnDisk());
+    EXPECT_TRUE (editor.userDesign.groups.isEmpty());
+    // The taxonomy itself is the browser's to rebuild; saving writes it back whole.
+    ASSERT_TRUE (editor.saveDesignFile());
+    EXPECT_EQ (describe (readFilterDesignText (file.loadFileAsString())), "Old:Kept");
+}
