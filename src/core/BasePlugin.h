@@ -194,6 +194,8 @@ public:
     /** The host adapter's preparation: stores rate and size, then prepare() and the latency report. */
     void prepareFromHost (double sampleRate, int blockSize);
     void releaseFromHost();
+    /** Any thread: whether the host has prepared the plug-in for playback and not released it. */
+    bool isPrepared() const noexcept { return prepared.load (std::memory_order_relaxed); }
     void updateProcessingQuality();
     /** Tells the host the latency when it differs from what the processor reports. On any thread
         but the message thread it only raises the latency flag; the sweeper reports once. */
@@ -445,6 +447,7 @@ private:
     SampleRateConstants sampleRateConstants;
     int blockSize = 0;
     bool preparedOnce = false;
+    std::atomic<bool> prepared { false };
     CoreLock coreLock;
     ContentChangeNotificator contentChangeNotificator { *this };
     SweptFlag latencyFlag { sweeper, [this] { reportLatency(); } };

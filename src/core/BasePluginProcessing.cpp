@@ -33,11 +33,13 @@ void BasePlugin::prepareFromHost (double sampleRate, int newBlockSize)
         updateProcessingQuality();
         prepare (first, blockSizeChanged);
     }
+    prepared.store (true, std::memory_order_relaxed);
     reportLatency();
 }
 
 void BasePlugin::releaseFromHost()
 {
+    prepared.store (false, std::memory_order_relaxed);
     release();
 }
 

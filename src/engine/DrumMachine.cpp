@@ -72,6 +72,23 @@ void DrumMachine::initialise()
     // through the plug-in's sweeper.
     sequencer.attachTo (getSweeper());
     drumMap.attachTo (getSweeper());
+
+    // 5. A changed pattern of the sequencer's bank is told on the message thread, with its index,
+    // whichever thread changed it.
+    sequencer.getBank().onChange = [this] (PatternBank&, int index, Pattern&) {
+        if (index < 0 || index >= PatternBank::numPatterns)
+            return;
+        changedPatterns.fetch_or (std::uint64_t { 1 } << index, std::memory_order_relaxed);
+        patternBankFlag.raise();
+    };
+}
+
+void DrumMachine::deliverPatternBankChanges()
+{
+    const auto changed = changedPatterns.exchange (0, std::memory_order_relaxed);
+    for (int index = 0; index < PatternBank::numPatterns; ++index)
+        if ((changed & (std::uint64_t { 1 } << index)) != 0 && onPatternBankChanged)
+            onPatternBankChanged (sequencer.getBank(), index);
 }
 
 juce::Range<int> DrumMachine::getKitWideParameterRange()

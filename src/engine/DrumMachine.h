@@ -17,6 +17,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class DrumMachineCore;
@@ -169,6 +171,11 @@ public:
         not in its chain at the start of the last kit or scene load. */
     int getRememberedInsertSlot (int bus) const noexcept { return insertSlots[(size_t) (bus & 1)]; }
 
+    /** Message thread: told once per changed pattern of the sequencer's bank (ascending), however
+        often and on whatever thread it changed in between. Set by the editor; setting it replaces
+        the previous callback. */
+    std::function<void (PatternBank&, int)> onPatternBankChanged;
+
     /** Audio-thread counters, for tests. */
     int getRenderedSamples() const noexcept { return renderedSamples; }
 
@@ -269,6 +276,11 @@ private:
 
     // 26.
     PatternBank backupBank { "PatternsBackup" };
+
+    // The sequencer bank's changed patterns, one bit per index, delivered by the sweeper.
+    void deliverPatternBankChanges();
+    std::atomic<std::uint64_t> changedPatterns { 0 };
+    SweptFlag patternBankFlag { getSweeper(), [this] { deliverPatternBankChanges(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrumMachine)
 };

@@ -1,0 +1,9 @@
+#include "dmeditor/PatternLoader.h"
+
+PatternLoader::PatternLoader (DrumMachineEditor& owner, DrumMachine& machine)
+    : editor (&owner),
+      plugin (&machine)
+{
+}
+
+PatternLoader::~PatternLoader() = default;
