@@ -270,6 +270,8 @@ public:
     std::array<VUMeterComp, 2>& getMasterMeters() noexcept { return masterMeters; }
     std::array<BandMeter, 3>& getBandMeters() noexcept { return bandMeters; }
     float getFxSlotLevel (int bus, int slot, int channel) const noexcept { return fxSlotLevels[bus][slot][channel]; }
+    /** The level a bus-slot meter shows until the next tick (for tests of its fall-off). */
+    void setFxSlotLevel (int bus, int slot, int channel, float level) noexcept { fxSlotLevels[bus][slot][channel] = level; }
     PatternSelectorDrag& getPatternSelectorDrag() noexcept { return *patternSelectorDrag; }
     PatternEditorDrag& getPatternEditorDrag() noexcept { return *patternEditorDrag; }
     bool isSequencerRunning() const noexcept { return sequencerRunning; }

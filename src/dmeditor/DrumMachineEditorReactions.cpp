@@ -311,6 +311,14 @@ bool DrumMachineEditor::handleTableReaction (Parameter& parameter, int index)
             break;
     }
 
+    for (int f = 0; f < numFx; ++f)
+    {
+        if (index == fxActiveIndices[f])
+        {
+            updateFxActiveButtons (f);
+            return true;
+        }
+    }
     if (index >= firstSelectViewIndex && index <= lastSelectViewIndex)
     {
         setParameter (viewModeIndex, index - firstSelectViewIndex);

@@ -43,7 +43,13 @@ public:
             return {};
         const auto tag = options.retyped.contains (name) ? juce::String ("ImgAnim") : type;
         juce::String image;
-        if (tag == "ImgAnim")
+        if (extra.contains ("img="))
+            image = {};
+        else if (tag == "ImgAnim" && name == "Insert Type Light" && ! options.retyped.contains (name))
+            image = " img=\"light_10.png\"";
+        else if (tag == "ImgAnim" && name == "Insert Type Dark" && ! options.retyped.contains (name))
+            image = " img=\"dark_10.png\"";
+        else if (tag == "ImgAnim")
             image = " img=\"led_3.png\"";
         else if (tag == "ImgButton")
             image = " img=\"button_5.png\"";
@@ -261,6 +267,8 @@ void apply (DrumMachineEditor& editor, const Options& options)
         SkinFixtures::strip ("switch_5.png", 100 * k, 16 * k, 5),
         SkinFixtures::strip ("knob_8.png", 16 * k, 16 * k, 8),
         SkinFixtures::strip ("key_5.png", 20 * k, 60 * k, 5),
+        SkinFixtures::strip ("light_10.png", 12 * k, 6 * k, 10),
+        SkinFixtures::strip ("dark_10.png", 12 * k, 6 * k, 10),
     };
     auto skin = std::make_unique<SkinFixtures::MemorySkin> (&editor.getDrumMachine().getParameterManager(), entries);
     const auto description = skin->loadDescription ({});
