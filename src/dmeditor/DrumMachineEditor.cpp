@@ -256,6 +256,10 @@ void DrumMachineEditor::fitHeightToBrowser()
             break;
         }
     }
+    // Without a bound skin there is no height to fit: the framework's size stays.
+    const auto* panel = internalSequencerOn ? internalBottomPanel : externalBottomPanel;
+    if (panel == nullptr && needed == 0)
+        return;
     const int panelBottom = internalSequencerOn ? internalPanelBottom : externalPanelBottom;
     resizer.requestSize (getWidth(), juce::jmax (panelBottom, needed));
 }

@@ -227,3 +227,17 @@ TEST_F (DmEditorTest, TheMidiMenuOffersEnableMidiOutTickedAndToggles)
     editor->handleSettingsMenuResult (1003);
     EXPECT_EQ (value (333), 1);
 }
+
+TEST (DrumMachineEditor, WithoutASkinIntSeqLeavesTheSizeAlone)
+{
+    InstrumentRig rig;
+    auto* editor = rig.plugin().getEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (800, 600);
+    for (const int on : { 1, 0, 1 })
+    {
+        rig.plugin().getParameterManager().setIntValue (330, on);
+        TestSupport::pumpMessages();
+        EXPECT_EQ (editor->getHeight(), 600) << on;
+    }
+}
