@@ -381,8 +381,9 @@ TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
 
     const auto plugin = loadAt (44100.0, 512);
     ASSERT_NE (plugin, nullptr);
-    // The factory state asks for the product skin at 100 %: 1290 x 860 with the sequencer's panel.
-    openEditorTwice (*plugin, 1290, 860);
+    // The factory state asks for the product skin at 100 %. The editor is as high as the bottom
+    // panel "Int Seq" chooses: off in the factory scene, so the external one's bottom, 504.
+    openEditorTwice (*plugin, 1290, 504);
 }
 
 TEST_P (HostedPluginTest, OpensItsEditorInAWindowAtTwiceTheSize)
@@ -409,7 +410,7 @@ TEST_P (HostedPluginTest, OpensItsEditorInAWindowAtTwiceTheSize)
     const auto second = loadAt (44100.0, 512);
     ASSERT_NE (second, nullptr);
     giveState (*second, edited);
-    openEditorTwice (*second, 2580, 1720);
+    openEditorTwice (*second, 2580, 1008);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);
