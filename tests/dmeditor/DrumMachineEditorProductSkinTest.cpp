@@ -85,7 +85,10 @@ TEST (DrumMachineEditorOnTheProductSkin, KnobsAndPadsInTheProductsPlaceholders)
     EXPECT_EQ (pattern.randomizerKnobs[17].getBounds(), juce::Rectangle<int> (0, 0, juce::roundToInt (w), juce::roundToInt (w)));
     EXPECT_EQ (pattern.randomizerKnobs[3].getY(), juce::roundToInt (w + 10.0));
     EXPECT_EQ (pattern.randomizerKnobs[16].getY(), juce::roundToInt (4.0 * (w + 10.0))) << "five rows, the last with two";
-    EXPECT_EQ (pattern.tapButtons[3].getY(), juce::roundToInt (1.4 * w + 10.0));
+    auto* pads = pattern.tapButtons[0].getParentComponent();
+    ASSERT_NE (pads, nullptr);
+    const double p = (pads->getWidth() - 30.0) / 4.0;
+    EXPECT_EQ (pattern.tapButtons[3].getY(), juce::roundToInt (1.4 * p + 10.0));
 }
 
 TEST (DrumMachineEditorOnTheProductSkin, AnIdleTickChangesNoWidgetOfTheProductSkin)
