@@ -1,7 +1,7 @@
 // One tick of the drum-machine editor's 25 ms refresh on a skin of every element it binds, at the
 // product's two widths: with every meter and light moving (the engine renders a loud full kit
 // between ticks, every instrument and key flagged) and with the engine idle (nothing changes).
-// "per_tick" is the time of one refreshGui call; "share_of_period" that time over 25 ms.
+// "per_tick" is the time of one refreshGui call; "share_of_period" that time over 25 ms (a fraction).
 
 #include "BenchSupport.h"
 
@@ -83,7 +83,7 @@ public:
 void report (benchmark::State& state)
 {
     state.counters["per_tick"] = benchmark::Counter (1.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["share_of_period"] = benchmark::Counter (1.0 / 0.025, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["share_of_period"] = benchmark::Counter (0.025, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_EditorRefreshMoving (benchmark::State& state)
