@@ -21,18 +21,10 @@ class ImgAnim;
 class ImgButton;
 class ImgKnob;
 class ImgSwitch;
+class NumericDisplay;
 class Pattern;
 class PresetNameDisplay;
 class Sequencer;
-
-#if __has_include("skin/NumericDisplay.h")
-    #include "skin/NumericDisplay.h"
-using BusSlotDisplay = NumericDisplay;
-#else
-/** The bus-slot read-outs only change visibility; any component of that name serves until the
-    numeric display widget exists. */
-using BusSlotDisplay = juce::Component;
-#endif
 
 /** The editor of the drum machine: the framework's editor plus everything the drum-machine
     surface shows besides the framework's own widgets. It binds the skin's widgets by name at every
@@ -375,8 +367,8 @@ private:
     ImgAnim* stripInstrumentName = nullptr;
     ImgButton *stripFilterEqCopy = nullptr, *stripFilterEqPaste = nullptr, *stripCompressorCopy = nullptr,
               *stripCompressorPaste = nullptr;
-    BusSlotDisplay* stripBusSlot = nullptr;
-    std::array<BusSlotDisplay*, 3> triggerBusSlots {};
+    NumericDisplay* stripBusSlot = nullptr;
+    std::array<NumericDisplay*, 3> triggerBusSlots {};
     std::array<juce::Component*, numFx> fxPanels {}, fxPanelsAlt {};
     ImgButton* bus1Config = nullptr;
 

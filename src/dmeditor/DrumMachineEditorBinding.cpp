@@ -19,6 +19,7 @@
 #include "skin/ImgButton.h"
 #include "skin/ImgKnob.h"
 #include "skin/ImgSwitch.h"
+#include "skin/NumericDisplay.h"
 #include "skin/Panel.h"
 #include "skin/PresetNameDisplay.h"
 
@@ -272,9 +273,9 @@ void DrumMachineEditor::bindPanelsAndStrip (Skin& skin)
         button->onClick = [this, action] { (this->*action)(); };
     }
 
-    stripBusSlot = skin.findComponent<BusSlotDisplay> ("Strip Bus Slot");
+    stripBusSlot = skin.findComponent<NumericDisplay> ("Strip Bus Slot");
     for (size_t t = 0; t < 3; ++t)
-        triggerBusSlots[t] = skin.findComponent<BusSlotDisplay> ("Trigger " + juce::String (t + 1) + " Bus Slot");
+        triggerBusSlots[t] = skin.findComponent<NumericDisplay> ("Trigger " + juce::String (t + 1) + " Bus Slot");
 }
 
 //==================================================================================================

@@ -11,6 +11,7 @@
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgSwitch.h"
+#include "skin/NumericDisplay.h"
 #include "skin/PresetNameDisplay.h"
 
 using namespace DrumMachineEditorIndices;

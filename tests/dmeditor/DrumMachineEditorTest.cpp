@@ -68,7 +68,7 @@ TEST (DrumMachineEditor, TheProductsEditorIsMadeOnceAndFollowsScenesAndPatternsO
 TEST (DrumMachineEditor, ThemeColoursOfTheDrumMachineAndOfTheProductInIdOrder)
 {
     InstrumentRig rig;
-    auto* product = rig.plugin().getEditor();
+    auto* product = BasePluginEditor::of (rig.plugin());
     ASSERT_NE (product, nullptr);
     juce::uint32 tamborel[19] {}, drumMachine[19] {};
     for (juce::uint32 id = 0; id <= 0x12; ++id)
@@ -231,7 +231,7 @@ TEST_F (DmEditorTest, TheMidiMenuOffersEnableMidiOutTickedAndToggles)
 TEST (DrumMachineEditor, WithoutASkinIntSeqLeavesTheSizeAlone)
 {
     InstrumentRig rig;
-    auto* editor = rig.plugin().getEditor();
+    auto* editor = BasePluginEditor::of (rig.plugin());
     ASSERT_NE (editor, nullptr);
     editor->setSize (800, 600);
     for (const int on : { 1, 0, 1 })

@@ -154,9 +154,10 @@ juce::String buildBody (const Options& options)
          << w.widget ("ImgSwitch", "Bus 2 Selector", 230, 180, " style=\"2\"") << w.widget ("ImgSwitch", "Bus 2 Selector Alt", 340, 180, " style=\"2\"");
     root << w.widget ("PresetNameDisplay", "Drum Kit Preset", 460, 180) << w.widget ("PresetNameDisplay", "Master Bus Preset Name", 570, 180)
          << w.widget ("PresetNameDisplay", "Pattern Name", 680, 180) << w.widget ("PresetNameDisplay", "Instrument Preset Name", 790, 180);
-    root << w.widget ("TextDisplay", "Strip Bus Slot", 900, 180);
+    root << w.widget ("NumericDisplay", "Strip Bus Slot", 900, 180, " param=\"Bus Slot\"");
     for (int t = 1; t <= 3; ++t)
-        root << w.widget ("TextDisplay", "Trigger " + juce::String (t) + " Bus Slot", 900 + 0, 180 + 20 * t);
+        root << w.widget ("NumericDisplay", "Trigger " + juce::String (t) + " Bus Slot", 900, 180 + 20 * t,
+                          " param=\"Trigger " + juce::String (t) + " Bus Slot\"");
 
     // Views, strip panels, effect panels and their sub-panels.
     juce::String panels;
