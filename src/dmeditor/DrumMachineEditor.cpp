@@ -50,6 +50,8 @@ DrumMachineEditor::DrumMachineEditor (DrumMachine& editedPlugin)
       plugin (&editedPlugin),
       sequencer (&editedPlugin.getSequencer()),
       parameterManager (&editedPlugin.getDrumMachineManager()),
+      audioOutputsSetup (editedPlugin),
+      setupFiles (editedPlugin, *this),
       patternEditor (*this),
       patternSelectorDrag (std::make_unique<PatternSelectorDrag> (*this)),
       patternEditorDrag (std::make_unique<PatternEditorDrag> (*this)),
@@ -59,6 +61,8 @@ DrumMachineEditor::DrumMachineEditor (DrumMachine& editedPlugin)
     installPluginCallbacks();
     installMenuHooks();
     plugin->getDrumMap().onChange = [this] { updateDrumMapNotes(); };
+    addChildComponent (audioOutputsSetup);
+    audioOutputsSetup.fitToContent();
 
     patternEditor.onTrackSelectionChanged = [this] {
         const bool any = patternEditor.hasTrackSelection();
@@ -103,6 +107,8 @@ void DrumMachineEditor::installMenuHooks()
         menu.addSeparator();
         menu.addItem (midiOutMenuId, parameterManager->getParameterName (enableMidiOutIndex), true, isOn (enableMidiOutIndex));
     };
+    addMainMenuItems = [this] (juce::PopupMenu& menu) { showSettingsMenu (menu); };
+    onMainMenuItem = [this] (int id) { handleSettingsMenuResult (id); };
     onMidiMenuItem = [this] (int id) {
         if (id == midiOutMenuId)
             parameterManager->setBoolValue (enableMidiOutIndex, ! isOn (enableMidiOutIndex));

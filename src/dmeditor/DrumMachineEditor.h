@@ -1,7 +1,10 @@
 #pragma once
 
 #include "content/Preset.h"
+#include "dmeditor/AudioOutputsSetup.h"
+#include "dmeditor/AudioOutputsSetupFiles.h"
 #include "dmeditor/PatternEditorComp.h"
+#include "dmeditor/PatternImportSetup.h"
 #include "dmeditor/PatternLoader.h"
 #include "dmeditor/VUMeterComp.h"
 #include "engine/ScenePreset.h"
@@ -40,6 +43,7 @@ class Sequencer;
       DrumMachineEditorBuses.cpp      the effect-bus view
       DrumMachineEditorDrumMap.cpp    the drum-map keyboard
       DrumMachineEditorSequencer.cpp  pattern selection and the sequencer controls
+      DrumMachineEditorSettings.cpp   the settings menu's sections and setup windows
 
     Message thread. Skin widget pointers are not owned (the skin's panel owns them), null when the
     skin lacks the widget, and replaced at every binding; every use checks them. */
@@ -196,6 +200,22 @@ public:
     /** A pattern of the sequencer's bank changed. */
     void patternBankChanged (int index);
 
+    //==============================================================================================
+    // Settings menu (DrumMachineEditorSettings.cpp)
+    using BasePluginEditor::showSettingsMenu;
+    /** Appends the drum machine's sections, "Audio Outputs" and "Sequencer", between separators;
+        the base editor runs it after its "Quality" sub-menu. */
+    void showSettingsMenu (juce::PopupMenu& menu);
+    /** Runs the items of those sections (1000-1002, 1004-1008) and ignores every other id. The
+        base editor hands it the ids it does not know; the base's own items are reached through
+        BasePluginEditor::handleSettingsMenuResult. */
+    void handleSettingsMenuResult (int id);
+
+    AudioOutputsSetup& getAudioOutputsSetup() noexcept { return audioOutputsSetup; }
+    /** The pattern-import window of the last command; null before the first. */
+    PatternImportSetup* getPatternImportSetup() const noexcept { return patternImportSetup.get(); }
+    AudioOutputsSetupFiles& getSetupFiles() noexcept { return setupFiles; }
+
     // Browsers (their windows are the content-browser work; the areas are this editor's)
     /** The area in editor pixels the browser of a kind covers. */
     juce::Rectangle<int> getBrowserArea (int kind) const;
@@ -337,6 +357,9 @@ private:
 
     //==============================================================================================
     // Members, in the order they are built
+    AudioOutputsSetup audioOutputsSetup;
+    std::unique_ptr<PatternImportSetup> patternImportSetup;
+    AudioOutputsSetupFiles setupFiles;
     PatternEditorComp patternEditor;
     int internalPanelBottom = 0, externalPanelBottom = 0;
     bool internalSequencerOn = false;

@@ -74,8 +74,15 @@ inline constexpr int lastSelectDrumMapIndex = 441;
 inline constexpr int firstPresetNameIndex = 600;
 inline constexpr int lastPresetNameIndex = 616;
 
-/** The settings menu's item that switches the MIDI output. */
+/** The settings menu's items: the audio-outputs setup, the MIDI output, the pattern-import
+    windows (one per source kind from the first) and the order of the tracks. */
+inline constexpr int editSetupMenuId = 1000;
+inline constexpr int loadSetupMenuId = 1001;
+inline constexpr int saveSetupMenuId = 1002;
 inline constexpr int midiOutMenuId = 1003;
+inline constexpr int firstPatternImportMenuId = 1004;
+inline constexpr int bassDrumOnTopMenuId = 1007;
+inline constexpr int bassDrumOnBottomMenuId = 1008;
 /** The live-mode menu's one item: "Host Link". */
 inline constexpr int hostLinkMenuId = 336;
 } // namespace DrumMachineEditorIndices

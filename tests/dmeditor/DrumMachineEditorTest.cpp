@@ -220,11 +220,14 @@ TEST_F (DmEditorTest, TheMidiMenuOffersEnableMidiOutTickedAndToggles)
     EXPECT_EQ (item->text, "Enable Midi Out");
     EXPECT_TRUE (item->isTicked);
     EXPECT_TRUE (item->isEnabled);
-    editor->handleSettingsMenuResult (1003);
+    // Through the base editor's handler, as the menu's completion runs it (the drum machine's own
+    // handler takes only its sections' ids).
+    auto& base = static_cast<BasePluginEditor&> (*editor);
+    base.handleSettingsMenuResult (1003);
     EXPECT_EQ (value (333), 0);
     menu = editor->createSettingsMenu();
     EXPECT_FALSE (findItem (menu, 1003)->isTicked);
-    editor->handleSettingsMenuResult (1003);
+    base.handleSettingsMenuResult (1003);
     EXPECT_EQ (value (333), 1);
 }
 
