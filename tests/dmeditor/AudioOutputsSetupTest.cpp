@@ -4,6 +4,7 @@
 #include "engine/InstrumentType.h"
 #include "gui/FrontWindow.h"
 #include "gui/GlobalGuiTheme.h"
+#include "gui/ScaledGUI.h"
 
 namespace
 {
@@ -281,4 +282,34 @@ TEST_F (AudioOutputsSetupTest, OkIsTheAccentButtonAndTheButtonsSitAtTheRight)
     EXPECT_EQ (ok.getY(), content.getY() + 385 + 10);
     EXPECT_EQ (ok.getHeight(), 25);
     EXPECT_EQ (ok.getWidth(), ok.getLookAndFeel().getTextButtonWidthToFitText (ok, 25));
+}
+
+TEST_F (AudioOutputsSetupTest, OnTheDoubleSizeSkinBothWindowsAreMagnifiedAndTakeClicks)
+{
+    ASSERT_TRUE (installProductSkin (2580));
+    ASSERT_EQ (editor->getWidth(), 2580);
+    const float scale = ScaledGUI::getInstance().scale;
+    ASSERT_EQ (scale, 2.0f);
+
+    set (506, 3);
+    auto& window = open();
+    EXPECT_EQ (window.getTransform(), juce::AffineTransform::scale (scale));
+    EXPECT_EQ (window.getWidth(), 722 + 2 * window.borderThickness) << "its own size stays in reference units";
+    const auto onEditor = editor->getLocalArea (&window, window.getLocalBounds());
+    EXPECT_EQ (onEditor.getCentre().x, editor->getWidth() / 2) << "centred";
+    choose (window.getOutputCombo (bd), 11);
+    TestSupport::clickOn (window.getCancelButton());
+    TestSupport::pumpMessages();
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_EQ (value (506), 3);
+
+    editor->handleSettingsMenuResult (1004);
+    TestSupport::pumpMessages();
+    auto* import = editor->getPatternImportSetup();
+    ASSERT_NE (import, nullptr);
+    EXPECT_EQ (import->getTransform(), juce::AffineTransform::scale (scale));
+    EXPECT_EQ (import->getWidth(), 622 + 2 * 15 + 2 * import->borderThickness);
+    TestSupport::clickOn (import->getCancelButton());
+    TestSupport::pumpMessages();
+    EXPECT_FALSE (import->isVisible());
 }

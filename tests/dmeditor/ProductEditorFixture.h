@@ -3,6 +3,7 @@
 #include "ProductSkinFixture.h"
 #include "dmeditor/TamborelEditor.h"
 #include "gui/AlertWindow.h"
+#include "gui/ScaledGUI.h"
 #include "parameters/ParameterManager.h"
 #include "support/InstrumentRender.h"
 #include "support/MessagePump.h"
@@ -25,6 +26,8 @@ struct ProductEditorTest : ::testing::Test
     {
         if (editor != nullptr && editor->isOnDesktop())
             editor->removeFromDesktop();
+        // The scale is process-wide: a double-size skin must not magnify the next test's windows.
+        ScaledGUI::getInstance().scale = 1.0f;
     }
 
     /** Installs the product package of the width (1290 or 2580); false when it did not build. */
