@@ -738,10 +738,15 @@ void DrumMachineEditor::placePatternEditor()
     auto* placeholder = patternEditorPlaceholder;
     if (placeholder == nullptr || placeholder->getParentComponent() == nullptr)
         return;
-    patternEditor.setBounds (placeholder->getBounds());
     if (patternEditorTracksPlaceholder != nullptr)
         patternEditor.tracksAreaHeight = (float) patternEditorTracksPlaceholder->getHeight();
     patternEditor.font = juce::Font (GuiFonts::get().classicTypeface);
+    // The layout reads the tracks' height and the scale: it runs even when the bounds stay.
+    const auto bounds = placeholder->getBounds();
+    if (patternEditor.getBounds() == bounds)
+        patternEditor.resized();
+    else
+        patternEditor.setBounds (bounds);
     placeholder->getParentComponent()->addAndMakeVisible (patternEditor);
     placeholder->setVisible (false);
 }

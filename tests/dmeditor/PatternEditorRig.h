@@ -1,0 +1,214 @@
+#pragma once
+
+#include "ProductSkinFixture.h"
+
+#include "dmeditor/PatternEditorComp.h"
+#include "dmeditor/TamborelEditor.h"
+#include "engine/DrumMachineParameterManager.h"
+#include "engine/Pattern.h"
+#include "gui/AlertWindow.h"
+#include "gui/BasePluginEditor.h"
+#include "support/InstrumentRender.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+/** A real instrument with its product editor on the product skin of a width (1290: 100 %, 2580:
+    200 %), "Int Seq" on, the editor on the desktop so that mouse events reach the pattern editor
+    through the window's peer, and pattern 0 selected and emptied. */
+class PatternEditorRig
+{
+public:
+    explicit PatternEditorRig (int width = 1290)
+    {
+        editor = dynamic_cast<TamborelEditor*> (BasePluginEditor::of (rig.plugin()));
+        if (editor == nullptr)
+            return;
+        manager().setIntValue (330, 1);
+        TestSupport::pumpMessages();
+        const auto file = ProductSkinTests::productPackage (width);
+        auto skin = std::make_unique<PackageSkin> (file, &rig.plugin().getParameterManager());
+        const auto description = skin->loadDescription ({});
+        std::unique_ptr<Panel> panel (dynamic_cast<Panel*> (skin->createComponent (Skin::findPanelElement (description))));
+        if (panel == nullptr)
+            return;
+        editor->applySkin ({ "Default", juce::String (width) }, file.getFullPathName(), std::move (skin), std::move (panel));
+        TestSupport::pumpMessages();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        dismissAlerts();
+        // A new pattern in slot 0 (velocities 64/96/32, no shuffle), shown as the editor shows a
+        // selected pattern: its values pushed into the pattern parameters.
+        set (343, 1);
+        {
+            Pattern fresh;
+            fresh.setName ("Groove");
+            rig.plugin().getSequencer().getBank().getPattern (0).copyFrom (fresh);
+        }
+        set (343, 0);
+        // The mouse source remembers the component under it from earlier windows: a move makes it
+        // look again.
+        move (editor->getLocalBounds().getBottomRight() - juce::Point<int> (1, 1));
+        ready = editor->getPatternEditor().isEnabled();
+    }
+
+    ~PatternEditorRig()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
+
+    /** The test build has no installed skins: the editor's start-up "Skin error" alert would cover
+        the pattern editor. Its OK closes it. */
+    void dismissAlerts()
+    {
+        for (int round = 0; round < 4; ++round)
+        {
+            juce::Array<juce::Button*> oks;
+            std::function<void (juce::Component&)> findOk = [&] (juce::Component& c) {
+                if (auto* b = dynamic_cast<juce::Button*> (&c); b != nullptr && b->getButtonText() == "OK")
+                    oks.add (b);
+                for (auto* child : c.getChildren())
+                    findOk (*child);
+            };
+            for (auto* child : editor->getChildren())
+                if (dynamic_cast<Orvo::AlertWindow*> (child) != nullptr)
+                    findOk (*child);
+            if (oks.isEmpty())
+                return;
+            for (auto* b : oks)
+                b->triggerClick();
+            TestSupport::pumpMessages();
+        }
+    }
+
+    static juce::SparseSet<int> allTracks()
+    {
+        juce::SparseSet<int> all;
+        all.addRange ({ 0, 18 });
+        return all;
+    }
+
+    DrumMachineParameterManager& manager() { return rig.plugin().getDrumMachineManager(); }
+    PatternEditorComp& grid() { return editor->getPatternEditor(); }
+    Pattern& pattern() { return rig.plugin().getSequencer().getBank().getPattern (manager().getIntValue (343)); }
+    int word (int track, int step) { return pattern().getTrack (track)->getStep (step); }
+
+    /** Sets the parameter (with notification) and delivers the editor's reactions. */
+    void set (int index, int value)
+    {
+        manager().setIntValue (index, value);
+        TestSupport::pumpMessages();
+    }
+
+    /** A bool command set true (and back to false), its reactions delivered. */
+    void command (int index)
+    {
+        manager().setBoolValue (index, true);
+        TestSupport::pumpMessages();
+        manager().setBoolValue (index, false);
+        TestSupport::pumpMessages();
+    }
+
+    /** The centre of a step cell of the instrument grid (track 17: the global-accent row), in the
+        editor's coordinates, for the view as it is scrolled now. */
+    juce::Point<int> cell (int track, int column)
+    {
+        auto& g = grid();
+        if (track == PatternEditorComp::globalAccentTrack)
+            return editor->getLocalPoint (&g.accentTrack, juce::Point<float> (((float) column + 0.5f) * g.accentTrack.stepWidth,
+                                                                              (float) g.accentTrack.getHeight() / 2.0f)).roundToInt();
+        const int row = g.tracks.rowTracks[(size_t) track];
+        return editor->getLocalPoint (&g.tracks, juce::Point<float> (((float) column + 0.5f) * g.tracks.stepWidth,
+                                                                     ((float) row + 0.5f) * g.tracks.rowHeight)).roundToInt();
+    }
+
+    /** The centre of a component's row (17 rows) and column (count columns), in the editor's coordinates. */
+    juce::Point<int> rowCentre (juce::Component& c, int row, int column = 0, int columns = 1)
+    {
+        return editor->getLocalPoint (&c, juce::Point<float> (((float) column + 0.5f) * (float) c.getWidth() / (float) columns,
+                                                              ((float) row + 0.5f) * (float) c.getHeight() / 17.0f)).roundToInt();
+    }
+
+    //==============================================================================================
+    // Mouse events through the window's peer. Keys (Ctrl, Shift) ride on the event's modifiers and
+    // JUCE's current modifiers, as the native layer sets them.
+
+    void send (juce::Point<int> at, juce::ModifierKeys mods)
+    {
+        auto* peer = editor->getPeer();
+        if (peer == nullptr)
+            return;
+        time += 10;
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                juce::MouseInputSource::defaultPressure, 0.0f, time);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    void move (juce::Point<int> at) { send (at, {}); }
+
+    void press (juce::Point<int> at, juce::ModifierKeys keys = {}, bool right = false)
+    {
+        send (at, keys);
+        send (at, keys.withFlags (right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier));
+    }
+
+    void dragTo (juce::Point<int> at, juce::ModifierKeys keys = {}, bool right = false)
+    {
+        send (at, keys.withFlags (right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier));
+    }
+
+    void release (juce::Point<int> at, juce::ModifierKeys keys = {})
+    {
+        send (at, keys);
+        TestSupport::pumpMessages();
+    }
+
+    void click (juce::Point<int> at, juce::ModifierKeys keys = {}, bool right = false)
+    {
+        press (at, keys, right);
+        release (at, keys);
+    }
+
+    /** A press at one point, a drag through the others, a release at the last. */
+    void drag (const std::vector<juce::Point<int>>& path, juce::ModifierKeys keys = {})
+    {
+        press (path.front(), keys);
+        for (size_t i = 1; i < path.size(); ++i)
+            dragTo (path[i], keys);
+        release (path.back(), keys);
+    }
+
+    //==============================================================================================
+    // Playing
+
+    /** Renders one cycle of a 16-step pattern (or steps) at 120 BPM from the start, the sequencer
+        running from the host's transport, and returns the note-ons of the instrument's note:
+        (sample, velocity). */
+    std::vector<std::pair<std::int64_t, int>> play (int instrument, int steps = 16)
+    {
+        rig.playHead().playing = true;
+        rig.playHead().ppq = 0.0;
+        const auto out = rig.render (steps * samplesPerStep);
+        rig.playHead().playing = false;
+        rig.render (rig.getBlockSize());
+        const int note = rig.plugin().getDrumMap().getFirstNote (instrument);
+        std::vector<std::pair<std::int64_t, int>> notes;
+        for (const auto& event : out.midiOut)
+            if (event.message.isNoteOn() && event.message.getNoteNumber() == note)
+                notes.emplace_back (event.sample, event.message.getVelocity());
+        return notes;
+    }
+
+    /** 120 BPM at 48 kHz: a sixteenth is an eighth of a second. */
+    static constexpr int samplesPerStep = 6000;
+
+    TestSupport::InstrumentRig rig;
+    TamborelEditor* editor = nullptr;
+    bool ready = false;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
