@@ -40,8 +40,15 @@ public:
         editor->addToDesktop (0);
         editor->setVisible (true);
         dismissAlerts();
-        // A new pattern in slot 0 (velocities 64/96/32, no shuffle), shown as the editor shows a
-        // selected pattern: its values pushed into the pattern parameters.
+        reset();
+        ready = editor->getPatternEditor().isEnabled();
+    }
+
+    /** A new pattern in slot 0 (velocities 64/96/32, no shuffle, 16 steps), shown as the editor
+        shows a selected pattern (its values pushed into the pattern parameters); the default
+        brush and track order; the pointer away from the pattern editor. */
+    void reset()
+    {
         set (343, 1);
         {
             Pattern fresh;
@@ -49,10 +56,13 @@ public:
             rig.plugin().getSequencer().getBank().getPattern (0).copyFrom (fresh);
         }
         set (343, 0);
+        set (346, 1);
+        set (347, 0);
+        set (334, 0);
         // The mouse source remembers the component under it from earlier windows: a move makes it
         // look again.
         move (editor->getLocalBounds().getBottomRight() - juce::Point<int> (1, 1));
-        ready = editor->getPatternEditor().isEnabled();
+        TestSupport::pumpMessages();
     }
 
     ~PatternEditorRig()

@@ -72,11 +72,10 @@ std::vector<GestureCase> gestureCases()
     };
 }
 
-void runGesture (const GestureCase& c, int width)
+void runGesture (const GestureCase& c, PatternEditorRig& r)
 {
-    SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (width));
-    PatternEditorRig r (width);
-    ASSERT_TRUE (r.ready);
+    SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (r.editor->getWidth()));
+    r.reset();
     c.before (r);
     TestSupport::pumpMessages();
     c.gesture (r);
@@ -86,10 +85,13 @@ void runGesture (const GestureCase& c, int width)
     for (int step = 0; step < 64; ++step)
     {
         if (step != c.step)
+        {
             ASSERT_EQ (r.word (c.track, step), 0) << "step " << step;
+        }
     }
 
-    const auto notes = r.play (c.track);
+    // Up to the end of the step: the notes of one cycle.
+    const auto notes = r.play (c.track, c.step + 1);
     if (c.heard.empty() && c.word == 0)
     {
         EXPECT_TRUE (notes.empty());
@@ -109,15 +111,20 @@ void runGesture (const GestureCase& c, int width)
 
 TEST (PatternEditorSteps, GesturesStoreTheirWordsAndTheSequencerPlaysThem)
 {
+    PatternEditorRig r (1290);
+    ASSERT_TRUE (r.ready);
     for (const auto& c : gestureCases())
-        runGesture (c, 1290);
+        runGesture (c, r);
 }
 
 TEST (PatternEditorSteps, TheSameCellsAtTwiceTheCoordinatesAtDoubleSize)
 {
+    PatternEditorRig r (2580);
+    ASSERT_TRUE (r.ready);
+    ASSERT_EQ (r.editor->getWidth(), 2580);
     for (const auto& c : gestureCases())
         if (c.atDoubleSize)
-            runGesture (c, 2580);
+            runGesture (c, r);
 }
 
 TEST (PatternEditorSteps, AFlamPlaysAGraceAndAMainNoteInsideItsStep)
