@@ -105,6 +105,8 @@ public:
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
         void lookAndFeelChanged() override;
+        /** The colours come from the look-and-feel of whatever encloses the grid. */
+        void parentHierarchyChanged() override { lookAndFeelChanged(); }
         void paint (juce::Graphics&) override;
 
         PatternEditorComp* owner;
@@ -237,6 +239,8 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void lookAndFeelChanged() override;
+    /** The scroll bar's colours come from the look-and-feel of whatever encloses the editor. */
+    void parentHierarchyChanged() override { lookAndFeelChanged(); }
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
     void parameterChanged (Parameter*) override;

@@ -237,3 +237,32 @@ TEST (PatternEditorLayout, TheHighlightFollowsTheHoveredTrackInEitherOrder)
     r.click (r.rowCentre (g.muteSoloGrid, 16, 0, 2));
     EXPECT_NE (r.manager().getBoolValue (mute), before);
 }
+
+TEST (PatternEditorLayout, IconsAndScrollBarTakeTheEditorsColours)
+{
+    PatternEditorRig r;
+    ASSERT_TRUE (r.ready);
+    auto& g = r.grid();
+    const auto symbol = g.findColour (PatternEditorComp::symbolColourId);
+    const auto accented = g.findColour (PatternEditorComp::accentedStepColourId);
+    ASSERT_NE (symbol.getARGB(), 0xff000000u) << "the product's symbol colour is not the icons' black";
+
+    // Each articulation draws its icon in the symbol colour over the step's fill.
+    const int words[] { 7, 11, 19, 35 };
+    for (int i = 0; i < 4; ++i)
+        r.pattern().tracks[4].setStep (2 * i, words[i]);
+    const auto image = GuiTest::render (g.tracks);
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto cell = juce::Rectangle<float> ((float) (2 * i) * g.tracks.stepWidth, 4.0f * g.tracks.rowHeight, g.tracks.stepWidth, g.tracks.rowHeight).toNearestIntEdges();
+        const auto drawn = GuiTest::boundsOfPixels (image.getClippedImage (cell), [&] (juce::Colour c) {
+            return std::abs (c.getRed() - symbol.getRed()) < 8 && std::abs (c.getGreen() - symbol.getGreen()) < 8 && std::abs (c.getBlue() - symbol.getBlue()) < 8;
+        });
+        EXPECT_GT (drawn.getHeight(), (int) (0.4f * g.tracks.rowHeight)) << "icon " << i;
+        EXPECT_LT (drawn.getX(), cell.getWidth() / 2) << "left-aligned";
+        EXPECT_EQ (image.getPixelAt (cell.getX() + 2, cell.getY() + 3).getARGB(), accented.getARGB()) << "the accented fill";
+    }
+
+    EXPECT_EQ (g.scrollBarLookAndFeel.findColour (PatternEditorComp::scrollBarOutlineColourId), g.findColour (PatternEditorComp::lineColourId));
+    EXPECT_EQ (g.scrollBarLookAndFeel.findColour (PatternEditorComp::scrollBarThumbColourId), g.findColour (PatternEditorComp::labelHoverColourId));
+}
