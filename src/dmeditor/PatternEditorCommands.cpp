@@ -183,4 +183,11 @@ void PatternEditorComp::copyPatternToClipboard()
 void PatternEditorComp::pastePatternFromClipboard()
 {
     editor->getPatternLoader().loadPatternText (juce::SystemClipboard::getTextFromClipboard());
+
+    // The accent row only knows on and off, but documents keep whatever character stands in it:
+    // a pasted row holds 1 for every set step, as the row's own clicks and pastes write.
+    if (pattern != nullptr)
+        for (auto& step : pattern->globalAccentTrack.steps)
+            if (const int word = step.load (std::memory_order_relaxed); word != 0 && word != StepOn)
+                step.exchange (StepOn);
 }

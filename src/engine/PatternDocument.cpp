@@ -76,11 +76,6 @@ juce::ValueTree Track::createValueTree (const int count) const
 void Track::readFromValueTree (const juce::ValueTree& tree) noexcept
 {
     parseStepsText (tree[stepsId].toString());
-
-    // The accent row only knows on and off: whatever character set a step there, it reads as 1.
-    if (instrument == Pattern::globalAccentTrackNumber)
-        for (auto& step : steps)
-            step.store (step.load (std::memory_order_relaxed) != 0 ? StepOn : 0, std::memory_order_relaxed);
 }
 
 // --- The "Pattern" tree ------------------------------------------------------------------------------

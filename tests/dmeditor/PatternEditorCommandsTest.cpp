@@ -193,7 +193,9 @@ TEST (PatternEditorCommands, AFieldValueThePatternHoldsMarksNothing)
         r.set (c.index, old);
         EXPECT_EQ (c.field->load(), old);
         EXPECT_EQ (p.getName(), "*Groove");
-        EXPECT_EQ (g.layoutCount - layouts, c.relayouts ? 1 : 0);
+        // Plus one from the editor's pattern-bank reaction, which reloads the pattern parameters
+        // (and the layout) once after every marked change.
+        EXPECT_EQ (g.layoutCount - layouts, (c.relayouts ? 1 : 0) + 1);
         r.set (c.index, c.value);
         EXPECT_EQ (c.field->load(), c.value);
     }

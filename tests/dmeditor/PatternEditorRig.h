@@ -107,18 +107,22 @@ public:
     Pattern& pattern() { return rig.plugin().getSequencer().getBank().getPattern (manager().getIntValue (343)); }
     int word (int track, int step) { return pattern().getTrack (track)->getStep (step); }
 
-    /** Sets the parameter (with notification) and delivers the editor's reactions. */
+    /** Sets the parameter (with notification) and delivers the editor's reactions, including the
+        pattern-bank reaction a marked pattern raises (swept by a timer), which pushes the
+        pattern's values back into the pattern parameters. */
     void set (int index, int value)
     {
         manager().setIntValue (index, value);
-        TestSupport::pumpMessages();
+        settle();
     }
+
+    static void settle() { TestSupport::pumpMessages (25); }
 
     /** A bool command set true (and back to false), its reactions delivered. */
     void command (int index)
     {
         manager().setBoolValue (index, true);
-        TestSupport::pumpMessages();
+        settle();
         manager().setBoolValue (index, false);
         TestSupport::pumpMessages();
     }
