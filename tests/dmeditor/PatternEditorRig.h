@@ -37,6 +37,7 @@ public:
             return;
         editor->applySkin ({ "Default", juce::String (width) }, file.getFullPathName(), std::move (skin), std::move (panel));
         TestSupport::pumpMessages();
+        watchPatternBankReaction();
         editor->addToDesktop (0);
         editor->setVisible (true);
         dismissAlerts();
@@ -116,7 +117,35 @@ public:
         settle();
     }
 
-    static void settle() { TestSupport::pumpMessages (25); }
+    /** Delivers the reactions, then waits until the editor's pattern-bank reaction has followed
+        every pattern change so far (it is swept by a timer). Not a time limit: a wait for the
+        reaction, however long the loaded machine takes. */
+    void settle()
+    {
+        TestSupport::pumpMessages();
+        for (int round = 0; round < 2000 && followedChanges != patternChanges; ++round)
+            TestSupport::pumpMessages (5);
+    }
+
+    /** Counts the sequencer bank's change notifications and the editor's reactions to them. */
+    void watchPatternBankReaction()
+    {
+        auto& bank = rig.plugin().getSequencer().getBank();
+        bank.onChange = [this, previous = bank.onChange] (PatternBank& b, int index, Pattern& p) {
+            ++patternChanges;
+            if (previous)
+                previous (b, index, p);
+        };
+        auto& plugin = rig.plugin();
+        plugin.onPatternBankChanged = [this, previous = plugin.onPatternBankChanged] (PatternBank& b, int index) {
+            // Changes are coalesced: one reaction follows all raised before it.
+            followedChanges = patternChanges;
+            if (previous)
+                previous (b, index);
+        };
+    }
+
+    int patternChanges = 0, followedChanges = 0;
 
     /** A bool command set true (and back to false), its reactions delivered. */
     void command (int index)
