@@ -27,3 +27,61 @@ inline void clickOn (juce::Component& component)
     clickAt (component, component.getLocalBounds().getCentre());
 }
 } // namespace TestSupport
+
+namespace TestSupport
+{
+/** Real mouse input through a top-level window's peer, in the window's coordinates, with its own
+    clock so that double clicks are seen as such. Nothing happens while the window has no peer. */
+struct PeerMouse
+{
+    explicit PeerMouse (juce::Component& windowToUse) : window (windowToUse) {}
+
+    void send (juce::Point<int> at, juce::ModifierKeys mods)
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return;
+        time += 20;
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                juce::MouseInputSource::defaultPressure, 0.0f, time);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+    void move (juce::Point<int> at) { send (at, {}); }
+    void click (juce::Point<int> at, juce::ModifierKeys keys = {}, bool right = false)
+    {
+        const auto button = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
+        move (at);
+        send (at, keys.withFlags (button));
+        send (at, keys);
+    }
+    void doubleClick (juce::Point<int> at)
+    {
+        click (at);
+        click (at);
+    }
+    /** Down at one point, five moves to the other, up there. */
+    void drag (juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys keys = {})
+    {
+        move (from);
+        const auto down = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
+        send (from, down);
+        for (int step = 1; step <= 5; ++step)
+            send (from + (to - from) * step / 5, down);
+        send (to, keys);
+    }
+    void wheel (juce::Point<int> at, float delta)
+    {
+        auto* peer = window.getPeer();
+        if (peer == nullptr)
+            return;
+        move (at);
+        time += 20;
+        const juce::MouseWheelDetails details { 0.0f, delta, false, false, false };
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), time, details);
+    }
+
+    juce::Component& window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+} // namespace TestSupport
