@@ -2,7 +2,7 @@
 // 300 tags in 12 groups, and the design operations that run on each refresh.
 
 #include "browser/FilterComp.h"
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 
 #include <benchmark/benchmark.h>
 

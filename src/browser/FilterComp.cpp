@@ -1,8 +1,8 @@
 #include "browser/FilterComp.h"
 
 #include "browser/TagAndGroupNamesInputFilter.h"
+#include "content/StringLists.h"
 #include "content/TagsText.h"
-#include "gui/TextUtilities.h"
 
 namespace
 {

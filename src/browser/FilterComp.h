@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/FilterDesign.h"
 #include "browser/FilterGroupComp.h"
+#include "content/FilterDesign.h"
 #include "gui/AlertWindow.h"
 #include "gui/GlobalGuiTheme.h"
 #include "gui/InputTextWindow.h"

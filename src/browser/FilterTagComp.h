@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

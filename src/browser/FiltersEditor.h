@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/FilterComp.h"
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

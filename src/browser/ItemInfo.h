@@ -2,10 +2,10 @@
 
 #include "browser/BrowserPaneHost.h"
 #include "browser/FilterComp.h"
-#include "browser/FilterDesign.h"
 #include "browser/IconButton.h"
 #include "browser/PaneBlockHeader.h"
 #include "content/ContentItem.h"
+#include "content/FilterDesign.h"
 #include "gui/GlobalGuiTheme.h"
 #include "gui/HorizontalLine.h"
 #include "gui/MultiLineText.h"

@@ -1,9 +1,8 @@
 #include "content/ContentSource.h"
 
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 #include "content/StringLists.h"
 #include "core/BasePlugin.h"
-#include "gui/TextUtilities.h"
 
 #include <utility>
 

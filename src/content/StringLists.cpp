@@ -24,3 +24,15 @@ bool containsAnyOf (const juce::StringArray& list, const juce::StringArray& cand
             return true;
     return false;
 }
+
+juce::String makeUniqueName (const juce::StringArray& names, const juce::String& base)
+{
+    if (! names.contains (base))
+        return base;
+    for (int n = 1;; ++n)
+    {
+        const auto candidate = base + " (" + juce::String (n) + ")";
+        if (! names.contains (candidate))
+            return candidate;
+    }
+}

@@ -14,3 +14,7 @@ bool replaceStringInArray (juce::StringArray& list, const juce::String& old, con
 
 /** True when at least one candidate is in the list. */
 bool containsAnyOf (const juce::StringArray& list, const juce::StringArray& candidates);
+
+/** The base itself when it is not in the list, else the first "base (n)" that is not (exact
+    comparison, n from 1). */
+juce::String makeUniqueName (const juce::StringArray& names, const juce::String& base);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DrumMachineInstrument.h"
+#include "dsp/voices/DrumMachineInstrument.h"
 
 /** A trigger output: when its source instrument fires, it sends a band-limited rising edge (a
     click that external gear can sync to) through its own strip. The edge is centred about 59

@@ -1,17 +1,5 @@
 #include "gui/TextUtilities.h"
 
-juce::String makeUniqueName (const juce::StringArray& names, const juce::String& base)
-{
-    if (! names.contains (base))
-        return base;
-    for (int n = 1;; ++n)
-    {
-        const auto candidate = base + " (" + juce::String (n) + ")";
-        if (! names.contains (candidate))
-            return candidate;
-    }
-}
-
 std::array<juce::uint8, 16> parseUuid (const juce::String& text)
 {
     const auto digits = text.substring (0, 8) + text.substring (9, 13) + text.substring (14, 18)

@@ -4,10 +4,6 @@
 
 #include <array>
 
-/** The base itself when it is not in the list, else the first "base (n)" that is not (exact
-    comparison, n from 1). */
-juce::String makeUniqueName (const juce::StringArray& names, const juce::String& base);
-
 /** The 16 bytes of a GUID text 8-4-4-4-12: the hexadecimal digits at their fixed places (the
     separators dropped by position, whatever they are), in text order; missing bytes are 0. */
 std::array<juce::uint8, 16> parseUuid (const juce::String& text);

@@ -1,4 +1,4 @@
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 #include "content/PackageFile.h"
 #include "content/TagsText.h"
 #include "engine/FactoryContentBuilder.h"

@@ -1,6 +1,6 @@
 #include "ContentFixture.h"
 
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 #include "content/StringLists.h"
 
 using namespace ContentTests;
@@ -394,4 +394,17 @@ TEST (StringLists, HelpersCompareExactly)
     EXPECT_TRUE (containsAnyOf ({ "a", "b" }, { "c", "b" }));
     EXPECT_FALSE (containsAnyOf ({ "a", "b" }, { "A" }));
     EXPECT_FALSE (containsAnyOf ({ "a" }, {}));
+}
+
+TEST (StringLists, MakeUniqueNameCountsUpExactly)
+{
+    const juce::StringArray names { "Kit", "Kit (1)", "Snare" };
+    struct Case
+    {
+        const char* base;
+        const char* expected;
+    };
+    const Case cases[] = { { "Kit", "Kit (2)" }, { "kit", "kit" }, { "Snare", "Snare (1)" }, { "Hat", "Hat" }, { "", "" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (makeUniqueName (names, c.base), juce::String (c.expected)) << c.base;
 }

@@ -3,7 +3,7 @@
 
 #include "ContentFixture.h"
 
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 
 #include <atomic>
 #include <thread>

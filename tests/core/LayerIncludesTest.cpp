@@ -41,7 +41,10 @@ TEST (LayerIncludes, LowerLayersNeverIncludeTheLayersAboveThem)
         // The plug-in base talks to its editor through core/PluginEditorInterface.h.
         { "core", { "gui", "skin", "browser", "dmeditor", "host" } },
         { "parameters", { "core", "gui", "content", "skin", "browser", "dmeditor", "host", "engine" } },
-        { "dsp", { "core", "gui", "content", "skin", "browser", "dmeditor", "host" } },
+        // The voices derive from dsp/voices/DrumMachineInstrument, which owns the channel strip.
+        { "dsp", { "core", "gui", "content", "skin", "browser", "dmeditor", "host", "engine" } },
+        // Content sources filter by content/FilterDesign; the browser only edits designs.
+        { "content", { "gui", "skin", "browser", "dmeditor", "host", "engine" } },
     };
 
     for (const auto& rule : rules)

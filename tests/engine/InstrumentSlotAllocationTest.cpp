@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "StripRender.h"
 #include "engine/DrumMachineTrigger.h"
 #include "engine/TamborelParameterManager.h"
 #include "parameters/StateParameter.h"
 #include "support/AllocationCounter.h"
 #include "support/SignalChecks.h"
+#include "support/StripRender.h"
 
 #include <thread>
 

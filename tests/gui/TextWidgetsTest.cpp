@@ -8,19 +8,6 @@
 #include "gui/TextEditorEx.h"
 #include "gui/TextUtilities.h"
 
-TEST (TextUtilities, MakeUniqueNameCountsUpExactly)
-{
-    const juce::StringArray names { "Kit", "Kit (1)", "Snare" };
-    struct Case
-    {
-        const char* base;
-        const char* expected;
-    };
-    const Case cases[] = { { "Kit", "Kit (2)" }, { "kit", "kit" }, { "Snare", "Snare (1)" }, { "Hat", "Hat" }, { "", "" } };
-    for (const auto& c : cases)
-        EXPECT_EQ (makeUniqueName (names, c.base), juce::String (c.expected)) << c.base;
-}
-
 TEST (TextUtilities, ParseUuidReadsTheDigitsInTextOrderAndPadsWithZeros)
 {
     const auto full = parseUuid ("00112233-4455-6677-8899-aabbccddeeff");

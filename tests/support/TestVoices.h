@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DrumMachineInstrument.h"
+#include "dsp/voices/DrumMachineInstrument.h"
 
 #include <array>
 #include <cmath>

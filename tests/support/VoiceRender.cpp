@@ -1,6 +1,6 @@
 #include "support/VoiceRender.h"
 
-#include "engine/DrumMachineInstrument.h"
+#include "dsp/voices/DrumMachineInstrument.h"
 #include "support/AllocationCounter.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 //   tamborel_factory_tool check-state <source folder> <FactoryState.xml>
 //       Fails when the file is not what the sources give.
 
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 #include "content/TagsText.h"
 #include "core/BasePlugin.h"
 #include "core/SafeFileWriter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DrumMachineInstrument.h"
+#include "dsp/voices/DrumMachineInstrument.h"
 
 /** The common base of the product's voice classes: a drum-machine instrument whose output gain is
     the voices' shared level. Each voice renders one mono block into the voice buffer, runs the

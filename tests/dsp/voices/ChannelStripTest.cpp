@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "StripRender.h"
 #include "support/ExtremeInputAssertions.h"
 #include "support/SignalChecks.h"
+#include "support/StripRender.h"
 
 #include <cmath>
 

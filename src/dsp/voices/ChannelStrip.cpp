@@ -1,8 +1,8 @@
-#include "engine/ChannelStrip.h"
+#include "dsp/voices/ChannelStrip.h"
 
 #include "dsp/blocks/BlockBuffer.h"
 #include "dsp/blocks/FiniteGuard.h"
-#include "engine/DrumMachineInstrument.h"
+#include "dsp/voices/DrumMachineInstrument.h"
 #include "parameters/Parameter.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ChannelStrip.h"
+#include "dsp/voices/ChannelStrip.h"
 #include "parameters/FloatParameter.h"
 #include "support/RateConstants.h"
 #include "support/TestVoices.h"

@@ -2,8 +2,7 @@
 
 #include "dsp/blocks/SampleRateConstants.h"
 #include "dsp/blocks/StereoDelayLine.h"
-#include "engine/ChannelStrip.h"
-#include "engine/InstrumentType.h"
+#include "dsp/voices/ChannelStrip.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

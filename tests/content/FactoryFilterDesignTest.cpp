@@ -1,4 +1,4 @@
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 
 #include "support/PackageTestKeys.h"
 #include "support/PluginTestFixtures.h"

@@ -1,4 +1,4 @@
-#include "engine/DrumMachineInstrument.h"
+#include "dsp/voices/DrumMachineInstrument.h"
 
 #include "dsp/blocks/BlockBuffer.h"
 #include "dsp/blocks/FiniteGuard.h"

@@ -1,4 +1,4 @@
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 
 #include "content/PackageContent.h"
 #include "content/TagsText.h"
