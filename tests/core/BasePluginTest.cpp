@@ -353,15 +353,18 @@ TEST (BasePlugin, IdentityTextsOfTheBase)
 TEST (BasePlugin, TheDumpFileRoundTripsInEveryEncodingItMayHave)
 {
     TemporaryRoot root;
-    Parameter* parameter = nullptr;
+    // The index is taken while the writer lives: its parameters go with it.
+    int index = -1;
     {
         TestPlugin writer (root.folder);
         writer.setUp();
         auto& manager = writer.getParameterManager();
+        Parameter* parameter = nullptr;
         for (int i = 0; i < manager.getNumParameters() && parameter == nullptr; ++i)
             if (manager.getParameterAt (i)->isAutomatable())
                 parameter = manager.getParameterAt (i);
         ASSERT_NE (parameter, nullptr);
+        index = parameter->getIndex();
         writer.assignHostSlot (11, parameter, false);
         writer.saveDumpFile();
 
@@ -377,7 +380,6 @@ TEST (BasePlugin, TheDumpFileRoundTripsInEveryEncodingItMayHave)
 
     const auto dump = root.folder.getChildFile ("user/Orvo Group/Test Plug/Test Plug.dump");
     const auto utf8 = dump.loadFileAsString();
-    const auto index = parameter->getIndex();
 
     // The same document as UTF-16 with its byte-order mark, in both byte orders.
     for (const bool bigEndian : { false, true })
