@@ -77,7 +77,13 @@ void BasePlugin::reportLatency()
         return;
     }
 
-    const int latency = getLatencySamples();
+    int latency = 0;
+    {
+        // The core's latency figures are written under the core lock by whichever thread moves a
+        // latency-affecting parameter; reading them is a few loads.
+        const CoreLock::Scoped lock (coreLock, CoreLock::messageSide);
+        latency = getLatencySamples();
+    }
     // JUCE's setter itself tells the host, with only the latency-changed detail, and only when
     // the value differs: one report per change.
     if (latency != processor->getLatencySamples())

@@ -314,11 +314,13 @@ void DrumMachine::renderPendingSamples (bool bypassed) noexcept
 
         const int n = juce::jmin (pendingSamples, longestChunk);
         {
+            // The source signals point into the core's buffers, which a load on another thread
+            // clears (and a prepare resizes) under the lock: they are mixed before it is released.
             const CoreLock::Scoped lock (getCoreLock(), CoreLock::audioSide);
             engineCore->renderBlock (n, bypassed);
             engineCore->getSourceSignals (sourceSignals);
+            OutputMixer::mix (sourceSignals, outputRouting, outputPointers, n, bypassed);
         }
-        OutputMixer::mix (sourceSignals, outputRouting, outputPointers, n, bypassed);
         renderedSamples += n;
         pendingSamples -= n;
     }
