@@ -5,6 +5,9 @@
 #include "skin/ImgButton.h"
 #include "skin/ImgSwitch.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 juce::Component* findNamed (juce::Component& root, const juce::String& name)
@@ -364,6 +367,75 @@ TEST_F (DmEditorTest, TheStepColumnShowsOnlyWhileTheSelectedPatternPlays)
     rig.render (12000);
     TestSupport::pumpMessagesUntil ([&] { return editor->getPatternEditor().playStep == -1; });
     EXPECT_EQ (editor->getPatternEditor().playStep, -1);
+}
+
+TEST_F (DmEditorTest, APatternClickedInLiveModeTakesOverTheMidiOutToTheSampleWhereThePlayingOneEnds)
+{
+    // Pattern 0 plays the bass drum on the beats, pattern 3 the snare on steps 0 and 8.
+    auto& sequencer = rig.plugin().getSequencer();
+    auto& first = sequencer.getBank().getPattern (0);
+    auto& next = sequencer.getBank().getPattern (3);
+    for (auto* pattern : { &first, &next })
+    {
+        pattern->copyFrom (Pattern());
+        pattern->setLength (16);
+    }
+    first.getTrack (0)->parseStepsText ("o...o...o...o...");
+    next.getTrack (1)->parseStepsText ("o.......o.......");
+    set (337, 0);
+    set (343, 0);
+    sequencer.setQueuedPattern (0);
+
+    const double step = rig.getSampleRate() * 60.0 / 120.0 / 4.0; // a sixteenth at 120 BPM
+    const auto patternEnd = (std::int64_t) std::llround (16.0 * step);
+    rig.playHead().playing = true;
+    rig.playHead().ppq = 0.0;
+    std::vector<TestSupport::TimedMidi> noteOns;
+    auto keepNoteOns = [&] (const TestSupport::InstrumentOutput& out, std::int64_t offset)
+    {
+        for (const auto& event : out.midiOut)
+            if (event.message.isNoteOn())
+                noteOns.push_back ({ offset + event.sample, event.message });
+    };
+    const int before = (int) (patternEnd / 2);
+    keepNoteOns (rig.render (before), 0);
+    TestSupport::pumpMessages();
+    ASSERT_TRUE (sequencer.isRunning());
+    ASSERT_FALSE (noteOns.empty());
+    const int firstNote = noteOns.front().message.getNoteNumber();
+
+    // "Select Pattern 04" clicked while pattern 0 plays.
+    set (356 + 3, 1);
+    set (356 + 3, 0);
+    EXPECT_EQ (sequencer.getQueuedPattern(), 3);
+    EXPECT_EQ (value (343), 3);
+    keepNoteOns (rig.render ((int) patternEnd), before);
+
+    // Pattern 3 takes over at the first step start after pattern 0's last step. Its notes come two
+    // samples after that end: the sub-step clocks hold one sample at the end of the last step and
+    // one more where the switch restarts every clock, and keep that offset while pattern 3 plays.
+    const auto takeOver = patternEnd + 2;
+    int secondNote = -1;
+    for (const auto& event : noteOns)
+    {
+        const int note = event.message.getNoteNumber();
+        if (event.sample < patternEnd)
+        {
+            EXPECT_EQ (note, firstNote) << "pattern 0 plays to its end: " << event.sample;
+            continue;
+        }
+        if (secondNote < 0)
+        {
+            secondNote = note;
+            EXPECT_EQ (event.sample, takeOver);
+        }
+        EXPECT_EQ (note, secondNote) << event.sample;
+        EXPECT_EQ ((event.sample - takeOver) % (std::int64_t) std::llround (8.0 * step), 0) << event.sample;
+    }
+    EXPECT_NE (secondNote, -1) << "pattern 3 took over";
+    EXPECT_NE (secondNote, firstNote);
+    EXPECT_EQ (std::count_if (noteOns.begin(), noteOns.end(), [&] (const auto& e) { return e.sample < patternEnd; }), 4);
+    EXPECT_EQ (sequencer.getCurrentPattern(), 3);
 }
 
 TEST_F (DmEditorTest, TheLiveModeMenuTogglesHostLink)

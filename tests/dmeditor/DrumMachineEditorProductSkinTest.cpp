@@ -11,17 +11,18 @@ namespace
 /** The editor of a real instrument with a product package installed as the loader installs it. */
 struct ProductEditor
 {
-    explicit ProductEditor (int width)
+    explicit ProductEditor (int width) : ProductEditor (ProductSkinTests::productPackage (width), "Default", width) {}
+
+    ProductEditor (const juce::File& file, const juce::String& theme, int width)
     {
         editor = dynamic_cast<TamborelEditor*> (rig.plugin().getEditor());
         rig.plugin().getParameterManager().setIntValue (330, 1);
         TestSupport::pumpMessages();
-        const auto file = ProductSkinTests::productPackage (width);
         auto skin = std::make_unique<PackageSkin> (file, &rig.plugin().getParameterManager());
         const auto description = skin->loadDescription ({});
         std::unique_ptr<Panel> panel (dynamic_cast<Panel*> (skin->createComponent (Skin::findPanelElement (description))));
         installed = panel != nullptr;
-        editor->applySkin ({ "Default", juce::String (width) }, file.getFullPathName(), std::move (skin), std::move (panel));
+        editor->applySkin ({ theme, juce::String (width) }, file.getFullPathName(), std::move (skin), std::move (panel));
         TestSupport::pumpMessages();
     }
 
@@ -109,4 +110,43 @@ TEST (DrumMachineEditorOnTheProductSkin, AnIdleTickChangesNoWidgetOfTheProductSk
     product.editor->refreshGui (true);
     walk (*product.editor, after);
     EXPECT_EQ (after, before);
+}
+
+TEST (DrumMachineEditorOnTheShowcaseSkin, ASkinOfOtherWidgetsBindsAndTheEditorStaysUsable)
+{
+    for (const int width : { 1200, 2400 })
+    {
+        SCOPED_TRACE (width);
+        const auto file = ProductSkinTests::showcasePackage (width);
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        ProductEditor showcase (file, "Showcase", width);
+        ASSERT_TRUE (showcase.installed);
+        auto* editor = showcase.editor;
+        auto& manager = showcase.rig.plugin().getParameterManager();
+        EXPECT_EQ (editor->getWidth(), width);
+        EXPECT_EQ (editor->getInternalBottomPanel(), nullptr);
+        EXPECT_EQ (editor->getExternalBottomPanel(), nullptr);
+        EXPECT_EQ (editor->getPatternEditor().getParentComponent(), nullptr) << "no place for the pattern editor";
+        const int height = editor->getHeight();
+
+        // Every reaction, the refresh of a playing instrument and the owned controls.
+        for (int index = 0; index <= 441; ++index)
+            if (auto* parameter = manager.getParameter (index))
+                parameter->notifyValueChanged();
+        manager.setIntValue (343, 50);
+        manager.setIntValue (177, 11111);
+        manager.setIntValue (350, 36);
+        TestSupport::pumpMessages();
+        showcase.rig.noteAt (0, 36);
+        showcase.rig.render (4096);
+        for (int tick = 0; tick < 3; ++tick)
+            editor->refreshGui (true);
+        editor->getBuses()[0].fxSwapButton.triggerClick();
+        editor->getDrumMapKeyboard().octaveDownButton.triggerClick();
+        TestSupport::pumpMessages();
+        EXPECT_EQ (manager.getIntValue (350), 24) << "the octave buttons the editor owns still work";
+        manager.setIntValue (330, 0);
+        TestSupport::pumpMessages();
+        EXPECT_EQ (editor->getHeight(), height) << "no bottom panel to fit";
+    }
 }

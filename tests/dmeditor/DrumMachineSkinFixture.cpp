@@ -149,9 +149,11 @@ juce::String buildBody (const Options& options)
     for (const char* name : { "Drum Map Restore", "Drum Map Load", "Drum Map Save", "Drum Map Learn" })
         root << w.gridWidget ("ImgButton", name);
 
-    // The selectors are wider than a cell: a row of their own below the grid.
-    root << w.widget ("ImgSwitch", "Bus 1 Selector", 10, 180, " style=\"2\"") << w.widget ("ImgSwitch", "Bus 1 Selector Alt", 120, 180, " style=\"2\"")
-         << w.widget ("ImgSwitch", "Bus 2 Selector", 230, 180, " style=\"2\"") << w.widget ("ImgSwitch", "Bus 2 Selector Alt", 340, 180, " style=\"2\"");
+    // The selectors are wider than a cell: a row of their own below the grid. Their lever is one
+    // slot wide, so the middle of each fifth of a selector is that slot.
+    const auto selector = " style=\"Horizontal\" thumb=\"" + juce::String (20 * options.scale) + "\"";
+    root << w.widget ("ImgSwitch", "Bus 1 Selector", 10, 180, selector) << w.widget ("ImgSwitch", "Bus 1 Selector Alt", 120, 180, selector)
+         << w.widget ("ImgSwitch", "Bus 2 Selector", 230, 180, selector) << w.widget ("ImgSwitch", "Bus 2 Selector Alt", 340, 180, selector);
     root << w.widget ("PresetNameDisplay", "Drum Kit Preset", 460, 180) << w.widget ("PresetNameDisplay", "Master Bus Preset Name", 570, 180)
          << w.widget ("PresetNameDisplay", "Pattern Name", 680, 180) << w.widget ("PresetNameDisplay", "Instrument Preset Name", 790, 180);
     root << w.widget ("NumericDisplay", "Strip Bus Slot", 900, 180, " param=\"Bus Slot\"");

@@ -10,15 +10,26 @@
 
 namespace ProductSkinTests
 {
+/** The build tree: TAMBOREL_BUILD_DIR, or the folder above the test executable's when run by hand
+    (build/tests/<executable>). */
+inline juce::File buildTree()
+{
+    if (const auto* dir = std::getenv ("TAMBOREL_BUILD_DIR"))
+        return juce::File (dir);
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory();
+}
+
 /** The build tree's product package of a width (1290 or 2580). */
 inline juce::File productPackage (int width)
 {
-    juce::File build;
-    if (const auto* dir = std::getenv ("TAMBOREL_BUILD_DIR"))
-        build = juce::File (dir);
-    else // run by hand: build/tests/<executable>
-        build = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory();
-    return build.getChildFile ("Skins/Default/" + juce::String (width) + ".orvoskin");
+    return buildTree().getChildFile ("Skins/Default/" + juce::String (width) + ".orvoskin");
+}
+
+/** The build tree's showcase package of a width (1200 or 2400): a skin of widgets that is no
+    drum-machine surface. */
+inline juce::File showcasePackage (int width)
+{
+    return buildTree().getChildFile ("test-skins/Showcase/" + juce::String (width) + ".orvoskin");
 }
 
 /** A product package opened on a real plug-in's parameters and built, as the skin loader does. */
