@@ -29,6 +29,7 @@ const Entry entries[] = {
     { "trash", TamborelData::trash_svg, TamborelData::trash_svgSize },
     { "check", TamborelData::checkboxtick_svg, TamborelData::checkboxtick_svgSize },
     { "pencil", TamborelData::pencil_svg, TamborelData::pencil_svgSize },
+    { "grip", TamborelData::gripvertical_svg, TamborelData::gripvertical_svgSize },
 };
 
 std::unique_ptr<juce::Drawable> make (int index)
@@ -49,6 +50,7 @@ std::unique_ptr<juce::Drawable> prohibition() { return make (8); }
 std::unique_ptr<juce::Drawable> trash() { return make (9); }
 std::unique_ptr<juce::Drawable> check() { return make (10); }
 std::unique_ptr<juce::Drawable> pencil() { return make (11); }
+std::unique_ptr<juce::Drawable> grip() { return make (12); }
 
 juce::String getSvgText (const juce::String& iconName)
 {

@@ -21,6 +21,7 @@ std::unique_ptr<juce::Drawable> prohibition();   // 512 x 512, locked mark
 std::unique_ptr<juce::Drawable> trash();         // 448 x 512
 std::unique_ptr<juce::Drawable> check();         // 512 x 512
 std::unique_ptr<juce::Drawable> pencil();        // 512 x 512
+std::unique_ptr<juce::Drawable> grip();          // 128 x 512, vertical drag bar grip
 
 /** The SVG text of each icon above, by the function's name, for tests and tools; empty for
     other names. */

@@ -42,7 +42,7 @@ void BasePluginEditor::createContentBrowser()
 {
 #if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     contentBrowser.reset();
-    contentBrowser.reset (new ContentBrowser (*this, mainKind, "main", "preset", "presets"));
+    contentBrowser.reset (new ContentBrowser (*this, mainKind, ContentBrowser::Texts { "main", "preset", "presets" }));
     addChildComponent (contentBrowser.get());
     contentBrowser->setSize ((int) (getWidth() * 0.9), (int) (getHeight() * 0.9));
 

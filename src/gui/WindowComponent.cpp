@@ -46,6 +46,26 @@ void WindowComponent::hideCloseButton()
     repaint();
 }
 
+void WindowComponent::setTitleBarShown (bool shouldBeShown)
+{
+    if (titleBarShown == shouldBeShown)
+        return;
+    titleBarShown = shouldBeShown;
+    titleLabel.setVisible (titleBarShown);
+    closeButton.setVisible (titleBarShown && closeButtonShown);
+    resized();
+    repaint();
+}
+
+void WindowComponent::setCloseButtonShown (bool shouldBeShown)
+{
+    if (closeButtonShown == shouldBeShown)
+        return;
+    closeButtonShown = shouldBeShown;
+    closeButton.setVisible (titleBarShown && closeButtonShown);
+    repaint();
+}
+
 void WindowComponent::fitToContent()
 {
     int width = 0, height = 0;

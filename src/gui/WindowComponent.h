@@ -44,6 +44,10 @@ public:
     bool isCloseButtonShown() const noexcept { return closeButtonShown; }
     /** Hides the close button for good (the progress window cannot be closed by the user). */
     void hideCloseButton();
+    /** Shows or hides the title bar (with its title and close button) and lays the window out. */
+    void setTitleBarShown (bool shouldBeShown);
+    /** Shows or hides the close button (inside a shown title bar). */
+    void setCloseButtonShown (bool shouldBeShown);
 
     void setTitle (const juce::String& text) { titleLabel.setText (text, juce::dontSendNotification); }
     juce::String getTitle() const { return titleLabel.getText(); }

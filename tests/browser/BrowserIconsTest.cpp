@@ -19,6 +19,7 @@ const IconCase icons[] = {
     { "person", BrowserIcons::person, 448, 512 },         { "asterisk", BrowserIcons::asterisk, 448, 512 },
     { "prohibition", BrowserIcons::prohibition, 512, 512 }, { "trash", BrowserIcons::trash, 448, 512 },
     { "check", BrowserIcons::check, 512, 512 },           { "pencil", BrowserIcons::pencil, 512, 512 },
+    { "grip", BrowserIcons::grip, 128, 512 },
 };
 } // namespace
 

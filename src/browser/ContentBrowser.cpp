@@ -1,0 +1,413 @@
+// The browser window: construction, the children's callbacks, opening and closing, the selection
+// commands and the dialog buttons.
+
+#include "browser/ContentBrowser.h"
+
+#include "browser/FilterComp.h"
+#include "content/ContentSource.h"
+#include "core/BasePlugin.h"
+#include "gui/BasePluginEditor.h"
+#include "gui/GuiDrawing.h"
+#include "gui/GuiIcons.h"
+#include "gui/ScaledGUI.h"
+
+ContentBrowser::ContentBrowser (BasePluginEditor& owner, int contentKind, const Texts& browserTexts)
+    : editor (owner),
+      plugin (owner.getPlugin()),
+      kind (contentKind),
+      browserName (plugin.getPresetKindName (contentKind)),
+      userPresetsFolder (plugin.getUserPresetsFolder (contentKind)),
+      contentSettingsFolder (plugin.getContentSettingsFolder (contentKind)),
+      texts (browserTexts),
+      filtersEditor (contentSettingsFolder.getChildFile ("User.filter")),
+      pinnedToggle (GuiIcons::pin()),
+      favouriteToggle (GuiIcons::heart())
+{
+    contentPanel = std::make_unique<ContentPanel> (sourcesManager, filtersEditor);
+    leftResizer = std::make_unique<Resizer> (*this, leftPaneWidth);
+    rightResizer = std::make_unique<Resizer> (*this, rightPaneWidth);
+    taxonomyUpdate = std::make_unique<AsyncUpdateFilterDesign> ([this] (const FilterDesign& pending) {
+        deliverTaxonomy (pending);
+    });
+    okButton.setTooltip ({});
+    cancelButton.setTooltip ({});
+    pinnedToggle.setClickingTogglesState (true);
+    favouriteToggle.setClickingTogglesState (true);
+
+    // A folder that cannot be made leaves the browser without a user folder; it still lists the
+    // factory items.
+    if (userPresetsFolder != juce::File())
+        userPresetsFolder.createDirectory();
+    if (contentSettingsFolder != juce::File())
+        contentSettingsFolder.createDirectory();
+
+    setTitle (browserName);
+
+    if (! plugin.hasSuperpowers())
+    {
+        factoryDesign = loadFactoryFilterDesign (plugin.getFactoryContentSource (kind));
+        filtersEditor.setFactoryDesign (factoryDesign);
+        if (! itemInfo.factoryDesign.equals (factoryDesign))
+            itemInfo.setFactoryDesign (factoryDesign);
+    }
+
+    installCallbacks();
+
+    addAndMakeVisible (*leftResizer);
+    addAndMakeVisible (*rightResizer);
+    addAndMakeVisible (*contentPanel);
+    addAndMakeVisible (resultsList);
+    addAndMakeVisible (itemInfo);
+    addAndMakeVisible (searchInput);
+    addAndMakeVisible (pinnedToggle);
+    addAndMakeVisible (favouriteToggle);
+    addAndMakeVisible (okButton);
+    addAndMakeVisible (cancelButton);
+    for (auto* button : { &okButton, &cancelButton })
+    {
+        button->setLookAndFeel (&dialogButtonLookAndFeel);
+        button->setWantsKeyboardFocus (false);
+        button->addListener (this);
+    }
+
+    addSources();
+    itemInfo.setTaxonomy (filtersEditor.taxonomy);
+    setDialogButtonColours (okButton, *colourScheme);
+}
+
+ContentBrowser::~ContentBrowser()
+{
+    // The job window waits for its job, which still uses the panes and the sources.
+    runningJob.reset();
+    taxonomyUpdate->cancelPendingUpdate();
+    savePrompt.reset();
+    overwriteQuestion.reset();
+    saveErrorAlert.reset();
+    for (auto* button : { &okButton, &cancelButton })
+    {
+        button->removeListener (this);
+        button->setLookAndFeel (nullptr);
+    }
+}
+
+void ContentBrowser::installCallbacks()
+{
+    pinnedToggle.onClick = [this] { search(); };
+    favouriteToggle.onClick = [this] { search(); };
+
+    searchInput.onSearchChanged = [this] { search(); };
+    searchInput.onSearchDone = [this] {
+        if (resultsList.isShowing())
+            resultsList.grabKeyboardFocus();
+    };
+    searchInput.onSearchFocusLost = [this] {
+        if (onContentChanged)
+            onContentChanged (this);
+    };
+
+    resultsList.onSelectionChanged = [this] { applySelection(); };
+    resultsList.onDoubleClick = [this] { close (true); };
+    resultsList.onItemRenamed = [this] (ContentItem* item, const juce::String& oldName) {
+        if (item == nullptr)
+            return;
+        // The item at opening follows its renames, so Cancel still finds it.
+        if (itemAtOpening.source == item->source && itemAtOpening.name.equalsIgnoreCase (oldName))
+            itemAtOpening.name = item->name;
+        plugin.setPresetName (item->name, kind);
+    };
+    resultsList.onDeleteConfirmed = [this] { startDeleteJob(); };
+
+    itemInfo.onEditModeChanged = [this] { editModeChanged(); };
+
+    sourcesManager.onItemsInvalidated = [this] (ContentSource* source) { resultsList.sourceItemsChanged (source); };
+    sourcesManager.onSourcesChanged = [this] { sourcesChanged(); };
+    sourcesManager.onSourceActivated = [this] { sourcesChanged(); };
+    sourcesManager.onSourceDeactivated = [this] { sourcesChanged(); };
+    sourcesManager.onSourceAdded = [this] { sourcesChanged(); };
+    sourcesManager.onSourceRemoved = [this] { sourcesChanged(); };
+    sourcesManager.onRemoveRequested = [this] (ContentSource* source) {
+        if (! removeSource (source))
+            return;
+        // The source's records go with it: the list must not touch them any more.
+        resultsList.sourceItemsChanged (source);
+        sourcesManager.sources.removeFirstMatchingValue (source);
+        if (sourcesManager.defaultWritableSource == source)
+            sourcesManager.defaultWritableSource = nullptr;
+        sourcesManager.rebuildItems();
+        sourcesChanged();
+    };
+    sourcesManager.onRewriteRequested = [this] (ContentSource* source) { startRewriteJob (source); };
+
+    filtersEditor.onSelectionChanged = [this] {
+        search();
+        if (onContentChanged)
+            onContentChanged (this);
+    };
+    filtersEditor.onDesignLoaded = [this] {
+        adoptTaxonomy (filtersEditor.filterComp);
+        if (onContentChanged)
+            onContentChanged (this);
+    };
+
+    for (auto* component : { &filtersEditor.filterComp, &itemInfo.tagEditor })
+    {
+        component->onTagRenamed = [this] (const FilterComp& from, const juce::String& oldTag, const juce::String& newTag) {
+            handleTagRenamed (from, oldTag, newTag);
+        };
+        component->onTagMoved = [this] (const FilterComp& from, const juce::String& tag, const juce::String& group) {
+            handleTagMoved (from, tag, group);
+        };
+        component->onGroupAdded = [this] (const FilterComp& from) { adoptTaxonomy (from); };
+        component->onGroupRenamed = [this] (const FilterComp& from, const juce::String&, const juce::String&) {
+            adoptTaxonomy (from);
+        };
+        component->onGroupMoved = [this] (const FilterComp& from, const juce::String&) { adoptTaxonomy (from); };
+        component->onGroupRemoved = [this] (const FilterComp& from, const juce::String&) { adoptTaxonomy (from); };
+    }
+    filtersEditor.filterComp.onTagAdded = [this] (const FilterComp& from, juce::StringRef) { adoptTaxonomy (from); };
+    itemInfo.tagEditor.onTagAdded = [this] (const FilterComp& from, juce::StringRef enteredText) {
+        adoptTaxonomy (from);
+        auto& tagEditor = itemInfo.tagEditor;
+        const juce::String text (enteredText);
+        if (tagEditor.onTags.contains (text))
+            return;
+        tagEditor.onTags.add (text);
+        if (const auto* group = tagEditor.design.findGroupWithTag (text))
+            if (auto* row = tagEditor.findRow (group->name))
+                tagEditor.updateRow (*row);
+    };
+
+    auto& panel = *contentPanel;
+    panel.filterHeader.onActivityChanged = [this] (ActivityHeader& header) {
+        filtersEditor.setActive (header.activityButton.getToggleState());
+    };
+    panel.sourcesHeader.onExpandedChanged = [this] (bool expanded) {
+        sourcesManager.setVisible (expanded);
+        contentPanel->resized();
+    };
+    panel.filterHeader.onExpandedChanged = [this] (bool expanded) {
+        filtersEditor.setVisible (expanded);
+        contentPanel->resized();
+    };
+    panel.filterHeader.onTitleClicked = [this] { showFilterTitleMenu(); };
+
+    leftResizer->onDragged = [this] (int startWidth, int delta) { setPaneWidth (leftPaneWidth, startWidth + delta); };
+    rightResizer->onDragged = [this] (int startWidth, int delta) { setPaneWidth (rightPaneWidth, startWidth - delta); };
+}
+
+void ContentBrowser::addSources()
+{
+    const auto before = sourcesManager.sources.size();
+    for (auto* source : { plugin.getFactoryContentSource (kind), plugin.getUserContentSource (kind) })
+    {
+        if (source == nullptr || sourcesManager.sources.contains (source))
+            continue;
+        sourcesManager.sources.add (source);
+        sourcesManager.addSource (source);
+    }
+    if (sourcesManager.sources.size() != before)
+    {
+        sourcesManager.rebuildItems();
+        sourcesChanged();
+    }
+}
+
+//==================================================================================================
+// Hooks
+
+std::unique_ptr<juce::Component> ContentBrowser::createExtraInfoComponent (const ContentItem&) { return nullptr; }
+
+bool ContentBrowser::removeSource (ContentSource*) { return false; }
+
+void ContentBrowser::importOtherFile (const juce::File&) {}
+
+//==================================================================================================
+// Opening and closing
+
+void ContentBrowser::rememberItemAtOpening()
+{
+    itemAtOpening = ResultsList::ItemKey::of (resultsList.getCurrentItem());
+}
+
+void ContentBrowser::focusResultsAtCurrentItem()
+{
+    resultsList.scrollToCurrentItem();
+    if (resultsList.isShowing())
+        resultsList.grabKeyboardFocus();
+}
+
+void ContentBrowser::close (bool accepted)
+{
+    if (! isShowing())
+        return;
+
+    if (! accepted)
+    {
+        // Looked up by name now: the record seen at opening may have been freed by a reload or a
+        // delete since, and a renamed item is found under its new name.
+        auto* item = itemAtOpening.resolve();
+        if (item != nullptr && resultsList.getItems().contains (item))
+            resultsList.toggleItemSelection (item, true);
+        else
+            clearSelection();
+    }
+
+    setVisible (false);
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+        focused->giveAwayKeyboardFocus();
+
+    // An edit left open is abandoned (synchronously: the host may restore right after).
+    ItemInfo::Header* edited = itemInfo.editMode == 1   ? &itemInfo.tagsHeader
+                               : itemInfo.editMode == 2 ? &itemInfo.authorHeader
+                               : itemInfo.editMode == 3 ? &itemInfo.descriptionHeader
+                                                        : nullptr;
+    if (edited != nullptr && edited->cancelButton.onClick)
+        edited->cancelButton.onClick();
+
+    if (onClosed)
+        onClosed (this, accepted);
+}
+
+void ContentBrowser::buttonClicked (juce::Button* button)
+{
+    // The close button keeps the result, as OK does; hiding alone would skip onClosed.
+    if (button == &okButton || button == &getCloseButton())
+        close (true);
+    else if (button == &cancelButton)
+        close (false);
+}
+
+void ContentBrowser::alertClosed (Orvo::AlertWindow* alert, int result)
+{
+    if (alert != nullptr && alert == runningJob.get())
+    {
+        jobWindowClosed();
+        return;
+    }
+    savingAlertClosed (alert, result);
+}
+
+void ContentBrowser::jobWindowClosed()
+{
+    runningJob.reset();
+    if (std::exchange (refreshAfterJob, false))
+        sourcesChanged();
+}
+
+//==================================================================================================
+// Selection
+
+void ContentBrowser::applySelection()
+{
+    if (auto* item = resultsList.getCurrentItem(); item != nullptr && item->source != nullptr)
+        item->source->loadItemByName (item->name);
+    resized();
+    resultsList.scrollToCurrentItem();
+}
+
+ContentItem* ContentBrowser::startingItem() const
+{
+    if (auto* end = resultsList.getRangeEnd())
+        return end;
+    return resultsList.getCurrentItem();
+}
+
+bool ContentBrowser::selectPreviousResult()
+{
+    const auto& results = resultsList.getItems();
+    if (results.isEmpty())
+        return false;
+    const auto index = results.indexOf (startingItem());
+    auto* target = index > 0 ? results.getUnchecked (index - 1) : results.getFirst();
+    if (target == resultsList.getCurrentItem())
+        return false;
+    return resultsList.toggleItemSelection (target, true);
+}
+
+bool ContentBrowser::selectNextResult()
+{
+    const auto& results = resultsList.getItems();
+    if (results.isEmpty())
+        return false;
+    const auto index = results.indexOf (startingItem());
+    auto* target = index < 0 ? results.getFirst() : results.getUnchecked (juce::jmin (index + 1, results.size() - 1));
+    if (target == resultsList.getCurrentItem())
+        return false;
+    return resultsList.toggleItemSelection (target, true);
+}
+
+void ContentBrowser::clearSelection()
+{
+    resultsList.clearSelection();
+    itemInfo.setSelection (nullptr, {});
+    if (resultsList.onSelectionChanged)
+        resultsList.onSelectionChanged();
+}
+
+//==================================================================================================
+// Reactions
+
+void ContentBrowser::sourcesChanged()
+{
+    // A job's completion refreshes; a change reported meanwhile waits for the window to close.
+    if (runningJob != nullptr)
+    {
+        refreshAfterJob = true;
+        return;
+    }
+    refresh();
+    if (onContentChanged)
+        onContentChanged (this);
+}
+
+void ContentBrowser::setControlsEnabled (bool enabled)
+{
+    for (juce::Component* c : { (juce::Component*) &sourcesManager, (juce::Component*) &filtersEditor,
+                                (juce::Component*) &resultsList, (juce::Component*) &searchInput,
+                                (juce::Component*) &pinnedToggle, (juce::Component*) &favouriteToggle,
+                                (juce::Component*) &okButton, (juce::Component*) &cancelButton })
+        c->setEnabled (enabled);
+}
+
+void ContentBrowser::editModeChanged()
+{
+    const bool editing = itemInfo.editMode != 0;
+    setControlsEnabled (! editing);
+    if (isVisible())
+    {
+        if (editing)
+            itemInfo.grabKeyboardFocus();
+        else if (resultsList.isShowing())
+            resultsList.grabKeyboardFocus();
+    }
+    repaint();
+}
+
+void ContentBrowser::showFilterTitleMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&contentPanel->getLookAndFeel());
+    menu.addItem (1, "Add group");
+    menuTarget = std::make_unique<ScaledGUI::PopupMenuTargetComponent> (&contentPanel->filterHeader);
+    juce::Component::SafePointer<ContentBrowser> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (menuTarget.get()),
+                        [self] (int result) {
+                            if (self != nullptr)
+                                self->filterTitleMenuChosen (result);
+                        });
+}
+
+void ContentBrowser::filterTitleMenuChosen (int result)
+{
+    menuTarget.reset();
+    if (result == 1)
+        filtersEditor.filterComp.promptNewGroup();
+}
+
+bool ContentBrowser::isRightPaneShown() const { return itemInfo.selection.hasCurrent(); }
+
+void ContentBrowser::lookAndFeelChanged()
+{
+    WindowComponent::lookAndFeelChanged();
+    setDialogButtonColours (okButton, *colourScheme);
+}

@@ -1,0 +1,185 @@
+// Search, refresh and the tag taxonomy of the browser.
+
+#include "browser/ContentBrowser.h"
+
+#include "content/ContentSource.h"
+
+namespace
+{
+/** A copy of the design with every group's operator Any: the taxonomy says which tags exist, the
+    selection how they combine. */
+FilterDesign withAnyOperators (FilterDesign design)
+{
+    for (auto& group : design.groups)
+        group.tagsOperator = TagsOperator::Any;
+    return design;
+}
+
+/** The strings of the first list, in order and each once, that occur in the second. */
+juce::StringArray intersection (const juce::StringArray& first, const juce::StringArray& second)
+{
+    juce::StringArray result;
+    if (second.isEmpty())
+        return result;
+    for (const auto& s : first)
+        if (second.contains (s) && ! result.contains (s))
+            result.add (s);
+    return result;
+}
+
+/** Distinct tags of a design. */
+int countDistinctTags (const FilterDesign& design)
+{
+    return design.getAllTags().size();
+}
+} // namespace
+
+void ContentBrowser::search()
+{
+    const bool pinnedOnly = pinnedToggle.getToggleState();
+    const bool favouritesOnly = favouriteToggle.getToggleState();
+    const auto text = searchInput.getText();
+    const auto design = filtersEditor.active ? filtersEditor.selection : FilterDesign();
+
+    juce::Array<ContentItem*> found;
+    for (auto* source : sourcesManager.sources)
+        if (source != nullptr)
+            found.addArray (source->search (design, text, favouritesOnly, pinnedOnly));
+    resultsList.setItems (found);
+}
+
+void ContentBrowser::refresh()
+{
+    reloadUserDesignIfChanged();
+
+    auto merged = factoryDesign;
+    merged.merge (filtersEditor.userDesign);
+
+    auto sourceTags = sourcesManager.getAllTags();
+    sourceTags.removeDuplicates (false);
+
+    const auto covered = intersection (merged.getAllTags(), sourceTags);
+    const bool uncovered = covered.size() < sourceTags.size();
+    const bool shrunk = ! uncovered && countDistinctTags (filtersEditor.taxonomy) > sourceTags.size();
+    if (uncovered || shrunk)
+    {
+        auto posted = merged;
+        posted.addUncoveredTags (sourceTags, {});
+        postTaxonomy (posted);
+    }
+
+    filtersEditor.setSelection (filtersEditor.selection.restrictedTo (filtersEditor.taxonomy));
+    filtersEditor.updateTagStates();
+
+    search();
+    updateItemInfoFromSources();
+
+    if (pendingSelectName.isNotEmpty())
+    {
+        auto* target = sourcesManager.defaultWritableSource;
+        auto* item = target != nullptr ? target->findItem (pendingSelectName) : nullptr;
+        pendingSelectName.clear();
+        if (item != nullptr)
+            resultsList.toggleItemSelection (item, true);
+    }
+}
+
+void ContentBrowser::updateItemInfoFromSources()
+{
+    // The pane's copies are matched back to the sources' records by source and name.
+    auto findRecord = [this] (const ContentItem& copy) -> ContentItem* {
+        if (copy.source == nullptr || ! sourcesManager.sources.contains (copy.source))
+            return nullptr;
+        return copy.source->findItem (copy.name);
+    };
+
+    const auto previous = itemInfo.selection;
+    juce::Array<ContentItem*> found;
+    for (const auto& copy : previous.items)
+        if (auto* record = findRecord (copy))
+            found.addIfNotAlreadyThere (record);
+
+    ContentItem* current = nullptr;
+    if (previous.hasCurrent())
+        for (auto* record : found)
+            if (record->source == previous.current.source && record->name.equalsIgnoreCase (previous.current.name))
+            {
+                current = record;
+                break;
+            }
+    if (current == nullptr && ! found.isEmpty())
+        current = found.getFirst();
+    itemInfo.setSelection (current, found);
+}
+
+void ContentBrowser::postTaxonomy (const FilterDesign& design)
+{
+    taxonomyUpdate->post (design);
+}
+
+void ContentBrowser::deliverTaxonomy (const FilterDesign& pending)
+{
+    if (! filtersEditor.taxonomy.equals (pending))
+    {
+        reloadUserDesignIfChanged();
+        filtersEditor.setTaxonomy (pending);
+        filtersEditor.saveDesignFile();
+        filtersEditor.setSelection (filtersEditor.selection.restrictedTo (filtersEditor.taxonomy));
+        filtersEditor.updateTagStates();
+        filtersEditor.updateShownDesign();
+    }
+    itemInfo.setTaxonomy (pending);
+}
+
+void ContentBrowser::adoptTaxonomy (const FilterComp& component)
+{
+    postTaxonomy (withAnyOperators (component.design));
+}
+
+void ContentBrowser::handleTagRenamed (const FilterComp& component, const juce::String& oldTag, const juce::String& newTag)
+{
+    for (auto* source : sourcesManager.sources)
+    {
+        if (source == nullptr)
+            continue;
+        // Names first: a write may make the source report and replace its records.
+        juce::Array<std::pair<juce::String, juce::StringArray>> changes;
+        {
+            const juce::ScopedLock lock (source->getItemsLock());
+            for (auto* item : source->getItems())
+            {
+                if (item == nullptr || ! item->info.tags.contains (oldTag))
+                    continue;
+                auto tags = item->info.tags;
+                if (! tags.contains (newTag))
+                    tags.set (tags.indexOf (oldTag), newTag);
+                changes.add ({ item->name, tags });
+            }
+        }
+        for (const auto& [name, tags] : changes)
+            if (source->setItemTags (name, tags))
+                source->editItem (name, [&tags = tags] (ContentItem& record) { record.info.tags = tags; });
+    }
+    adoptTaxonomy (component);
+}
+
+void ContentBrowser::handleTagMoved (const FilterComp& component, const juce::String&, const juce::String& targetGroup)
+{
+    auto copy = withAnyOperators (component.design);
+    if (targetGroup.isEmpty())
+    {
+        auto sourceTags = sourcesManager.getAllTags();
+        sourceTags.removeDuplicates (false);
+        copy.addUncoveredTags (sourceTags, {});
+    }
+    for (int i = 0; i < copy.groups.size(); ++i)
+    {
+        if (copy.groups.getReference (i).name.isEmpty())
+        {
+            if (copy.groups.getReference (i).tags.isEmpty())
+                copy.groups.remove (i);
+            break;
+        }
+    }
+    postTaxonomy (copy);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "browser/ContentBrowser.h"
+#include "content/ContentSource.h"
+#include "core/PresetTestPlugin.h"
+#include "gui/BasePluginEditor.h"
+#include "parameters/ParameterManager.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace BrowserTests
+{
+/** A plug-in with a main preset kind over a user folder in the test's root, an editor on the
+    desktop and the browser of kind 0 built on that editor as the framework builds it: a hidden
+    child at 90 % of the editor. Items are saved through the user source from parameter values,
+    so applying one changes parameter 2. */
+class BrowserFixture : public ::testing::Test
+{
+protected:
+    BrowserFixture()
+    {
+        plugin.setUp();
+        user = plugin.getUserContentSource (0);
+        editor.setBounds (0, 0, 1000, 700);
+    }
+
+    ~BrowserFixture() override
+    {
+        browser.reset();
+        if (editor.isOnDesktop())
+            editor.removeFromDesktop();
+    }
+
+    ParameterManager& manager() { return plugin.getParameterManager(); }
+
+    /** Saves the current state with parameter 2 at the value text as a user item. */
+    void saveItem (const juce::String& name, const juce::String& value, const juce::StringArray& tags = {})
+    {
+        ASSERT_NE (user, nullptr);
+        manager().setText (2, value);
+        ASSERT_TRUE (user->saveItem (name));
+        if (! tags.isEmpty())
+        {
+            ASSERT_TRUE (user->setItemTags (name, tags));
+        }
+        user->refresh (true);
+    }
+
+    /** Builds the browser as the editor does; shown on the desktop when asked. */
+    ContentBrowser& makeBrowser (bool onDesktop = false)
+    {
+        browser = std::make_unique<ContentBrowser> (editor, 0, ContentBrowser::Texts { "main", "preset", "presets" });
+        editor.addChildComponent (browser.get());
+        browser->setSize ((int) (editor.getWidth() * 0.9), (int) (editor.getHeight() * 0.9));
+        if (onDesktop)
+        {
+            editor.addToDesktop (0);
+            editor.setVisible (true);
+        }
+        TestSupport::pumpMessages();
+        return *browser;
+    }
+
+    /** Opens it as the framework editor does. */
+    void open()
+    {
+        browser->rememberItemAtOpening();
+        FrontWindow::showInEnclosing (editor, browser.get(), FrontWindow::modalAlert);
+        browser->setModal (true);
+        browser->focusResultsAtCurrentItem();
+        if (browser->onShown)
+            browser->onShown (browser.get());
+        TestSupport::pumpMessages();
+    }
+
+    ContentItem* listed (const juce::String& name)
+    {
+        for (auto* item : browser->getResultsList().getItems())
+            if (item->name == name)
+                return item;
+        return nullptr;
+    }
+
+    juce::StringArray listedNames()
+    {
+        juce::StringArray names;
+        for (auto* item : browser->getResultsList().getItems())
+            names.add (item->name);
+        return names;
+    }
+
+    /** A key through the editor's peer, so it reaches the focused component. */
+    void press (const juce::KeyPress& key)
+    {
+        if (auto* peer = editor.getPeer())
+            peer->handleKeyPress (key);
+        TestSupport::pumpMessages();
+    }
+
+    PluginTests::TemporaryRoot root;
+    PluginTests::MainKindPlugin plugin { root.folder };
+    ContentSource* user = nullptr;
+    BasePluginEditor editor { plugin };
+    std::unique_ptr<ContentBrowser> browser;
+};
+} // namespace BrowserTests

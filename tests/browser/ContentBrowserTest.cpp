@@ -1,0 +1,103 @@
+// The browser window of one kind: what it builds, lists and applies, its layout and its state.
+
+#include "BrowserFixture.h"
+
+using namespace BrowserTests;
+
+namespace
+{
+class ContentBrowserTest : public BrowserFixture
+{
+};
+} // namespace
+
+TEST_F (ContentBrowserTest, ListsTheKindsSourcesAndAppliesTheSelectedItem)
+{
+    saveItem ("Kick", "61");
+    saveItem ("Snare", "5");
+    auto& b = makeBrowser();
+
+    EXPECT_EQ (b.getBrowserName(), plugin.getPresetKindName (0));
+    EXPECT_EQ (b.getTitle(), plugin.getPresetKindName (0));
+    ASSERT_EQ (b.getSourcesManager().sources.size(), 1);
+    EXPECT_EQ (b.getSourcesManager().defaultWritableSource, user);
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Kick", "Snare" }));
+    EXPECT_TRUE (b.getContentSettingsFolder().isDirectory());
+
+    manager().setText (2, "30");
+    ASSERT_TRUE (b.getResultsList().toggleItemSelection (listed ("Kick"), true));
+    EXPECT_EQ (manager().getText (2), "61");
+    EXPECT_TRUE (b.isRightPaneShown());
+    EXPECT_TRUE (b.selectNextResult());
+    EXPECT_EQ (manager().getText (2), "5");
+    EXPECT_FALSE (b.selectNextResult()) << "the last result stays current";
+    EXPECT_TRUE (b.selectPreviousResult());
+    EXPECT_EQ (manager().getText (2), "61");
+    EXPECT_FALSE (b.selectPreviousResult());
+
+    b.clearSelection();
+    EXPECT_EQ (b.getResultsList().getCurrentItem(), nullptr);
+    EXPECT_FALSE (b.isRightPaneShown());
+    EXPECT_EQ (manager().getText (2), "61") << "clearing loads nothing";
+}
+
+TEST_F (ContentBrowserTest, PanesAndBottomRowFollowTheGridWithAndWithoutTheItemPane)
+{
+    saveItem ("Kick", "61");
+    auto& b = makeBrowser();
+    b.setBounds (0, 0, 900, 630);
+    const auto content = b.getContentArea();
+    const auto paneHeight = content.getHeight() - 35;
+
+    auto& panel = b.getContentPanel();
+    auto& list = b.getResultsList();
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (content.getX(), content.getY(), 200, paneHeight));
+    EXPECT_EQ (b.getLeftResizer().getBounds(), juce::Rectangle<int> (content.getX() + 200, content.getY(), 12, paneHeight));
+    EXPECT_EQ (list.getBounds(), juce::Rectangle<int> (content.getX() + 212, content.getY(), content.getWidth() - 212, paneHeight));
+    EXPECT_FALSE (b.getItemInfo().isVisible());
+    EXPECT_FALSE (b.getRightResizer().isVisible());
+
+    auto& ok = b.getOkButton();
+    auto& cancel = b.getCancelButton();
+    const auto rowY = list.getBottom() + 10;
+    EXPECT_EQ (b.getSearchInput().getBounds(), juce::Rectangle<int> (list.getX(), rowY, 300, 25));
+    EXPECT_EQ (b.getPinnedToggle().getBounds(), juce::Rectangle<int> (list.getX() + 310, rowY, 25, 25));
+    EXPECT_EQ (b.getFavouriteToggle().getBounds(), juce::Rectangle<int> (list.getX() + 345, rowY, 25, 25));
+    EXPECT_EQ (ok.getRight(), list.getRight());
+    EXPECT_EQ (ok.getY(), rowY);
+    EXPECT_EQ (ok.getHeight(), 25);
+    EXPECT_EQ (cancel.getRight(), ok.getX() - 10);
+    EXPECT_EQ (ok.getWidth(), ok.getLookAndFeel().getTextButtonWidthToFitText (ok, 25));
+
+    list.toggleItemSelection (listed ("Kick"), true);
+    ASSERT_TRUE (b.isRightPaneShown());
+    auto& info = b.getItemInfo();
+    EXPECT_TRUE (info.isVisible());
+    EXPECT_EQ (info.getBounds(), juce::Rectangle<int> (content.getRight() - 200, content.getY(), 200, paneHeight));
+    EXPECT_EQ (b.getRightResizer().getBounds(), juce::Rectangle<int> (content.getRight() - 212, content.getY(), 12, paneHeight));
+    EXPECT_EQ (list.getRight(), content.getRight() - 212);
+    EXPECT_EQ (ok.getRight(), info.getRight()) << "the bottom row reaches the item pane's right edge";
+}
+
+TEST_F (ContentBrowserTest, TheStateElementListsItsPropertiesInOrderWithBoolsAsDigits)
+{
+    saveItem ("Kick", "61");
+    auto& b = makeBrowser();
+    b.getPinnedToggle().setToggleState (true, juce::dontSendNotification);
+
+    const auto state = b.getState();
+    EXPECT_EQ (state.getType().toString(), "ContentBrowser");
+    juce::StringArray names;
+    for (int i = 0; i < state.getNumProperties(); ++i)
+        names.add (state.getPropertyName (i).toString());
+    EXPECT_EQ (names, juce::StringArray ({ "name", "leftPane", "rightPane", "sourcesExpanded", "filtersExpanded",
+                                           "tagsExpanded", "authorExpanded", "descExpanded", "pinned" }));
+    EXPECT_EQ (state.getChild (0).getType().toString(), "SourcesManager");
+    EXPECT_EQ (state.getChild (1).getType().toString(), "FiltersEditor");
+
+    const auto xml = state.createXml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("sourcesExpanded"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("pinned"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("name"), plugin.getPresetKindName (0));
+}
