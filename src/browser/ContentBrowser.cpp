@@ -245,7 +245,10 @@ void ContentBrowser::close (bool accepted)
     {
         // Looked up by name now: the record seen at opening may have been freed by a reload or a
         // delete since, and a renamed item is found under its new name.
-        auto* item = itemAtOpening.resolve();
+        if (resultsList.isStale())
+            search();
+        // A source taken out of the pane since (and perhaps freed) is not asked.
+        auto* item = sourcesManager.sources.contains (itemAtOpening.source) ? itemAtOpening.resolve() : nullptr;
         if (item != nullptr && resultsList.getItems().contains (item))
             resultsList.toggleItemSelection (item, true);
         else
