@@ -42,6 +42,8 @@ ContentBrowser::ContentBrowser (BasePluginEditor& owner, int contentKind, const 
         contentSettingsFolder.createDirectory();
 
     setTitle (browserName);
+    // Tab stays inside the window.
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     if (! plugin.hasSuperpowers())
     {

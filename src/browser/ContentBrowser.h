@@ -174,6 +174,8 @@ public:
     void jobWindowClosed();
 
     Orvo::ProgressAlert* getRunningJob() const noexcept { return runningJob.get(); }
+    /** Deletes the running job window, which waits for its job (the editor's destructor first). */
+    void deleteRunningJob() { runningJob.reset(); }
     ContentSource* getRewriteSource() const noexcept { return rewriteSource; }
     const juce::StringArray& getImportedNames() const noexcept { return importedNames; }
     const juce::StringArray& getDroppedFiles() const noexcept { return droppedFiles; }

@@ -52,8 +52,7 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginToUse)
     : FrontWindow (static_cast<juce::Component&> (*this)),
       plugin (pluginToUse),
       parameterManager (pluginToUse.getParameterManager()),
-      hostType (juce::PluginHostType().type),
-      presetSnapshot (std::make_unique<Preset>())
+      hostType (juce::PluginHostType().type)
 {
     skinSizeChangedAlert = std::make_unique<SkinSizeChangedAlertAsync> (*this);
     skinLoader = std::make_unique<SkinLoader> (*this);
@@ -71,6 +70,9 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginToUse)
 
 BasePluginEditor::~BasePluginEditor()
 {
+    // A browser job uses the panes and the sources; it ends before any of them goes.
+    deleteContentBrowserJob();
+
     // A load that has not installed its result stops here: a thread waiting for the
     // message-manager lock gives up, a result already built is deleted with the loader.
     if (skinLoader != nullptr)

@@ -24,6 +24,7 @@
 
 class AboutWindow;
 class BasePlugin;
+class BrowserSnapshot;
 class ContentBrowser;
 class HostAutomationWindow;
 class ParameterManager;
@@ -357,7 +358,8 @@ protected:
         void operator() (ContentBrowser*) const;
     };
     std::unique_ptr<ContentBrowser, ContentBrowserDeleter> contentBrowser;
-    std::unique_ptr<Preset> presetSnapshot;
+    /** Kind 0 as it was when the browser opened; Cancel puts it back. */
+    std::shared_ptr<BrowserSnapshot> presetSnapshot;
     ContentBrowserLAF contentBrowserLookAndFeel;
 
     std::unique_ptr<ParameterInfo> parameterInfo;
@@ -383,6 +385,8 @@ private:
 
     void createContentBrowser();
     void closeContentBrowser (bool accepted);
+    /** Deletes a job window the browser runs (waiting for its job), before anything else goes. */
+    void deleteContentBrowserJob();
     void openContentBrowser();
 
     /** Whether a skin load is under way (the editor ignores parameters and ticks meanwhile). */

@@ -11,6 +11,7 @@
 #include "core/BasePlugin.h"
 
 #if __has_include("browser/ContentBrowser.h")
+    #include "browser/BrowserSnapshot.h"
     #include "browser/ContentBrowser.h"
     #define TAMBOREL_EDITOR_HAS_CONTENT_BROWSER 1
 #else
@@ -46,19 +47,15 @@ void BasePluginEditor::createContentBrowser()
     addChildComponent (contentBrowser.get());
     contentBrowser->setSize ((int) (getWidth() * 0.9), (int) (getHeight() * 0.9));
 
-    contentBrowser->onShown = [this] (ContentBrowser*)
+    presetSnapshot = std::make_shared<BrowserSnapshot>();
+    contentBrowser->onShown = [this] (ContentBrowser*) { presetSnapshot->take (plugin, mainKind); };
+    contentBrowser->onClosed = [this] (ContentBrowser* browser, bool accepted)
     {
-        presetSnapshot->clearValues();
-        plugin.storePreset (presetSnapshot.get(), mainKind);
-    };
-    contentBrowser->onClosed = [this] (ContentBrowser*, bool accepted)
-    {
-        if (accepted)
-            return;
-        plugin.beginPresetLoad (mainKind);
-        plugin.applyPreset (presetSnapshot.get(), mainKind);
-        plugin.endPresetLoad (presetSnapshot.get(), mainKind, true);
-        presetSnapshot->clearValues();
+        // The window stack takes a closed window off the editor; the browser stays its hidden child.
+        if (browser->getParentComponent() != this)
+            addChildComponent (browser);
+        if (! accepted)
+            presetSnapshot->restore (plugin, mainKind);
     };
     contentBrowser->onContentChanged = [this] (ContentBrowser*) { sendHostDisplayUpdate(); };
 #endif
@@ -71,6 +68,14 @@ void BasePluginEditor::closeContentBrowser (bool accepted)
         contentBrowser->close (accepted);
 #else
     juce::ignoreUnused (accepted);
+#endif
+}
+
+void BasePluginEditor::deleteContentBrowserJob()
+{
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+    if (contentBrowser != nullptr)
+        contentBrowser->deleteRunningJob();
 #endif
 }
 

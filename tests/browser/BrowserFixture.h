@@ -6,6 +6,7 @@
 #include "gui/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 #include "support/MessagePump.h"
+#include "support/PackageTestKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,32 @@
 
 namespace BrowserTests
 {
+/** The main kind's plug-in with the init item name of a product. */
+class BrowserPlugin : public PluginTests::MainKindPlugin
+{
+public:
+    using MainKindPlugin::MainKindPlugin;
+    juce::String getInitPresetName (int kind) override { return kind == 0 ? "- Init -" : juce::String(); }
+};
+
+/** A preset document setting parameter 2 ("BD Tone") to the value, with extra attributes of
+    "Preset" (tags, author). */
+inline juce::String presetText (const juce::String& value, const juce::String& attributes = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Preset" + attributes
+           + "><Parameters><param name=\"BD Tone\" value=\"" + value + "\"/></Parameters></Preset>\r\n";
+}
+
+/** The factory package of the tests: an init item, tagged items and a ".filter" design. */
+inline ContentTests::Entries factoryEntries()
+{
+    return { { "- Init -", presetText ("0") },
+             { "Deep Kick", presetText ("22", " tags=\"Bass|Dark\" author=\"Orvo\"") },
+             { "Bright Snare", presetText ("80", " tags=\"Bright\"") },
+             { "Plain", presetText ("40") },
+             { ".filter", "<Filter><Group name=\"Character\" tags=\"Dark|Bright\"/><Group name=\"Part\" tags=\"Bass\"/></Filter>" },
+             { "__desc__", "manifest" } };
+}
 /** A plug-in with a main preset kind over a user folder in the test's root, an editor on the
     desktop and the browser of kind 0 built on that editor as the framework builds it: a hidden
     child at 90 % of the editor. Items are saved through the user source from parameter values,
@@ -20,8 +47,16 @@ namespace BrowserTests
 class BrowserFixture : public ::testing::Test
 {
 protected:
-    BrowserFixture()
+    explicit BrowserFixture (bool withFactory = false)
     {
+        if (withFactory)
+        {
+            const auto presets = root.folder.getChildFile ("common").getChildFile ("Presets");
+            presets.createDirectory();
+            ContentTests::writeSignedPackage (presets.getChildFile ("Presets.orvopkg"), ContentTests::makeZip (factoryEntries()),
+                                              ContentTests::getTestKeys().privateKey);
+            plugin.packageKey = ContentTests::getTestKeys().publicKey;
+        }
         plugin.setUp();
         user = plugin.getUserContentSource (0);
         editor.setBounds (0, 0, 1000, 700);
@@ -101,9 +136,17 @@ protected:
     }
 
     PluginTests::TemporaryRoot root;
-    PluginTests::MainKindPlugin plugin { root.folder };
+    BrowserPlugin plugin { root.folder };
     ContentSource* user = nullptr;
     BasePluginEditor editor { plugin };
     std::unique_ptr<ContentBrowser> browser;
+};
+
+/** The same with the factory package installed. */
+class FactoryBrowserFixture : public BrowserFixture
+{
+protected:
+    FactoryBrowserFixture() : BrowserFixture (true) {}
+    ContentSource* factory() { return plugin.getFactoryContentSource (0); }
 };
 } // namespace BrowserTests

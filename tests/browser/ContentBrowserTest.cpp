@@ -101,3 +101,157 @@ TEST_F (ContentBrowserTest, TheStateElementListsItsPropertiesInOrderWithBoolsAsD
     EXPECT_EQ (xml->getStringAttribute ("pinned"), "1");
     EXPECT_EQ (xml->getStringAttribute ("name"), plugin.getPresetKindName (0));
 }
+
+namespace
+{
+/** Counts the browser's callbacks. */
+struct Calls
+{
+    explicit Calls (ContentBrowser& b)
+    {
+        b.onShown = [this] (ContentBrowser*) { ++shown; };
+        b.onClosed = [this] (ContentBrowser*, bool accepted) { closes.add (accepted); };
+        b.onContentChanged = [this] (ContentBrowser*) { ++contentChanges; };
+    }
+    int shown = 0, contentChanges = 0;
+    juce::Array<bool> closes;
+};
+} // namespace
+
+TEST_F (ContentBrowserTest, CloseOnAHiddenBrowserDoesNothing)
+{
+    saveItem ("Kick", "61");
+    auto& b = makeBrowser (true);
+    Calls calls (b);
+    b.getResultsList().toggleItemSelection (listed ("Kick"), true);
+    b.rememberItemAtOpening();
+    manager().setText (2, "30");
+    for (const bool accepted : { true, false })
+        b.close (accepted);
+    EXPECT_TRUE (calls.closes.isEmpty());
+    EXPECT_EQ (manager().getText (2), "30") << "nothing reselected";
+}
+
+TEST_F (ContentBrowserTest, CancelReselectsTheItemAtOpeningAndOkKeepsTheLastApplied)
+{
+    saveItem ("Kick", "61");
+    saveItem ("Snare", "5");
+    saveItem ("Tom", "17");
+    auto& b = makeBrowser (true);
+    Calls calls (b);
+    auto& list = b.getResultsList();
+    list.toggleItemSelection (listed ("Kick"), true);
+
+    open();
+    EXPECT_TRUE (b.isShowing());
+    EXPECT_EQ (b.getItemAtOpening().name, "Kick");
+    EXPECT_TRUE (list.hasKeyboardFocus (false));
+    list.toggleItemSelection (listed ("Snare"), true);
+    list.toggleItemSelection (listed ("Tom"), true);
+    EXPECT_EQ (manager().getText (2), "17");
+
+    b.close (false);
+    EXPECT_FALSE (b.isVisible());
+    EXPECT_EQ (calls.closes, juce::Array<bool> ({ false }));
+    ASSERT_NE (list.getCurrentItem(), nullptr);
+    EXPECT_EQ (list.getCurrentItem()->name, "Kick");
+    EXPECT_EQ (manager().getText (2), "61") << "the item at opening is applied again";
+
+    open();
+    list.toggleItemSelection (listed ("Snare"), true);
+    b.getOkButton().triggerClick();
+    TestSupport::pumpMessages();
+    EXPECT_EQ (calls.closes, juce::Array<bool> ({ false, true }));
+    EXPECT_EQ (manager().getText (2), "5");
+    EXPECT_EQ (list.getCurrentItem()->name, "Snare");
+
+    // The window's close button keeps the result, as OK does.
+    open();
+    list.toggleItemSelection (listed ("Tom"), true);
+    b.getCloseButton().triggerClick();
+    TestSupport::pumpMessages();
+    EXPECT_EQ (calls.closes, juce::Array<bool> ({ false, true, true }));
+    EXPECT_FALSE (b.isVisible());
+    EXPECT_EQ (manager().getText (2), "17");
+}
+
+// The item at opening is kept by source and name: deleting or reloading it frees its record, and
+// a rename gives it a new name. Cancel must neither touch the freed record nor lose the item.
+TEST_F (ContentBrowserTest, TheItemAtOpeningSurvivesDeletionReloadAndRenameUntilCancel)
+{
+    struct Case
+    {
+        const char* what;
+        const char* expectedCurrent; // null: no selection after Cancel
+    };
+    const Case cases[] = { { "delete", nullptr }, { "reload", "Kick" }, { "rename", "Kick Two" }, { "rescan unseen", "Kick" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        saveItem ("Kick", "61");
+        saveItem ("Snare", "5");
+        auto& b = makeBrowser (true);
+        auto& list = b.getResultsList();
+        list.toggleItemSelection (listed ("Kick"), true);
+        open();
+        list.toggleItemSelection (listed ("Snare"), true);
+
+        const juce::String what (c.what);
+        if (what == "delete")
+        {
+            ASSERT_TRUE (plugin.getUserPresetsFolder (0).getChildFile ("Kick" + plugin.getPresetFileExtension (0)).deleteFile());
+            user->refresh (true);
+        }
+        else if (what == "reload" || what == "rescan unseen")
+        {
+            user->refresh (true);
+        }
+        else
+        {
+            list.toggleItemSelection (listed ("Kick"), true);
+            list.showRenamePrompt (list.getCurrentKey());
+            ASSERT_NE (list.getRenamePrompt(), nullptr);
+            list.getRenamePrompt()->getTextField().setText ("Kick Two", true);
+            list.alertClosed (list.getRenamePrompt(), Orvo::AlertWindow::ok);
+            list.toggleItemSelection (listed ("Snare"), true);
+        }
+        // "rescan unseen": Cancel arrives before the source's report was delivered.
+        if (what != "rescan unseen")
+            TestSupport::pumpMessages();
+
+        manager().setText (2, "99");
+        b.close (false);
+        auto* current = list.getCurrentItem();
+        if (c.expectedCurrent == nullptr)
+        {
+            EXPECT_EQ (current, nullptr);
+            EXPECT_TRUE (list.getSelected().isEmpty());
+            EXPECT_EQ (manager().getText (2), "99") << "nothing applied";
+        }
+        else
+        {
+            ASSERT_NE (current, nullptr);
+            EXPECT_EQ (current->name, c.expectedCurrent);
+            EXPECT_EQ (manager().getText (2), "61");
+        }
+        TestSupport::pumpMessages();
+        browser.reset();
+        plugin.getUserPresetsFolder (0).deleteRecursively();
+        plugin.getUserPresetsFolder (0).createDirectory();
+        user->refresh (true);
+        TestSupport::pumpMessages();
+    }
+}
+
+TEST_F (ContentBrowserTest, SetNameChangesTheStateNameOnly)
+{
+    auto& b = makeBrowser();
+    const auto title = b.getTitle();
+    const auto componentName = b.getName();
+    b.setName ("Other");
+    EXPECT_EQ (b.getBrowserName(), "Other");
+    EXPECT_EQ (b.getTitle(), title);
+    EXPECT_EQ (b.getName(), componentName);
+    EXPECT_EQ (b.getState().getProperty ("name").toString(), "Other");
+}

@@ -1,0 +1,179 @@
+// Search and refresh of the browser over a factory package and a user folder: the filter, the
+// text and the toggles, the taxonomy built from the sources' tags, and tag edits.
+
+#include "BrowserFixture.h"
+
+#include "browser/FilterComp.h"
+
+using namespace BrowserTests;
+
+namespace
+{
+class ContentBrowserSearchTest : public FactoryBrowserFixture
+{
+protected:
+    juce::File userFilter() const { return browser->getContentSettingsFolder().getChildFile ("User.filter"); }
+
+    FilterDesign taxonomy() const { return browser->getFiltersEditor().taxonomy; }
+
+    const TagGroup* unnamedGroup() const
+    {
+        for (const auto& group : browser->getFiltersEditor().taxonomy.groups)
+            if (group.name.isEmpty())
+                return &group;
+        return nullptr;
+    }
+
+    /** Switches tags on in the tag filter's selection, in one group of that name. */
+    void select (const juce::String& groupName, const juce::StringArray& tags, TagsOperator op = TagsOperator::Any)
+    {
+        auto selection = browser->getFiltersEditor().selection;
+        if (auto* group = selection.findGroup (groupName))
+        {
+            group->tags = tags;
+            group->tagsOperator = op;
+        }
+        else
+        {
+            selection.groups.add ({ groupName, tags, op });
+        }
+        browser->getFiltersEditor().setSelection (selection);
+        TestSupport::pumpMessages();
+    }
+};
+} // namespace
+
+TEST_F (ContentBrowserSearchTest, TheFactoryDesignComesFromThePackageUnlessInDeveloperMode)
+{
+    ASSERT_NE (factory(), nullptr);
+    auto& b = makeBrowser();
+    EXPECT_EQ (b.getFactoryDesign().getGroupNames(), juce::StringArray ({ "Character", "Part" }));
+    EXPECT_TRUE (b.getFiltersEditor().factoryDesign.equals (b.getFactoryDesign()));
+    EXPECT_TRUE (b.getItemInfo().factoryDesign.equals (b.getFactoryDesign()));
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "- Init -", "Bright Snare", "Deep Kick", "Plain" }));
+    EXPECT_EQ (b.getSourcesManager().sources.getFirst(), factory()) << "the factory is listed first";
+    EXPECT_EQ (b.getSourcesManager().defaultWritableSource, user);
+}
+
+TEST_F (ContentBrowserSearchTest, AnUncoveredSourceTagGoesToTheUnnamedGroupAndTheUserFileOnce)
+{
+    saveItem ("Mine", "3", { "Homemade", "Dark" });
+    auto& b = makeBrowser();
+    ASSERT_NE (unnamedGroup(), nullptr);
+    EXPECT_EQ (unnamedGroup()->tags, juce::StringArray ({ "Homemade" }));
+    EXPECT_TRUE (b.getItemInfo().taxonomy.equals (taxonomy())) << "the item pane gets the same taxonomy";
+    ASSERT_TRUE (userFilter().existsAsFile());
+
+    // A burst of refreshes with nothing new delivers nothing and writes nothing.
+    ASSERT_TRUE (userFilter().deleteFile());
+    for (int i = 0; i < 3; ++i)
+        b.refresh();
+    TestSupport::pumpMessages();
+    EXPECT_FALSE (userFilter().existsAsFile());
+
+    // A burst of edits delivers only the last design, once.
+    auto first = taxonomy();
+    first.addGroup ("One", {}, TagsOperator::Any);
+    auto second = first;
+    second.addGroup ("Two", {}, TagsOperator::Any);
+    b.getFiltersEditor().filterComp.design = first;
+    b.adoptTaxonomy (b.getFiltersEditor().filterComp);
+    b.getFiltersEditor().filterComp.design = second;
+    b.adoptTaxonomy (b.getFiltersEditor().filterComp);
+    EXPECT_TRUE (b.getTaxonomyUpdate().isUpdatePending());
+    TestSupport::pumpMessages();
+    EXPECT_TRUE (taxonomy().equals (second));
+    const auto saved = readFilterDesignText (userFilter().loadFileAsString());
+    EXPECT_EQ (saved.getGroupNames(), juce::StringArray ({ "One", "Two" }));
+
+    // The user's groups survive the next refresh.
+    b.refresh();
+    TestSupport::pumpMessages();
+    EXPECT_NE (taxonomy().findGroup ("Two"), nullptr);
+}
+
+TEST_F (ContentBrowserSearchTest, DeletingTheLastItemOfATagDropsItFromTaxonomyAndSelection)
+{
+    saveItem ("Mine", "3", { "Homemade" });
+    auto& b = makeBrowser();
+    ASSERT_NE (unnamedGroup(), nullptr);
+    select ({}, { "Homemade" });
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Mine" }));
+
+    ASSERT_TRUE (user->removeItem ("Mine"));
+    TestSupport::pumpMessages();
+    EXPECT_EQ (unnamedGroup(), nullptr);
+    EXPECT_TRUE (b.getFiltersEditor().selection.getAllTags().isEmpty());
+    EXPECT_EQ (listedNames().size(), 4) << "the filter no longer restricts";
+}
+
+TEST_F (ContentBrowserSearchTest, TextTogglesAndFilterEachNarrowTheResults)
+{
+    saveItem ("kickback", "3", { "Dark" });
+    auto& b = makeBrowser();
+    auto& filters = b.getFiltersEditor();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> set;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "text in capitals", [&] { b.getSearchInput().setText ("KICK", true); }, { "Deep Kick", "kickback" } },
+        { "group without tags", [&] { select ("Character", {}); }, { "- Init -", "Bright Snare", "Deep Kick", "kickback", "Plain" } },
+        { "any of two", [&] { select ("Character", { "Dark", "Bright" }); }, { "Bright Snare", "Deep Kick", "kickback" } },
+        { "all of two", [&] { select ("Character", { "Dark", "Bright" }, TagsOperator::All); }, {} },
+        { "two groups", [&] { select ("Character", { "Dark" }); select ("Part", { "Bass" }); }, { "Deep Kick" } },
+        { "filter off", [&] { select ("Character", { "Dark" }); b.getContentPanel().filterHeader.activityButton.triggerClick(); },
+          { "- Init -", "Bright Snare", "Deep Kick", "kickback", "Plain" } },
+        { "pinned only", [&] { user->setPinned ("kickback", true); b.getPinnedToggle().triggerClick(); }, { "kickback" } },
+        { "favourites only", [&] { factory()->setFavourite ("Plain", true); b.getFavouriteToggle().triggerClick(); }, { "Plain" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.set();
+        TestSupport::pumpMessages();
+        EXPECT_EQ (listedNames(), c.expected);
+        // Back to nothing restricting.
+        b.getSearchInput().setText ({}, true);
+        filters.setSelection ({});
+        if (! filters.active)
+            b.getContentPanel().filterHeader.activityButton.triggerClick();
+        for (auto* toggle : { &b.getPinnedToggle(), &b.getFavouriteToggle() })
+            toggle->setToggleState (false, juce::dontSendNotification);
+        TestSupport::pumpMessages();
+        b.search();
+    }
+}
+
+TEST_F (ContentBrowserSearchTest, RenamingATagRewritesItemsInPlaceUnlessTheyHoldTheNewOne)
+{
+    saveItem ("One", "1", { "x", "a", "y" });
+    saveItem ("Both", "2", { "a", "b" });
+    auto& b = makeBrowser();
+    b.handleTagRenamed (b.getFiltersEditor().filterComp, "a", "b");
+    TestSupport::pumpMessages();
+    user->refresh (true);
+    EXPECT_EQ (user->findItem ("One")->info.tags, juce::StringArray ({ "x", "b", "y" }));
+    EXPECT_EQ (user->findItem ("Both")->info.tags, juce::StringArray ({ "a", "b" }));
+}
+
+TEST_F (ContentBrowserSearchTest, TakingTheLastTagOutOfTheUnnamedGroupRemovesTheGroup)
+{
+    saveItem ("Mine", "3", { "Homemade" });
+    auto& b = makeBrowser();
+    ASSERT_NE (unnamedGroup(), nullptr);
+    auto& comp = b.getFiltersEditor().filterComp;
+    comp.design = taxonomy();
+    for (auto& group : comp.design.groups)
+        if (group.name.isEmpty())
+            group.tags.removeString ("Homemade");
+    comp.design.addGroup ("Mine", { "Homemade" }, TagsOperator::Any);
+    b.handleTagMoved (comp, "Homemade", "Mine");
+    TestSupport::pumpMessages();
+    EXPECT_EQ (unnamedGroup(), nullptr);
+    ASSERT_NE (taxonomy().findGroup ("Mine"), nullptr);
+    EXPECT_EQ (taxonomy().findGroup ("Mine")->tags, juce::StringArray ({ "Homemade" }));
+}
