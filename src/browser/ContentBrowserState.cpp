@@ -2,6 +2,8 @@
 
 #include "browser/ContentBrowser.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier stateType ("ContentBrowser");
@@ -34,13 +36,14 @@ bool readBool (const juce::ValueTree& state, const juce::Identifier& property, b
     return text.getLargeIntValue() != 0;
 }
 
-/** A width property as an int the pane limits can clamp: numbers outside the int range clamp
-    to its ends, texts without a number read as 0. */
-int readWidth (const juce::var& value)
+/** A width property within the pane limits: read as a number ("1e12" is huge, "abc" and "nan"
+    read as 0), clamped before it becomes an int. */
+int readWidth (const juce::var& value, int minimum, int maximum)
 {
-    const auto number = value.toString().trim().getLargeIntValue();
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), number);
+    const auto number = value.toString().trim().getDoubleValue();
+    if (! std::isfinite (number))
+        return minimum;
+    return (int) juce::jlimit ((double) minimum, (double) maximum, number);
 }
 
 void setExpanded (PaneBlockHeader& header, bool expanded)
@@ -103,9 +106,9 @@ void ContentBrowser::setState (const juce::ValueTree& state)
     refresh();
 
     if (state.hasProperty (leftPaneProperty))
-        leftPaneWidth = juce::jlimit (minPaneWidth, maxPaneWidth, readWidth (state.getProperty (leftPaneProperty)));
+        leftPaneWidth = readWidth (state.getProperty (leftPaneProperty), minPaneWidth, maxPaneWidth);
     if (state.hasProperty (rightPaneProperty))
-        rightPaneWidth = juce::jlimit (minPaneWidth, maxPaneWidth, readWidth (state.getProperty (rightPaneProperty)));
+        rightPaneWidth = readWidth (state.getProperty (rightPaneProperty), minPaneWidth, maxPaneWidth);
 
     setExpanded (contentPanel->sourcesHeader, readBool (state, sourcesExpandedProperty, true));
     setExpanded (contentPanel->filterHeader, readBool (state, filtersExpandedProperty, true));

@@ -3,6 +3,7 @@
 // by a skin load, and saved in the "Editor" element.
 
 #include "BrowserFixture.h"
+#include "BrowserStateMutation.h"
 
 #include "gui/FrontWindow.h"
 
@@ -263,4 +264,60 @@ TEST_F (BrowserInEditorTest, TheBrowsersStateTravelsInTheEditorElementToAFreshIn
                        names.add (item->name);
                    return names.joinIntoString ("|");
                }());
+}
+
+// Seeded and bounded: damaged "ContentBrowser" elements inside the "Browsers" element of whole
+// "Editor" elements, as a host chunk brings them.
+TEST_F (BrowserInEditorTest, DamagedBrowserElementsInTheEditorElementLeaveASaneBrowser)
+{
+    auto* b = instance.browser();
+    auto state = b->getState();
+    state.setProperty ("leftPane", 240, nullptr);
+    state.setProperty ("search", "k", nullptr);
+    b->setState (state);
+    const auto editorElement = instance.editor->createStateXml (0);
+    ASSERT_NE (editorElement, nullptr);
+    const auto real = b->getState();
+
+    TestSupport::TextCorruption random (2501);
+    for (int i = 0; i < 150; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto tree = real.createCopy();
+        for (int n = 1 + random.below (4); n > 0; --n)
+            mutateBrowserState (tree, random);
+        juce::ValueTree browsers ("Browsers");
+        browsers.appendChild (tree, nullptr);
+        if (random.below (2) == 0)
+            browsers.appendChild (tree.createCopy(), nullptr);
+
+        juce::XmlElement element (*editorElement);
+        element.deleteAllChildElementsWithTagName ("Browsers");
+        if (auto xml = browsers.createXml())
+            element.addChildElement (xml.release());
+        EXPECT_TRUE (instance.editor->restoreState (element));
+        TestSupport::pumpMessages();
+
+        EXPECT_GE (b->getLeftPaneWidth(), ContentBrowser::minPaneWidth);
+        EXPECT_LE (b->getLeftPaneWidth(), ContentBrowser::maxPaneWidth);
+        EXPECT_GE (b->getRightPaneWidth(), ContentBrowser::minPaneWidth);
+        EXPECT_LE (b->getRightPaneWidth(), ContentBrowser::maxPaneWidth);
+        EXPECT_EQ (b->getBrowserName(), instance.plugin.getPresetKindName (0));
+        const auto text = b->getSearchInput().getText();
+        for (auto* item : b->getResultsList().getItems())
+        {
+            EXPECT_TRUE (b->getSourcesManager().sources.contains (item->source));
+            EXPECT_TRUE (text.isEmpty() || item->name.containsIgnoreCase (text));
+        }
+        // The browser still opens and closes.
+        if (i % 25 == 0)
+        {
+            command (4);
+            EXPECT_TRUE (b->isShowing());
+            command (4);
+            EXPECT_FALSE (b->isVisible());
+        }
+        if (HasFailure())
+            break;
+    }
 }
