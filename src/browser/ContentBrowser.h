@@ -137,8 +137,8 @@ public:
 
     /** Reloads "User.filter" into the tag filter when it changed on disk since this browser read
         or wrote it (another instance wrote it); called before a refresh merges the user design
-        and before a delivery saves it. */
-    void reloadUserDesignIfChanged();
+        and before a delivery saves it. True when it was read again. */
+    bool reloadUserDesignIfChanged();
 
     //==============================================================================================
     // Saving (the current state of the kind as an item of the default writable source)
@@ -279,6 +279,10 @@ private:
     void deliverTaxonomy (const FilterDesign& pending);
     void postTaxonomy (const FilterDesign& design);
     ContentItem* startingItem() const;
+    void saveAnswered (int result);
+    void overwriteAnswered (int result);
+    /** A refused save must not look saved: "Save error" names the item. */
+    void showSaveError (const juce::String& name);
 
     juce::SharedResourcePointer<GlobalGuiTheme> colourScheme;
     DialogButtonLF dialogButtonLookAndFeel;

@@ -50,7 +50,8 @@ void ContentBrowser::search()
 
 void ContentBrowser::refresh()
 {
-    reloadUserDesignIfChanged();
+    // Another instance (another track) may have written the user file since: its groups show here.
+    const bool userFileChanged = reloadUserDesignIfChanged();
 
     auto merged = factoryDesign;
     merged.merge (filtersEditor.userDesign);
@@ -61,7 +62,7 @@ void ContentBrowser::refresh()
     const auto covered = intersection (merged.getAllTags(), sourceTags);
     const bool uncovered = covered.size() < sourceTags.size();
     const bool shrunk = ! uncovered && countDistinctTags (filtersEditor.taxonomy) > sourceTags.size();
-    if (uncovered || shrunk)
+    if (uncovered || shrunk || userFileChanged)
     {
         auto posted = merged;
         posted.addUncoveredTags (sourceTags, {});
@@ -121,14 +122,15 @@ void ContentBrowser::deliverTaxonomy (const FilterDesign& pending)
 {
     if (! filtersEditor.taxonomy.equals (pending))
     {
-        reloadUserDesignIfChanged();
         filtersEditor.setTaxonomy (pending);
+        // The save first merges groups another instance wrote meanwhile, so it is not preceded
+        // by a reload here (that would mark the change seen and the save would drop them).
         filtersEditor.saveDesignFile();
         filtersEditor.setSelection (filtersEditor.selection.restrictedTo (filtersEditor.taxonomy));
         filtersEditor.updateTagStates();
         filtersEditor.updateShownDesign();
     }
-    itemInfo.setTaxonomy (pending);
+    itemInfo.setTaxonomy (filtersEditor.taxonomy);
 }
 
 void ContentBrowser::adoptTaxonomy (const FilterComp& component)

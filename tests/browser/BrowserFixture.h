@@ -47,7 +47,9 @@ inline ContentTests::Entries factoryEntries()
 class BrowserFixture : public ::testing::Test
 {
 protected:
-    explicit BrowserFixture (bool withFactory = false)
+    /** With the factory package of the tests when asked; the main kind's files carry the
+        extension (none by default). */
+    explicit BrowserFixture (bool withFactory = false, const juce::String& presetExtension = {})
     {
         if (withFactory)
         {
@@ -57,6 +59,7 @@ protected:
                                               ContentTests::getTestKeys().privateKey);
             plugin.packageKey = ContentTests::getTestKeys().publicKey;
         }
+        plugin.presetExtension = presetExtension;
         plugin.setUp();
         user = plugin.getUserContentSource (0);
         editor.setBounds (0, 0, 1000, 700);

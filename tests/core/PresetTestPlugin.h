@@ -48,6 +48,7 @@ public:
     juce::String getMainPresetVersion() override { return mainVersion; }
 
     juce::String getPackagePublicKey() override { return packageKey; }
+    juce::String getPresetFileExtension (int kind) override { return kind == 0 ? presetExtension : juce::String(); }
     const char* getFactoryStateData() override { return factoryState.isEmpty() ? nullptr : factoryState.toRawUTF8(); }
     int getFactoryStateSize() override { return (int) factoryState.getNumBytesAsUTF8(); }
     void factoryStateLoaded() override { ++factoryStateCalls; }
@@ -59,6 +60,8 @@ public:
     juce::String mainVersion { "2.0.3" };
     juce::String factoryState;
     juce::String packageKey;
+    /** The main kind's file extension; none unless a test sets it before setUp. */
+    juce::String presetExtension;
     int factoryStateCalls = 0;
 };
 } // namespace PluginTests
