@@ -44,6 +44,24 @@ bool hasOneOf (const juce::File& file, const juce::String& extensions)
     return false;
 }
 
+/** Delivers now what the sources reported during the job (their change notifications are
+    asynchronous), so the completion's refresh sees the settled lists and no report arrives
+    after it as a second change. */
+void takePendingReports (SourcesManager& sources)
+{
+    for (auto* source : sources.sources)
+        if (source != nullptr && source->getRefreshNotification().isPending())
+        {
+            source->getRefreshNotification().cancel();
+            source->getRefreshNotification().handleAsyncUpdate();
+        }
+    if (sources.getChangeNotification().isPending())
+    {
+        sources.getChangeNotification().cancel();
+        sources.getChangeNotification().handleAsyncUpdate();
+    }
+}
+
 juce::String joinExtensions (const juce::String& first, const juce::String& second)
 {
     if (first.isNotEmpty() && second.isNotEmpty())
@@ -135,6 +153,7 @@ void ContentBrowser::runImportJob (std::atomic<float>& progress)
 
 void ContentBrowser::importFinished()
 {
+    takePendingReports (sourcesManager);
     refresh();
     // The refresh just ran covers what the sources reported while the window was open.
     refreshAfterJob = false;
@@ -164,6 +183,7 @@ void ContentBrowser::startDeleteJob()
         [this] (std::atomic<float>&) { resultsList.deleteSelectedItems(); },
         [this]
         {
+            takePendingReports (sourcesManager);
             refresh();
             // The refresh just ran covers what the sources reported while the window was open.
             refreshAfterJob = false;
