@@ -50,7 +50,7 @@ ResultsList::~ResultsList()
     renamePrompt.reset();
     menuTarget.reset();
     viewport.setViewedComponent (nullptr, false);
-    cells.clear();
+    clearCells();
 }
 
 //==================================================================================================
@@ -329,9 +329,17 @@ void ResultsList::clearSelection()
 }
 
 //==================================================================================================
+void ResultsList::clearCells()
+{
+    // Taken off the container from its end first: a cell deleted while still a child would be
+    // looked up and shifted out of the child list one by one, quadratic in the number of cells.
+    container->removeAllChildren();
+    cells.clear();
+}
+
 void ResultsList::rebuildCells()
 {
-    cells.clear();
+    clearCells();
     for (auto* item : items)
         cells.add (new Item (*this, item));
     layoutCells();
@@ -339,7 +347,7 @@ void ResultsList::rebuildCells()
 
 void ResultsList::rebuildCellsFromPane()
 {
-    cells.clear();
+    clearCells();
     if (selection == nullptr)
         return;
     // The pane's copies are shown by key; their records are looked up in the sources now.

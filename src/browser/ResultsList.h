@@ -147,6 +147,7 @@ private:
     bool isSelected (const ContentItem* item) const;
     void tellItemPane (const ItemKey& current);
     void selectionChangedByUser();
+    void clearCells();
     void rebuildCells();
     void rebuildCellsFromPane();
     void layoutCells();

@@ -256,7 +256,7 @@ void ResultsList::deleteSelectedItems()
         const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
         if (! lock.lockWasGained())
             return;
-        cells.clear();
+        clearCells();
         int smallest = -1;
         for (auto* item : selected)
         {
