@@ -335,13 +335,56 @@ void ResultsList::clearCells()
     // looked up and shifted out of the child list one by one, quadratic in the number of cells.
     container->removeAllChildren();
     cells.clear();
+    spareCells.clear();
 }
 
 void ResultsList::rebuildCells()
 {
-    clearCells();
-    for (auto* item : items)
-        cells.add (new Item (*this, item));
+    // A cell is costly to make and to delete (a component with two icon buttons and their
+    // drawables), and every keystroke in the search box brings a new result set: the cells are
+    // pointed at the new records, and those left over wait hidden for a longer set.
+    for (int i = 0; i < items.size(); ++i)
+    {
+        auto* record = items.getUnchecked (i);
+        const bool keepsFavourites = Item::keepsFavouritesOf (record);
+        if (i < cells.size() && cells.getUnchecked (i)->keepsFavourites == keepsFavourites)
+        {
+            cells.getUnchecked (i)->setRecord (record);
+            continue;
+        }
+
+        Item* cell = nullptr;
+        for (int s = spareCells.size(); --s >= 0;)
+            if (spareCells.getUnchecked (s)->keepsFavourites == keepsFavourites)
+            {
+                cell = spareCells.removeAndReturn (s);
+                cell->setRecord (record);
+                break;
+            }
+        if (cell == nullptr)
+            cell = new Item (*this, record);
+
+        if (i < cells.size())
+        {
+            // A cell of the other kind (its source keeps no favourites) makes way.
+            // Detached by the layout below; hiding it would only release its cached images.
+            auto* displaced = cells.removeAndReturn (i);
+            displaced->setRecord (nullptr);
+            spareCells.add (displaced);
+            cells.insert (i, cell);
+        }
+        else
+        {
+            cells.add (cell);
+        }
+    }
+
+    while (cells.size() > items.size())
+    {
+        auto* surplus = cells.removeAndReturn (cells.size() - 1);
+        surplus->setRecord (nullptr);
+        spareCells.add (surplus);
+    }
     layoutCells();
 }
 
@@ -382,11 +425,35 @@ void ResultsList::layoutCells()
         auto* cell = cells.getUnchecked (i);
         cell->setBounds ((i / rowsPerColumn) * columnWidth, (i % rowsPerColumn) * rowHeight, columnWidth, rowHeight);
         cell->setVisible (true);
-        if (cell->getParentComponent() != container.get())
-            container->addChildComponent (cell);
     }
     const auto columns = (cells.size() + rowsPerColumn - 1) / rowsPerColumn;
     container->setSize (columns * columnWidth, height);
+    attachCellsInView();
+}
+
+void ResultsList::attachCellsInView()
+{
+    // Only the cells in view, and a column either side, are children of the container: JUCE's
+    // painting visits every later sibling of each child it paints, which over thousands of cells
+    // costs more than the search that made them. The others keep their bounds and wait.
+    if (attachingCells || rowsPerColumn <= 0)
+        return;
+    const juce::ScopedValueSetter<bool> guard (attachingCells, true);
+    const auto view = viewport.getViewArea();
+    const int firstColumn = juce::jmax (0, view.getX() / columnWidth - 1);
+    const int endColumn = (view.getRight() + columnWidth - 1) / columnWidth + 1;
+    const int first = juce::jmin (cells.size(), firstColumn * rowsPerColumn);
+    const int end = juce::jmin (cells.size(), endColumn * rowsPerColumn);
+
+    for (int i = container->getNumChildComponents(); --i >= 0;)
+    {
+        const auto index = cells.indexOf (static_cast<Item*> (container->getChildComponent (i)));
+        if (index < first || index >= end)
+            container->removeChildComponent (i);
+    }
+    for (int i = first; i < end; ++i)
+        if (auto* cell = cells.getUnchecked (i); cell->getParentComponent() != container.get())
+            container->addChildComponent (cell);
 }
 
 void ResultsList::updateHighlights()

@@ -151,6 +151,8 @@ private:
     void rebuildCells();
     void rebuildCellsFromPane();
     void layoutCells();
+    /** Makes the cells in view the container's children (called on layout and scrolling). */
+    void attachCellsInView();
     void updateHighlights();
     void refreshAllCells();
     void renameFinished (const juce::String& newName);
@@ -162,6 +164,8 @@ private:
     juce::Viewport viewport;
     std::unique_ptr<Containter> container;
     juce::OwnedArray<Item> cells;
+    /** Cells of an earlier, longer result set: detached, pointing at nothing, reused first. */
+    juce::OwnedArray<Item> spareCells;
     bool showSelectedOnly = false;
     juce::Array<ContentItem*> items;
     juce::Array<ContentItem*> selected;
@@ -173,6 +177,7 @@ private:
     ItemKey renameTarget;
     int rowsPerColumn = 0;
     bool skipNextScroll = false;
+    bool attachingCells = false;
     bool stale = false;
     juce::Point<int> dragImageOffset;
     std::unique_ptr<juce::Component> menuTarget;
@@ -188,6 +193,8 @@ public:
     explicit Containter (ResultsList& owner) : list (owner) {}
     ~Containter() override;
     void paintOverChildren (juce::Graphics&) override;
+    /** The viewport scrolled it: other cells come into view. */
+    void moved() override;
 
 private:
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
@@ -203,6 +210,11 @@ public:
 
     /** Name and marks from the record (not while an import runs or the list is stale). */
     void refresh();
+    /** Points a reused cell at another record (null: none), as a new cell for it would be. Its
+        source must keep favourites exactly when the cell's did. */
+    void setRecord (ContentItem* record);
+    /** Whether a cell of the record shows the pin and favourite icons. */
+    static bool keepsFavouritesOf (const ContentItem* record);
     /** Where the name ends and the icons begin. */
     int getTextLimit() const;
 

@@ -13,13 +13,18 @@ void ResultsList::Containter::paintOverChildren (juce::Graphics& g)
         g.fillRect (x, 0, 1, getHeight());
 }
 
+void ResultsList::Containter::moved()
+{
+    list.attachCellsInView();
+}
+
 //==================================================================================================
 ResultsList::Item::Item (ResultsList& owner, ContentItem* record)
     : item (record), key (ItemKey::of (record)), list (owner)
 {
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
-    keepsFavourites = key.source != nullptr && key.source->hasUserAttributeFiles();
+    keepsFavourites = keepsFavouritesOf (record);
     if (record != nullptr)
     {
         text = record->name;
@@ -51,6 +56,32 @@ ResultsList::Item::~Item()
 {
     pinButton.removeMouseListener (this);
     favouriteButton.removeMouseListener (this);
+}
+
+bool ResultsList::Item::keepsFavouritesOf (const ContentItem* record)
+{
+    return record != nullptr && record->source != nullptr && record->source->hasUserAttributeFiles();
+}
+
+void ResultsList::Item::setRecord (ContentItem* record)
+{
+    jassert (record == nullptr || keepsFavouritesOf (record) == keepsFavourites);
+    item = record;
+    key = ItemKey::of (record);
+    selected = dragging = handledAtMouseDown = false;
+    text = record != nullptr ? record->name : juce::String();
+    pinnedFlag = record != nullptr && record->pinned;
+    favouriteFlag = record != nullptr && record->favourite;
+    if (keepsFavourites)
+    {
+        // As refresh() does, but also while an import runs: the record is new to this cell.
+        const auto hovered = record != nullptr && isEnabled() && isUnderMouse();
+        pinButton.setToggleState (pinnedFlag, juce::dontSendNotification);
+        favouriteButton.setToggleState (favouriteFlag, juce::dontSendNotification);
+        pinButton.setVisible (pinnedFlag || hovered);
+        favouriteButton.setVisible (favouriteFlag || hovered);
+    }
+    repaint();
 }
 
 void ResultsList::Item::setIconImages()

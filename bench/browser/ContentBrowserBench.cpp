@@ -1,0 +1,265 @@
+// The content browser as the user meets it: search as you type over a large user folder (with a
+// large factory source beside it), refresh, opening and closing, building the product's 21
+// browsers over its factory packages, and importing dropped files.
+
+#include "browser/ContentBrowser.h"
+#include "content/ContentSource.h"
+#include "content/Preset.h"
+#include "core/PresetTestPlugin.h"
+#include "engine/Tamborel.h"
+#include "gui/BasePluginEditor.h"
+#include "parameters/ParameterManager.h"
+#include "support/MessagePump.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace
+{
+const char* const words[] = { "Kick", "Snare", "Hat", "Tom", "Clap", "Rim", "Ride", "Crash" };
+const char* const genres[] = { "House", "Techno", "Electro", "Classic", "Funk" };
+
+/** Items named like a kit library, "Snare 1234 Dark" and so on. */
+juce::String itemName (int i, int count)
+{
+    return juce::String (words[(i * 7) % 8]) + " " + juce::String ((i * 7919) % count) + " Dark";
+}
+
+/** A read-only source of tagged items kept in memory, standing for a large factory package. */
+class LargeFactorySource : public ContentSource
+{
+public:
+    LargeFactorySource (BasePlugin& plugin, int count) : ContentSource (plugin, "Factory", 0, true, true, true), items (count) {}
+
+    void scanItems (bool) override
+    {
+        juce::OwnedArray<ContentItem> list;
+        for (int i = 0; i < items; ++i)
+        {
+            ContentItemInfo info;
+            info.tags = { genres[i % 5], words[(i * 7) % 8] };
+            list.add (new ContentItem (this, itemName (i, items), info));
+        }
+        setItems (list);
+    }
+
+private:
+    int items;
+};
+
+/** A plug-in with a main kind whose user folder holds `count` tagged preset files, every
+    seventh pinned, an editor and its browser; optionally a factory source of as many items. */
+class LargeBrowser
+{
+public:
+    explicit LargeBrowser (int count, bool withFactory)
+    {
+        plugin.presetExtension = ".tsp";
+        plugin.setUp();
+        auto* user = plugin.getUserContentSource (0);
+        const auto folder = plugin.getUserPresetsFolder (0);
+        for (int i = 0; i < count; ++i)
+        {
+            Preset preset;
+            preset.addValue (2, juce::String (i % 100));
+            preset.setTags ({ genres[i % 5], words[(i * 7) % 8], "Bench" });
+            folder.getChildFile (itemName (i, count) + ".tsp").replaceWithText (preset.createFileText (&plugin.getParameterManager()));
+        }
+        user->refresh (true);
+        for (int i = 0; i < count; i += 7)
+            user->setPinned (itemName (i, count), true);
+
+        editor.setBounds (0, 0, 1200, 800);
+        browser = std::make_unique<ContentBrowser> (editor, 0, ContentBrowser::Texts { "main", "preset", "presets" });
+        editor.addChildComponent (browser.get());
+        browser->setSize (1080, 720);
+        if (withFactory)
+        {
+            factory = std::make_unique<LargeFactorySource> (plugin, count);
+            auto& sources = browser->getSourcesManager();
+            sources.sources.insert (0, factory.get());
+            sources.addSource (factory.get());
+            sources.rebuildItems();
+        }
+        browser->refresh();
+        settle();
+    }
+
+    ~LargeBrowser()
+    {
+        browser.reset();
+        factory.reset();
+    }
+
+    static void settle() { TestSupport::pumpMessages(); }
+
+    PluginTests::TemporaryRoot root;
+    PluginTests::MainKindPlugin plugin { root.folder };
+    BasePluginEditor editor { plugin };
+    std::unique_ptr<LargeFactorySource> factory;
+    std::unique_ptr<ContentBrowser> browser;
+};
+
+/** One keystroke: the text changes, the browser searches, the list takes the results and is
+    painted. */
+double keystroke (ContentBrowser& browser, juce::Image& image, const juce::String& text)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto& search = browser.getSearchInput();
+    // As typing does: the editor posts its change, the message loop delivers it.
+    search.setText (text, true);
+    TestSupport::pumpMessages();
+    juce::Graphics g (image);
+    browser.getResultsList().paintEntireComponent (g, true);
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+void searchAsYouType (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    LargeBrowser large (5000, state.range (0) != 0);
+    auto& browser = *large.browser;
+    juce::Image image (juce::Image::ARGB, browser.getResultsList().getWidth(), browser.getResultsList().getHeight(), true);
+
+    const juce::String typed = "snare 12";
+    double worst = 0.0, total = 0.0, clearing = 0.0;
+    std::vector<double> perKey ((size_t) typed.length() + 1, 0.0);
+    int keys = 0;
+    for (auto _ : state)
+    {
+        double elapsed = 0.0;
+        for (int length = 1; length <= typed.length(); ++length)
+        {
+            const auto ms = keystroke (browser, image, typed.substring (0, length));
+            perKey[(size_t) length - 1] += ms;
+            worst = std::max (worst, ms);
+            total += ms;
+            elapsed += ms;
+            ++keys;
+        }
+        const auto ms = keystroke (browser, image, {});
+        perKey.back() += ms;
+        worst = std::max (worst, ms);
+        clearing = std::max (clearing, ms);
+        total += ms;
+        elapsed += ms;
+        ++keys;
+        state.SetIterationTime (elapsed / 1000.0);
+    }
+    state.counters["worst_key_ms"] = worst;
+    state.counters["mean_key_ms"] = total / std::max (1, keys);
+    state.counters["clear_ms"] = clearing;
+    // Each keystroke's mean: "k1" is "s", ..., "k8" is "snare 12", "k9" the clearing.
+    for (size_t k = 0; k < perKey.size(); ++k)
+        state.counters["k" + std::to_string (k + 1)] = perKey[k] / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+}
+
+void refreshLarge (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    LargeBrowser large (5000, state.range (0) != 0);
+    for (auto _ : state)
+    {
+        large.browser->refresh();
+        LargeBrowser::settle();
+    }
+}
+
+void openAndClose (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    LargeBrowser large (5000, true);
+    auto& browser = *large.browser;
+    large.editor.setVisible (true);
+    for (auto _ : state)
+    {
+        browser.rememberItemAtOpening();
+        browser.setVisible (true);
+        browser.focusResultsAtCurrentItem();
+        browser.close (false);
+    }
+}
+
+juce::File buildFolder()
+{
+    return juce::File (TAMBOREL_BUILD_DIR);
+}
+
+void buildProductBrowsers (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    PluginTests::TemporaryRoot root;
+    const auto presets = root.folder.getChildFile ("common").getChildFile ("Presets");
+    presets.createDirectory();
+    for (const auto& file : buildFolder().getChildFile ("packages").findChildFiles (juce::File::findFiles, false, "*.orvopkg"))
+        file.copyFileTo (presets.getChildFile (file.getFileName()));
+
+    Tamborel product;
+    product.setUserDataRoot (root.folder.getChildFile ("user"));
+    product.setCommonDataRoot (root.folder.getChildFile ("common"));
+    product.setUp();
+    product.createContentSources();
+    BasePluginEditor editor { product };
+    editor.setBounds (0, 0, 1290, 800);
+
+    int listed = 0;
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<ContentBrowser>> browsers;
+        for (int kind = 0; kind < 21; ++kind)
+        {
+            browsers.push_back (std::make_unique<ContentBrowser> (editor, kind, ContentBrowser::Texts { "kind", "preset", "presets" }));
+            editor.addChildComponent (browsers.back().get());
+            browsers.back()->setSize (1290, 400);
+        }
+        LargeBrowser::settle();
+        listed = 0;
+        for (auto& browser : browsers)
+            listed += browser->getResultsList().getItems().size();
+    }
+    state.counters["items_listed"] = listed;
+}
+
+void importFiles (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    LargeBrowser large (0, false);
+    auto& browser = *large.browser;
+    const auto drops = large.root.folder.getChildFile ("drops");
+    drops.createDirectory();
+    juce::StringArray paths;
+    Preset preset;
+    preset.addValue (2, "9");
+    const auto text = preset.createFileText (&large.plugin.getParameterManager());
+    for (int i = 0; i < (int) state.range (0); ++i)
+    {
+        const auto file = drops.getChildFile ("Drop " + juce::String (i) + ".tsp");
+        file.replaceWithText (text);
+        paths.add (file.getFullPathName());
+    }
+    const auto folder = large.plugin.getUserPresetsFolder (0);
+    for (auto _ : state)
+    {
+        browser.importFiles (paths);
+        while (browser.getRunningJob() != nullptr)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        LargeBrowser::settle();
+
+        state.PauseTiming();
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.tsp"))
+            file.deleteFile();
+        large.plugin.getUserContentSource (0)->refresh (true);
+        LargeBrowser::settle();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed (state.iterations() * state.range (0));
+}
+} // namespace
+
+BENCHMARK (searchAsYouType)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (refreshLarge)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (openAndClose)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (buildProductBrowsers)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (importFiles)->Arg (200)->Unit (benchmark::kMillisecond)->Iterations (3);
