@@ -18,7 +18,7 @@ namespace
 class JobsTest : public BrowserFixture
 {
 protected:
-    JobsTest() : BrowserFixture (".tsp") { drops.createDirectory(); }
+    JobsTest() : BrowserFixture (false, ".tsp") { drops.createDirectory(); }
 
     juce::File folder() { return plugin.getUserPresetsFolder (0); }
 

@@ -10,7 +10,7 @@ namespace
 class UserFilterTest : public BrowserFixture
 {
 protected:
-    UserFilterTest() : BrowserFixture (".tsp") {}
+    UserFilterTest() : BrowserFixture (false, ".tsp") {}
 
     juce::File userFilter() { return plugin.getContentSettingsFolder (0).getChildFile ("User.filter"); }
 };
