@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/BrowserPaneHost.h"
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 #include "browser/FiltersEditor.h"
 #include "browser/IconButton.h"
 #include "browser/ItemInfo.h"
