@@ -3,6 +3,7 @@
 #include "ProductSkinFixture.h"
 #include "dmeditor/TamborelEditor.h"
 #include "gui/AlertWindow.h"
+#include "engine/DrumMachineParameterManager.h"
 #include "gui/ScaledGUI.h"
 #include "parameters/ParameterManager.h"
 #include "support/InstrumentRender.h"
@@ -84,3 +85,105 @@ struct ProductEditorTest : ::testing::Test
     TestSupport::InstrumentRig rig;
     TamborelEditor* editor = nullptr;
 };
+
+namespace ProductSkinTests
+{
+/** A real instrument with its product editor on a product package (installed as the skin
+    loader installs it), "Int Seq" on, and the editor on the (virtual) desktop so that mouse
+    events reach widgets through the peer as the user's do. */
+struct ProductEditor
+{
+    explicit ProductEditor (int width = 1290)
+    {
+        editor = dynamic_cast<TamborelEditor*> (rig.plugin().getEditor());
+        if (editor == nullptr)
+            return;
+        manager().setIntValue (330, 1);
+        TestSupport::pumpMessages();
+        const auto file = productPackage (width);
+        auto skin = std::make_unique<PackageSkin> (file, &rig.plugin().getParameterManager());
+        const auto description = skin->loadDescription ({});
+        std::unique_ptr<Panel> panel (dynamic_cast<Panel*> (skin->createComponent (Skin::findPanelElement (description))));
+        installed = panel != nullptr;
+        editor->applySkin ({ "Default", juce::String (width) }, file.getFullPathName(), std::move (skin), std::move (panel));
+        TestSupport::pumpMessages();
+        // The test tree has no installed skins folder: its alert would cover the editor.
+        closeAlerts();
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+        TestSupport::pumpMessages();
+    }
+
+    void closeAlerts()
+    {
+        for (auto* child : editor->getChildren())
+            if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getDefaultButton() != nullptr)
+                alert->getDefaultButton()->triggerClick();
+        TestSupport::pumpMessages();
+    }
+
+    ~ProductEditor()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
+
+    DrumMachineParameterManager& manager() { return rig.plugin().getDrumMachineManager(); }
+
+    /** Sets the parameter as a widget does (with notification) and delivers the reactions. */
+    void set (int index, int value)
+    {
+        manager().setIntValue (index, value);
+        TestSupport::pumpMessages();
+    }
+
+    /** The skin's widget of that name (the factory gives each its name as component id). */
+    template <typename T = juce::Component>
+    T* find (const juce::String& name)
+    {
+        return dynamic_cast<T*> (findIn (editor, name));
+    }
+
+    static juce::Component* findIn (juce::Component* parent, const juce::String& name)
+    {
+        if (parent == nullptr)
+            return nullptr;
+        for (auto* child : parent->getChildren())
+        {
+            if (child->getComponentID() == name)
+                return child;
+            if (auto* found = findIn (child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    /** One mouse event through the peer at a point of a component (its own coordinates); the
+        messages it posts are delivered before this returns. */
+    void mouse (juce::Component& target, juce::Point<int> at, juce::ModifierKeys modifiers)
+    {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto onEditor = editor->getLocalPoint (&target, at).toFloat();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onEditor, modifiers,
+                                juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+        TestSupport::pumpMessages();
+    }
+
+    void press (juce::Component& target, juce::Point<int> at) { mouse (target, at, juce::ModifierKeys::leftButtonModifier); }
+    void release (juce::Component& target, juce::Point<int> at) { mouse (target, at, {}); }
+    void move (juce::Component& target, juce::Point<int> at) { mouse (target, at, {}); }
+
+    void click (juce::Component& target, juce::Point<int> at)
+    {
+        press (target, at);
+        release (target, at);
+    }
+
+    void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre()); }
+
+    TestSupport::InstrumentRig rig;
+    TamborelEditor* editor = nullptr;
+    bool installed = false;
+};
+} // namespace ProductSkinTests
