@@ -168,6 +168,5 @@ void DrumMachine::pressTapPad (int slot, bool accented) noexcept
 {
     if (slot < 0 || slot > globalAccentSlot)
         return;
-    tapAccent.store (accented);
-    tapSlot.store (slot);
+    tapSlot.exchange (slot | (accented ? tapAccentBit : 0));
 }

@@ -158,10 +158,16 @@ public:
     juce::String getInstrumentExtension (int instrument) const;
 
     /** The editor's tap pad: one pending press (-1 none, 0..16 an instrument, 17 the global-accent
-        track) and its accent. */
+        track) and its accent, in one word, so the audio thread never takes a track with the accent
+        of another press. A press replaces one not yet taken. */
     void pressTapPad (int slot, bool accented) noexcept;
-    std::atomic<int>& getTapSlot() noexcept { return tapSlot; }
-    bool isTapAccented() const noexcept { return tapAccent.load(); }
+    /** The track of the pending press; -1 when none is waiting. */
+    int getPendingTap() const noexcept { return tapTrackOf (tapSlot.load()); }
+    bool isTapAccented() const noexcept { return (tapSlot.load() & tapAccentBit) != 0; }
+
+    /** The tap word: track in the low byte, the accent bit above it; -1 when empty. */
+    static constexpr int tapAccentBit = 0x100;
+    static constexpr int tapTrackOf (int word) noexcept { return word < 0 ? -1 : (word & 0xff); }
     /** Any thread: plays instrument 0..16 once, at velocity 0.5, at the next sample processed. */
     void requestPreview (int instrument) noexcept;
     /** 1 = the instrument's preview is still waiting. */
@@ -215,7 +221,6 @@ private:
     std::array<std::atomic<int>, numInstruments> previewFlags {};
     std::atomic<bool> previewRequested { false };
     std::atomic<int> tapSlot { -1 };
-    std::atomic<bool> tapAccent { false };
     // 6. Owned by the base.
     DrumMachineParameterManager* drumMachineManager = nullptr;
     // 7.

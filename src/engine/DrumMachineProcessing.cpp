@@ -188,17 +188,19 @@ void DrumMachine::processBlock (ProcessContext& context)
 
             if (sequencer.isTapMode())
             {
-                const int slot = tapSlot.exchange (-1);
+                // Track and accent come in one word: a press never pairs with another's accent.
+                const int word = tapSlot.exchange (-1);
+                const int slot = tapTrackOf (word);
+                const bool accented = (word & tapAccentBit) != 0 && word >= 0;
                 if (slot >= 0 && slot < numInstruments)
                 {
-                    const bool accented = tapAccent.load();
                     renderPendingSamples (bypassed);
                     noteOnUnderLock (slot, accented ? 1.0 : 0.5);
                     sequencer.recordStep (slot, accented);
                 }
                 else if (slot == globalAccentSlot)
                 {
-                    sequencer.recordStep (slot, tapAccent.load());
+                    sequencer.recordStep (slot, accented);
                 }
             }
         }

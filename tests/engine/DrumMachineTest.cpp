@@ -2,6 +2,9 @@
 // sequencer, taps and previews, the MIDI output and the output routing.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "core/BasePluginCore.h"
 #include "engine/DrumMachineCore.h"
 #include "engine/DrumMachineParameterManager.h"
@@ -229,13 +232,58 @@ TEST (DrumMachineMidiIn, TapsPlayAtFullOrHalfVelocityAndTheAccentTrackOnlyRecord
     EXPECT_FALSE (accentTrack.isEmpty()) << "the accent tap recorded a step";
 }
 
+TEST (DrumMachineMidiIn, ATapIsTakenWithItsOwnAccent)
+{
+    // Presses from another thread while blocks render: even tracks accented, odd ones not. Any
+    // recorded step pairing a track with another press's accent breaks the parity.
+    InstrumentRig rig;
+    auto& plugin = rig.plugin();
+    emptyFirstPattern (plugin);
+    plugin.getSequencer().getBank().getPattern (0).setLength (64);
+    rig.setText (330, "on");
+    plugin.getSequencer().setTapMode (true);
+    rig.playHead().playing = true;
+    rig.render (64);
+    ASSERT_TRUE (plugin.getSequencer().isRunning());
+
+    std::atomic<bool> done { false };
+    std::thread presser ([&] {
+        for (int i = 0; ! done.load(); ++i)
+        {
+            const int track = i % 18;
+            plugin.pressTapPad (track, track % 2 == 0);
+            std::this_thread::yield();
+        }
+    });
+    for (int block = 0; block < 1500; ++block)
+        rig.render (16);
+    done = true;
+    presser.join();
+
+    const auto& pattern = plugin.getSequencer().getBank().getPattern (0);
+    int recorded = 0;
+    for (int t = 0; t < 17; ++t)
+    {
+        for (int s = 0; s < 64; ++s)
+        {
+            const int word = pattern.getTrack (t)->getStep (s);
+            if (word == 0)
+                continue;
+            ++recorded;
+            EXPECT_EQ (word, t % 2 == 0 ? 3 : 1) << "track " << t << " step " << s;
+        }
+    }
+    EXPECT_GT (recorded, 0);
+}
+
 TEST (DrumMachineMidiIn, ATapWaitsWhileTheSequencerIsNotTakingTaps)
 {
     InstrumentRig rig;
     auto& plugin = rig.plugin();
     plugin.pressTapPad (0, true);
     EXPECT_EQ (InstrumentOutput::peak (rig.render (1024).output (0)), 0.0f);
-    EXPECT_EQ (plugin.getTapSlot().load(), 0);
+    EXPECT_EQ (plugin.getPendingTap(), 0);
+    EXPECT_TRUE (plugin.isTapAccented());
     // Previews play whatever the sequencer does.
     plugin.requestPreview (2);
     EXPECT_GT (InstrumentOutput::peak (rig.render (2048).output (0)), 0.01f);
