@@ -84,6 +84,8 @@ PatternEditorComp::PatternEditorComp (DrumMachineEditor& drumMachineEditor)
         pad.owner = this;
         pad.track = i;
         pad.label.setText (caption, juce::dontSendNotification);
+        pad.onNormalTap = [this] (TAMBOREL::InstrumentType track) { plugin->pressTapPad (track, false); repaint(); };
+        pad.onAccentedTap = [this] (TAMBOREL::InstrumentType track) { plugin->pressTapPad (track, true); repaint(); };
     }
 }
 
