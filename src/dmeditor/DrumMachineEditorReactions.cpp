@@ -562,12 +562,9 @@ void DrumMachineEditor::pasteCompressor()
 
 void DrumMachineEditor::toggleRandomizeOption (int index)
 {
-    const int first = index <= firstRandomizeOptionIndex + 1 ? firstRandomizeOptionIndex : firstRandomizeOptionIndex + 2;
-    const int last = index <= firstRandomizeOptionIndex + 1 ? firstRandomizeOptionIndex + 1 : lastRandomizeOptionIndex;
-    int onInGroup = 0;
-    for (int i = first; i <= last; ++i)
-        onInGroup += isOn (i) ? 1 : 0;
-    if (isOn (index) && onInGroup == 1)
-        return;
-    parameterManager->setBoolValue (index, ! isOn (index));
+    auto& randomizer = patternEditor.randomizer;
+    if (index <= Randomizer::accentOptionIndex)
+        randomizer.toggleVelocityOption (index);
+    else
+        randomizer.toggleArticulationOption (index);
 }
