@@ -1,6 +1,7 @@
-// The export panel's drag out through the X server: a real pointer press on "Seq Drag Midi"
-// (XTest), moved onto the window of a helper process that accepts XDND file drops, and released.
-// The helper stands in for the desktop application or host a user drops the pattern onto.
+// Patterns dragged between the editor and another process through the X server (XDND). Out: a
+// real pointer press on "Seq Drag Midi" (XTest), moved onto the window of a helper process that
+// accepts file drops, and released. In: the helper drops a pattern file onto the editing area.
+// The helper stands in for the desktop application or host on the other end.
 
 #include "ProductEditorFixture.h"
 #include "XTestPointer.h"
@@ -58,7 +59,7 @@ TEST (PatternDragOutThroughXdnd, AWindowOfAnotherProcessReceivesTheExportedMidiF
     };
 
     juce::ChildProcess helper;
-    ASSERT_TRUE (helper.start (juce::StringArray { TAMBOREL_XDND_TARGET, juce::String (helperWindow.getX()), juce::String (helperWindow.getY()),
+    ASSERT_TRUE (helper.start (juce::StringArray { TAMBOREL_XDND_HELPER, "target", juce::String (helperWindow.getX()), juce::String (helperWindow.getY()),
                                                    juce::String (helperWindow.getWidth()), juce::String (helperWindow.getHeight()) },
                                juce::ChildProcess::wantStdOut));
     ASSERT_TRUE (readLine (helper).startsWith ("READY"));
@@ -122,4 +123,43 @@ TEST (PatternDragOutThroughXdnd, AWindowOfAnotherProcessReceivesTheExportedMidiF
     {
         EXPECT_EQ (anim->getFrame(), 0);
     }
+}
+
+TEST (PatternDropThroughXdnd, AFileDroppedByAnotherProcessLoadsIntoTheSelectedPattern)
+{
+    ProductSkinTests::ProductEditor product;
+    ASSERT_TRUE (product.installed);
+    product.set (343, 2);
+    auto& selected = product.rig.plugin().getSequencer().getBank().getPattern (2);
+    selected.setName ("Before");
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("xdnd-in-" + juce::Uuid().toDashedString());
+    folder.createDirectory();
+    Pattern dragged;
+    dragged.setLength (8);
+    dragged.tracks[2].setStep (6, 3);
+    const auto file = folder.getChildFile ("Dragged In.tb2seq");
+    ASSERT_TRUE (file.replaceWithText (dragged.toXmlText (false)));
+
+    auto& layer = product.editor->getPatternEditorDrag();
+    const auto at = layer.getScreenPosition() + layer.dropZone.getCentre();
+    auto* peer = product.editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
+
+    TestSupport::pumpMessages (200); // the window mapped and settled, as a user's would be
+    juce::ChildProcess helper;
+    ASSERT_TRUE (helper.start (juce::StringArray { TAMBOREL_XDND_HELPER, "source", window, juce::String (at.x), juce::String (at.y),
+                                                   juce::URL (file).toString (false) },
+                               juce::ChildProcess::wantStdOut));
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! helper.isRunning(); }, 20000));
+    TestSupport::pumpMessages (100);
+    const auto output = helper.readAllProcessOutput();
+    EXPECT_TRUE (output.contains ("DROPPED")) << output;
+
+    EXPECT_EQ (selected.getName(), "Dragged In");
+    EXPECT_EQ (selected.tracks[2].getStep (6), 3);
+    EXPECT_EQ (selected.length.load(), 8);
+    EXPECT_FALSE (layer.background.isVisible()) << "the veil is gone after the drop";
+    folder.deleteRecursively();
 }
