@@ -15,11 +15,13 @@ namespace
 constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!" read as a little-endian 32-bit value
 }
 
-PluginAudioProcessor::PluginAudioProcessor()
+PluginAudioProcessor::PluginAudioProcessor (const std::function<void (BasePlugin&)>& beforeSetUp)
     : juce::AudioProcessor (createOutputBusLayout())
 {
     plugin = std::make_unique<Tamborel>();
     plugin->setProcessor (this);
+    if (beforeSetUp)
+        beforeSetUp (*plugin);
     plugin->setUp();
     createHostParameters();
     plugin->createContentSources();

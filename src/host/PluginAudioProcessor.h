@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 class BasePlugin;
@@ -43,7 +44,9 @@ public:
         const bool isLogicHost;
     };
 
-    PluginAudioProcessor();
+    /** The hosts' processor. The hook, when given, runs on the new plug-in before it sets up: a
+        test gives it data folders of its own there (where it finds skins and content). */
+    explicit PluginAudioProcessor (const std::function<void (BasePlugin&)>& beforeSetUp = nullptr);
     ~PluginAudioProcessor() override;
 
     const juce::String getName() const override;

@@ -125,6 +125,10 @@ public:
     void setSweeper (FlagSweeper& sweeperToUse) noexcept { sweeper = &sweeperToUse; }
     FlagSweeper* getSweeper() const noexcept { return sweeper; }
     bool isFrozen() const noexcept { return frozen.load (std::memory_order_acquire); }
+    /** The lock of the tables (read: lookups before the freeze; write: registration). Whoever
+        must keep the tables still across several calls holds its read side; the audio thread
+        never takes it. */
+    juce::ReadWriteLock& getTableLock() const noexcept { return lock; }
 
     /** The embedded definition document. */
     const char* getDefinitionData() const noexcept { return definitionData; }

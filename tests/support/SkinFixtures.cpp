@@ -61,6 +61,26 @@ bool writeBuildKeyPackage (const juce::File& file, const Entries& entries)
     return SkinPacker::writePackage (entries, manifest, privateKey, file);
 }
 
+Entries readPackageEntries (const juce::File& file)
+{
+    Entries entries;
+    const PackageFile package (file);
+    auto* archive = package.getContentArchive();
+    if (archive == nullptr)
+        return entries;
+    for (int i = 0; i < archive->getNumEntries(); ++i)
+    {
+        const auto name = archive->getEntry (i)->filename;
+        if (name == PackageFile::manifestEntryName)
+            continue;
+        juce::MemoryBlock data;
+        if (auto stream = package.openContentEntry (name))
+            stream->readIntoMemoryBlock (data);
+        entries.push_back ({ name, std::move (data) });
+    }
+    return entries;
+}
+
 //==================================================================================================
 MemorySkin::MemorySkin (ParameterManager* manager, Entries e) : Skin (manager), entries (std::move (e)) {}
 

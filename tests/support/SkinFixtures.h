@@ -32,6 +32,10 @@ bool writeTestPackage (const juce::File& file, const Entries& entries);
     the library embeds; false when the build's key folder cannot be read. */
 bool writeBuildKeyPackage (const juce::File& file, const Entries& entries);
 
+/** The entries of a skin package signed with the build's key (the manifest left out), in the
+    package's order; empty when it does not open. */
+Entries readPackageEntries (const juce::File& file);
+
 /** A skin whose entries live in memory, picked and read by the same rules as a package's. */
 class MemorySkin : public Skin
 {

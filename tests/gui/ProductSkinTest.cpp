@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include "EditorTestFixtures.h"
+#include "ProductSkinFixtures.h"
+#include "gui/AboutWindow.h"
+#include "gui/AlertWindow.h"
+#include "gui/ParameterInfo.h"
+#include "gui/ScaledGUI.h"
+#include "parameters/BoolParameter.h"
+#include "parameters/IntParameter.h"
+#include "parameters/ParameterManager.h"
+#include "parameters/StringParameter.h"
+#include "skin/ImgButton.h"
+#include "skin/ImgKnob.h"
+#include "skin/ImgSwitch.h"
+#include "skin/TextDisplay.h"
+#include "support/MessagePump.h"
+
+#include <map>
+#include <thread>
+
+// The product's editor with whole skins, as a host opens it: the widgets a skin names are found
+// and bound, a gesture reaches the parameter and a host change reaches the widget, and the skin
+// at twice the size scales everything the editor shows. Run with the build tree's default skin
+// and with a small fixture skin of the same parameters.
+
+namespace
+{
+using TestSupport::ProductEditorRig;
+
+/** The film-strip kinds every skin source here binds to parameters. */
+const juce::StringArray basicKinds { "ImgKnob", "ImgSlider", "ImgButton", "ImgSwitch", "ImgAnim", "TextDisplay",
+                                     "PresetNameDisplay" };
+/** Kinds the build tree's skin shows besides, when this build's widget factory makes them. */
+const juce::StringArray displayKinds { "NumericDisplay", "EnumDisplay", "ImgMixer", "RoomVisualizer", "ImgPictureDisplay" };
+
+/** What a user does to change a widget's value; nothing for the displays. */
+enum class Gesture
+{
+    none,
+    click,
+    dragUp,
+};
+
+Gesture gestureFor (const juce::String& kind)
+{
+    static const std::map<juce::String, Gesture> table {
+        { "ImgKnob", Gesture::dragUp },   { "ImgSlider", Gesture::dragUp },   { "NumericDisplay", Gesture::dragUp },
+        { "ImgMixer", Gesture::dragUp },  { "ImgButton", Gesture::click },    { "ImgSwitch", Gesture::dragUp },
+        { "EnumDisplay", Gesture::click },
+    };
+    const auto found = table.find (kind);
+    return found != table.end() ? found->second : Gesture::none;
+}
+
+/** What one parameter's synchronous listeners see, in order: B(egin), C(hange), E(nd). */
+struct EventRecorder : Parameter::Listener
+{
+    explicit EventRecorder (Parameter& p) : parameter (p) { parameter.addSyncListener (this); }
+    ~EventRecorder() override { parameter.removeSyncListener (this); }
+    void parameterChanged (Parameter*) override { events << "C"; }
+    void parameterGestureBegan (Parameter*) override { events << "B"; }
+    void parameterGestureEnded (Parameter*) override { events << "E"; }
+    Parameter& parameter;
+    juce::String events;
+};
+
+struct ProductSkinTest : ::testing::TestWithParam<const char*>
+{
+    void SetUp() override
+    {
+        buildTree = juce::String (GetParam()) == "build tree";
+        if (buildTree && ProductSkins::showcaseFolder() == juce::File())
+            GTEST_SKIP() << "the build tree holds no showcase skin";
+        bool installed = true;
+        rig = std::make_unique<ProductEditorRig> ([&] (const juce::File& skins)
+        {
+            installed = buildTree ? ProductSkins::installShowcaseSkins (skins) : ProductSkins::installFixtureSkins (skins);
+        });
+        if (! installed)
+            GTEST_SKIP() << "the build's package key is not readable here";
+        window = ProductSkins::openOnDefault1200 (*rig);
+        ASSERT_NE (window, nullptr);
+        ASSERT_NE (editor().getMainPanel(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (rig != nullptr)
+            editor().closeAll();
+        rig.reset();
+        ScaledGUI::getInstance().scale = 1.0f;
+    }
+
+    BasePluginEditor& editor() { return rig->editor(); }
+    ParameterManager& manager() { return rig->plugin().getParameterManager(); }
+    juce::File package (const juce::String& name) const { return rig->getSkinsFolder().getChildFile ("Default").getChildFile (name + ".orvoskin"); }
+
+    juce::Component* widgetNamed (const juce::String& name) { return ProductSkins::findById (*editor().getMainPanel(), name); }
+
+    /** Real mouse input through the window's peer at a point of the widget. */
+    void mouse (juce::Component& widget, juce::Point<int> offset, juce::ModifierKeys mods)
+    {
+        const auto at = window->getLocalPoint (&widget, widget.getLocalBounds().getCentre() + offset).toFloat();
+        time += 30;
+        juce::ModifierKeys::currentModifiers = mods;
+        window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                             juce::MouseInputSource::defaultPressure, 0.0f, time);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+    void perform (Gesture gesture, juce::Component& widget)
+    {
+        const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        mouse (widget, {}, {});
+        mouse (widget, {}, left);
+        if (gesture == Gesture::dragUp)
+            for (int step = 1; step <= 6; ++step)
+                mouse (widget, { step * 3, -step * 6 }, left);
+        mouse (widget, gesture == Gesture::dragUp ? juce::Point<int> (18, -36) : juce::Point<int>(), {});
+        TestSupport::pumpMessages();
+    }
+
+    /** What other threads changed reaches the message thread through the plug-in's sweeper,
+        on its timer: swept now, then the messages it posted. */
+    void deliverParameterChanges()
+    {
+        if (auto* sweeper = manager().getSweeper())
+            sweeper->sweep();
+        TestSupport::pumpMessages();
+    }
+
+    /** Opens the settings menu's "GUI" > "Size" submenu items: texts by id. */
+    std::map<int, juce::String> sizeItems()
+    {
+        std::map<int, juce::String> items;
+        auto menu = editor().createSettingsMenu();
+        for (juce::PopupMenu::MenuItemIterator i (menu, true); i.next();)
+        {
+            const auto& item = i.getItem();
+            if (item.itemID >= 310 && item.itemID < 350)
+                items[item.itemID] = item.text;
+        }
+        return items;
+    }
+
+    bool buildTree = false;
+    std::unique_ptr<ProductEditorRig> rig;
+    juce::AudioProcessorEditor* window = nullptr;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+} // namespace
+
+TEST_P (ProductSkinTest, EveryNamedWidgetIsInTheNameMapAndBoundToItsParameter)
+{
+    EXPECT_EQ (editor().currentSkin.theme, "Default");
+    EXPECT_EQ (editor().currentSkin.name, "1200");
+    const auto elements = ProductSkins::boundElementsOf (package ("1200"));
+    ASSERT_FALSE (elements.empty());
+
+    juce::StringArray kinds;
+    for (const auto& e : elements)
+    {
+        kinds.addIfNotAlreadyThere (e.tag);
+        auto* widget = widgetNamed (e.name);
+        ASSERT_NE (widget, nullptr) << e.tag << " \"" << e.name << "\" is not in the name map";
+        auto* controller = dynamic_cast<ParameterController*> (widget);
+        ASSERT_NE (controller, nullptr) << e.name;
+        auto* parameter = manager().findParameterByName (e.param);
+        ASSERT_NE (parameter, nullptr) << e.name << " names \"" << e.param << "\", which the product has not";
+        EXPECT_TRUE (controller->getParameters().contains (parameter)) << e.name << " is not bound to " << e.param;
+    }
+
+    auto required = basicKinds;
+    if (buildTree)
+    {
+        SkinFixtures::MemorySkin probe (&manager(), {});
+        for (const auto& kind : displayKinds)
+            if (std::unique_ptr<juce::Component> (probe.createComponent (juce::ValueTree (juce::Identifier (kind)))) != nullptr)
+                required.add (kind);
+    }
+    for (const auto& kind : required)
+        EXPECT_TRUE (kinds.contains (kind)) << "no " << kind << " is bound to a parameter";
+}
+
+TEST_P (ProductSkinTest, AGestureSetsItsParameterInsideOneGestureAndAHostChangeReachesTheWidget)
+{
+    const auto elements = ProductSkins::boundElementsOf (package ("1200"));
+    juce::StringArray kindsDone;
+    for (const auto& e : elements)
+    {
+        auto* widget = widgetNamed (e.name);
+        auto* parameter = manager().findParameterByName (e.param);
+        if (widget == nullptr || parameter == nullptr || ! widget->isShowing() || kindsDone.contains (e.tag))
+            continue;
+        kindsDone.add (e.tag);
+        SCOPED_TRACE ((e.tag + " \"" + e.name + "\" on " + e.param).toStdString());
+
+        // The user's direction.
+        const auto gesture = gestureFor (e.tag);
+        if (gesture != Gesture::none)
+        {
+            const auto before = parameter->getNormalisedValue();
+            EventRecorder recorder (*parameter);
+            perform (gesture, *widget);
+            EXPECT_NE (parameter->getNormalisedValue(), before) << "the gesture changed nothing";
+            EXPECT_TRUE (recorder.events.startsWith ("B") && recorder.events.endsWith ("E")
+                         && recorder.events.indexOf ("C") > 0 && ! recorder.events.substring (1).containsChar ('B')
+                         && recorder.events.indexOf ("E") == recorder.events.length() - 1)
+                << "events " << recorder.events;
+        }
+
+        // The host's direction, from another thread; the widget follows once the loop runs.
+        if (dynamic_cast<StringParameter*> (parameter) != nullptr)
+            continue;
+        const auto target = parameter->getNormalisedValue() < 0.5f ? 0.9f : 0.1f;
+        std::thread host ([&] { parameter->setNormalisedValue (target, true); });
+        host.join();
+        deliverParameterChanges();
+        const auto expected = parameter->getNormalisedValue();
+        if (auto* knob = dynamic_cast<ImgKnob*> (widget))
+        {
+            EXPECT_NEAR (knob->getValue(), expected, 1.0e-6);
+        }
+        if (auto* button = dynamic_cast<ImgButton*> (widget); button != nullptr && button->getClickingTogglesState())
+        {
+            EXPECT_EQ (button->getToggleState(), parameter->getBoolValue());
+        }
+        if (auto* lever = dynamic_cast<ImgSwitch*> (widget))
+        {
+            EXPECT_EQ ((int) lever->getValue(), parameter->getIntValue());
+        }
+        if (auto* text = dynamic_cast<TextDisplay*> (widget))
+        {
+            EXPECT_EQ (text->getText(), parameter->getDisplayText());
+        }
+        EXPECT_TRUE (ProductSkins::showsItsParameters (*widget));
+    }
+    for (const auto& kind : basicKinds)
+        EXPECT_TRUE (kindsDone.contains (kind)) << kind;
+}
+
+TEST_P (ProductSkinTest, TheDoubleSizeSkinScalesTheEditorItsPopupAlertsAndAboutWindow)
+{
+    // The Size menu lists both sizes, the current one ticked.
+    const auto sizes = sizeItems();
+    ASSERT_EQ (sizes.size(), 2u);
+    int doubleSize = 0;
+    for (const auto& [id, text] : sizes)
+        if (text == "200%")
+            doubleSize = id;
+    EXPECT_NE (std::find_if (sizes.begin(), sizes.end(), [] (const auto& s) { return s.second == "100%"; }), sizes.end());
+    ASSERT_NE (doubleSize, 0);
+    const auto normalSize = editor().getBounds();
+
+    // Choosing it loads the package behind the overlay, then asks whether to keep it.
+    editor().handleSettingsMenuResult (doubleSize);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
+    {
+        return editor().currentSkin.name == "2400" && ! editor().getSkinLoader().isBusy() && editor().getSkinConfirmation() != nullptr;
+    }, 30000));
+    auto* confirmation = editor().getSkinConfirmation();
+    EXPECT_EQ (confirmation->getTitle(), "GUI was changed");
+    const auto alertArea = editor().getLocalArea (confirmation, confirmation->getLocalBounds());
+    EXPECT_NEAR (alertArea.getCentreX(), editor().getWidth() / 2, 2) << "alerts are centred";
+    EXPECT_NEAR (alertArea.getCentreY(), editor().getHeight() / 2, 2);
+    EXPECT_GT (alertArea.getWidth(), confirmation->getWidth()) << "and drawn at the skin's scale";
+    editor().alertClosed (confirmation, Orvo::AlertWindow::ok);
+    TestSupport::pumpMessages();
+    EXPECT_EQ (editor().currentSkin.name, "2400");
+
+    // At the framework's reference width of 1200: factor 2, a popup 428 px wide, About on
+    // (0, 0, 1900, 640). An editor of another reference width scales by 2400 / its width.
+    const float scale = 2400.0f / (float) editor().getReferenceWidth();
+    const auto about = juce::Rectangle<float> (0.0f, 0.0f, 950.0f * scale, 320.0f * scale).getSmallestIntegerContainer();
+    EXPECT_FLOAT_EQ (ScaledGUI::getInstance().scale, scale);
+    EXPECT_EQ (editor().getWidth(), normalSize.getWidth() * 2);
+    EXPECT_EQ (editor().getHeight(), normalSize.getHeight() * 2);
+    EXPECT_EQ (editor().getAboutWindowArea(), about);
+    EXPECT_EQ (window->getWidth(), editor().getWidth()) << "the host's window takes the skin's size";
+
+    // The parameter popup of a knob: 214 px drawn twice as large.
+    ImgKnob* knob = nullptr;
+    for (auto* widget : ProductSkins::boundWidgetsOf (editor()))
+        if (auto* k = dynamic_cast<ImgKnob*> (widget); k != nullptr && k->isShowing() && knob == nullptr
+                                                       && manager().canBeMidiControlled (k->getFirstParameter()))
+            knob = k;
+    ASSERT_NE (knob, nullptr);
+    editor().mouseDown (EditorTests::EditorFixture::eventFor (*knob, juce::ModifierKeys::rightButtonModifier));
+    auto* popup = editor().getParameterInfo();
+    ASSERT_NE (popup, nullptr);
+    TestSupport::pumpMessages();
+    EXPECT_NEAR (editor().getLocalArea (popup, popup->getLocalBounds()).getWidth(), 214.0f * scale, 1.0f);
+
+    // The About window on its scaled area, centred.
+    editor().showAboutWindow();
+    auto* aboutWindow = editor().getAboutWindow();
+    ASSERT_NE (aboutWindow, nullptr);
+    const auto aboutArea = editor().getLocalArea (aboutWindow, aboutWindow->getLocalBounds());
+    EXPECT_NEAR (aboutArea.getWidth(), about.getWidth(), 1);
+    EXPECT_NEAR (aboutArea.getHeight(), about.getHeight(), 1);
+    EXPECT_NEAR (aboutArea.getCentreX(), editor().getWidth() / 2, 1);
+    EXPECT_NEAR (aboutArea.getCentreY(), editor().getHeight() / 2, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Skins, ProductSkinTest, ::testing::Values ("fixture", "build tree"),
+                          [] (const auto& test) { return juce::String (test.param).removeCharacters (" ").toStdString(); });
