@@ -84,10 +84,10 @@ inline bool installShowcaseSkins (const juce::File& skins)
 }
 
 /** Opens the rig's editor on Default/1200, whatever skin the product would pick itself. */
-inline juce::AudioProcessorEditor* openOnDefault1200 (TestSupport::ProductEditorRig& rig)
+inline juce::AudioProcessorEditor* openOnDefault1200 (TestSupport::ProductEditorRig& rig, bool onDesktop = true)
 {
     rig.editor().requestSkin ({ "Default", "1200" }, false, false);
-    return rig.open();
+    return rig.open (onDesktop);
 }
 
 /** Every parameter-bound widget of the component's tree, depth first. */

@@ -54,14 +54,15 @@ ProductEditorRig::~ProductEditorRig()
     host.reset();
 }
 
-juce::AudioProcessorEditor* ProductEditorRig::open()
+juce::AudioProcessorEditor* ProductEditorRig::open (bool onDesktop)
 {
     if (window != nullptr)
         return window.get();
     window.reset (host->createEditor());
     if (window != nullptr)
     {
-        window->addToDesktop (0);
+        if (onDesktop)
+            window->addToDesktop (0);
         window->setVisible (true);
     }
     return window.get();
@@ -69,7 +70,7 @@ juce::AudioProcessorEditor* ProductEditorRig::open()
 
 void ProductEditorRig::close()
 {
-    if (window != nullptr)
+    if (window != nullptr && window->isOnDesktop())
         window->removeFromDesktop();
     window.reset();
 }

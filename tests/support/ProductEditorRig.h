@@ -40,8 +40,9 @@ public:
     juce::File getSkinsFolder() const { return skins; }
 
     /** Opens the editor as a host does (the first opening loads the requested skin at once) and
-        puts its window on the desktop, shown; the window when the processor made one. */
-    juce::AudioProcessorEditor* open();
+        puts its window on the desktop, shown (not for renders that the pointer's place must not
+        change); the window when the processor made one. */
+    juce::AudioProcessorEditor* open (bool onDesktop = true);
     /** Closes the host's window (the editor lives on, hidden). */
     void close();
     juce::AudioProcessorEditor* getWindow() const noexcept { return window.get(); }
