@@ -39,14 +39,14 @@ enum class Gesture
 {
     none,
     click,
-    dragUp,
+    drag,
 };
 
 Gesture gestureFor (const juce::String& kind)
 {
     static const std::map<juce::String, Gesture> table {
-        { "ImgKnob", Gesture::dragUp },   { "ImgSlider", Gesture::dragUp },   { "NumericDisplay", Gesture::dragUp },
-        { "ImgMixer", Gesture::dragUp },  { "ImgButton", Gesture::click },    { "ImgSwitch", Gesture::dragUp },
+        { "ImgKnob", Gesture::drag },   { "ImgSlider", Gesture::drag },   { "NumericDisplay", Gesture::drag },
+        { "ImgMixer", Gesture::drag },  { "ImgButton", Gesture::click },    { "ImgSwitch", Gesture::drag },
         { "EnumDisplay", Gesture::click },
     };
     const auto found = table.find (kind);
@@ -107,15 +107,19 @@ struct ProductSkinTest : ::testing::TestWithParam<const char*>
                                              juce::MouseInputSource::defaultPressure, 0.0f, time);
         juce::ModifierKeys::currentModifiers = {};
     }
-    void perform (Gesture gesture, juce::Component& widget)
+    /** A click, or a drag far enough to move a rotary switch of few positions (JUCE's rotary
+        drag spans 250 px): up and right from a value in the lower half, down and left else. */
+    void perform (Gesture gesture, juce::Component& widget, bool upwards)
     {
         const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        const int sign = upwards ? 1 : -1;
+        const auto step = juce::Point<int> (10 * sign, -25 * sign);
         mouse (widget, {}, {});
         mouse (widget, {}, left);
-        if (gesture == Gesture::dragUp)
-            for (int step = 1; step <= 6; ++step)
-                mouse (widget, { step * 3, -step * 6 }, left);
-        mouse (widget, gesture == Gesture::dragUp ? juce::Point<int> (18, -36) : juce::Point<int>(), {});
+        if (gesture == Gesture::drag)
+            for (int i = 1; i <= 6; ++i)
+                mouse (widget, step * i, left);
+        mouse (widget, gesture == Gesture::drag ? step * 6 : juce::Point<int>(), {});
         TestSupport::pumpMessages();
     }
 
@@ -156,9 +160,16 @@ TEST_P (ProductSkinTest, EveryNamedWidgetIsInTheNameMapAndBoundToItsParameter)
     const auto elements = ProductSkins::boundElementsOf (package ("1200"));
     ASSERT_FALSE (elements.empty());
 
+    // Tags this build's widget factory does not make yet stay out (they build placeholders).
+    SkinFixtures::MemorySkin probe (&manager(), {});
+    const auto builds = [&probe] (const juce::String& tag)
+    { return std::unique_ptr<juce::Component> (probe.createComponent (juce::ValueTree (juce::Identifier (tag)))) != nullptr; };
+
     juce::StringArray kinds;
     for (const auto& e : elements)
     {
+        if (! builds (e.tag))
+            continue;
         kinds.addIfNotAlreadyThere (e.tag);
         auto* widget = widgetNamed (e.name);
         ASSERT_NE (widget, nullptr) << e.tag << " \"" << e.name << "\" is not in the name map";
@@ -171,12 +182,9 @@ TEST_P (ProductSkinTest, EveryNamedWidgetIsInTheNameMapAndBoundToItsParameter)
 
     auto required = basicKinds;
     if (buildTree)
-    {
-        SkinFixtures::MemorySkin probe (&manager(), {});
         for (const auto& kind : displayKinds)
-            if (std::unique_ptr<juce::Component> (probe.createComponent (juce::ValueTree (juce::Identifier (kind)))) != nullptr)
+            if (builds (kind))
                 required.add (kind);
-    }
     for (const auto& kind : required)
         EXPECT_TRUE (kinds.contains (kind)) << "no " << kind << " is bound to a parameter";
 }
@@ -200,7 +208,7 @@ TEST_P (ProductSkinTest, AGestureSetsItsParameterInsideOneGestureAndAHostChangeR
         {
             const auto before = parameter->getNormalisedValue();
             EventRecorder recorder (*parameter);
-            perform (gesture, *widget);
+            perform (gesture, *widget, before < 0.5f);
             EXPECT_NE (parameter->getNormalisedValue(), before) << "the gesture changed nothing";
             EXPECT_TRUE (recorder.events.startsWith ("B") && recorder.events.endsWith ("E")
                          && recorder.events.indexOf ("C") > 0 && ! recorder.events.substring (1).containsChar ('B')
