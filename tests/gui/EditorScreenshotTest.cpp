@@ -32,7 +32,11 @@ struct EditorScreenshots : ::testing::TestWithParam<const char*>
     void SetUp() override
     {
         bool installed = true;
-        rig = std::make_unique<ProductEditorRig> ([&] (const juce::File& skins) { installed = ProductSkins::installFixtureSkins (skins); });
+        const bool showcase = juce::String (GetParam()) == "showcase";
+        if (showcase && ProductSkins::showcaseFolder() == juce::File())
+            GTEST_SKIP() << "the build tree holds no showcase skin";
+        rig = std::make_unique<ProductEditorRig> ([&] (const juce::File& skins)
+        { installed = showcase ? ProductSkins::installShowcaseSkins (skins) : ProductSkins::installFixtureSkins (skins); });
         if (! installed)
             GTEST_SKIP() << "the build's package key is not readable here";
         // Off the desktop: where the pointer happens to be must not light a widget up.
@@ -73,11 +77,13 @@ TEST_P (EditorScreenshots, TheEditorAtBothSizesAndWithAKnobsPopupLooksAsItsRefer
     EXPECT_TRUE (matches ("100-popup"));
     editor.closeAll();
 
+    // As the Size menu loads it: behind the overlay, which must be gone from the picture.
     editor.requestSkin ({ "Default", "2400" }, false, false);
-    editor.loadRequestedSkin (false);
-    ASSERT_EQ (editor.currentSkin.name, "2400");
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
+    { return editor.currentSkin.name == "2400" && ! editor.getSkinLoader().isBusy(); }, 30000));
+    ASSERT_EQ (editor.getSkinLoader().getParentComponent(), nullptr) << "the loading overlay is still shown";
     EXPECT_TRUE (matches ("200"));
 }
 
-INSTANTIATE_TEST_SUITE_P (Skins, EditorScreenshots, ::testing::Values ("fixture"),
+INSTANTIATE_TEST_SUITE_P (Skins, EditorScreenshots, ::testing::Values ("fixture", "showcase"),
                           [] (const auto& test) { return std::string (test.param); });

@@ -16,8 +16,16 @@
 // Skins and helpers for the tests of the product's editor with whole skins.
 namespace ProductSkins
 {
-/** A small skin of the product's parameters with one widget of each film-strip kind, the
-    "Settings" and preset widgets, drawn at the scale (1: 1200 px wide). */
+/** The embedded monospaced face, as an entry of the same name, for the numeric display. */
+inline SkinPacker::Entry monoFont()
+{
+    SkinPacker::Entry entry { "DejaVuSansMono.ttf", {} };
+    juce::File (TAMBOREL_SOURCE_DIR).getChildFile ("src/resources/fonts/DejaVuSansMono.ttf").loadFileAsData (entry.data);
+    return entry;
+}
+
+/** A small skin of the product's parameters with one widget of each film-strip kind, a
+    numeric and an enumeration display, the "Settings" and preset widgets, drawn at the scale (1: 1200 px wide). */
 inline SkinFixtures::Entries fixtureSkin (int scale)
 {
     const auto s = [scale] (int v) { return juce::String (v * scale); };
@@ -37,7 +45,10 @@ inline SkinFixtures::Entries fixtureSkin (int scale)
          << widget ("ImgButton", "Solo", 400, 80, "img=\"button_2.png\" param=\"BD Solo\"")
          << widget ("ImgSwitch", "Slot", 460, 80, "img=\"switch_3.png\" param=\"Trigger 1 Bus Slot\"")
          << widget ("ImgSwitch", "Route", 520, 80, "img=\"switch_3.png\" style=\"Vertical\" param=\"Trigger 1 Route\"")
-         << widget ("TextDisplay", "ToneText", 120, 140, "w=\"" + s (80) + "\" h=\"" + s (20) + "\" param=\"BD Tone\"");
+         << widget ("TextDisplay", "ToneText", 120, 140, "w=\"" + s (80) + "\" h=\"" + s (20) + "\" param=\"BD Tone\"")
+         << widget ("EnumDisplay", "LookAhead", 600, 80, "mode=\"CyclicButton\" img=\"choice_3.png\" param=\"Master MB Comp L.Ahead\"");
+    body << "<NumericDisplay name=\"Shuffle\" x=\"" << s (680) << "\" y=\"" << s (80) << "\" param=\"Pattern Shuffle\" "
+         << "txtCol=\"ffe0e0e0\" shdCol=\"ff404040\"><font name=\"DejaVuSansMono.ttf\" height=\"" << s (16) << "\"/></NumericDisplay>\n";
     body << "</controls></Panel>";
     return { SkinFixtures::text ("main.orvogui", SkinFixtures::description (body)),
              SkinFixtures::strip ("knob_101.png", 40 * scale, 40 * scale, 101),
@@ -45,7 +56,9 @@ inline SkinFixtures::Entries fixtureSkin (int scale)
              SkinFixtures::strip ("hthumb.png", 10 * scale, 20 * scale, 1),
              SkinFixtures::strip ("lamp_5.png", 10 * scale, 10 * scale, 5),
              SkinFixtures::strip ("button_2.png", 30 * scale, 20 * scale, 2),
-             SkinFixtures::strip ("switch_3.png", 30 * scale, 100 * scale, 3) };
+             SkinFixtures::strip ("switch_3.png", 30 * scale, 100 * scale, 3),
+             SkinFixtures::strip ("choice_3.png", 40 * scale, 20 * scale, 3),
+             monoFont() };
 }
 
 /** Installs the fixture skin as Default/1200 and Default/2400 (signed with the build's key);
@@ -148,6 +161,13 @@ inline void collectBoundElements (Skin& skin, const juce::ValueTree& element, st
     const auto name = element.getProperty ("name").toString();
     if (element.hasProperty ("param") && name.isNotEmpty())
         found.push_back ({ tag, name, element.getProperty ("param").toString() });
+    // The room names its parameters one attribute each ("roomWidthParam", "mic1XParam" ...).
+    for (int i = 0; i < element.getNumProperties(); ++i)
+    {
+        const auto attribute = element.getPropertyName (i).toString();
+        if (attribute.endsWith ("Param") && name.isNotEmpty())
+            found.push_back ({ tag, name, element.getProperty (element.getPropertyName (i)).toString() });
+    }
     for (const auto& child : element)
         if (child.hasType ("parameters"))
             for (const auto& param : child)
@@ -174,6 +194,32 @@ inline std::vector<BoundElement> boundElementsOf (const juce::File& package)
     std::set<juce::String> sourcesSeen;
     const auto description = skin.loadDescription ({});
     collectBoundElements (skin, description, sourcesSeen, found);
+    return found;
+}
+
+inline void collectNamedElements (Skin& skin, const juce::ValueTree& element, const juce::String& tag,
+                                  std::set<juce::String>& sourcesSeen, juce::StringArray& found)
+{
+    if (element.hasType (juce::Identifier (tag)) && element.hasProperty ("name"))
+        found.add (element.getProperty ("name").toString());
+    if (element.hasType ("Include"))
+    {
+        const auto source = element.getProperty ("source").toString() + ".orvogui";
+        if (sourcesSeen.insert (source).second)
+            if (const auto xml = juce::parseXML (skin.getText (source)))
+                collectNamedElements (skin, juce::ValueTree::fromXml (*xml), tag, sourcesSeen, found);
+    }
+    for (const auto& child : element)
+        collectNamedElements (skin, child, tag, sourcesSeen, found);
+}
+
+/** The names of a package's elements of one tag, in its main description and its includes. */
+inline juce::StringArray namedElementsOf (const juce::File& package, const juce::String& tag)
+{
+    PackageSkin skin (package, nullptr);
+    juce::StringArray found;
+    std::set<juce::String> sourcesSeen;
+    collectNamedElements (skin, skin.loadDescription ({}), tag, sourcesSeen, found);
     return found;
 }
 

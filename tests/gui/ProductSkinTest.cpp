@@ -10,12 +10,23 @@
 #include "parameters/IntParameter.h"
 #include "parameters/ParameterManager.h"
 #include "parameters/StringParameter.h"
+#include "skin/EnumDisplay.h"
+#include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
+#include "skin/ImgKeyboard.h"
 #include "skin/ImgKnob.h"
+#include "skin/ImgMixer.h"
+#include "skin/ImgPictureDisplay.h"
+#include "skin/ImgSlider.h"
 #include "skin/ImgSwitch.h"
+#include "skin/NumericDisplay.h"
+#include "skin/Picker.h"
+#include "skin/PresetNameDisplay.h"
+#include "skin/RoomVisualizer.h"
 #include "skin/TextDisplay.h"
 #include "support/MessagePump.h"
 
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -28,11 +39,51 @@ namespace
 {
 using TestSupport::ProductEditorRig;
 
-/** The film-strip kinds every skin source here binds to parameters. */
-const juce::StringArray basicKinds { "ImgKnob", "ImgSlider", "ImgButton", "ImgSwitch", "ImgAnim", "TextDisplay",
-                                     "PresetNameDisplay" };
-/** Kinds the build tree's skin shows besides, when this build's widget factory makes them. */
-const juce::StringArray displayKinds { "NumericDisplay", "EnumDisplay", "ImgMixer", "RoomVisualizer", "ImgPictureDisplay" };
+/** The kinds every skin source here binds to parameters. */
+const juce::StringArray basicKinds { "ImgKnob",     "ImgSlider",         "ImgButton",      "ImgSwitch",  "ImgAnim",
+                                     "TextDisplay", "PresetNameDisplay", "NumericDisplay", "EnumDisplay" };
+/** Kinds the build tree's skin shows besides: bound to parameters, and the picture display,
+    which follows no parameter. */
+const juce::StringArray boundDisplayKinds { "ImgMixer", "RoomVisualizer" };
+const juce::StringArray unboundKinds { "ImgPictureDisplay" };
+
+/** Whether the component is the widget the factory makes for the tag (not a placeholder). */
+bool isWidgetOfKind (juce::Component* c, const juce::String& tag)
+{
+    static const std::map<juce::String, std::function<bool (juce::Component*)>> kinds {
+        { "ImgKnob", [] (auto* w) { return dynamic_cast<ImgKnob*> (w) != nullptr; } },
+        { "ImgSlider", [] (auto* w) { return dynamic_cast<ImgSlider*> (w) != nullptr; } },
+        { "ImgButton", [] (auto* w) { return dynamic_cast<ImgButton*> (w) != nullptr; } },
+        { "ImgSwitch", [] (auto* w) { return dynamic_cast<ImgSwitch*> (w) != nullptr; } },
+        { "ImgAnim", [] (auto* w) { return dynamic_cast<ImgAnim*> (w) != nullptr; } },
+        { "TextDisplay", [] (auto* w) { return dynamic_cast<TextDisplay*> (w) != nullptr; } },
+        { "PresetNameDisplay", [] (auto* w) { return dynamic_cast<PresetNameDisplay*> (w) != nullptr; } },
+        { "NumericDisplay", [] (auto* w) { return dynamic_cast<NumericDisplay*> (w) != nullptr; } },
+        { "EnumDisplay", [] (auto* w) { return dynamic_cast<EnumDisplay*> (w) != nullptr; } },
+        { "ImgMixer", [] (auto* w) { return dynamic_cast<ImgMixer*> (w) != nullptr; } },
+        { "RoomVisualizer", [] (auto* w) { return dynamic_cast<RoomVisualizer*> (w) != nullptr; } },
+        { "ImgPictureDisplay", [] (auto* w) { return dynamic_cast<ImgPictureDisplay*> (w) != nullptr; } },
+        { "ImgKeyboard", [] (auto* w) { return dynamic_cast<ImgKeyboard*> (w) != nullptr; } },
+    };
+    const auto found = kinds.find (tag);
+    return found != kinds.end() && found->second (c);
+}
+
+/** The parameters a widget shows: its own, or for the room those of the room and its objects. */
+juce::Array<Parameter*> parametersShownBy (juce::Component* widget)
+{
+    juce::Array<Parameter*> shown;
+    if (auto* controller = dynamic_cast<ParameterController*> (widget))
+        shown.addArray (controller->getParameters());
+    if (auto* visualizer = dynamic_cast<RoomVisualizer*> (widget))
+    {
+        auto& room = visualizer->getRoom();
+        shown.addArray (room.getParameters());
+        for (int i = 0; i < 4; ++i)
+            shown.addArray (room.getObject (i).getParameters());
+    }
+    return shown;
+}
 
 /** What a user does to change a widget's value; nothing for the displays. */
 enum class Gesture
@@ -40,17 +91,37 @@ enum class Gesture
     none,
     click,
     drag,
+    /** A click that opens a picker, then a click on another tile. */
+    pick,
 };
 
-Gesture gestureFor (const juce::String& kind)
+Gesture gestureFor (juce::Component& widget, const juce::String& kind)
 {
+    if (auto* choice = dynamic_cast<EnumDisplay*> (&widget))
+    {
+        switch (choice->getMode())
+        {
+            case EnumDisplay::Mode::comboBox: return Gesture::pick;
+            case EnumDisplay::Mode::cyclicButton: return Gesture::click;
+            case EnumDisplay::Mode::verticalSlider: return Gesture::drag;
+        }
+    }
     static const std::map<juce::String, Gesture> table {
         { "ImgKnob", Gesture::drag },   { "ImgSlider", Gesture::drag },   { "NumericDisplay", Gesture::drag },
-        { "ImgMixer", Gesture::drag },  { "ImgButton", Gesture::click },    { "ImgSwitch", Gesture::drag },
-        { "EnumDisplay", Gesture::click },
+        { "ImgMixer", Gesture::drag },  { "ImgButton", Gesture::click },  { "ImgSwitch", Gesture::drag },
     };
     const auto found = table.find (kind);
     return found != table.end() ? found->second : Gesture::none;
+}
+
+/** Where a gesture on the widget's first parameter starts, from the widget's centre: for the
+    mixer the middle of its first bar (every bar has a parameter of its own). */
+juce::Point<int> pressOffsetFor (juce::Component& widget)
+{
+    if (auto* mixer = dynamic_cast<ImgMixer*> (&widget); mixer != nullptr && mixer->getNumBars() > 0)
+        return mixer->getLocalArea (mixer->getBar (0), mixer->getBar (0)->getLocalBounds()).getCentre()
+               - mixer->getLocalBounds().getCentre();
+    return {};
 }
 
 /** What one parameter's synchronous listeners see, in order: B(egin), C(hange), E(nd). */
@@ -82,6 +153,9 @@ struct ProductSkinTest : ::testing::TestWithParam<const char*>
         window = ProductSkins::openOnDefault1200 (*rig);
         ASSERT_NE (window, nullptr);
         ASSERT_NE (editor().getMainPanel(), nullptr);
+        // Decorations take their control's place on the message loop, as they do before a user
+        // can reach them.
+        TestSupport::pumpMessages();
     }
     void TearDown() override
     {
@@ -100,7 +174,11 @@ struct ProductSkinTest : ::testing::TestWithParam<const char*>
     /** Real mouse input through the window's peer at a point of the widget. */
     void mouse (juce::Component& widget, juce::Point<int> offset, juce::ModifierKeys mods)
     {
-        const auto at = window->getLocalPoint (&widget, widget.getLocalBounds().getCentre() + offset).toFloat();
+        mouseAt (window->getLocalPoint (&widget, widget.getLocalBounds().getCentre() + offset), mods);
+    }
+    void mouseAt (juce::Point<int> inWindow, juce::ModifierKeys mods)
+    {
+        const auto at = inWindow.toFloat();
         time += 30;
         juce::ModifierKeys::currentModifiers = mods;
         window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
@@ -108,19 +186,38 @@ struct ProductSkinTest : ::testing::TestWithParam<const char*>
         juce::ModifierKeys::currentModifiers = {};
     }
     /** A click, or a drag far enough to move a rotary switch of few positions (JUCE's rotary
-        drag spans 250 px): up and right from a value in the lower half, down and left else. */
+        drag spans 250 px): up and right from a value in the lower half, down and left else. A
+        pick clicks the widget, then another tile of the picker it opened. */
     void perform (Gesture gesture, juce::Component& widget, bool upwards)
     {
         const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
         const int sign = upwards ? 1 : -1;
         const auto step = juce::Point<int> (10 * sign, -25 * sign);
-        mouse (widget, {}, {});
-        mouse (widget, {}, left);
+        const auto from = pressOffsetFor (widget);
+        mouse (widget, from, {});
+        mouse (widget, from, left);
         if (gesture == Gesture::drag)
             for (int i = 1; i <= 6; ++i)
-                mouse (widget, step * i, left);
-        mouse (widget, gesture == Gesture::drag ? step * 6 : juce::Point<int>(), {});
+                mouse (widget, from + step * i, left);
+        mouse (widget, gesture == Gesture::drag ? from + step * 6 : from, {});
         TestSupport::pumpMessages();
+        if (gesture != Gesture::pick)
+            return;
+
+        auto* choice = dynamic_cast<EnumDisplay*> (&widget);
+        ASSERT_NE (choice, nullptr);
+        auto* picker = choice->getPicker();
+        ASSERT_NE (picker, nullptr) << "the click opened no picker";
+        ASSERT_TRUE (picker->isShowing());
+        ASSERT_GT (picker->getNumTiles(), 1);
+        // The press chooses and closes the picker, deleting its tiles.
+        auto* tile = picker->getTile (choice->getFrame() == 0 ? 1 : 0);
+        const auto onTile = window->getLocalPoint (tile, tile->getLocalBounds().getCentre());
+        mouseAt (onTile, {});
+        mouseAt (onTile, left);
+        mouseAt (onTile, {});
+        TestSupport::pumpMessages();
+        EXPECT_EQ (choice->getPicker(), nullptr) << "choosing closes the picker";
     }
 
     /** What other threads changed reaches the message thread through the plug-in's sweeper,
@@ -160,33 +257,34 @@ TEST_P (ProductSkinTest, EveryNamedWidgetIsInTheNameMapAndBoundToItsParameter)
     const auto elements = ProductSkins::boundElementsOf (package ("1200"));
     ASSERT_FALSE (elements.empty());
 
-    // Tags this build's widget factory does not make yet stay out (they build placeholders).
-    SkinFixtures::MemorySkin probe (&manager(), {});
-    const auto builds = [&probe] (const juce::String& tag)
-    { return std::unique_ptr<juce::Component> (probe.createComponent (juce::ValueTree (juce::Identifier (tag)))) != nullptr; };
-
     juce::StringArray kinds;
     for (const auto& e : elements)
     {
-        if (! builds (e.tag))
-            continue;
+        SCOPED_TRACE ((e.tag + " \"" + e.name + "\"").toStdString());
         kinds.addIfNotAlreadyThere (e.tag);
         auto* widget = widgetNamed (e.name);
-        ASSERT_NE (widget, nullptr) << e.tag << " \"" << e.name << "\" is not in the name map";
-        auto* controller = dynamic_cast<ParameterController*> (widget);
-        ASSERT_NE (controller, nullptr) << e.name;
+        ASSERT_NE (widget, nullptr) << "not in the name map";
+        EXPECT_TRUE (isWidgetOfKind (widget, e.tag)) << "built as " << typeid (*widget).name();
         auto* parameter = manager().findParameterByName (e.param);
-        ASSERT_NE (parameter, nullptr) << e.name << " names \"" << e.param << "\", which the product has not";
-        EXPECT_TRUE (controller->getParameters().contains (parameter)) << e.name << " is not bound to " << e.param;
+        ASSERT_NE (parameter, nullptr) << "names \"" << e.param << "\", which the product has not";
+        EXPECT_TRUE (parametersShownBy (widget).contains (parameter)) << "not bound to " << e.param;
     }
 
     auto required = basicKinds;
     if (buildTree)
-        for (const auto& kind : displayKinds)
-            if (builds (kind))
-                required.add (kind);
+        required.addArray (boundDisplayKinds);
     for (const auto& kind : required)
         EXPECT_TRUE (kinds.contains (kind)) << "no " << kind << " is bound to a parameter";
+
+    // The widgets that follow no parameter are built and named too.
+    if (buildTree)
+        for (const auto& kind : unboundKinds)
+        {
+            const auto named = ProductSkins::namedElementsOf (package ("1200"), kind);
+            ASSERT_FALSE (named.isEmpty()) << "no " << kind;
+            for (const auto& name : named)
+                EXPECT_TRUE (isWidgetOfKind (widgetNamed (name), kind)) << kind << " \"" << name << "\"";
+        }
 }
 
 TEST_P (ProductSkinTest, AGestureSetsItsParameterInsideOneGestureAndAHostChangeReachesTheWidget)
@@ -197,13 +295,19 @@ TEST_P (ProductSkinTest, AGestureSetsItsParameterInsideOneGestureAndAHostChangeR
     {
         auto* widget = widgetNamed (e.name);
         auto* parameter = manager().findParameterByName (e.param);
-        if (widget == nullptr || parameter == nullptr || ! widget->isShowing() || kindsDone.contains (e.tag))
+        if (widget == nullptr || parameter == nullptr || ! widget->isShowing())
             continue;
-        kindsDone.add (e.tag);
+        // One widget of each kind, and of each mode of the enumeration display.
+        auto kind = e.tag;
+        if (auto* choice = dynamic_cast<EnumDisplay*> (widget))
+            kind << " " << (int) choice->getMode();
+        if (kindsDone.contains (kind))
+            continue;
+        kindsDone.add (kind);
         SCOPED_TRACE ((e.tag + " \"" + e.name + "\" on " + e.param).toStdString());
 
         // The user's direction.
-        const auto gesture = gestureFor (e.tag);
+        const auto gesture = gestureFor (*widget, e.tag);
         if (gesture != Gesture::none)
         {
             const auto before = parameter->getNormalisedValue();
@@ -243,7 +347,20 @@ TEST_P (ProductSkinTest, AGestureSetsItsParameterInsideOneGestureAndAHostChangeR
         EXPECT_TRUE (ProductSkins::showsItsParameters (*widget));
     }
     for (const auto& kind : basicKinds)
-        EXPECT_TRUE (kindsDone.contains (kind)) << kind;
+    {
+        if (kind != "EnumDisplay")
+        {
+            EXPECT_TRUE (kindsDone.contains (kind)) << kind;
+        }
+    }
+    EXPECT_TRUE (kindsDone.contains ("EnumDisplay " + juce::String ((int) EnumDisplay::Mode::cyclicButton)));
+    if (buildTree)
+    {
+        for (const auto mode : { EnumDisplay::Mode::comboBox, EnumDisplay::Mode::verticalSlider })
+            EXPECT_TRUE (kindsDone.contains ("EnumDisplay " + juce::String ((int) mode))) << (int) mode;
+        for (const auto& kind : boundDisplayKinds)
+            EXPECT_TRUE (kindsDone.contains (kind)) << kind;
+    }
 }
 
 TEST_P (ProductSkinTest, TheDoubleSizeSkinScalesTheEditorItsPopupAlertsAndAboutWindow)

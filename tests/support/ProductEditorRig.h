@@ -36,7 +36,7 @@ public:
 
     PluginAudioProcessor& processor() noexcept { return *host; }
     Tamborel& plugin() noexcept { return static_cast<Tamborel&> (host->getPlugin()); }
-    BasePluginEditor& editor() noexcept { return *host->getPlugin().getEditor(); }
+    BasePluginEditor& editor() noexcept { return *BasePluginEditor::of (host->getPlugin()); }
     juce::File getSkinsFolder() const { return skins; }
 
     /** Opens the editor as a host does (the first opening loads the requested skin at once) and
