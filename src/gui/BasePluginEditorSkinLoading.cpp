@@ -9,6 +9,7 @@
 
 #include "core/BasePlugin.h"
 #include "gui/ScaledGUI.h"
+#include "skin/EnumDisplay.h"
 #include "skin/ImgSwitch.h"
 #include "skin/PackageSkin.h"
 #include "skin/TextDisplay.h"
@@ -275,7 +276,8 @@ void BasePluginEditor::showSettingsFrame (bool hover)
 
 bool BasePluginEditor::allowsDoubleClickRevert (juce::Component* widget)
 {
-    // Switches, buttons and texts have no value a double click could mean to reset.
+    // Switches, buttons, texts and item choices have no value a double click could mean to reset
+    // (a numeric display has: it is reset like a knob).
     return dynamic_cast<ImgSwitch*> (widget) == nullptr && dynamic_cast<TextDisplay*> (widget) == nullptr
-           && dynamic_cast<ImgButton*> (widget) == nullptr;
+           && dynamic_cast<EnumDisplay*> (widget) == nullptr && dynamic_cast<ImgButton*> (widget) == nullptr;
 }

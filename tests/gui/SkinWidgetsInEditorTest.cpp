@@ -3,11 +3,13 @@
 #include "EditorTestFixtures.h"
 #include "GuiTestHelpers.h"
 #include "gui/ScaledGUI.h"
+#include "skin/EnumDisplay.h"
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgKnob.h"
 #include "skin/ImgSlider.h"
 #include "skin/ImgSwitch.h"
+#include "skin/NumericDisplay.h"
 #include "skin/PresetNameDisplay.h"
 #include "skin/TextDisplay.h"
 #include "support/SkinFixtures.h"
@@ -51,6 +53,8 @@ const char* const everyKind = R"(<Panel name="Main" w="1200" h="400"><controls>
 <ImgSwitch name="Switch" x="200" y="10" img="switch_3.png" param="Trigger 1 Bus Slot"/>
 <TextDisplay name="Text" x="240" y="10" w="100" h="20" param="LG Depth"/>
 <PresetNameDisplay name="PresetName" x="240" y="40" w="200" h="24" param="Scene Preset"/>
+<EnumDisplay name="Choice" x="600" y="10" mode="CyclicButton" img="switch_3.png" param="Master MB Comp L.Ahead"/>
+<NumericDisplay name="Number" x="660" y="10" param="Pattern Shuffle"/>
 <ImgButton name="PresetPrevious" x="450" y="40" img="button_2.png"/>
 <ImgButton name="PresetNext" x="490" y="40" img="button_2.png"/>
 <ImgButton name="PresetSave" x="530" y="40" img="button_2.png"/>
@@ -219,10 +223,12 @@ TEST_F (SkinWidgetsInEditorTest, ADoubleClickResetsOnlyWidgetsWhoseValueItCanMea
         const char* name;
         bool reverts;
     };
-    // Buttons, switches and texts keep their value: a double click there is two clicks.
+    // Buttons, switches, texts and item choices keep their value: a double click there is two
+    // clicks. A number is reset like a knob.
     const Case cases[] = {
         { "Knob", true },    { "Slider", true }, { "Anim", true },        { "Button", false },
-        { "Switch", false }, { "Text", false },  { "PresetName", false },
+        { "Switch", false }, { "Text", false },  { "PresetName", false }, { "Choice", false },
+        { "Number", true },
     };
     for (const auto& c : cases)
     {
