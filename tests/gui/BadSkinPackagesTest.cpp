@@ -49,10 +49,10 @@ struct BadSkinPackagesTest : ::testing::TestWithParam<const char*>
         });
         if (! installed)
             GTEST_SKIP() << "the build's package key is not readable here";
-        window = ProductSkins::openOnDefault1200 (*rig);
+        window = ProductSkins::openOnDefaultSkin (*rig);
         ASSERT_NE (window, nullptr);
         ASSERT_NE (editor().getMainPanel(), nullptr);
-        good = rig->getSkinsFolder().getChildFile ("Default").getChildFile ("1200.orvoskin");
+        good = rig->getSkinsFolder().getChildFile ("Default").getChildFile (ProductSkins::normalSize + ".orvoskin");
         entries = SkinFixtures::readPackageEntries (good);
         ASSERT_FALSE (entries.empty());
         PackageSkin reader (good, nullptr);
@@ -69,10 +69,10 @@ struct BadSkinPackagesTest : ::testing::TestWithParam<const char*>
 
     BasePluginEditor& editor() { return rig->editor(); }
 
-    /** Writes a package as the theme's "1200" and lists it. */
+    /** Writes a package as the theme's ProductSkins::normalSize and lists it. */
     juce::File install (const juce::String& theme, const SkinFixtures::Entries& packageEntries)
     {
-        const auto file = rig->getSkinsFolder().getChildFile (theme).getChildFile ("1200.orvoskin");
+        const auto file = rig->getSkinsFolder().getChildFile (theme).getChildFile (ProductSkins::normalSize + ".orvoskin");
         file.getParentDirectory().createDirectory();
         EXPECT_TRUE (SkinFixtures::writeBuildKeyPackage (file, packageEntries));
         editor().scanSkins();
@@ -80,7 +80,7 @@ struct BadSkinPackagesTest : ::testing::TestWithParam<const char*>
     }
 
     /** Requests the skin as the Size and GUI menus do, and waits until its load has ended. */
-    void load (const juce::String& theme, const juce::String& name = "1200")
+    void load (const juce::String& theme, const juce::String& name = ProductSkins::normalSize)
     {
         editor().requestSkin ({ theme, name }, false, false);
         TestSupport::pumpMessages();
@@ -96,8 +96,8 @@ struct BadSkinPackagesTest : ::testing::TestWithParam<const char*>
         TestSupport::pumpMessages();
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the settings menu opened";
         TestSupport::pumpMessages();
-        load ("Default", "2400");
-        EXPECT_EQ (editor().currentSkin.name, "2400") << "another skin loads";
+        load ("Default", ProductSkins::doubleSize);
+        EXPECT_EQ (editor().currentSkin.name, ProductSkins::doubleSize) << "another skin loads";
         EXPECT_NE (editor().getMainPanel(), nullptr);
     }
 
@@ -136,8 +136,8 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
     auto corrupt = bytes;
     for (size_t i = corrupt.getSize() / 3; i < corrupt.getSize() / 3 + 4096 && i < corrupt.getSize(); ++i)
         corrupt[i] = (char) (corrupt[i] ^ 0x5a);
-    const auto corruptFile = rig->getSkinsFolder().getChildFile ("Corrupt").getChildFile ("1200.orvoskin");
-    const auto truncatedFile = rig->getSkinsFolder().getChildFile ("Truncated").getChildFile ("1200.orvoskin");
+    const auto corruptFile = rig->getSkinsFolder().getChildFile ("Corrupt").getChildFile (ProductSkins::normalSize + ".orvoskin");
+    const auto truncatedFile = rig->getSkinsFolder().getChildFile ("Truncated").getChildFile (ProductSkins::normalSize + ".orvoskin");
     corruptFile.getParentDirectory().createDirectory();
     truncatedFile.getParentDirectory().createDirectory();
     ASSERT_TRUE (corruptFile.replaceWithData (corrupt.getData(), corrupt.getSize()));
@@ -153,7 +153,7 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
         auto* alert = editor().getErrorAlert();
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getTitle(), "Skin loading error");
-        const auto path = rig->getSkinsFolder().getChildFile (c.theme).getChildFile ("1200.orvoskin").getFullPathName();
+        const auto path = rig->getSkinsFolder().getChildFile (c.theme).getChildFile (ProductSkins::normalSize + ".orvoskin").getFullPathName();
         const auto text = alert->getMessage().getText();
         EXPECT_EQ (text, juce::String (c.message) + "\n" + path);
         EXPECT_EQ (editor().currentSkin.theme, "Default") << "the skin shown before stays";

@@ -141,10 +141,10 @@ TEST (EditorMonkey, RandomUseWhileRenderingAndAutomatingKeepsEverythingConsisten
         GTEST_SKIP() << "the build's package key is not readable here";
 
     auto& editor = rig.editor();
-    auto* window = ProductSkins::openOnDefault1200 (rig);
+    auto* window = ProductSkins::openOnDefaultSkin (rig);
     ASSERT_NE (window, nullptr);
     ASSERT_NE (editor.getMainPanel(), nullptr) << "the default skin loaded on the first opening";
-    EXPECT_EQ (editor.currentSkin.name, "1200");
+    EXPECT_EQ (editor.currentSkin.name, ProductSkins::normalSize);
     auto& manager = rig.plugin().getParameterManager();
     GestureCounter gestures (manager);
 
@@ -224,7 +224,7 @@ TEST (EditorMonkey, RandomUseWhileRenderingAndAutomatingKeepsEverythingConsisten
                     break;
                 }
                 {
-                    const auto other = editor.currentSkin.name == "1200" ? "2400" : "1200";
+                    const auto other = editor.currentSkin.name == ProductSkins::normalSize ? ProductSkins::doubleSize : ProductSkins::normalSize;
                     editor.requestSkin ({ "Default", other }, true, false);
                     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
                     {

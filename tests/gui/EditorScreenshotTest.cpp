@@ -40,7 +40,7 @@ struct EditorScreenshots : ::testing::TestWithParam<const char*>
         if (! installed)
             GTEST_SKIP() << "the build's package key is not readable here";
         // Off the desktop: where the pointer happens to be must not light a widget up.
-        ASSERT_NE (ProductSkins::openOnDefault1200 (*rig, false), nullptr);
+        ASSERT_NE (ProductSkins::openOnDefaultSkin (*rig, false), nullptr);
         ASSERT_NE (rig->editor().getMainPanel(), nullptr);
     }
     void TearDown() override
@@ -78,9 +78,9 @@ TEST_P (EditorScreenshots, TheEditorAtBothSizesAndWithAKnobsPopupLooksAsItsRefer
     editor.closeAll();
 
     // As the Size menu loads it: behind the overlay, which must be gone from the picture.
-    editor.requestSkin ({ "Default", "2400" }, false, false);
+    editor.requestSkin ({ "Default", ProductSkins::doubleSize }, false, false);
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
-    { return editor.currentSkin.name == "2400" && ! editor.getSkinLoader().isBusy(); }, 30000));
+    { return editor.currentSkin.name == ProductSkins::doubleSize && ! editor.getSkinLoader().isBusy(); }, 30000));
     ASSERT_EQ (editor.getSkinLoader().getParentComponent(), nullptr) << "the loading overlay is still shown";
     EXPECT_TRUE (matches ("200"));
 }

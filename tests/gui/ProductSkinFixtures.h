@@ -16,6 +16,11 @@
 // Skins and helpers for the tests of the product's editor with whole skins.
 namespace ProductSkins
 {
+/** The product's editor opens Default/<its reference width>: the skins here are installed under
+    that name and twice it. */
+constexpr int referenceWidth = 1290;
+inline const juce::String normalSize (referenceWidth), doubleSize (2 * referenceWidth);
+
 /** The embedded monospaced face, as an entry of the same name, for the numeric display. */
 inline SkinPacker::Entry monoFont()
 {
@@ -25,13 +30,13 @@ inline SkinPacker::Entry monoFont()
 }
 
 /** A small skin of the product's parameters with one widget of each film-strip kind, a
-    numeric and an enumeration display, the "Settings" and preset widgets, drawn at the scale (1: 1200 px wide). */
+    numeric and an enumeration display, the "Settings" and preset widgets, drawn at the scale (1: the reference width). */
 inline SkinFixtures::Entries fixtureSkin (int scale)
 {
     const auto s = [scale] (int v) { return juce::String (v * scale); };
     const auto widget = [&] (const juce::String& tag, const juce::String& name, int x, int y, const juce::String& rest)
     { return "<" + tag + " name=\"" + name + "\" x=\"" + s (x) + "\" y=\"" + s (y) + "\" " + rest + "/>\n"; };
-    juce::String body = "<Panel name=\"Main\" w=\"" + s (1200) + "\" h=\"" + s (400) + "\" bkgCol=\"ff202428\"><controls>\n";
+    juce::String body = "<Panel name=\"Main\" w=\"" + s (referenceWidth) + "\" h=\"" + s (400) + "\" bkgCol=\"ff202428\"><controls>\n";
     body << widget ("ImgButton", "Settings", 1150, 10, "img=\"button_2.png\"")
          << widget ("PresetNameDisplay", "PresetName", 400, 10, "w=\"" + s (300) + "\" h=\"" + s (24) + "\" param=\"Scene Preset\"")
          << widget ("ImgButton", "PresetPrevious", 360, 10, "img=\"button_2.png\"")
@@ -61,14 +66,14 @@ inline SkinFixtures::Entries fixtureSkin (int scale)
              monoFont() };
 }
 
-/** Installs the fixture skin as Default/1200 and Default/2400 (signed with the build's key);
+/** Installs the fixture skin as Default/<normalSize> and Default/<doubleSize> (signed with the build's key);
     false when the key cannot be read here. */
 inline bool installFixtureSkins (const juce::File& skins)
 {
     const auto folder = skins.getChildFile ("Default");
     folder.createDirectory();
-    return SkinFixtures::writeBuildKeyPackage (folder.getChildFile ("1200.orvoskin"), fixtureSkin (1))
-           && SkinFixtures::writeBuildKeyPackage (folder.getChildFile ("2400.orvoskin"), fixtureSkin (2));
+    return SkinFixtures::writeBuildKeyPackage (folder.getChildFile (normalSize + ".orvoskin"), fixtureSkin (1))
+           && SkinFixtures::writeBuildKeyPackage (folder.getChildFile (doubleSize + ".orvoskin"), fixtureSkin (2));
 }
 
 /** The build tree's showcase skin (the skin of every widget kind, drawn at 1200 and 2400 px):
@@ -86,20 +91,21 @@ inline juce::File showcaseFolder()
     return {};
 }
 
-/** Installs the showcase's two packages as Default/1200 and Default/2400. */
+/** Installs the showcase's two packages (1200 and 2400 px wide) as Default/<normalSize> and
+    Default/<doubleSize>: the product's editor shows them scaled by 1200 / its reference width. */
 inline bool installShowcaseSkins (const juce::File& skins)
 {
     const auto from = showcaseFolder();
     const auto to = skins.getChildFile ("Default");
     to.createDirectory();
-    return from != juce::File() && from.getChildFile ("1200.orvoskin").copyFileTo (to.getChildFile ("1200.orvoskin"))
-           && from.getChildFile ("2400.orvoskin").copyFileTo (to.getChildFile ("2400.orvoskin"));
+    return from != juce::File() && from.getChildFile ("1200.orvoskin").copyFileTo (to.getChildFile (normalSize + ".orvoskin"))
+           && from.getChildFile ("2400.orvoskin").copyFileTo (to.getChildFile (doubleSize + ".orvoskin"));
 }
 
-/** Opens the rig's editor on Default/1200, whatever skin the product would pick itself. */
-inline juce::AudioProcessorEditor* openOnDefault1200 (TestSupport::ProductEditorRig& rig, bool onDesktop = true)
+/** Opens the rig's editor on Default/<normalSize>, whatever skin the product would pick itself. */
+inline juce::AudioProcessorEditor* openOnDefaultSkin (TestSupport::ProductEditorRig& rig, bool onDesktop = true)
 {
-    rig.editor().requestSkin ({ "Default", "1200" }, false, false);
+    rig.editor().requestSkin ({ "Default", normalSize }, false, false);
     return rig.open (onDesktop);
 }
 

@@ -150,7 +150,7 @@ struct ProductSkinTest : ::testing::TestWithParam<const char*>
         });
         if (! installed)
             GTEST_SKIP() << "the build's package key is not readable here";
-        window = ProductSkins::openOnDefault1200 (*rig);
+        window = ProductSkins::openOnDefaultSkin (*rig);
         ASSERT_NE (window, nullptr);
         ASSERT_NE (editor().getMainPanel(), nullptr);
         // Decorations take their control's place on the message loop, as they do before a user
@@ -253,8 +253,9 @@ struct ProductSkinTest : ::testing::TestWithParam<const char*>
 TEST_P (ProductSkinTest, EveryNamedWidgetIsInTheNameMapAndBoundToItsParameter)
 {
     EXPECT_EQ (editor().currentSkin.theme, "Default");
-    EXPECT_EQ (editor().currentSkin.name, "1200");
-    const auto elements = ProductSkins::boundElementsOf (package ("1200"));
+    EXPECT_EQ (editor().getReferenceWidth(), ProductSkins::referenceWidth) << "the product's editor";
+    EXPECT_EQ (editor().currentSkin.name, ProductSkins::normalSize);
+    const auto elements = ProductSkins::boundElementsOf (package (ProductSkins::normalSize));
     ASSERT_FALSE (elements.empty());
 
     juce::StringArray kinds;
@@ -280,7 +281,7 @@ TEST_P (ProductSkinTest, EveryNamedWidgetIsInTheNameMapAndBoundToItsParameter)
     if (buildTree)
         for (const auto& kind : unboundKinds)
         {
-            const auto named = ProductSkins::namedElementsOf (package ("1200"), kind);
+            const auto named = ProductSkins::namedElementsOf (package (ProductSkins::normalSize), kind);
             ASSERT_FALSE (named.isEmpty()) << "no " << kind;
             for (const auto& name : named)
                 EXPECT_TRUE (isWidgetOfKind (widgetNamed (name), kind)) << kind << " \"" << name << "\"";
@@ -289,7 +290,7 @@ TEST_P (ProductSkinTest, EveryNamedWidgetIsInTheNameMapAndBoundToItsParameter)
 
 TEST_P (ProductSkinTest, AGestureSetsItsParameterInsideOneGestureAndAHostChangeReachesTheWidget)
 {
-    const auto elements = ProductSkins::boundElementsOf (package ("1200"));
+    const auto elements = ProductSkins::boundElementsOf (package (ProductSkins::normalSize));
     juce::StringArray kindsDone;
     for (const auto& e : elements)
     {
@@ -380,7 +381,7 @@ TEST_P (ProductSkinTest, TheDoubleSizeSkinScalesTheEditorItsPopupAlertsAndAboutW
     editor().handleSettingsMenuResult (doubleSize);
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
     {
-        return editor().currentSkin.name == "2400" && ! editor().getSkinLoader().isBusy() && editor().getSkinConfirmation() != nullptr;
+        return editor().currentSkin.name == ProductSkins::doubleSize && ! editor().getSkinLoader().isBusy() && editor().getSkinConfirmation() != nullptr;
     }, 30000));
     auto* confirmation = editor().getSkinConfirmation();
     EXPECT_EQ (confirmation->getTitle(), "GUI was changed");
@@ -390,11 +391,13 @@ TEST_P (ProductSkinTest, TheDoubleSizeSkinScalesTheEditorItsPopupAlertsAndAboutW
     EXPECT_GT (alertArea.getWidth(), confirmation->getWidth()) << "and drawn at the skin's scale";
     editor().alertClosed (confirmation, Orvo::AlertWindow::ok);
     TestSupport::pumpMessages();
-    EXPECT_EQ (editor().currentSkin.name, "2400");
+    EXPECT_EQ (editor().currentSkin.name, ProductSkins::doubleSize);
 
-    // At the framework's reference width of 1200: factor 2, a popup 428 px wide, About on
-    // (0, 0, 1900, 640). An editor of another reference width scales by 2400 / its width.
-    const float scale = 2400.0f / (float) editor().getReferenceWidth();
+    // The factor is the double-size panel's width over the editor's reference width (the
+    // fixture is drawn at twice the reference width, the showcase at 2400 px): a popup 214 px
+    // wide drawn that much larger, About on (0, 0, 950, 320) scaled.
+    const float doubleWidth = buildTree ? 2400.0f : 2.0f * (float) ProductSkins::referenceWidth;
+    const float scale = doubleWidth / (float) editor().getReferenceWidth();
     const auto about = juce::Rectangle<float> (0.0f, 0.0f, 950.0f * scale, 320.0f * scale).getSmallestIntegerContainer();
     EXPECT_FLOAT_EQ (ScaledGUI::getInstance().scale, scale);
     EXPECT_EQ (editor().getWidth(), normalSize.getWidth() * 2);
@@ -420,8 +423,11 @@ TEST_P (ProductSkinTest, TheDoubleSizeSkinScalesTheEditorItsPopupAlertsAndAboutW
     auto* aboutWindow = editor().getAboutWindow();
     ASSERT_NE (aboutWindow, nullptr);
     const auto aboutArea = editor().getLocalArea (aboutWindow, aboutWindow->getLocalBounds());
-    EXPECT_NEAR (aboutArea.getWidth(), about.getWidth(), 1);
-    EXPECT_NEAR (aboutArea.getHeight(), about.getHeight(), 1);
+    // The window's size is whole pixels of its own: at a fractional factor one of those is
+    // more than one pixel on screen.
+    const float rounding = scale == std::floor (scale) ? 1.0f : scale + 1.0f;
+    EXPECT_NEAR (aboutArea.getWidth(), about.getWidth(), rounding);
+    EXPECT_NEAR (aboutArea.getHeight(), about.getHeight(), rounding);
     EXPECT_NEAR (aboutArea.getCentreX(), editor().getWidth() / 2, 1);
     EXPECT_NEAR (aboutArea.getCentreY(), editor().getHeight() / 2, 1);
 }
