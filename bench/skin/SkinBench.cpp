@@ -20,12 +20,6 @@ juce::File skinPackage (int width)
     return juce::File (TAMBOREL_TEST_SKINS_DIR).getChildFile ("Showcase").getChildFile (name);
 }
 
-/** What a message thread needs to build and paint components. */
-void initialiseGui()
-{
-    static const juce::ScopedJuceInitialiser_GUI gui;
-}
-
 /** The loader's steps: a fresh skin object, the checked description, the factory over the panel. */
 std::unique_ptr<juce::Component> loadAndBuild (const juce::File& package, ParameterManager& manager)
 {
@@ -36,7 +30,9 @@ std::unique_ptr<juce::Component> loadAndBuild (const juce::File& package, Parame
 
 void BM_LoadAndBuildSkin (benchmark::State& state)
 {
-    initialiseGui();
+    // Scoped to the run, not static: JUCE's shutdown list is made during the run, and a static
+    // initialiser would be destroyed after it, deleting through a freed list at exit.
+    const juce::ScopedJuceInitialiser_GUI gui;
     const auto package = skinPackage ((int) state.range (0));
     if (! package.existsAsFile())
     {
@@ -61,7 +57,7 @@ BENCHMARK (BM_LoadAndBuildSkin)->Arg (1200)->Arg (2400)->Arg (1290)->Arg (2580)-
 
 void BM_PaintSkin (benchmark::State& state)
 {
-    initialiseGui();
+    const juce::ScopedJuceInitialiser_GUI gui;
     const auto package = skinPackage ((int) state.range (0));
     const auto manager = SkinTool::createParameterManager();
     auto panel = package.existsAsFile() ? loadAndBuild (package, *manager) : nullptr;
