@@ -12,6 +12,7 @@
 #include "skin/ImgSwitch.h"
 #include "skin/ParameterController.h"
 #include "support/AllocationCounter.h"
+#include "support/GestureCounter.h"
 
 #include <atomic>
 #include <cstring>
@@ -33,36 +34,7 @@ namespace
 constexpr int numEvents = 700;
 constexpr juce::uint32 seed = 29291213;
 
-/** Counts the gestures of every parameter (any thread). */
-struct GestureCounter : Parameter::Listener
-{
-    explicit GestureCounter (ParameterManager& managerToUse)
-        : manager (managerToUse), begins ((size_t) manager.getNumParameters()), ends ((size_t) manager.getNumParameters())
-    {
-        // Filled before any listener is added, only read afterwards.
-        for (int i = 0; i < manager.getNumParameters(); ++i)
-            positions[manager.getParameterAt (i)] = (size_t) i;
-        for (int i = 0; i < manager.getNumParameters(); ++i)
-            manager.getParameterAt (i)->addSyncListener (this);
-    }
-    ~GestureCounter() override
-    {
-        for (int i = 0; i < manager.getNumParameters(); ++i)
-            manager.getParameterAt (i)->removeSyncListener (this);
-    }
-    void parameterChanged (Parameter*) override {}
-    void parameterGestureBegan (Parameter* p) override
-    {
-        ++begins[positions.at (p)];
-        ++total;
-    }
-    void parameterGestureEnded (Parameter* p) override { ++ends[positions.at (p)]; }
-
-    ParameterManager& manager;
-    std::map<const Parameter*, size_t> positions;
-    std::vector<std::atomic<int>> begins, ends;
-    std::atomic<int> total { 0 };
-};
+using TestSupport::GestureCounter;
 
 /** The index of the parameter a widget is bound to; -1 for none. */
 int boundIndex (juce::Component& c)

@@ -3,7 +3,9 @@
 #include "ProductSkinFixtures.h"
 #include "gui/AlertWindow.h"
 #include "parameters/ParameterManager.h"
+#include "support/GestureCounter.h"
 #include "support/MessagePump.h"
+#include "support/MouseClicks.h"
 
 #include <atomic>
 #include <iostream>
@@ -23,89 +25,8 @@ using TestSupport::ProductEditorRig;
 constexpr int numActions = 600;
 constexpr juce::uint32 seed = 20231023;
 
-/** Counts the gestures of every parameter (any thread). */
-struct GestureCounter : Parameter::Listener
-{
-    explicit GestureCounter (ParameterManager& managerToUse)
-        : manager (managerToUse), begins ((size_t) manager.getNumParameters()), ends ((size_t) manager.getNumParameters())
-    {
-        // Filled before any listener is added, read only afterwards.
-        for (int i = 0; i < manager.getNumParameters(); ++i)
-            positions[manager.getParameterAt (i)] = (size_t) i;
-        for (int i = 0; i < manager.getNumParameters(); ++i)
-            manager.getParameterAt (i)->addSyncListener (this);
-    }
-    ~GestureCounter() override
-    {
-        for (int i = 0; i < manager.getNumParameters(); ++i)
-            manager.getParameterAt (i)->removeSyncListener (this);
-    }
-    void parameterChanged (Parameter*) override {}
-    void parameterGestureBegan (Parameter* p) override
-    {
-        ++begins[positions.at (p)];
-        ++total;
-    }
-    void parameterGestureEnded (Parameter* p) override { ++ends[positions.at (p)]; }
-
-    ParameterManager& manager;
-    std::map<const Parameter*, size_t> positions;
-    std::vector<std::atomic<int>> begins, ends;
-    std::atomic<int> total { 0 };
-};
-
-/** Real mouse input through the window's peer, with its own clock so double clicks are seen. */
-struct Mouse
-{
-    explicit Mouse (juce::Component& windowToUse) : window (windowToUse) {}
-
-    void send (juce::Point<int> at, juce::ModifierKeys mods)
-    {
-        auto* peer = window.getPeer();
-        if (peer == nullptr)
-            return;
-        time += 20;
-        juce::ModifierKeys::currentModifiers = mods;
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                juce::MouseInputSource::defaultPressure, 0.0f, time);
-        juce::ModifierKeys::currentModifiers = {};
-    }
-    void move (juce::Point<int> at) { send (at, {}); }
-    void click (juce::Point<int> at, juce::ModifierKeys keys = {}, bool right = false)
-    {
-        const auto button = right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
-        move (at);
-        send (at, keys.withFlags (button));
-        send (at, keys);
-    }
-    void doubleClick (juce::Point<int> at)
-    {
-        click (at);
-        click (at);
-    }
-    void drag (juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys keys = {})
-    {
-        move (from);
-        const auto down = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
-        send (from, down);
-        for (int step = 1; step <= 5; ++step)
-            send (from + (to - from) * step / 5, down);
-        send (to, keys);
-    }
-    void wheel (juce::Point<int> at, float delta)
-    {
-        auto* peer = window.getPeer();
-        if (peer == nullptr)
-            return;
-        move (at);
-        time += 20;
-        juce::MouseWheelDetails details { 0.0f, delta, false, false, false };
-        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), time, details);
-    }
-
-    juce::Component& window;
-    juce::int64 time = juce::Time::currentTimeMillis();
-};
+using TestSupport::GestureCounter;
+using Mouse = TestSupport::PeerMouse;
 
 /** Parks the message thread inside a message callback holding the parameter tables' read lock,
     until the audio thread finished `blocks` more blocks or a generous time ran out; whether it
