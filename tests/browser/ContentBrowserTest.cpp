@@ -1,6 +1,7 @@
 // The browser window of one kind: what it builds, lists and applies, its layout and its state.
 
 #include "BrowserFixture.h"
+#include "BrowserTestHelpers.h"
 
 using namespace BrowserTests;
 
@@ -254,4 +255,113 @@ TEST_F (ContentBrowserTest, SetNameChangesTheStateNameOnly)
     EXPECT_EQ (b.getTitle(), title);
     EXPECT_EQ (b.getName(), componentName);
     EXPECT_EQ (b.getState().getProperty ("name").toString(), "Other");
+}
+
+TEST_F (ContentBrowserTest, DragBarsSetThePaneWidthsWithinTheirLimits)
+{
+    saveItem ("Kick", "61");
+    auto& b = makeBrowser();
+    b.setBounds (0, 0, 900, 630);
+    b.getResultsList().toggleItemSelection (listed ("Kick"), true);
+    ASSERT_TRUE (b.isRightPaneShown());
+
+    auto& leftBar = b.getLeftResizer();
+    auto& rightBar = b.getRightResizer();
+    EXPECT_EQ (leftBar.grip.getWidth(), juce::roundToInt (leftBar.getWidth() * 1.5));
+    EXPECT_EQ (leftBar.grip.getBounds().getCentre(), leftBar.getLocalBounds().getCentre());
+    EXPECT_EQ (leftBar.getGripColour(), juce::Colour (GlobalGuiTheme::lightPalette()[1]));
+
+    struct Case
+    {
+        bool onLeft;
+        bool onGrip;
+        float dx;
+        int expected;
+    };
+    // The left bar adds the distance, the right one takes it; both stay within 150..300. The distance is taken to
+    // the nearest pixel as JUCE takes a drag's distance (a half pixel, as at 200 %, goes to the even side: 25.5 is 26).
+    const Case cases[] = { { true, false, 40.4f, 240 }, { true, true, -30.6f, 169 }, { true, false, 400.0f, 300 },
+                           { true, true, -400.0f, 150 }, { false, false, -40.0f, 240 }, { false, true, 25.5f, 174 },
+                           { false, true, 24.5f, 176 },
+                           { false, false, -999.0f, 300 }, { false, false, 999.0f, 150 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.onLeft ? "left " : "right ") + (c.onGrip ? "grip " : "bar ") + juce::String (c.dx));
+        auto& bar = c.onLeft ? leftBar : rightBar;
+        juce::Component& target = c.onGrip ? static_cast<juce::Component&> (bar.grip) : bar;
+        // Every drag starts from 200.
+        b.setState ([&] {
+            auto s = b.getState();
+            s.setProperty ("leftPane", 200, nullptr);
+            s.setProperty ("rightPane", 200, nullptr);
+            return s;
+        }());
+        const auto start = target.getLocalBounds().getCentre().toFloat();
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent down (source, start, BrowserTests::left, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, start, now, 1, false);
+        const juce::MouseEvent drag (source, start.translated (c.dx, 3.0f), BrowserTests::left, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     &target, &target, now, start, now, 1, false);
+        // On the grip the bar hears the grip's events as its mouse listener.
+        bar.mouseDown (down);
+        bar.mouseDrag (drag);
+        EXPECT_EQ (c.onLeft ? b.getLeftPaneWidth() : b.getRightPaneWidth(), c.expected);
+        EXPECT_EQ (c.onLeft ? b.getContentPanel().getWidth() : b.getItemInfo().getWidth(), c.expected) << "laid out again";
+    }
+}
+
+TEST_F (ContentBrowserTest, TheLeftPaneStacksItsBlocksAndLeavesOutCollapsedOnes)
+{
+    saveItem ("Kick", "61", { "Homemade" });
+    auto& b = makeBrowser();
+    b.setBounds (0, 0, 900, 630);
+    TestSupport::pumpMessages();
+    auto& panel = b.getContentPanel();
+    auto& sources = b.getSourcesManager();
+    auto& filters = b.getFiltersEditor();
+    const auto inner = panel.getWidth() - panel.viewport.getScrollBarThickness();
+
+    EXPECT_EQ (panel.sourcesHeader.getBounds(), juce::Rectangle<int> (0, 0, inner, 22));
+    EXPECT_EQ (sources.getBounds(), juce::Rectangle<int> (0, 27, inner, sources.getHeight()));
+    EXPECT_EQ (panel.line.getBounds(), juce::Rectangle<int> (0, sources.getBottom() + 5, inner, 11));
+    EXPECT_EQ (panel.filterHeader.getBounds(), juce::Rectangle<int> (0, panel.line.getBottom() + 5, inner, 22));
+    EXPECT_EQ (filters.getY(), panel.filterHeader.getBottom() + 5);
+    EXPECT_EQ (filters.getWidth(), inner);
+    EXPECT_EQ (panel.container.getHeight(), filters.getBottom());
+    EXPECT_EQ (sources.width, inner);
+
+    panel.sourcesHeader.arrow.triggerClick();
+    TestSupport::pumpMessages();
+    EXPECT_FALSE (sources.isVisible());
+    EXPECT_EQ (panel.line.getY(), 22 + 5) << "the collapsed block takes no row";
+    panel.filterHeader.arrow.triggerClick();
+    TestSupport::pumpMessages();
+    EXPECT_FALSE (filters.isVisible());
+    EXPECT_EQ (panel.container.getHeight(), panel.filterHeader.getBottom());
+}
+
+TEST_F (ContentBrowserTest, AnItemPaneEditDisablesTheRestOfTheWindowUntilItEnds)
+{
+    saveItem ("Kick", "61");
+    auto& b = makeBrowser (true);
+    b.getResultsList().toggleItemSelection (listed ("Kick"), true);
+    open();
+    auto& info = b.getItemInfo();
+    info.descriptionHeader.editButton.triggerClick();
+    TestSupport::pumpMessages();
+    ASSERT_EQ (info.editMode, 3);
+    for (juce::Component* c : { (juce::Component*) &b.getSourcesManager(), (juce::Component*) &b.getFiltersEditor(),
+                                (juce::Component*) &b.getResultsList(), (juce::Component*) &b.getSearchInput(),
+                                (juce::Component*) &b.getPinnedToggle(), (juce::Component*) &b.getFavouriteToggle(),
+                                (juce::Component*) &b.getOkButton(), (juce::Component*) &b.getCancelButton() })
+        EXPECT_FALSE (c->isEnabled());
+    EXPECT_TRUE (info.descriptionEditor.hasKeyboardFocus (false));
+
+    // Closing abandons the edit.
+    info.descriptionEditor.setText ("never written", true);
+    b.close (true);
+    EXPECT_EQ (info.editMode, 0);
+    EXPECT_TRUE (b.getOkButton().isEnabled());
+    user->refresh (true);
+    EXPECT_TRUE (user->findItem ("Kick")->info.desc.isEmpty());
 }
