@@ -118,6 +118,29 @@ std::pair<int, int> PatternEditorComp::getBeatAndBar() const noexcept
     return { beat, bar };
 }
 
+float PatternEditorComp::getTrackNameWidth() const noexcept
+{
+    return juce::jmax (0.0f, labelsArea.getWidth() - 0.6f * fontHeight);
+}
+
+juce::Font PatternEditorComp::getTrackNameFont() const
+{
+    // The names are drawn without ellipsis, so a name wider than the column loses its last
+    // letters ("BASS DRU"). The column's width and the text's height are the layout's; only the
+    // letters' width is ours to choose: one narrowing for all names keeps the column even.
+    const auto nameFont = font.withHeight (juce::jmax (0.0f, fontHeight));
+    float widest = 0.0f;
+    for (int track = 0; track < numTracks; ++track)
+        widest = juce::jmax (widest, nameFont.getStringWidthFloat (TAMBOREL::trackName (track).toUpperCase()));
+    const float room = getTrackNameWidth();
+    if (widest <= room || ! (widest > 0.0f))
+        return nameFont;
+    // Narrower than half its width a name is no longer read: below that it is cut as before.
+    // The small allowance keeps rounding in the width sums from costing the last letter.
+    const float narrowing = juce::jmax (0.5f, 0.998f * room / widest);
+    return nameFont.withHorizontalScale (nameFont.getHorizontalScale() * narrowing);
+}
+
 //==================================================================================================
 // Layout and scrolling
 

@@ -231,6 +231,11 @@ public:
 
     /** The pattern's length, 16 without a pattern. */
     int getLength() const noexcept;
+    /** The font of the track names: `font` at `fontHeight`, narrowed alike for every name when
+        the widest would not fit whole in the label column. */
+    juce::Font getTrackNameFont() const;
+    /** The width the label column leaves a track name (the label less its side insets). */
+    float getTrackNameWidth() const noexcept;
     /** Steps between beat lines (0: none) and between bar lines, from the pattern's rate and
         modifier (4 and 16 without a pattern). */
     std::pair<int, int> getBeatAndBar() const noexcept;

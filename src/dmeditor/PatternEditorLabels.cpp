@@ -74,7 +74,7 @@ void PatternEditorComp::TracksLabels::paint (juce::Graphics& g)
     for (int k = 1; k < numRows; ++k)
         g.fillRect (juce::Rectangle<float> (0.0f, (float) k * r - m / 2.0f, width, m));
 
-    g.setFont (o.font.withHeight (juce::jmax (0.0f, fH)));
+    g.setFont (o.getTrackNameFont());
     const auto normal = findColour (labelTextColourId), selected = findColour (labelSelectedTextColourId);
     for (int i = 0; i < numRows; ++i)
     {
@@ -106,7 +106,7 @@ void PatternEditorComp::GlobalAccentLabel::paint (juce::Graphics& g)
     else
         g.fillAll (findColour (selected ? labelSelectedColourId : labelColourId));
     g.setColour (findColour (selected ? labelSelectedTextColourId : labelTextColourId));
-    g.setFont (o.font.withHeight (juce::jmax (0.0f, fH)));
+    g.setFont (o.getTrackNameFont());
     g.drawText (TAMBOREL::trackName (globalAccentTrack).toUpperCase(),
                 juce::Rectangle<float> (0.3f * fH, 1.0f - fH, juce::jmax (0.0f, (float) getWidth() - 0.6f * fH),
                                         juce::jmax (0.0f, r + 2.0f * fH - 2.0f)),

@@ -1,6 +1,9 @@
 #include "PatternEditorRig.h"
 
 #include "../gui/GuiTestHelpers.h"
+#include "engine/InstrumentType.h"
+
+#include <iostream>
 
 // The pattern editor's layout on the product skin's placeholder, scrolling, and the lines its
 // step rows draw.
@@ -265,4 +268,58 @@ TEST (PatternEditorLayout, IconsAndScrollBarTakeTheEditorsColours)
 
     EXPECT_EQ (g.scrollBarLookAndFeel.findColour (PatternEditorComp::scrollBarOutlineColourId), g.findColour (PatternEditorComp::lineColourId));
     EXPECT_EQ (g.scrollBarLookAndFeel.findColour (PatternEditorComp::scrollBarThumbColourId), g.findColour (PatternEditorComp::labelHoverColourId));
+}
+
+TEST (PatternEditorLayout, EveryTrackNameIsDrawnWholeInsideItsLabelAtBothScales)
+{
+    for (const int width : { 1290, 2580 })
+    {
+        SCOPED_TRACE (width);
+        PatternEditorRig r (width);
+        ASSERT_TRUE (r.ready);
+        auto& g = r.grid();
+        const auto font = g.getTrackNameFont();
+        EXPECT_FLOAT_EQ (font.getHeight(), g.fontHeight) << "the layout's text height";
+        EXPECT_FLOAT_EQ (g.getTrackNameWidth(), g.labelsArea.getWidth() - 0.6f * g.fontHeight);
+        std::cout << "track names at " << width << ": horizontal scale " << font.getHorizontalScale() << " of "
+                  << g.font.getHorizontalScale() << ", room " << g.getTrackNameWidth() << " px" << std::endl;
+
+        // Labels in two plain colours without separators: the dark pixels of a row are its name.
+        for (auto* label : { (juce::Component*) &g.tracksLabels, (juce::Component*) &g.accentLabel })
+        {
+            label->setColour (PatternEditorComp::labelColourId, juce::Colours::white);
+            label->setColour (PatternEditorComp::labelTextColourId, juce::Colours::black);
+            label->setColour (PatternEditorComp::lineColourId, juce::Colours::transparentWhite);
+        }
+        const auto ink = [] (juce::Colour c) { return c.getBrightness() < 0.5f; };
+        const float inset = 0.3f * g.fontHeight;
+
+        const auto expectWhole = [&] (const juce::Image& image, juce::Rectangle<int> row, int track) {
+            const auto name = TAMBOREL::trackName (track).toUpperCase();
+            SCOPED_TRACE (name);
+            EXPECT_LE (font.getStringWidthFloat (name), g.getTrackNameWidth());
+            // The outline of the whole name in the labels' font against what the row shows: a
+            // name cut at the column loses at least its last letter.
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (font, name, 0.0f, 0.0f);
+            juce::Path outline;
+            glyphs.createPath (outline);
+            const auto whole = outline.getBounds();
+            const auto drawn = GuiTest::boundsOfPixels (image.getClippedImage (row), ink);
+            ASSERT_FALSE (drawn.isEmpty());
+            EXPECT_NEAR ((float) drawn.getWidth(), whole.getWidth(), 2.0f);
+            EXPECT_GE ((float) drawn.getX(), inset - 1.0f) << "inside the label's left inset";
+            EXPECT_LE ((float) drawn.getRight(), (float) row.getWidth() - inset + 1.0f) << "right-aligned inside its inset";
+        };
+
+        const auto labels = GuiTest::render (g.tracksLabels);
+        for (int row = 0; row < PatternEditorComp::numRows; ++row)
+        {
+            const int top = juce::roundToInt ((float) row * g.rowHeight), bottom = juce::roundToInt ((float) (row + 1) * g.rowHeight);
+            expectWhole (labels, { 0, top, labels.getWidth(), juce::jmin (bottom, labels.getHeight()) - top },
+                         g.tracksLabels.rowTracks[(size_t) row]);
+        }
+        const auto accent = GuiTest::render (g.accentLabel);
+        expectWhole (accent, accent.getBounds(), PatternEditorComp::globalAccentTrack);
+    }
 }
