@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace
@@ -102,58 +103,89 @@ public:
     std::unique_ptr<ContentBrowser> browser;
 };
 
+/** Milliseconds of CPU this thread has used: the figure the machine's load does not inflate. */
+double threadCpuMilliseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+struct KeystrokeTime
+{
+    double wall = 0.0, cpu = 0.0;
+};
+
 /** One keystroke: the text changes, the browser searches, the list takes the results and is
     painted. */
-double keystroke (ContentBrowser& browser, juce::Image& image, const juce::String& text)
+KeystrokeTime keystroke (ContentBrowser& browser, juce::Image& image, const juce::String& text)
 {
     const auto start = std::chrono::steady_clock::now();
+    const auto cpuStart = threadCpuMilliseconds();
     auto& search = browser.getSearchInput();
     // As typing does: the editor posts its change, the message loop delivers it.
     search.setText (text, true);
     TestSupport::pumpMessages();
     juce::Graphics g (image);
     browser.getResultsList().paintEntireComponent (g, true);
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    return { std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count(),
+             threadCpuMilliseconds() - cpuStart };
 }
 
+/** The keystroke that clears the box, on its own so a profiler can be told to look at it alone
+    (valgrind --tool=callgrind --toggle-collect='*clearingKeystroke*'). */
+[[gnu::noinline]] KeystrokeTime clearingKeystroke (ContentBrowser& browser, juce::Image& image)
+{
+    return keystroke (browser, image, {});
+}
+
+/** Types "snare 12" one character at a time, then clears it. Counters per keystroke, as means
+    over the iterations: "k1" is "s", ..., "k8" is "snare 12", "k9" the clearing (wall ms); "c1" to
+    "c9" the same keystrokes' CPU ms on this (the message) thread, "m1" to "m9" their least CPU ms
+    (on a loaded machine the least is the figure to compare). */
 void searchAsYouType (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
-    LargeBrowser large (5000, state.range (0) != 0);
+    LargeBrowser large ((int) state.range (1), state.range (0) != 0);
     auto& browser = *large.browser;
     juce::Image image (juce::Image::ARGB, browser.getResultsList().getWidth(), browser.getResultsList().getHeight(), true);
 
     const juce::String typed = "snare 12";
-    double worst = 0.0, total = 0.0, clearing = 0.0;
-    std::vector<double> perKey ((size_t) typed.length() + 1, 0.0);
+    double worst = 0.0, total = 0.0, clearing = 0.0, worstCpu = 0.0;
+    std::vector<double> perKey ((size_t) typed.length() + 1, 0.0), perKeyCpu (perKey.size(), 0.0),
+        leastCpu (perKey.size(), 1.0e9);
     int keys = 0;
     for (auto _ : state)
     {
         double elapsed = 0.0;
-        for (int length = 1; length <= typed.length(); ++length)
+        for (int length = 1; length <= typed.length() + 1; ++length)
         {
-            const auto ms = keystroke (browser, image, typed.substring (0, length));
-            perKey[(size_t) length - 1] += ms;
-            worst = std::max (worst, ms);
-            total += ms;
-            elapsed += ms;
+            const auto clears = length > typed.length();
+            const auto t = clears ? clearingKeystroke (browser, image) : keystroke (browser, image, typed.substring (0, length));
+            perKey[(size_t) length - 1] += t.wall;
+            perKeyCpu[(size_t) length - 1] += t.cpu;
+            leastCpu[(size_t) length - 1] = std::min (leastCpu[(size_t) length - 1], t.cpu);
+            worst = std::max (worst, t.wall);
+            worstCpu = std::max (worstCpu, t.cpu);
+            if (clears)
+                clearing = std::max (clearing, t.wall);
+            total += t.wall;
+            elapsed += t.wall;
             ++keys;
         }
-        const auto ms = keystroke (browser, image, {});
-        perKey.back() += ms;
-        worst = std::max (worst, ms);
-        clearing = std::max (clearing, ms);
-        total += ms;
-        elapsed += ms;
-        ++keys;
         state.SetIterationTime (elapsed / 1000.0);
     }
     state.counters["worst_key_ms"] = worst;
+    state.counters["worst_key_cpu_ms"] = worstCpu;
     state.counters["mean_key_ms"] = total / std::max (1, keys);
     state.counters["clear_ms"] = clearing;
-    // Each keystroke's mean: "k1" is "s", ..., "k8" is "snare 12", "k9" the clearing.
+    const auto runs = (double) std::max<benchmark::IterationCount> (1, state.iterations());
     for (size_t k = 0; k < perKey.size(); ++k)
-        state.counters["k" + std::to_string (k + 1)] = perKey[k] / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    {
+        state.counters["k" + std::to_string (k + 1)] = perKey[k] / runs;
+        state.counters["c" + std::to_string (k + 1)] = perKeyCpu[k] / runs;
+        state.counters["m" + std::to_string (k + 1)] = leastCpu[k];
+    }
 }
 
 void refreshLarge (benchmark::State& state)
@@ -258,7 +290,8 @@ void importFiles (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (searchAsYouType)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+// Arguments: with a factory source beside the user folder (0/1), items in each.
+BENCHMARK (searchAsYouType)->Args ({ 0, 5000 })->Args ({ 1, 5000 })->Args ({ 0, 10000 })->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (refreshLarge)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (openAndClose)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (buildProductBrowsers)->Unit (benchmark::kMillisecond)->Iterations (3);

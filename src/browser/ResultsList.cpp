@@ -69,6 +69,87 @@ void ResultsList::sortItems (juce::Array<ContentItem*>& array)
     std::stable_sort (array.begin(), array.end(), [] (const ContentItem* a, const ContentItem* b) { return comesBefore (*a, *b); });
 }
 
+const ResultsList::Rank* ResultsList::findValidRank (const ContentItem* item) const
+{
+    const auto found = ranks.find (item);
+    if (found == ranks.end())
+        return nullptr;
+    const auto& rank = found->second;
+    // Another record may live at a freed record's address, and a record may be renamed.
+    if (rank.source != item->source)
+        return nullptr;
+    if (rank.name.getCharPointer() != item->name.getCharPointer() && rank.name != item->name)
+        return nullptr;
+    if (rank.writable != (item->source != nullptr && item->source->isWritable()))
+        return nullptr;
+    return &rank;
+}
+
+void ResultsList::rankRecordsOf (const juce::Array<ContentItem*>& array)
+{
+    // Every record of the sources involved is ranked at once, so the next result sets of a search
+    // (a longer or a cleared text) find theirs ranked.
+    juce::Array<ContentItem*> pool;
+    juce::Array<ContentSource*> sources;
+    for (auto* item : array)
+        if (item->source != nullptr)
+            sources.addIfNotAlreadyThere (item->source);
+    for (auto* source : sources)
+    {
+        const juce::ScopedLock lock (source->getItemsLock());
+        pool.addArray (source->getItems());
+    }
+    pool.addArray (array);
+    pool.removeAllInstancesOf (nullptr);
+    sortItems (pool);
+
+    ranks.clear();
+    ranks.reserve ((size_t) pool.size());
+    int rank = 0;
+    for (int i = 0; i < pool.size(); ++i)
+    {
+        const auto* item = pool.getUnchecked (i);
+        if (i > 0 && comesBefore (*pool.getUnchecked (i - 1), *item))
+            ++rank;
+        ranks.emplace (item, Rank { item->source, item->name, item->source != nullptr && item->source->isWritable(), rank });
+    }
+}
+
+bool ResultsList::collectRanks (const juce::Array<ContentItem*>& array)
+{
+    rankScratch.clear();
+    rankScratch.reserve ((size_t) array.size());
+    for (int i = 0; i < array.size(); ++i)
+    {
+        auto* item = array.getUnchecked (i);
+        const auto* rank = findValidRank (item);
+        if (rank == nullptr)
+            return false;
+        rankScratch.push_back ({ rank->rank, i, item });
+    }
+    return true;
+}
+
+void ResultsList::sortItemsByRank (juce::Array<ContentItem*>& array)
+{
+    if (! collectRanks (array))
+    {
+        rankRecordsOf (array);
+        if (! collectRanks (array))
+        {
+            // Not expected (every record was just ranked), but the order must not depend on it.
+            sortItems (array);
+            return;
+        }
+    }
+    // Equal items share a rank and keep their order, as in the stable sort by name.
+    std::sort (rankScratch.begin(), rankScratch.end(), [] (const RankedIndex& x, const RankedIndex& y) {
+        return x.rank != y.rank ? x.rank < y.rank : x.index < y.index;
+    });
+    for (size_t i = 0; i < rankScratch.size(); ++i)
+        array.setUnchecked ((int) i, rankScratch[i].item);
+}
+
 int ResultsList::indexOf (const ItemKey& key) const
 {
     if (stale || key.source == nullptr)
@@ -146,7 +227,7 @@ void ResultsList::setItems (const juce::Array<ContentItem*>& newItems)
     stale = false;
     items = newItems;
     items.removeAllInstancesOf (nullptr);
-    sortItems (items);
+    sortItemsByRank (items);
 
     selected.clearQuick();
     if (selection != nullptr)

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class ContentSource;
 
@@ -127,6 +129,10 @@ public:
         source is not writable first. */
     static bool comesBefore (const ContentItem& a, const ContentItem& b);
     static void sortItems (juce::Array<ContentItem*>& array);
+    /** Sorts as sortItems does (equal items keep their order), by ranks kept from an earlier
+        sort: a keystroke in the search box sorts thousands of records, and comparing names in
+        natural order was most of its time. */
+    void sortItemsByRank (juce::Array<ContentItem*>& array);
 
     //==============================================================================================
     void lookAndFeelChanged() override;
@@ -158,7 +164,30 @@ private:
     void renameFinished (const juce::String& newName);
     void selectedItemsSetFlag (bool pinnedSet, bool member);
 
+    /** What a record's place in the order was computed from; it holds while the record at that
+        address still has them. */
+    struct Rank
+    {
+        const ContentSource* source = nullptr;
+        juce::String name;
+        bool writable = false;
+        int rank = 0;
+    };
+    const Rank* findValidRank (const ContentItem* item) const;
+    void rankRecordsOf (const juce::Array<ContentItem*>& array);
+    /** Fills rankScratch with the array's ranks; false when one has none. */
+    bool collectRanks (const juce::Array<ContentItem*>& array);
+
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    /** Ranks of the records last ranked: equal items share one. Only looked up by address, never
+        followed, so records freed since are harmless. */
+    std::unordered_map<const ContentItem*, Rank> ranks;
+    struct RankedIndex
+    {
+        int rank, index;
+        ContentItem* item;
+    };
+    std::vector<RankedIndex> rankScratch;
     BrowserPaneHost* browser = nullptr;
     ItemInfo* itemInfo = nullptr;
     juce::Viewport viewport;

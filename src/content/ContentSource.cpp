@@ -1,5 +1,6 @@
 #include "content/ContentSource.h"
 
+#include "content/CaseInsensitiveMatcher.h"
 #include "content/FilterDesign.h"
 #include "content/StringLists.h"
 #include "core/BasePlugin.h"
@@ -244,6 +245,7 @@ juce::Array<ContentItem*> ContentSource::search (const FilterDesign& filter, con
     if (! active)
         return found;
 
+    CaseInsensitiveMatcher matcher (text);
     const juce::ScopedLock sl (itemsLock);
     for (auto* item : items)
     {
@@ -251,7 +253,7 @@ juce::Array<ContentItem*> ContentSource::search (const FilterDesign& filter, con
             continue;
         if (favouritesOnly && ! item->favourite)
             continue;
-        if (text.isNotEmpty() && ! item->name.containsIgnoreCase (text))
+        if (text.isNotEmpty() && ! matcher.isIn (item->name))
             continue;
         if (passesTagGroups (*item, filter))
             found.add (item);

@@ -28,6 +28,50 @@ TEST_F (PaneFixture, NamesSortNaturallyIgnoringCaseAndEqualNamesPutTheReadOnlySo
     EXPECT_EQ (list.getNumCells(), 6);
 }
 
+TEST_F (PaneFixture, EveryResultSetIsInTheOrderOfAFreshSortWhateverChangedSinceTheLast)
+{
+    // The list keeps each record's place from an earlier sort; what changes a place must not be
+    // missed: a name changed in place, records replaced by a rescan, a source of another kind.
+    auto& user = addMemorySource ("User", false, { "kick 10", "Kick 2", "snare", "Hat", "Tom 3" });
+    auto& factory = addMemorySource ("Factory", true, { "Snare", "Kick 1", "Tom 3" });
+    addMemorySource ("More", true, { "Snare", "hat" });
+    const auto matchesAFreshSort = [this] (const juce::Array<ContentItem*>& found) {
+        auto expected = found;
+        ResultsList::sortItems (expected);
+        list.setItems (found);
+        return list.getItems() == expected;
+    };
+    const auto withText = [this] (const juce::String& text) {
+        juce::Array<ContentItem*> found;
+        for (auto* source : sources.sources)
+            found.addArray (source->search ({}, text, false, false));
+        return found;
+    };
+
+    EXPECT_TRUE (matchesAFreshSort (searchAll()));
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "hat", "Hat", "Kick 1", "Kick 2", "kick 10", "Snare", "Snare", "snare", "Tom 3", "Tom 3" }));
+    EXPECT_TRUE (matchesAFreshSort (withText ("k")));
+
+    user.editItem ("Tom 3", [] (ContentItem& record) { record.name = "Aaa"; });
+    EXPECT_TRUE (matchesAFreshSort (searchAll()));
+    EXPECT_EQ (shownNames()[0], "Aaa");
+    factory.editItem ("Kick 1", [] (ContentItem& record) { record.name = "Kick 99"; });
+    EXPECT_TRUE (matchesAFreshSort (withText ("kick")));
+    EXPECT_EQ (shownNames(), juce::StringArray ({ "Kick 2", "kick 10", "Kick 99" }));
+
+    user.add ("Clap");
+    user.refresh (true);
+    factory.refresh (true);
+    TestSupport::pumpMessages();
+    EXPECT_TRUE (matchesAFreshSort (searchAll()));
+    EXPECT_TRUE (matchesAFreshSort (withText ("a")));
+    EXPECT_TRUE (matchesAFreshSort (searchAll()));
+    // Given in another order, equal items keep the order they were given in.
+    auto reversed = searchAll();
+    std::reverse (reversed.begin(), reversed.end());
+    EXPECT_TRUE (matchesAFreshSort (reversed));
+}
+
 TEST_F (PaneFixture, CellsFillColumnsOfTheContainerHeightAndALowListHoldsOneRowPerColumn)
 {
     addMemorySource ("User", false, numbered (12));
