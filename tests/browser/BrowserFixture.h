@@ -6,10 +6,10 @@
 #include "gui/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 #include "support/MessagePump.h"
-#include "support/PackageTestKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace BrowserTests
@@ -20,6 +20,16 @@ class BrowserPlugin : public PluginTests::MainKindPlugin
 public:
     using MainKindPlugin::MainKindPlugin;
     juce::String getInitPresetName (int kind) override { return kind == 0 ? "- Init -" : juce::String(); }
+
+    void beginPresetLoad (int kind) override
+    {
+        if (onBeginPresetLoad)
+            onBeginPresetLoad (kind);
+        MainKindPlugin::beginPresetLoad (kind);
+    }
+
+    /** Called on the loading thread before every preset load (a test's hook to hold a job there). */
+    std::function<void (int kind)> onBeginPresetLoad;
 };
 
 /** A preset document setting parameter 2 ("BD Tone") to the value, with extra attributes of
@@ -30,16 +40,17 @@ inline juce::String presetText (const juce::String& value, const juce::String& a
            + "><Parameters><param name=\"BD Tone\" value=\"" + value + "\"/></Parameters></Preset>\r\n";
 }
 
-/** The factory package of the tests: an init item, tagged items and a ".filter" design. */
-inline ContentTests::Entries factoryEntries()
+/** Installs the tests' factory package as the plug-in's "Presets/Presets.orvopkg" under its data
+    root: "- Init -", tagged items and a ".filter" design, packed at build time from
+    tests/browser/data/Presets and signed with the build's key, so the plug-in opens it with the
+    key the library embeds (an empty package key). False when the build made none. */
+inline bool installFactoryPackage (const juce::File& dataRoot)
 {
-    return { { "- Init -", presetText ("0") },
-             { "Deep Kick", presetText ("22", " tags=\"Bass|Dark\" author=\"Orvo\"") },
-             { "Bright Snare", presetText ("80", " tags=\"Bright\"") },
-             { "Plain", presetText ("40") },
-             { ".filter", "<Filter><Group name=\"Character\" tags=\"Dark|Bright\"/><Group name=\"Part\" tags=\"Bass\"/></Filter>" },
-             { "__desc__", "manifest" } };
+    const auto presets = dataRoot.getChildFile ("common").getChildFile ("Presets");
+    return presets.createDirectory()
+           && juce::File (TAMBOREL_BROWSER_TEST_PACKAGE).copyFileTo (presets.getChildFile ("Presets.orvopkg"));
 }
+
 /** A plug-in with a main preset kind over a user folder in the test's root, an editor on the
     desktop and the browser of kind 0 built on that editor as the framework builds it: a hidden
     child at 90 % of the editor. Items are saved through the user source from parameter values,
@@ -52,13 +63,7 @@ protected:
     explicit BrowserFixture (bool withFactory = false, const juce::String& presetExtension = {})
     {
         if (withFactory)
-        {
-            const auto presets = root.folder.getChildFile ("common").getChildFile ("Presets");
-            presets.createDirectory();
-            ContentTests::writeSignedPackage (presets.getChildFile ("Presets.orvopkg"), ContentTests::makeZip (factoryEntries()),
-                                              ContentTests::getTestKeys().privateKey);
-            plugin.packageKey = ContentTests::getTestKeys().publicKey;
-        }
+            factoryInstalled = installFactoryPackage (root.folder);
         plugin.presetExtension = presetExtension;
         plugin.setUp();
         user = plugin.getUserContentSource (0);
@@ -140,6 +145,7 @@ protected:
 
     PluginTests::TemporaryRoot root;
     BrowserPlugin plugin { root.folder };
+    bool factoryInstalled = false;
     ContentSource* user = nullptr;
     BasePluginEditor editor { plugin };
     std::unique_ptr<ContentBrowser> browser;
@@ -150,6 +156,17 @@ class FactoryBrowserFixture : public BrowserFixture
 {
 protected:
     FactoryBrowserFixture() : BrowserFixture (true) {}
+    void SetUp() override { ASSERT_TRUE (factoryOpened()); }
     ContentSource* factory() { return plugin.getFactoryContentSource (0); }
+
+    /** Whether the built package was installed and opened with the embedded key: four items. */
+    ::testing::AssertionResult factoryOpened()
+    {
+        if (! factoryInstalled)
+            return ::testing::AssertionFailure() << "no package at " << TAMBOREL_BROWSER_TEST_PACKAGE;
+        if (factory() == nullptr || factory()->getNumItems() != 4)
+            return ::testing::AssertionFailure() << "the package does not open with the build's key";
+        return ::testing::AssertionSuccess();
+    }
 };
 } // namespace BrowserTests

@@ -3,6 +3,7 @@
 // by a skin load, and saved in the "Editor" element.
 
 #include "BrowserFixture.h"
+#include "BrowserEditorInstance.h"
 #include "BrowserStateMutation.h"
 
 #include "gui/FrontWindow.h"
@@ -11,69 +12,14 @@ using namespace BrowserTests;
 
 namespace
 {
-/** A plug-in instance with its factory package, one (unread) skin so the editor raises no
-    alert, saved user items, and its editor made as the plug-in makes it. */
-struct Instance
-{
-    Instance()
-    {
-        const auto presets = root.folder.getChildFile ("common").getChildFile ("Presets");
-        presets.createDirectory();
-        ContentTests::writeSignedPackage (presets.getChildFile ("Presets.orvopkg"), ContentTests::makeZip (factoryEntries()),
-                                          ContentTests::getTestKeys().privateKey);
-        plugin.packageKey = ContentTests::getTestKeys().publicKey;
-        plugin.setUp();
-        const auto skin = plugin.getNamedFolder ("AppData").getChildFile ("Skins").getChildFile ("Default").getChildFile ("1200.orvoskin");
-        skin.getParentDirectory().createDirectory();
-        skin.replaceWithText ("");
-
-        auto* user = plugin.getUserContentSource (0);
-        for (const auto& [name, value] : { std::pair<const char*, const char*> { "Kick", "61" }, { "Snare", "5" } })
-        {
-            plugin.getParameterManager().setText (2, value);
-            user->saveItem (name);
-        }
-        user->refresh (true);
-        plugin.postInitialise();
-        editor = BasePluginEditor::of (plugin);
-    }
-
-    ~Instance()
-    {
-        if (editor != nullptr && editor->isOnDesktop())
-            editor->removeFromDesktop();
-        plugin.deleteEditor();
-    }
-
-    void show()
-    {
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        TestSupport::pumpMessages();
-    }
-
-    ContentBrowser* browser() const { return editor != nullptr ? editor->getContentBrowser (0) : nullptr; }
-
-    ContentItem* listed (const juce::String& name) const
-    {
-        for (auto* item : browser()->getResultsList().getItems())
-            if (item->name == name)
-                return item;
-        return nullptr;
-    }
-
-    juce::String value() { return plugin.getParameterManager().getText (2); }
-
-    PluginTests::TemporaryRoot root;
-    BrowserPlugin plugin { root.folder };
-    BasePluginEditor* editor = nullptr;
-};
+using Instance = EditorInstance;
 
 class BrowserInEditorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE (instance.factoryInstalled) << "no package at " << TAMBOREL_BROWSER_TEST_PACKAGE;
         ASSERT_NE (instance.editor, nullptr);
         ASSERT_NE (instance.browser(), nullptr);
         instance.show();

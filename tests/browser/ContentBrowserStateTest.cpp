@@ -14,6 +14,7 @@ class ContentBrowserStateTest : public FactoryBrowserFixture
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE (factoryOpened());
         saveItem ("Mine", "3", { "Homemade" });
         makeBrowser();
     }
