@@ -384,6 +384,8 @@ private:
     };
 
     void createContentBrowser();
+    /** Keeps the main browser at 90 % of the editor once a skin has given the editor its size. */
+    void fitContentBrowser();
     void closeContentBrowser (bool accepted);
     /** Deletes a job window the browser runs (waiting for its job), before anything else goes. */
     void deleteContentBrowserJob();

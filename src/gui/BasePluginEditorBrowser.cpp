@@ -61,6 +61,17 @@ void BasePluginEditor::createContentBrowser()
 #endif
 }
 
+void BasePluginEditor::fitContentBrowser()
+{
+#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
+    // The browser is built before the first skin sizes the editor: left at 90 % of the default
+    // size, it would be a small window in a larger editor whose bottom row no longer fits. A skin
+    // load closes the browser first, so it is never resized while shown.
+    if (contentBrowser != nullptr)
+        contentBrowser->setSize ((int) (getWidth() * 0.9), (int) (getHeight() * 0.9));
+#endif
+}
+
 void BasePluginEditor::closeContentBrowser (bool accepted)
 {
 #if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER

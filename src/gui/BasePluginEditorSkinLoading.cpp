@@ -229,6 +229,7 @@ void BasePluginEditor::applySkin (const SkinEntry& entry, const juce::String& pa
     {
         setSize (installed->getWidth(), installed->getHeight());
     }
+    fitContentBrowser();
 
     lookUpNamedWidgets (*skin);
 
