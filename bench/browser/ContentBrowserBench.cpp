@@ -8,6 +8,7 @@
 #include "core/PresetTestPlugin.h"
 #include "engine/Tamborel.h"
 #include "gui/BasePluginEditor.h"
+#include "gui/FrontWindow.h"
 #include "parameters/ParameterManager.h"
 #include "support/MessagePump.h"
 
@@ -199,19 +200,72 @@ void refreshLarge (benchmark::State& state)
     }
 }
 
+/** Opening and closing the browser over 5,000 user and 5,000 factory items as the framework
+    editor does: opening (the item at opening remembered, shown modally in the editor's window
+    stack, the results list focused at the current item) up to the browser's first full paint,
+    and closing with Cancel (the item at opening found again and reselected). A browser opens and
+    closes only in an editor that is showing, so this needs an X display: run it with DISPLAY
+    naming one, e.g. a virtual server of its own,
+        Xvfb :317 -screen 0 1600x1200x24 &
+        DISPLAY=:317 bench/tamborel_bench --benchmark_filter=openAndClose
+    Without one it reports an error and measures nothing. */
 void openAndClose (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     LargeBrowser large (5000, true);
+    auto& editor = large.editor;
     auto& browser = *large.browser;
-    large.editor.setVisible (true);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    LargeBrowser::settle();
+    if (editor.getPeer() == nullptr || ! editor.isShowing())
+    {
+        state.SkipWithError ("no X display: the editor is not showing");
+        return;
+    }
+    // An item of the user folder is current, so Cancel has one to find again.
+    auto& list = browser.getResultsList();
+    if (list.getItems().size() > 100)
+        list.selectItems ({ list.getItems()[100] });
+    LargeBrowser::settle();
+
+    juce::Image image (juce::Image::ARGB, browser.getWidth(), browser.getHeight(), true);
+    double opening = 0.0, closing = 0.0, worstOpening = 0.0, worstClosing = 0.0;
     for (auto _ : state)
     {
+        const auto start = std::chrono::steady_clock::now();
         browser.rememberItemAtOpening();
-        browser.setVisible (true);
+        FrontWindow::showInEnclosing (editor, &browser, FrontWindow::modalAlert);
+        browser.setModal (true);
         browser.focusResultsAtCurrentItem();
+        {
+            juce::Graphics g (image);
+            browser.paintEntireComponent (g, true);
+        }
+        const auto opened = std::chrono::steady_clock::now();
         browser.close (false);
+        LargeBrowser::settle();
+        const auto closed = std::chrono::steady_clock::now();
+
+        const auto openMs = std::chrono::duration<double, std::milli> (opened - start).count();
+        const auto closeMs = std::chrono::duration<double, std::milli> (closed - opened).count();
+        opening += openMs;
+        closing += closeMs;
+        worstOpening = std::max (worstOpening, openMs);
+        worstClosing = std::max (worstClosing, closeMs);
+        state.SetIterationTime ((openMs + closeMs) / 1000.0);
+        if (browser.isVisible())
+        {
+            state.SkipWithError ("the browser did not close");
+            break;
+        }
     }
+    const auto runs = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    state.counters["open_ms"] = opening / runs;
+    state.counters["close_ms"] = closing / runs;
+    state.counters["worst_open_ms"] = worstOpening;
+    state.counters["worst_close_ms"] = worstClosing;
+    editor.removeFromDesktop();
 }
 
 juce::File buildFolder()
@@ -293,6 +347,6 @@ void importFiles (benchmark::State& state)
 // Arguments: with a factory source beside the user folder (0/1), items in each.
 BENCHMARK (searchAsYouType)->Args ({ 0, 5000 })->Args ({ 1, 5000 })->Args ({ 0, 10000 })->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (refreshLarge)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (openAndClose)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (openAndClose)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (buildProductBrowsers)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (importFiles)->Arg (200)->Unit (benchmark::kMillisecond)->Iterations (3);
