@@ -40,7 +40,8 @@ public:
     class Header : public PaneBlockHeader
     {
     public:
-        /** OK: an icon button tinted with the scheme's button-background role. */
+        /** OK: an icon button whose tick has the scheme's button-background colour, on the colour of
+            accepting buttons. */
         class ButtonOK : public IconButton
         {
         public:

@@ -20,6 +20,11 @@ void ItemInfo::Header::ButtonOK::tint()
         image->replaceColour (tinted, colour);
     }
     tinted = colour;
+    // The tick takes the icon buttons' own background colour, so it stands on the scheme's
+    // colour of accepting buttons instead (a dialog's OK has it too); on the plain background
+    // the button would show an empty square.
+    setColour (backgroundColourId, scheme->colours[6]);
+    setColour (backgroundOnColourId, scheme->colours[6]);
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/FilterTagComp.h"
 #include "gui/GlobalGuiTheme.h"
 #include "support/MessagePump.h"
 
@@ -26,6 +27,19 @@ inline void leftClick (juce::Component& component)
 {
     component.mouseDown (eventFor (component, left));
     component.mouseUp (eventFor (component, left));
+}
+
+/** The first tag button of that tag below the component, depth first; none when absent. */
+inline FilterTagComp* findTag (juce::Component& parent, const juce::String& tag)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<FilterTagComp*> (child); button != nullptr && button->getTag() == tag)
+            return button;
+        if (auto* found = findTag (*child, tag))
+            return found;
+    }
+    return nullptr;
 }
 
 /** Counts how many painted pixels have exactly that colour. */

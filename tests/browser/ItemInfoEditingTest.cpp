@@ -1,3 +1,4 @@
+#include "BrowserTestHelpers.h"
 #include "PaneFixture.h"
 
 #include "browser/FilterGroupComp.h"
@@ -7,18 +8,6 @@ using namespace BrowserTests;
 
 namespace
 {
-FilterTagComp* findTag (juce::Component& parent, const juce::String& tag)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<FilterTagComp*> (child); button != nullptr && button->getTag() == tag)
-            return button;
-        if (auto* found = findTag (*child, tag))
-            return found;
-    }
-    return nullptr;
-}
-
 ContentItemInfo withTags (const juce::StringArray& tags)
 {
     ContentItemInfo info;

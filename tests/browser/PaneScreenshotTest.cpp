@@ -41,18 +41,6 @@ FilterDesign factoryDesign()
     return design;
 }
 
-FilterTagComp* findTag (juce::Component& parent, const juce::String& tag)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<FilterTagComp*> (child); button != nullptr && button->getTag() == tag)
-            return button;
-        if (auto* found = findTag (*child, tag))
-            return found;
-    }
-    return nullptr;
-}
-
 juce::File referenceFolder()
 {
     return juce::File (TAMBOREL_SOURCE_DIR).getChildFile ("tests").getChildFile ("browser").getChildFile ("reference");
@@ -81,10 +69,10 @@ protected:
     PaneScreenshots() { board.setLookAndFeel (&lookAndFeel); }
     ~PaneScreenshots() override { board.setLookAndFeel (nullptr); }
 
-    /** The browser window's ground under the panes (they are transparent). */
+    /** The browser's content panel under the panes (they are transparent): its ground. */
     struct Board : juce::Component
     {
-        void paint (juce::Graphics& g) override { g.fillAll (theme->colours[26]); }
+        void paint (juce::Graphics& g) override { g.fillAll (theme->colours[9]); }
         juce::SharedResourcePointer<GlobalGuiTheme> theme;
     };
 
@@ -95,10 +83,12 @@ protected:
 TEST_P (PaneScreenshots, TheFourPanesLookAsTheirReferences)
 {
     const auto& shot = GetParam();
+    // As the editor selects a scheme: the palette, then its listeners (the looks) told.
     if (shot.dark)
         scheme.theme->setDarkScheme();
     else
         scheme.theme->setLightScheme();
+    scheme.theme->notifyThemeChanged();
 
     // Sources: the factory's (read-only) and the user's.
     auto& factory = addMemorySource ("Factory", true);
@@ -172,6 +162,10 @@ TEST_P (PaneScreenshots, TheFourPanesLookAsTheirReferences)
     list.setBounds (250, 0, 608, 420);
     info.setBounds (858, 0, 250, 420);
     sources.setBounds (1108, 0, 250, 420);
+    // The panes were made before the scheme was chosen: they recolour on the look-and-feel
+    // change the editor sends after it selects a scheme (and the window stack when it shows the
+    // browser).
+    board.sendLookAndFeelChange();
     pump();
 
     EXPECT_TRUE (Screenshots::matchesReference (Screenshots::render (board, shot.scale), referenceFolder(),
