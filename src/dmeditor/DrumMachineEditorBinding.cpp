@@ -760,8 +760,10 @@ void DrumMachineEditor::synchroniseWithParameters()
         if (auto* solo = parameterManager->getParameter (parameterManager->getSoloParameterIndex (t)))
             handleParameterChange (*solo);
 
-    for (const int index : { 233, 271, 291, 177, 182, 339, 340, 341, 342, 166, 97, 103, 109, 335, 330, 337, 314, 323, 344,
-                             346, 347, 345, 401, 402, 403, 404, 405, 406, 407, 350 })
+    // 348 too: every skin builds "Bus 1 Setup Panel" visible, and with the setup off it would
+    // cover bus 1's effect panel until the parameter first changed.
+    for (const int index : { 233, 271, 291, 177, 182, 339, 340, 348, 341, 342, 166, 97, 103, 109, 335, 330, 337, 314, 323,
+                             344, 346, 347, 345, 401, 402, 403, 404, 405, 406, 407, 350 })
         if (auto* parameter = parameterManager->getParameter (index))
             handleParameterChange (*parameter);
 }

@@ -116,6 +116,20 @@ TEST_F (DmEditorTest, SwappingExchangesTheSelectedEffectsOfTheBuses)
     EXPECT_EQ ((int) editor->getBuses()[1].selector->getValue(), 2);
 }
 
+// A skin builds every panel visible: bus 1's setup panel shows what its parameter says as soon
+// as the skin is bound, before the parameter ever changes.
+TEST_F (DmEditorTest, BusOnesSetupPanelFollowsItsParameterFromTheBinding)
+{
+    for (const int setup : { 0, 1, 0 })
+    {
+        set (348, setup);
+        skin();
+        auto* panel = findNamed (*editor->getMainPanel(), "Bus 1 Setup Panel");
+        ASSERT_NE (panel, nullptr);
+        EXPECT_EQ (panel->isVisible(), setup == 1) << "setup " << setup;
+    }
+}
+
 TEST_F (DmEditorTest, TheSelectedEffectsSlotReadsLightAndItsPanelShows)
 {
     set (348, 0);

@@ -23,6 +23,10 @@ namespace Colours
     const juce::Colour surfaceLight { 0xff383c3c };
     const juce::Colour well { 0xff1a1c1c };
     const juce::Colour line { 0xff464646 };
+    // Under what the code draws in the theme colours (pattern grid, tap pads, density knobs):
+    // their lines and texts are the dark base colour, so they stand on a light ground, the
+    // drum machine's own pattern-editor background.
+    const juce::Colour paper { 0xffa4a19a };
 
     // Section colours.
     const juce::Colour voices { 0xffdcce9e };

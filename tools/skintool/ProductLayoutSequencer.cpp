@@ -132,7 +132,7 @@ void buildInternalSequencer (PanelWriter& bottom)
     // The pattern editor's place: the code draws the grid over this well in the theme colours.
     const float editY = 72.0f, editH = internalBottomHeight - editY - 8.0f;
     auto& edit = bottom.panel ("Pattern Edit Panel", centreX, editY, centreW, editH);
-    edit.decorate ([editH] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { 0.0f, 0.0f, centreW, editH }, Colours::well.brighter (0.05f), 4.0f, false); });
+    edit.decorate ([editH] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { 0.0f, 0.0f, centreW, editH }, Colours::paper, 4.0f, false); });
     edit.panel ("Pattern Editor Tracks Placeholder", 0.0f, 0.0f, centreW, editH - 24.0f);
     edit.panel ("Pattern Editor Placeholder", 0.0f, 0.0f, centreW, editH);
 
@@ -182,12 +182,13 @@ void buildInternalSequencer (PanelWriter& bottom)
     modeSection (tap, "TAP");
     tap.caption ({ 10.0f, 24.0f, 88.0f, 60.0f }, "Tap the pads\nin time while\nthe pattern\nplays.", 10.0f, Colours::dim, false,
                  juce::Justification::topLeft);
+    tap.decorate ([] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { 104.0f, 21.0f, 234.0f, 383.0f }, Colours::paper, 4.0f, false); });
     tap.panel ("Tap Buttons Placeholder", 110.0f, 24.0f, 222.0f, 376.0f);
 
     auto& random = bottom.panel ("Pattern Randomize Mode Panel", rightX, modeY, rightW, modeH);
     random.fill = Colours::base;
     random.section ({ 0.0f, 0.0f, 114.0f, modeH }, "RANDOM", Colours::sequencer);
-    random.decorate ([modeH] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { 114.0f, 0.0f, rightW - 114.0f, modeH }, Colours::surface, 4.0f, true); });
+    random.decorate ([modeH] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, { 114.0f, 0.0f, rightW - 114.0f, modeH }, Colours::paper, 4.0f, false); });
     const char* options[][2] = { { "Randomize Step Normal", "Normal" },     { "Randomize Step Accent", "Accent" },
                                  { "Randomize Step No Articulation", "None" }, { "Randomize Step Flam", "Flam" },
                                  { "Randomize Step Sub Step 2", "Sub 2" },  { "Randomize Step Sub Step 3", "Sub 3" },
