@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "gui/BasePluginEditor.h"
-#include "gui/ScaledGUI.h"
 #include "parameters/ParameterManager.h"
+#include "support/EditorRigTest.h"
 #include "support/MessagePump.h"
-#include "support/ProductEditorRig.h"
 #include "support/ScreenshotCompare.h"
 
 // Pictures of the product's editor on its own skin, as a host opens it, compared with reference
@@ -14,8 +13,6 @@
 
 namespace
 {
-using TestSupport::ProductEditorRig;
-
 constexpr int intSeq = 330, viewMode = 335, patternEditMode = 344;
 
 struct Shot
@@ -38,19 +35,7 @@ juce::File referenceFolder()
 const Screenshots::Tolerance productTolerance { 2, 0.995, 64 };
 } // namespace
 
-class ProductSkinImages : public ::testing::TestWithParam<Shot>
-{
-protected:
-    void TearDown() override
-    {
-        if (rig != nullptr)
-            rig->editor().closeAll();
-        rig.reset();
-        ScaledGUI::getInstance().scale = 1.0f;
-    }
-
-    std::unique_ptr<ProductEditorRig> rig;
-};
+class ProductSkinImages : public TestSupport::EditorRigTest<Shot> {};
 
 TEST_P (ProductSkinImages, MatchTheirReferences)
 {
@@ -58,11 +43,15 @@ TEST_P (ProductSkinImages, MatchTheirReferences)
     const auto packages = TestSupport::buildTreeSkins().getChildFile ("Default");
     ASSERT_TRUE (packages.getChildFile ("1290.orvoskin").existsAsFile()) << "the build makes the product's skins";
     ASSERT_TRUE (packages.getChildFile ("2580.orvoskin").existsAsFile());
-    rig = std::make_unique<ProductEditorRig> ([&] (const juce::File& skins) { TestSupport::copySkins (TestSupport::buildTreeSkins(), skins); });
-
     // Off the desktop: where the pointer happens to be must not light a control up.
-    ASSERT_NE (rig->open (false), nullptr);
-    auto& editor = rig->editor();
+    openOnSkins ([] (const juce::File& skins)
+    {
+        TestSupport::copySkins (TestSupport::buildTreeSkins(), skins);
+        return juce::String();
+    }, {}, false);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto& editor = this->editor();
     ASSERT_EQ (editor.currentSkin.name, "1290") << "the factory state asks for the product's skin at 100 %";
     if (shot.width != 1290)
     {

@@ -2,8 +2,8 @@
 
 #include "ProductSkinFixtures.h"
 #include "gui/AlertWindow.h"
-#include "gui/ScaledGUI.h"
 #include "skin/PackageSkin.h"
+#include "support/EditorRigTest.h"
 #include "support/MessagePump.h"
 
 // Damaged copies of a whole skin, loaded through the product's editor: a package the code cannot
@@ -12,8 +12,6 @@
 
 namespace
 {
-using TestSupport::ProductEditorRig;
-
 /** Replaces the first occurrence of a text in the main description of the entries. */
 bool editMainDescription (SkinFixtures::Entries& entries, const juce::String& mainName,
                           const std::function<juce::String (const juce::String&)>& edit)
@@ -35,23 +33,15 @@ juce::String withControls (const juce::String& description, const juce::String& 
     return at < 0 ? description : description.replaceSection (at + 10, 0, elements);
 }
 
-struct BadSkinPackagesTest : ::testing::TestWithParam<const char*>
+struct BadSkinPackagesTest : TestSupport::EditorRigTest<const char*>
 {
     void SetUp() override
     {
         showcase = juce::String (GetParam()) == "showcase";
-        if (showcase && ProductSkins::showcaseFolder() == juce::File())
-            GTEST_SKIP() << "the build tree holds no showcase skin";
-        bool installed = true;
-        rig = std::make_unique<ProductEditorRig> ([&] (const juce::File& skins)
-        {
-            installed = showcase ? ProductSkins::installShowcaseSkins (skins) : ProductSkins::installFixtureSkins (skins);
-        });
-        if (! installed)
-            GTEST_SKIP() << "the build's package key is not readable here";
-        window = ProductSkins::openOnDefaultSkin (*rig);
-        ASSERT_NE (window, nullptr);
-        ASSERT_NE (editor().getMainPanel(), nullptr);
+        openOnSkins ([this] (const juce::File& skins) { return ProductSkins::installSkins (skins, showcase); },
+                     ProductSkins::normalSize);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         good = rig->getSkinsFolder().getChildFile ("Default").getChildFile (ProductSkins::normalSize + ".orvoskin");
         entries = SkinFixtures::readPackageEntries (good);
         ASSERT_FALSE (entries.empty());
@@ -59,15 +49,6 @@ struct BadSkinPackagesTest : ::testing::TestWithParam<const char*>
         mainName = reader.getDescriptionEntryName ({});
         ASSERT_TRUE (mainName.isNotEmpty());
     }
-    void TearDown() override
-    {
-        if (rig != nullptr)
-            editor().closeAll();
-        rig.reset();
-        ScaledGUI::getInstance().scale = 1.0f;
-    }
-
-    BasePluginEditor& editor() { return rig->editor(); }
 
     /** Writes a package as the theme's ProductSkins::normalSize and lists it. */
     juce::File install (const juce::String& theme, const SkinFixtures::Entries& packageEntries)
@@ -102,8 +83,6 @@ struct BadSkinPackagesTest : ::testing::TestWithParam<const char*>
     }
 
     bool showcase = false;
-    std::unique_ptr<ProductEditorRig> rig;
-    juce::AudioProcessorEditor* window = nullptr;
     juce::File good;
     SkinFixtures::Entries entries;
     juce::String mainName;

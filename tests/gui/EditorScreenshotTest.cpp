@@ -3,8 +3,8 @@
 #include "EditorTestFixtures.h"
 #include "ProductSkinFixtures.h"
 #include "gui/ParameterInfo.h"
-#include "gui/ScaledGUI.h"
 #include "skin/ImgKnob.h"
+#include "support/EditorRigTest.h"
 #include "support/MessagePump.h"
 #include "support/ScreenshotCompare.h"
 
@@ -14,8 +14,6 @@
 
 namespace
 {
-using TestSupport::ProductEditorRig;
-
 juce::File referenceFolder()
 {
     return juce::File (TAMBOREL_SOURCE_DIR).getChildFile ("tests").getChildFile ("gui").getChildFile ("reference");
@@ -27,28 +25,14 @@ juce::File referenceFolder()
     moved, vanished or changed its text: such a change leaves differences far beyond 64. */
 const Screenshots::Tolerance editorTolerance { 2, 0.995, 64 };
 
-struct EditorScreenshots : ::testing::TestWithParam<const char*>
+struct EditorScreenshots : TestSupport::EditorRigTest<const char*>
 {
     void SetUp() override
     {
-        bool installed = true;
         const bool showcase = juce::String (GetParam()) == "showcase";
-        if (showcase && ProductSkins::showcaseFolder() == juce::File())
-            GTEST_SKIP() << "the build tree holds no showcase skin";
-        rig = std::make_unique<ProductEditorRig> ([&] (const juce::File& skins)
-        { installed = showcase ? ProductSkins::installShowcaseSkins (skins) : ProductSkins::installFixtureSkins (skins); });
-        if (! installed)
-            GTEST_SKIP() << "the build's package key is not readable here";
         // Off the desktop: where the pointer happens to be must not light a widget up.
-        ASSERT_NE (ProductSkins::openOnDefaultSkin (*rig, false), nullptr);
-        ASSERT_NE (rig->editor().getMainPanel(), nullptr);
-    }
-    void TearDown() override
-    {
-        if (rig != nullptr)
-            rig->editor().closeAll();
-        rig.reset();
-        ScaledGUI::getInstance().scale = 1.0f;
+        openOnSkins ([showcase] (const juce::File& skins) { return ProductSkins::installSkins (skins, showcase); },
+                     ProductSkins::normalSize, false);
     }
 
     ::testing::AssertionResult matches (const juce::String& view)
@@ -58,7 +42,6 @@ struct EditorScreenshots : ::testing::TestWithParam<const char*>
                                               "editor-" + juce::String (GetParam()) + "-" + view, editorTolerance);
     }
 
-    std::unique_ptr<ProductEditorRig> rig;
 };
 } // namespace
 

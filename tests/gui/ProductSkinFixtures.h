@@ -102,6 +102,16 @@ inline bool installShowcaseSkins (const juce::File& skins)
            && from.getChildFile ("2400.orvoskin").copyFileTo (to.getChildFile (doubleSize + ".orvoskin"));
 }
 
+/** Installs the showcase or the fixture skin for a test of the editor with whole skins; why the
+    test cannot run here (empty: installed). */
+inline juce::String installSkins (const juce::File& skins, bool showcase)
+{
+    if (showcase && showcaseFolder() == juce::File())
+        return "the build tree holds no showcase skin";
+    const bool installed = showcase ? installShowcaseSkins (skins) : installFixtureSkins (skins);
+    return installed ? juce::String() : juce::String ("the build's package key is not readable here");
+}
+
 /** Opens the rig's editor on Default/<normalSize>, whatever skin the product would pick itself. */
 inline juce::AudioProcessorEditor* openOnDefaultSkin (TestSupport::ProductEditorRig& rig, bool onDesktop = true)
 {

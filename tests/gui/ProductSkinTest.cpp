@@ -24,6 +24,7 @@
 #include "skin/PresetNameDisplay.h"
 #include "skin/RoomVisualizer.h"
 #include "skin/TextDisplay.h"
+#include "support/EditorRigTest.h"
 #include "support/MessagePump.h"
 
 #include <functional>
@@ -37,8 +38,6 @@
 
 namespace
 {
-using TestSupport::ProductEditorRig;
-
 /** The kinds every skin source here binds to parameters. */
 const juce::StringArray basicKinds { "ImgKnob",     "ImgSlider",         "ImgButton",      "ImgSwitch",  "ImgAnim",
                                      "TextDisplay", "PresetNameDisplay", "NumericDisplay", "EnumDisplay" };
@@ -136,36 +135,20 @@ struct EventRecorder : Parameter::Listener
     juce::String events;
 };
 
-struct ProductSkinTest : ::testing::TestWithParam<const char*>
+struct ProductSkinTest : TestSupport::EditorRigTest<const char*>
 {
     void SetUp() override
     {
         buildTree = juce::String (GetParam()) == "build tree";
-        if (buildTree && ProductSkins::showcaseFolder() == juce::File())
-            GTEST_SKIP() << "the build tree holds no showcase skin";
-        bool installed = true;
-        rig = std::make_unique<ProductEditorRig> ([&] (const juce::File& skins)
-        {
-            installed = buildTree ? ProductSkins::installShowcaseSkins (skins) : ProductSkins::installFixtureSkins (skins);
-        });
-        if (! installed)
-            GTEST_SKIP() << "the build's package key is not readable here";
-        window = ProductSkins::openOnDefaultSkin (*rig);
-        ASSERT_NE (window, nullptr);
-        ASSERT_NE (editor().getMainPanel(), nullptr);
+        openOnSkins ([this] (const juce::File& skins) { return ProductSkins::installSkins (skins, buildTree); },
+                     ProductSkins::normalSize);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // Decorations take their control's place on the message loop, as they do before a user
         // can reach them.
         TestSupport::pumpMessages();
     }
-    void TearDown() override
-    {
-        if (rig != nullptr)
-            editor().closeAll();
-        rig.reset();
-        ScaledGUI::getInstance().scale = 1.0f;
-    }
 
-    BasePluginEditor& editor() { return rig->editor(); }
     ParameterManager& manager() { return rig->plugin().getParameterManager(); }
     juce::File package (const juce::String& name) const { return rig->getSkinsFolder().getChildFile ("Default").getChildFile (name + ".orvoskin"); }
 
@@ -244,8 +227,6 @@ struct ProductSkinTest : ::testing::TestWithParam<const char*>
     }
 
     bool buildTree = false;
-    std::unique_ptr<ProductEditorRig> rig;
-    juce::AudioProcessorEditor* window = nullptr;
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 } // namespace
