@@ -2,8 +2,6 @@
 #include "PaneFixture.h"
 #include "support/ColourContrast.h"
 
-#include <map>
-
 // What a user sees of the item pane in either scheme, after the scheme changed while the pane
 // existed (the editor sends a look-and-feel change after it selects one): the item's name and
 // the section titles read on the browser's ground, and the OK of an edited section shows its
@@ -33,20 +31,6 @@ juce::Image paintedOnGround (juce::Component& component, juce::Colour ground)
     g.fillAll (ground);
     component.paintEntireComponent (g, true);
     return image;
-}
-
-/** The colour most pixels of the area have. */
-juce::Colour mostCommonColour (const juce::Image& image, juce::Rectangle<int> area)
-{
-    std::map<juce::uint32, int> counts;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            ++counts[image.getPixelAt (x, y).getARGB()];
-    auto best = counts.begin();
-    for (auto i = counts.begin(); i != counts.end(); ++i)
-        if (i->second > best->second)
-            best = i;
-    return juce::Colour (best->first);
 }
 
 /** Pixels of the area that stand out from the colour (contrast ratio at least minimum), on the
@@ -144,7 +128,7 @@ TEST_P (ItemInfoLook, TheOkOfAnEditedSectionShowsItsTick)
         SCOPED_TRACE (button == &header.okButton ? "OK" : "Cancel");
         const auto inside = button->getBoundsInParent().reduced (3);
         ASSERT_GT (inside.getWidth(), 8);
-        const auto fill = mostCommonColour (image, inside);
+        const auto fill = TestSupport::mostCommonColour (image, inside);
         const int iconPixels = pixelsStandingOut (image, inside, fill, 2.5, true) + pixelsStandingOut (image, inside, fill, 2.5, false);
         EXPECT_GE (iconPixels, 12) << "the icon stands out from the button";
     }

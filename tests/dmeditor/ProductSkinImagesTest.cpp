@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dmeditor/DrumMachineEditor.h"
 #include "gui/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 #include "support/EditorRigTest.h"
@@ -9,11 +10,12 @@
 // Pictures of the product's editor on its own skin, as a host opens it, compared with reference
 // pictures (tests/gui/README.md says how to update them): the editor at start (Synth view over
 // the internal sequencer, Draw mode) at 100 % and 200 %, and at 100 % the other views and the
-// Tap and Randomize modes. The plug-in renders nothing, so nothing animates.
+// Tap and Randomize modes, each with a factory pattern of accents, flams and sub-steps. The
+// plug-in renders nothing, so nothing animates.
 
 namespace
 {
-constexpr int intSeq = 330, viewMode = 335, patternEditMode = 344;
+constexpr int intSeq = 330, viewMode = 335, patternEditMode = 344, patternName = 372;
 
 struct Shot
 {
@@ -65,6 +67,15 @@ TEST_P (ProductSkinImages, MatchTheirReferences)
     manager.setIntValue (viewMode, shot.view);
     manager.setIntValue (patternEditMode, shot.editMode);
     TestSupport::pumpMessages();
+    // A factory pattern with accents, flams and sub-steps in its first bar, loaded into the
+    // selected pattern as a dropped file is.
+    auto* drumMachineEditor = dynamic_cast<DrumMachineEditor*> (&editor);
+    ASSERT_NE (drumMachineEditor, nullptr);
+    const auto factoryPattern = juce::File (TAMBOREL_SOURCE_DIR).getChildFile ("src/resources/factory/patterns/Electro/Electro Fill 2.tb2seq");
+    ASSERT_TRUE (factoryPattern.existsAsFile());
+    drumMachineEditor->getPatternLoader().loadPatternFile (factoryPattern);
+    TestSupport::pumpMessages();
+    ASSERT_EQ (manager.getParameter (patternName)->getText(), "Electro Fill 2");
     ASSERT_EQ (editor.getWidth(), shot.width);
     ASSERT_EQ (editor.getSkinLoader().getParentComponent(), nullptr) << "the loading overlay is gone";
 

@@ -125,6 +125,10 @@ void buildStripView (PanelWriter& view)
     subBox (view, out, "OUTPUT");
     const float ox = out.getX() + 6.0f;
     control (view, "Route", ox, ry - 10.0f, cell, "Route");
+    // The slot read-out sits in a well of its own, so the editor hiding it (the strip goes to the
+    // master) leaves an empty display under its caption, not a caption over nothing.
+    const juce::Rectangle<float> slotWell (ox + cell + 12.0f, ry - 3.0f, 34.0f, 20.0f);
+    view.decorate ([slotWell] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, slotWell, Colours::well, 3.0f, false); });
     auto& slot = view.text ("NumericDisplay", "Strip Bus Slot", "Bus Slot", ox + cell + 14.0f, ry - 2.0f, 30.0f, 18.0f, 12.0f);
     slot.setAttribute ("shdCol", "30dcce9e");
     view.caption ({ ox + cell, ry + 17.0f, cell, 12.0f }, "Slot", 9.5f);

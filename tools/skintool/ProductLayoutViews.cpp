@@ -161,7 +161,10 @@ void buildTriggersView (PanelWriter& view)
         control (view, prefix + "Active", x + 8.0f, y, cell, "Active");
         control (view, prefix + "Source", x + 8.0f + cell, y, cell, "Source");
         control (view, prefix + "Route", x + 8.0f + 2.0f * cell, y, cell, "Route");
-        // The bus slot: a numeric read-out the editor hides while the trigger goes to the master.
+        // The bus slot: a numeric read-out the editor hides while the trigger goes to the master,
+        // in a well of its own, so that leaves an empty display under the caption.
+        const juce::Rectangle<float> slotWell (x + 12.0f + 3.0f * cell, y + 7.0f, 34.0f, 20.0f);
+        view.decorate ([slotWell] (juce::Graphics& g, const SkinArt::Context& c) { drawPlate (g, c, slotWell, Colours::well, 3.0f, false); });
         auto& slot = view.text ("NumericDisplay", prefix + "Bus Slot", prefix + "Bus Slot", x + 14.0f + 3.0f * cell, y + 8.0f,
                                 30.0f, 18.0f, 12.0f);
         slot.setAttribute ("shdCol", "30dcce9e");
