@@ -21,16 +21,6 @@ struct Part
     const char* name; // the component over which the code draws
     int editMode;     // the pattern edit mode that shows it
 };
-
-juce::Component* findNamed (juce::Component& root, const juce::String& name)
-{
-    if (root.getComponentID() == name)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findNamed (*child, name))
-            return found;
-    return nullptr;
-}
 } // namespace
 
 class ProductSkinGround : public TestSupport::EditorRigTest<Part> {};
@@ -39,11 +29,7 @@ TEST_P (ProductSkinGround, TheCodeDrawnLinesReadOnTheSkinUnderThem)
 {
     const auto& part = GetParam();
     ASSERT_TRUE (TestSupport::buildTreeSkin ("Default", "1290").existsAsFile()) << "the build makes the product's skins";
-    openOnSkins ([] (const juce::File& skins)
-    {
-        TestSupport::copySkins (TestSupport::buildTreeSkins(), skins);
-        return juce::String();
-    }, {}, false);
+    openOnSkins (TestSupport::installBuildTreeSkins, {}, false);
     if (IsSkipped() || HasFatalFailure())
         return;
     auto* drumMachineEditor = dynamic_cast<DrumMachineEditor*> (&editor());
@@ -54,7 +40,7 @@ TEST_P (ProductSkinGround, TheCodeDrawnLinesReadOnTheSkinUnderThem)
     TestSupport::pumpMessages();
 
     juce::Component* area = juce::String (part.name) == "Pattern Editor" ? &drumMachineEditor->getPatternEditor()
-                                                                          : findNamed (*editor().getMainPanel(), part.name);
+                                                                          : TestSupport::findById (*editor().getMainPanel(), part.name);
     ASSERT_NE (area, nullptr);
     for (auto* c = area; c != nullptr && c != &editor(); c = c->getParentComponent())
         ASSERT_TRUE (c->isVisible()) << "shown in the editor (off the desktop)";

@@ -46,11 +46,7 @@ TEST_P (ProductSkinImages, MatchTheirReferences)
     ASSERT_TRUE (packages.getChildFile ("1290.orvoskin").existsAsFile()) << "the build makes the product's skins";
     ASSERT_TRUE (packages.getChildFile ("2580.orvoskin").existsAsFile());
     // Off the desktop: where the pointer happens to be must not light a control up.
-    openOnSkins ([] (const juce::File& skins)
-    {
-        TestSupport::copySkins (TestSupport::buildTreeSkins(), skins);
-        return juce::String();
-    }, {}, false);
+    openOnSkins (TestSupport::installBuildTreeSkins, {}, false);
     if (IsSkipped() || HasFatalFailure())
         return;
     auto& editor = this->editor();

@@ -3,6 +3,7 @@
 #include "gui/BasePluginEditor.h"
 #include "skin/PackageSkin.h"
 #include "skin/ParameterController.h"
+#include "support/EditorRigTest.h"
 #include "support/ProductEditorRig.h"
 #include "support/SkinFixtures.h"
 
@@ -240,15 +241,5 @@ inline juce::StringArray namedElementsOf (const juce::File& package, const juce:
 }
 
 /** The component registered under the name in the tree (skins give widgets their name as id). */
-inline juce::Component* findById (juce::Component& parent, const juce::String& id)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (child->getComponentID() == id)
-            return child;
-        if (auto* found = findById (*child, id))
-            return found;
-    }
-    return nullptr;
-}
+using TestSupport::findById;
 } // namespace ProductSkins

@@ -12,6 +12,7 @@
 #include "skin/NumericDisplay.h"
 #include "skin/PresetNameDisplay.h"
 #include "skin/TextDisplay.h"
+#include "support/EditorRigTest.h"
 #include "support/SkinFixtures.h"
 
 using namespace EditorTests;
@@ -68,17 +69,7 @@ SkinFixtures::Entries imagesOf (int settingsFrames)
              SkinFixtures::strip ("switch_3.png", 30, 100, 3) };
 }
 
-juce::Component* findById (juce::Component& parent, const juce::String& id)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (child->getComponentID() == id)
-            return child;
-        if (auto* found = findById (*child, id))
-            return found;
-    }
-    return nullptr;
-}
+using TestSupport::findById;
 
 struct SkinWidgetsInEditorTest : ::testing::Test, EditorFixture
 {

@@ -10,6 +10,27 @@
 
 namespace TestSupport
 {
+/** An installer for `EditorRigTest::openOnSkins`: the build tree's skins (the product's packages). */
+inline juce::String installBuildTreeSkins (const juce::File& skinsFolder)
+{
+    copySkins (buildTreeSkins(), skinsFolder);
+    return {};
+}
+
+/** The first component below the parent with that component ID (a skin element's name), depth
+    first; none when absent. */
+inline juce::Component* findById (juce::Component& parent, const juce::String& id)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child->getComponentID() == id)
+            return child;
+        if (auto* found = findById (*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
 /** Base of tests of the product's editor as a host opens it on skins the test installs: the rig
     and the host's window; the teardown closes the editor's windows before the rig goes and puts
     the GUI scale back (a double-size skin changes it for the whole process). */
