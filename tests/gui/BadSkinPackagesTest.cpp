@@ -74,7 +74,15 @@ struct BadSkinPackagesTest : TestSupport::EditorRigTest<const char*>
     {
         editor().closeAll();
         editor().showSettingsMenu();
-        TestSupport::pumpMessages();
+        // The menu window reaches the desktop on the message loop, later on a loaded machine.
+        EXPECT_TRUE (TestSupport::pumpMessagesUntil ([]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (desktop.getComponent (i)->getName() == "menu")
+                    return true;
+            return false;
+        }, 30000));
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the settings menu opened";
         TestSupport::pumpMessages();
         load ("Default", ProductSkins::doubleSize);
