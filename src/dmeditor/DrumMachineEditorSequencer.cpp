@@ -126,6 +126,10 @@ void DrumMachineEditor::loadPatternParameters()
     manager.setIntValue (patternFlamVolumeIndex, pattern->graceVolume.load (std::memory_order_relaxed));
     manager.setIntValue (patternSubStartIndex, pattern->startVolume.load (std::memory_order_relaxed));
     manager.setIntValue (patternSubEndIndex, pattern->endVolume.load (std::memory_order_relaxed));
+
+    // What the parameters now hold came from the pattern: their notifications are no edits.
+    for (int field = PatternEditorComp::firstPatternField; field <= PatternEditorComp::lastPatternField; ++field)
+        patternEditor.fieldCopiedFromPattern (field, manager.getIntValue (field));
 }
 
 void DrumMachineEditor::loadPatternFilesAt (const juce::StringArray& filePaths, int position)

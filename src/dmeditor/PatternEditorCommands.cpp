@@ -29,6 +29,12 @@ void PatternEditorComp::parameterChanged (Parameter* parameter)
     const bool hasSelection = ! trackSelection.isEmpty();
     auto& p = *pattern;
 
+    // A field's notification that carries the value the editor copied from the pattern (or the
+    // one written last) changes nothing: a copy made before the pattern changed (a restore from
+    // the host's thread, a queued load) would otherwise put the older value back.
+    if (index >= firstPatternField && index <= lastPatternField && agreesWithPattern (index, value))
+        return;
+
     // The pattern's setters exchange the clamped value and mark the pattern only when it changed.
     switch (index)
     {
@@ -135,6 +141,21 @@ void PatternEditorComp::parameterChanged (Parameter* parameter)
         default:
             break;
     }
+}
+
+void PatternEditorComp::fieldCopiedFromPattern (int index, int value) noexcept
+{
+    if (index >= firstPatternField && index <= lastPatternField)
+        agreedFieldValues[(size_t) (index - firstPatternField)] = value;
+}
+
+bool PatternEditorComp::agreesWithPattern (int index, int value) noexcept
+{
+    auto& agreed = agreedFieldValues[(size_t) (index - firstPatternField)];
+    if (agreed == value)
+        return true;
+    agreed = value;
+    return false;
 }
 
 void PatternEditorComp::copyTracks()

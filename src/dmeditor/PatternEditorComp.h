@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 
 class DrumMachine;
@@ -250,6 +251,15 @@ public:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
     void parameterChanged (Parameter*) override;
 
+    /** The pattern fields (parameters 373-383) the drum-machine editor has just copied from the
+        pattern into their parameters: a notification that still carries a copied value is the
+        copy's own echo and writes nothing into the pattern. Without this, a copy taken before a
+        host's state restore (which can run on another thread) would be written, when its
+        notification arrives, over the restored pattern. */
+    void fieldCopiedFromPattern (int index, int value) noexcept;
+
+    static constexpr int firstPatternField = 373, lastPatternField = 383;
+
     std::function<void()> onTrackSelectionChanged;
     std::function<void()> onRandomized;
 
@@ -292,7 +302,17 @@ private:
     void copyPatternToClipboard();
     void pastePatternFromClipboard();
 
+    /** Whether the field's value is the one last agreed with the pattern (copied from it or
+        written into it); otherwise it becomes that value. */
+    bool agreesWithPattern (int index, int value) noexcept;
+
     juce::Array<Parameter*> registeredParameters;
+    // No value agrees before the first copy: every field's first change is written.
+    std::array<int, lastPatternField - firstPatternField + 1> agreedFieldValues { [] {
+        std::array<int, lastPatternField - firstPatternField + 1> values {};
+        values.fill (std::numeric_limits<int>::min());
+        return values;
+    }() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternEditorComp)
 };
