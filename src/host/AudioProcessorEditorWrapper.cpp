@@ -39,7 +39,25 @@ void AudioProcessorEditorWrapper::paint (juce::Graphics& g)
 
 void AudioProcessorEditorWrapper::childBoundsChanged (juce::Component*)
 {
+    // A host's container hands our size on to the host's window. Until the host has put that
+    // container on its window (VST3: the view's attached()), JUCE's Linux plug-ins run their
+    // messages on a thread of their own, and an editor resize made there (the height following
+    // "Int Seq") would call the host from that thread, into a window the host is still making.
+    // The size then waits until the container is on the window; the host asks for it meanwhile.
+    if (insideUnattachedContainer())
+        return;
     takeEditorSize();
+}
+
+void AudioProcessorEditorWrapper::parentHierarchyChanged()
+{
+    if (! insideUnattachedContainer())
+        takeEditorSize();
+}
+
+bool AudioProcessorEditorWrapper::insideUnattachedContainer() const
+{
+    return getParentComponent() != nullptr && getPeer() == nullptr;
 }
 
 void AudioProcessorEditorWrapper::takeEditorSize()

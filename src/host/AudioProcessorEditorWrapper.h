@@ -14,9 +14,12 @@ public:
 
     void paint (juce::Graphics& g) override;
     void childBoundsChanged (juce::Component* child) override;
+    void parentHierarchyChanged() override;
 
 private:
     void takeEditorSize();
+    /** Whether a size of ours would reach a host container that is not on a window yet. */
+    bool insideUnattachedContainer() const;
 
     // The editor lives as long as its plug-in; the pointer only guards a window that outlives it.
     juce::Component::SafePointer<BasePluginEditor> editor;
