@@ -341,6 +341,16 @@ TEST_P (HostedPluginTest, AnEditedChunkCarriesItsQualitiesIntoASecondInstance)
 
 namespace
 {
+/** Runs the host's message loop until the window has the size, or for at most 200 rounds: the
+    plug-in may still be taking a state it was handed (on its own message thread) and loading the
+    skin that state names, and the window follows the editor's size when it changes. Not a time
+    limit on the plug-in: a loaded machine gets all the rounds it needs before the check. */
+void waitForSize (juce::AudioProcessorEditor& window, int width, int height)
+{
+    for (int round = 0; round < 200 && (window.getWidth() != width || window.getHeight() != height); ++round)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+}
+
 /** Opens the editor twice in a window and checks its size each time: the default skin's size at a
     system scale of 1. */
 void openEditorTwice (juce::AudioPluginInstance& plugin, int width, int height)
@@ -352,7 +362,7 @@ void openEditorTwice (juce::AudioPluginInstance& plugin, int width, int height)
         ASSERT_NE (editor, nullptr) << "opening " << opening;
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        waitForSize (*editor, width, height);
 
         EXPECT_EQ (editor->getWidth(), width) << "opening " << opening;
         EXPECT_EQ (editor->getHeight(), height) << "opening " << opening;
@@ -411,6 +421,56 @@ TEST_P (HostedPluginTest, OpensItsEditorInAWindowAtTwiceTheSize)
     ASSERT_NE (second, nullptr);
     giveState (*second, edited);
     openEditorTwice (*second, 2580, 1008);
+}
+
+TEST_P (HostedPluginTest, ItsOpenEditorFollowsIntSeqInHeight)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_TEST_HOST_HEADLESS", {}).isNotEmpty())
+        GTEST_SKIP() << "no display";
+
+    const auto plugin = loadAt (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 512);
+    juce::MemoryBlock hostState;
+    plugin->getStateInformation (hostState);
+    const auto document = documentOfChunk (HostedPlugin::extractPluginChunk (GetParam(), hostState));
+    ASSERT_NE (document, nullptr);
+    auto stateWithIntSeq = [&] (const juce::String& value)
+    {
+        juce::XmlElement edited (*document);
+        auto* parameters = edited.getChildByName ("ParametersState")->getChildByName ("Preset")->getChildByName ("Parameters");
+        juce::XmlElement* param = nullptr;
+        for (auto* p : parameters->getChildIterator())
+            if (p->getStringAttribute ("name") == "Int Seq")
+                param = p;
+        if (param == nullptr)
+        {
+            param = parameters->createNewChildElement ("param");
+            param->setAttribute ("name", "Int Seq");
+        }
+        param->setAttribute ("value", value);
+        return HostedPlugin::replacePluginChunk (GetParam(), hostState, chunkOfDocument (edited));
+    };
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    // The product skin's bottom panels start at 440: the internal one is 420 high, the external 64.
+    // The editor resizes itself asynchronously and the host's window follows.
+    waitForSize (*editor, 1290, 504);
+    EXPECT_EQ (editor->getHeight(), 504);
+    for (const auto& [intSeq, height] : { std::pair { "on", 860 }, std::pair { "off", 504 }, std::pair { "on", 860 } })
+    {
+        giveState (*plugin, stateWithIntSeq (intSeq));
+        waitForSize (*editor, 1290, height);
+        EXPECT_EQ (editor->getHeight(), height) << intSeq;
+        EXPECT_EQ (editor->getWidth(), 1290) << intSeq;
+    }
+    plugin->editorBeingDeleted (editor.get());
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);
