@@ -229,7 +229,16 @@ void DrumMachineEditor::contentChanged (int kind)
 void DrumMachineEditor::patternBankChanged (int index)
 {
     if (index == valueOf (selectedPatternIndex, -1))
+    {
+        // The pattern editor writes the fields into the pattern when their notifications reach it.
+        // A field set after the change this reaction follows (a drag's next value, a host's next
+        // automation point) may still wait for its notification: it goes into the pattern first,
+        // or the copy below would put the older value back and the newer one would be lost.
+        for (int field = patternRateIndex; field <= patternSubEndIndex; ++field)
+            if (auto* parameter = parameterManager->getParameter (field))
+                parameter->deliverPendingNotifications();
         loadPatternParameters();
+    }
     sendHostDisplayUpdate();
     // The scene holds the bank: a changed pattern changes the scene.
     if (auto* detector = plugin->getPresetChangeDetector (sceneKind); detector != nullptr && ! detector->isSuspended())

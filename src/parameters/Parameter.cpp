@@ -214,6 +214,15 @@ void Parameter::endChangeGesture()
     requestDelivery();
 }
 
+void Parameter::deliverPendingNotifications()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // What the later delivery would do; it then finds nothing left to tell.
+    cancelPendingUpdate();
+    applyDeferredValue();
+    handleAsyncUpdate();
+}
+
 void Parameter::handleAsyncUpdate()
 {
     if (pendingChange.exchange (0) == 1)

@@ -149,6 +149,12 @@ public:
 
     void handleAsyncUpdate() override;
 
+    /** Message thread: tells the asynchronous listeners now what they would be told later (a
+        changed value, a gesture), whichever thread made the change; nothing when nothing waits.
+        For a reaction that reads what those listeners write: without it the reaction can read a
+        state older than the parameter and write that back over a newer value. */
+    void deliverPendingNotifications();
+
     /** Message thread, once the parameter tables are complete: from now on changes made off the
         message thread are delivered by this sweeper. */
     void attachToSweeper (FlagSweeper& sweeperToUse);

@@ -109,22 +109,25 @@ public:
     int word (int track, int step) { return pattern().getTrack (track)->getStep (step); }
 
     /** Sets the parameter (with notification) and delivers the editor's reactions, including the
-        pattern-bank reaction a marked pattern raises (swept by a timer), which pushes the
-        pattern's values back into the pattern parameters. */
+        pattern-bank reaction a marked pattern raises, which copies the pattern's values into the
+        pattern parameters. */
     void set (int index, int value)
     {
         manager().setIntValue (index, value);
         settle();
     }
 
-    /** Delivers the reactions, then waits until the editor's pattern-bank reaction has followed
-        every pattern change so far (it is swept by a timer). Not a time limit: a wait for the
-        reaction, however long the loaded machine takes. */
+    /** Delivers the reactions, then runs the plug-in's sweep (which its timer would run) until the
+        editor's pattern-bank reaction has followed every pattern change so far, so that what a
+        test checks next includes the reaction. */
     void settle()
     {
         TestSupport::pumpMessages();
-        for (int round = 0; round < 2000 && followedChanges != patternChanges; ++round)
-            TestSupport::pumpMessages (5);
+        for (int round = 0; round < 16 && followedChanges != patternChanges; ++round)
+        {
+            rig.plugin().getSweeper().sweep();
+            TestSupport::pumpMessages();
+        }
     }
 
     /** Counts the sequencer bank's change notifications and the editor's reactions to them. */

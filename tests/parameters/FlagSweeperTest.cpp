@@ -150,6 +150,56 @@ TEST (FlagSweeper, AParameterChangedOffTheMessageThreadPostsNothing)
     parameter.removeAsyncListener (&listener);
 }
 
+TEST (FlagSweeper, PendingNotificationsDeliveredAtOnceAreNotToldAgain)
+{
+    FlagSweeper sweeper;
+    FloatParameter parameter (5, "Level", 0.0f, 1.0f, 0.0f);
+    RecordingListener listener;
+    parameter.addAsyncListener (&listener);
+    parameter.attachToSweeper (sweeper);
+
+    // Nothing waits: nothing is told.
+    parameter.deliverPendingNotifications();
+    EXPECT_EQ (listener.changes, 0);
+
+    // A change on the message thread (posted) and one from another thread (swept), each told once
+    // with the latest value, then neither the posted message nor the sweep tells it again.
+    struct Case
+    {
+        bool offThread;
+        float value;
+    };
+    int told = 0;
+    for (const auto c : { Case { false, 0.25f }, Case { true, 0.75f } })
+    {
+        SCOPED_TRACE (c.offThread ? "another thread" : "message thread");
+        const auto set = [&] {
+            parameter.beginChangeGesture();
+            parameter.setValue (c.value, true);
+            parameter.endChangeGesture();
+        };
+        if (c.offThread)
+            onAnotherThread (set);
+        else
+            set();
+        EXPECT_EQ (listener.changes, told);
+
+        parameter.deliverPendingNotifications();
+        ++told;
+        EXPECT_EQ (listener.changes, told);
+        EXPECT_FLOAT_EQ (listener.lastValueSeen, c.value);
+        EXPECT_EQ (listener.began, told);
+        EXPECT_EQ (listener.ended, told);
+
+        TestSupport::pumpMessages();
+        sweeper.sweep();
+        EXPECT_EQ (listener.changes, told);
+        EXPECT_EQ (listener.began, told);
+        EXPECT_FALSE (parameter.isUpdatePending());
+    }
+    parameter.removeAsyncListener (&listener);
+}
+
 TEST (FlagSweeper, AFrozenManagerDeliversOffThreadChangesInIndexOrder)
 {
     FlagSweeper sweeper; // outlives the parameters, which leave it when they die
