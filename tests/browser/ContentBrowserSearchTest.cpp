@@ -76,10 +76,14 @@ TEST_F (ContentBrowserSearchTest, AnUncoveredSourceTagGoesToTheUnnamedGroupAndTh
     first.addGroup ("One", {}, TagsOperator::Any);
     auto second = first;
     second.addGroup ("Two", {}, TagsOperator::Any);
-    b.getFiltersEditor().filterComp.design = first;
-    b.adoptTaxonomy (b.getFiltersEditor().filterComp);
-    b.getFiltersEditor().filterComp.design = second;
-    b.adoptTaxonomy (b.getFiltersEditor().filterComp);
+    // The filters editor always rebuilds its rows with a new design: they point into its tag groups.
+    auto& filterComp = b.getFiltersEditor().filterComp;
+    filterComp.design = first;
+    filterComp.rebuildRows();
+    b.adoptTaxonomy (filterComp);
+    filterComp.design = second;
+    filterComp.rebuildRows();
+    b.adoptTaxonomy (filterComp);
     EXPECT_TRUE (b.getTaxonomyUpdate().isUpdatePending());
     TestSupport::pumpMessages();
     EXPECT_TRUE (taxonomy().equals (second));
