@@ -13,11 +13,23 @@
 namespace
 {
 constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!" read as a little-endian 32-bit value
+
+/** Some wrappers make and delete the plug-in on a thread of the host's while their own message
+    thread dispatches (JUCE's LV2 client on Linux runs one): the editor, its windows and timers
+    must not be built or torn down under it. Null on the message thread and before there is one. */
+std::unique_ptr<juce::MessageManagerLock> stopMessageThreadUnlessOnIt()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        return nullptr;
+    return std::make_unique<juce::MessageManagerLock>();
 }
+} // namespace
 
 PluginAudioProcessor::PluginAudioProcessor (const std::function<void (BasePlugin&)>& beforeSetUp)
     : juce::AudioProcessor (createOutputBusLayout())
 {
+    const auto lock = stopMessageThreadUnlessOnIt();
     plugin = std::make_unique<Tamborel>();
     plugin->setProcessor (this);
     if (beforeSetUp)
@@ -32,6 +44,7 @@ PluginAudioProcessor::PluginAudioProcessor (const std::function<void (BasePlugin
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
+    const auto lock = stopMessageThreadUnlessOnIt();
     if (plugin->keepsDumpFile() || runsInHostExe())
         plugin->saveDumpFile();
     plugin->deleteEditor();
