@@ -11,6 +11,7 @@
 #include "gui/FrontWindow.h"
 #include "parameters/ParameterManager.h"
 #include "support/MessagePump.h"
+#include "support/WindowManagerAtoms.h"
 
 #include <benchmark/benchmark.h>
 
@@ -211,6 +212,13 @@ void refreshLarge (benchmark::State& state)
     Without one it reports an error and measures nothing. */
 void openAndClose (benchmark::State& state)
 {
+    // Before JUCE opens its own connection: a bare server has no window manager's atoms.
+    const TestSupport::WindowManagerAtoms atoms;
+    if (! atoms.created())
+    {
+        state.SkipWithError ("no X display (set DISPLAY)");
+        return;
+    }
     const juce::ScopedJuceInitialiser_GUI gui;
     LargeBrowser large (5000, true);
     auto& editor = large.editor;

@@ -1,8 +1,8 @@
 #include "support/VirtualDisplay.h"
 
-#include <gtest/gtest.h>
+#include "support/WindowManagerAtoms.h"
 
-#include <X11/Xlib.h>
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,24 +28,6 @@ bool isOnlyListingTests()
     return commandLine.find ("--gtest_list_tests") != std::string::npos;
 }
 
-/** A bare X server runs no window manager, so window-manager atoms JUCE looks up without
-    creating them would not exist and X would answer JUCE's property requests with a fatal
-    BadAtom. They are made once; the server runs with -noreset, so it keeps them. */
-void createWindowManagerAtoms()
-{
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return;
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                              "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS",
-                              "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_TOOLTIP",
-                              "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE" })
-        XInternAtom (display, name, False);
-    XSync (display, False);
-    XCloseDisplay (display);
-}
-
 class Server
 {
 public:
@@ -54,8 +36,11 @@ public:
         if (isOnlyListingTests())
             return;
         failure = start();
+        // The server runs with -noreset, so it keeps the atoms once their connection is gone.
         if (failure.empty())
-            createWindowManagerAtoms();
+        {
+            const WindowManagerAtoms atoms;
+        }
         ::testing::AddGlobalTestEnvironment (new Check (failure));
     }
 
