@@ -9,6 +9,7 @@
 #include "content/ContentSource.h"
 #include "content/Preset.h"
 #include "core/BasePlugin.h"
+#include "gui/ScaledGUI.h"
 
 #if __has_include("browser/ContentBrowser.h")
     #include "browser/BrowserSnapshot.h"
@@ -65,10 +66,15 @@ void BasePluginEditor::fitContentBrowser()
 {
 #if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     // The browser is built before the first skin sizes the editor: left at 90 % of the default
-    // size, it would be a small window in a larger editor whose bottom row no longer fits. A skin
-    // load closes the browser first, so it is never resized while shown.
+    // size, it would be a small window in a larger editor whose bottom row no longer fits. Like
+    // every window the framework puts over a skin it is laid out in reference units and magnified
+    // by the GUI scale, so on a double-size skin its texts and panes are twice as large, not a
+    // 100 % layout stretched over twice the room. A skin load closes the browser first, so it is
+    // never resized while shown.
     if (contentBrowser != nullptr)
-        contentBrowser->setSize ((int) (getWidth() * 0.9), (int) (getHeight() * 0.9));
+        ScaledGUI::setScaledBounds (*contentBrowser, { contentBrowser->getBoundsInParent().getX(),
+                                                       contentBrowser->getBoundsInParent().getY(),
+                                                       (int) (getWidth() * 0.9), (int) (getHeight() * 0.9) });
 #endif
 }
 

@@ -1,9 +1,11 @@
 // Pictures of the framework editor's browser windows compared with references in
-// tests/browser/reference (tests/gui/README.md says how to update them): the editor on a skin
-// 1200 px wide in the Light scheme at 100 %, with the save prompt in front, and with a job window
-// at half progress in front of the open browser.
+// tests/browser/reference (tests/gui/README.md says how to update them), in the Light scheme: the
+// browser open over the editor with a tag of the filter on and an item selected, on a skin 1200 px
+// wide (100 %) and on one twice as wide (200 %); on the 1200 px skin, the save prompt over the
+// editor and a job window at half progress in front of the open browser.
 
 #include "BrowserEditorInstance.h"
+#include "BrowserTestHelpers.h"
 
 #include "gui/GlobalGuiTheme.h"
 #include "gui/ScaledGUI.h"
@@ -38,34 +40,42 @@ SkinFixtures::Entries browserSkin (int scale)
              SkinFixtures::strip ("knob_101.png", 60 * scale, 60 * scale, 101) };
 }
 
-class BrowserScreenshots : public ::testing::Test
+/** The test plug-in's editor made as the plug-in makes it, with skins 1200 and 2400 px wide. */
+class EditorOnSkins
 {
 protected:
-    BrowserScreenshots()
+    EditorOnSkins()
         : instance ([this] (const juce::File& skins)
                     {
                         const auto folder = skins.getChildFile ("Default");
-                        skinInstalled = folder.createDirectory()
-                                        && SkinFixtures::writeBuildKeyPackage (folder.getChildFile ("1200.orvoskin"), browserSkin (1));
+                        skinsInstalled = folder.createDirectory();
+                        for (const int scale : { 1, 2 })
+                            skinsInstalled = skinsInstalled
+                                             && SkinFixtures::writeBuildKeyPackage (
+                                                 folder.getChildFile (juce::String (1200 * scale) + ".orvoskin"), browserSkin (scale));
                     })
     {
     }
 
-    void SetUp() override
+    /** Opens the editor on the skin of that width, as the host's window opens it the first time
+        (the requested skin loads at once), in the Light scheme, on the desktop. A caller going on
+        after this returns at once when the test was skipped or failed. */
+    void openOn (int width)
     {
-        if (! skinInstalled)
+        if (! skinsInstalled)
             GTEST_SKIP() << "the build's package key is not readable here";
         ASSERT_TRUE (instance.factoryInstalled);
         ASSERT_NE (instance.editor, nullptr);
         ASSERT_NE (instance.browser(), nullptr);
         auto& editor = *instance.editor;
-        // The first opening, as the host's window does it: the requested skin loads at once.
+        editor.requestSkin ({ "Default", juce::String (width) }, false, false);
         editor.openedOnce = true;
         editor.loadRequestedSkin (false);
         ASSERT_NE (editor.getMainPanel(), nullptr)
             << (editor.getErrorAlert() != nullptr ? editor.getErrorAlert()->getMessage().getText() : juce::String());
-        ASSERT_EQ (editor.getWidth(), 1200);
-        ASSERT_EQ (editor.getHeight(), 700);
+        ASSERT_EQ (editor.getWidth(), width);
+        ASSERT_EQ (editor.getHeight(), width * 7 / 12);
+        ASSERT_EQ (ScaledGUI::getInstance().scale, (float) width / 1200.0f);
         // Another test of this executable may have left the Dark scheme behind.
         theme->setLightScheme();
         theme->notifyThemeChanged();
@@ -77,8 +87,6 @@ protected:
         TestSupport::pumpMessages();
         ASSERT_FALSE (editor.getScreenBounds().contains (juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt()));
     }
-
-    void TearDown() override { ScaledGUI::getInstance().scale = 1.0f; }
 
     void command (int bits)
     {
@@ -92,9 +100,25 @@ protected:
         return Screenshots::matchesReference (Screenshots::render (*instance.editor), referenceFolder(), name, pictureTolerance);
     }
 
-    bool skinInstalled = false;
+    /** A double-width skin changes the GUI scale for the whole process: put back once the editor
+        is gone (declared before the instance, so it goes after it). */
+    struct ScaleReset
+    {
+        ~ScaleReset() { ScaledGUI::getInstance().scale = 1.0f; }
+    } scaleReset;
+    bool skinsInstalled = false;
     EditorInstance instance;
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
+};
+
+class BrowserScreenshots : public EditorOnSkins, public ::testing::Test
+{
+protected:
+    void SetUp() override { openOn (1200); }
+};
+
+class OpenBrowserScreenshots : public EditorOnSkins, public ::testing::TestWithParam<int>
+{
 };
 } // namespace
 
@@ -178,3 +202,47 @@ TEST_F (BrowserScreenshots, AJobWindowAtHalfProgressInFrontOfTheOpenBrowser)
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return browser.getRunningJob() == nullptr; }, 60000));
     EXPECT_EQ (instance.value(), valueBefore) << "the rewrite puts the state back";
 }
+
+TEST_P (OpenBrowserScreenshots, TheOpenBrowserWithATagOnAndAnItemSelected)
+{
+    const int width = GetParam();
+    openOn (width);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto& browser = *instance.browser();
+    command (4);
+    ASSERT_TRUE (browser.isShowing());
+    // Laid out at 90 % of the editor in reference units and magnified by the GUI scale, so at
+    // 200 % every text and pane is twice as large, as the skin is.
+    EXPECT_EQ (browser.getWidth(), 1080);
+    EXPECT_EQ (browser.getHeight(), 630);
+    EXPECT_EQ (browser.getBoundsInParent().getWidth(), width * 9 / 10);
+    EXPECT_EQ (browser.getBoundsInParent().getHeight(), width * 7 / 12 * 9 / 10);
+    EXPECT_TRUE (instance.editor->getLocalBounds().contains (browser.getBoundsInParent()));
+
+    // The tags "Dark" and "Bright" clicked on in the filter, as a user turns them on.
+    for (const auto* tag : { "Dark", "Bright" })
+    {
+        auto* button = findTag (browser.getFiltersEditor(), tag);
+        ASSERT_NE (button, nullptr) << tag;
+        leftClick (*button);
+        TestSupport::pumpMessages();
+    }
+    auto on = browser.getFiltersEditor().filterComp.collectTagsWithState (TagState::On);
+    on.sort (false);
+    ASSERT_EQ (on, juce::StringArray ({ "Bright", "Dark" }));
+    juce::StringArray listed;
+    for (const auto* item : browser.getResultsList().getItems())
+        listed.add (item->name);
+    listed.sort (false);
+    ASSERT_EQ (listed, juce::StringArray ({ "Bright Snare", "Deep Kick" })) << "the filter lists the items of either tag";
+
+    browser.getResultsList().selectItems ({ instance.listed ("Deep Kick") });
+    TestSupport::pumpMessages();
+    ASSERT_EQ (instance.plugin.getPresetName (0), "Deep Kick");
+    ASSERT_TRUE (browser.isRightPaneShown()) << "the selected item's pane is shown";
+    EXPECT_TRUE (matches ("browser-open-" + juce::String (width / 12)));
+}
+
+INSTANTIATE_TEST_SUITE_P (Skins, OpenBrowserScreenshots, ::testing::Values (1200, 2400),
+                          [] (const auto& test) { return std::to_string (test.param); });
