@@ -1,0 +1,164 @@
+#include "dmeditor/SequencerBrowser.h"
+
+#include "dmeditor/DrumMachineEditor.h"
+#include "engine/DrumMachine.h"
+#include "engine/LegacyPresetBankVer1_6.h"
+
+namespace
+{
+constexpr const char* folderMissing = "Directory for imported bank doesn't exist.";
+constexpr const char* alreadyExists = "Imported file already exists.";
+constexpr const char* cannotImport = "Bank can't be imported.";
+constexpr const char* imported = "Bank has been imported as new content source.";
+constexpr int lastNumber = 100;
+} // namespace
+
+SequencerBrowser::SequencerBrowser (DrumMachineEditor& owner, const Texts& browserTexts)
+    : ContentBrowser (owner, 3, browserTexts),
+      drumMachineEditor (owner),
+      drumMachine (owner.getDrumMachine()),
+      legacyFolder (drumMachine.getNamedFolder ("Sequencer Patterns").getChildFile ("Legacy"))
+{
+    for (const auto& file : findBankFiles (legacyFolder))
+        legacySources.add (new LegacyPresetBankVer1_6 (drumMachine, file));
+
+    auto& pane = getSourcesManager();
+    bool added = false;
+    for (auto* source : legacySources)
+    {
+        if (pane.sources.contains (source))
+            continue;
+        pane.sources.add (source);
+        pane.addSource (source);
+        added = true;
+    }
+    if (added)
+    {
+        pane.rebuildItems();
+        if (pane.onSourceAdded)
+            pane.onSourceAdded();
+    }
+    setOtherFileExtension (bankExtension);
+}
+
+SequencerBrowser::~SequencerBrowser()
+{
+    // A job still running calls into this part of the browser: it goes before anything here.
+    deleteRunningJob();
+    cancelPendingUpdate();
+    messageWindow.reset();
+    // The pane outlives this part of the browser: it must not hold or call the sources any more.
+    for (auto* source : legacySources)
+        takeFromSourcesPane (*source);
+    getSourcesManager().rebuildItems();
+    legacySources.clear();
+}
+
+juce::Array<juce::File> SequencerBrowser::findBankFiles (const juce::File& folder)
+{
+    // The folder's own listing, compared ignoring case: a wildcard is case-sensitive here.
+    juce::Array<juce::File> banks;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (entry.getFile().getFileExtension().equalsIgnoreCase (bankExtension))
+            banks.add (entry.getFile());
+    return banks;
+}
+
+juce::File SequencerBrowser::findTarget (const juce::String& fileName) const
+{
+    auto target = legacyFolder.getChildFile (fileName);
+    if (! target.existsAsFile())
+        return target;
+    const auto dot = fileName.lastIndexOfChar ('.');
+    const auto base = dot >= 0 ? fileName.substring (0, dot) : fileName;
+    const auto extension = dot >= 0 ? fileName.substring (dot) : juce::String();
+    for (int n = 2; n <= lastNumber; ++n)
+    {
+        target = legacyFolder.getChildFile (base + " (" + juce::String (n) + ")" + extension);
+        if (! target.existsAsFile())
+            return target;
+    }
+    return {};
+}
+
+void SequencerBrowser::importOtherFile (const juce::File& bank)
+{
+    legacyFolder.createDirectory();
+    if (! legacyFolder.isDirectory())
+    {
+        messageText = folderMissing;
+    }
+    else
+    {
+        // The bank's own file name, so the copy lands in the legacy folder and nowhere else.
+        const auto fileName = bank.getFileName();
+        const auto target = fileName.isNotEmpty() ? findTarget (fileName) : juce::File();
+        if (fileName.isNotEmpty() && target == juce::File())
+        {
+            messageText = alreadyExists;
+        }
+        else
+        {
+            messageText = cannotImport;
+            if (target.getParentDirectory() == legacyFolder && bank.existsAsFile() && bank.copyFileTo (target))
+            {
+                auto* source = legacySources.add (new LegacyPresetBankVer1_6 (drumMachine, target));
+                addToSourcesPane (*source);
+                messageText = imported;
+            }
+        }
+    }
+    triggerAsyncUpdate();
+}
+
+void SequencerBrowser::addToSourcesPane (LegacyPresetBankVer1_6& source)
+{
+    auto& pane = getSourcesManager();
+    if (pane.sources.contains (&source))
+        return;
+    pane.sources.add (&source);
+    pane.addSource (&source);
+    pane.rebuildItems();
+    if (pane.onSourceAdded)
+        pane.onSourceAdded();
+}
+
+void SequencerBrowser::takeFromSourcesPane (ContentSource& source)
+{
+    auto& pane = getSourcesManager();
+    getResultsList().sourceItemsChanged (&source);
+    source.onItemsChanged = nullptr;
+    pane.sources.removeFirstMatchingValue (&source);
+    if (pane.defaultWritableSource == &source)
+        pane.defaultWritableSource = nullptr;
+}
+
+bool SequencerBrowser::removeSource (ContentSource* source)
+{
+    auto* bank = dynamic_cast<LegacyPresetBankVer1_6*> (source);
+    if (bank == nullptr || ! legacySources.contains (bank))
+        return false;
+    if (! bank->getFile().deleteFile())
+        return false;
+    // Out of the pane (rows rebuilt) before the source goes, so nothing there touches it after.
+    takeFromSourcesPane (*bank);
+    getSourcesManager().rebuildItems();
+    legacySources.removeObject (bank);
+    return true;
+}
+
+void SequencerBrowser::handleAsyncUpdate()
+{
+    // A new message replaces one still open.
+    messageWindow = Orvo::AlertWindow::showOk (*this, messageTitle, messageText);
+}
+
+void SequencerBrowser::alertClosed (Orvo::AlertWindow* alert, int result)
+{
+    if (alert != nullptr && alert == messageWindow.get())
+    {
+        messageWindow.reset();
+        return;
+    }
+    ContentBrowser::alertClosed (alert, result);
+}

@@ -1,0 +1,181 @@
+#include "DmEditorTestSupport.h"
+
+#include "browser/ContentBrowser.h"
+#include "dmeditor/SequencerBrowser.h"
+#include "engine/LegacyPresetBankVer1_6.h"
+
+namespace
+{
+constexpr const char* importedText = "Bank has been imported as new content source.";
+
+/** The pattern browser of a real editor, with a folder of the user's own outside "Legacy". */
+struct SequencerBrowserTest : DmEditorTest
+{
+    void SetUp() override
+    {
+        DmEditorTest::SetUp();
+        userFolder.createDirectory();
+        patterns = std::make_unique<SequencerBrowser> (*editor, ContentBrowser::Texts { "sequencer", "pattern", "patterns" });
+        editor->addChildComponent (*patterns);
+    }
+
+    void TearDown() override
+    {
+        const auto legacy = patterns->getLegacyFolder();
+        patterns.reset();
+        userFolder.deleteRecursively();
+        legacy.deleteRecursively();
+    }
+
+    SequencerBrowser& browser() { return *patterns; }
+
+    juce::File bank (const juce::String& fileName, const juce::String& body = "<PatternBank/>")
+    {
+        const auto file = userFolder.getChildFile (fileName);
+        file.replaceWithText (body);
+        return file;
+    }
+
+    bool paneHolds (ContentSource* source) { return browser().getSourcesManager().sources.contains (source); }
+
+    std::unique_ptr<SequencerBrowser> patterns;
+    juce::File userFolder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("banks-" + juce::Uuid().toDashedString()) };
+};
+} // namespace
+
+TEST_F (SequencerBrowserTest, ABankImportedTwiceIsCopiedTwiceIntoLegacyAndRemovingACopyLeavesTheUsersFile)
+{
+    const auto original = bank ("Bank.tbptrbH");
+    const auto legacy = browser().getLegacyFolder();
+    EXPECT_EQ (browser().getOtherFileExtension(), ".tbptrbH");
+    browser().importOtherFile (original);
+    browser().importOtherFile (original);
+    EXPECT_TRUE (legacy.getChildFile ("Bank.tbptrbH").existsAsFile());
+    EXPECT_TRUE (legacy.getChildFile ("Bank (2).tbptrbH").existsAsFile());
+    ASSERT_EQ (browser().getLegacySources().size(), 2);
+    for (auto* source : browser().getLegacySources())
+        EXPECT_TRUE (paneHolds (source));
+    EXPECT_EQ (browser().getMessageText(), importedText);
+
+    TestSupport::pumpMessages();
+    ASSERT_NE (browser().getMessageWindow(), nullptr);
+    EXPECT_EQ (browser().getMessageWindow()->getTitle(), "Import - Legacy Bank of Patterns");
+
+    // Remove the second copy: only that file goes, the user's own stays.
+    auto* copy = browser().getLegacySources()[1];
+    EXPECT_EQ (copy->getFile(), legacy.getChildFile ("Bank (2).tbptrbH"));
+    EXPECT_TRUE (browser().removeSource (copy));
+    EXPECT_FALSE (legacy.getChildFile ("Bank (2).tbptrbH").exists());
+    EXPECT_TRUE (legacy.getChildFile ("Bank.tbptrbH").existsAsFile());
+    EXPECT_TRUE (original.existsAsFile()) << "the dropped file is never the target";
+    EXPECT_EQ (browser().getLegacySources().size(), 1);
+    EXPECT_EQ (browser().getSourcesManager().rows.size(), browser().getSourcesManager().sources.size());
+    EXPECT_FALSE (browser().removeSource (rig.plugin().getUserContentSource (3))) << "not a bank source";
+
+    // Through the pane's own "Remove", as the user chooses it.
+    auto* first = browser().getLegacySources()[0];
+    browser().getSourcesManager().onRemoveRequested (first);
+    EXPECT_TRUE (browser().getLegacySources().isEmpty());
+    EXPECT_FALSE (legacy.getChildFile ("Bank.tbptrbH").exists());
+    for (auto* row : browser().getSourcesManager().rows)
+        EXPECT_NE (row->source, nullptr);
+}
+
+TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
+{
+    const auto legacy = browser().getLegacyFolder();
+    struct Row
+    {
+        const char* what;
+        std::function<juce::File()> prepare;
+        juce::String message;
+        juce::String createdName;
+    };
+    const Row rows[] {
+        { "a folder named like a bank", [&] { auto f = userFolder.getChildFile ("x.tbptrbH"); f.createDirectory(); return f; },
+          "Bank can't be imported.", {} },
+        { "a name without a dot", [&] { return bank ("Plain"); }, importedText, "Plain" },
+        { "the same name again", [&] { return bank ("Plain"); }, importedText, "Plain (2)" },
+        { "an empty file", [&] { return bank ("Empty.tbptrbH", {}); }, importedText, "Empty.tbptrbH" },
+        { "names up to (100) taken", [&] {
+             legacy.createDirectory();
+             legacy.getChildFile ("Full.tbptrbH").replaceWithText ("x");
+             for (int n = 2; n <= 100; ++n)
+                 legacy.getChildFile ("Full (" + juce::String (n) + ").tbptrbH").replaceWithText ("x");
+             return bank ("Full.tbptrbH");
+         },
+          "Imported file already exists.", {} },
+    };
+    for (const auto& row : rows)
+    {
+        const int before = browser().getLegacySources().size();
+        const auto file = row.prepare();
+        const int filesBefore = legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+        browser().importOtherFile (file);
+        EXPECT_EQ (browser().getMessageText(), row.message) << row.what;
+        if (row.createdName.isNotEmpty())
+        {
+            EXPECT_TRUE (legacy.getChildFile (row.createdName).existsAsFile()) << row.what;
+            EXPECT_EQ (browser().getLegacySources().size(), before + 1) << row.what;
+        }
+        else
+        {
+            EXPECT_EQ (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore) << row.what;
+            EXPECT_EQ (browser().getLegacySources().size(), before) << row.what;
+        }
+    }
+
+    // "Legacy" being a file.
+    legacy.deleteRecursively();
+    legacy.replaceWithText ("not a folder");
+    browser().importOtherFile (bank ("Late.tbptrbH"));
+    EXPECT_EQ (browser().getMessageText(), "Directory for imported bank doesn't exist.");
+    legacy.deleteFile();
+}
+
+TEST_F (SequencerBrowserTest, TwoBanksOfOneDropShowOneMessageOfTheSecond)
+{
+    browser().importOtherFile (bank ("One.tbptrbH"));
+    auto folderAsBank = userFolder.getChildFile ("Two.tbptrbH");
+    folderAsBank.createDirectory();
+    browser().importOtherFile (folderAsBank);
+    TestSupport::pumpMessages();
+    int shown = 0;
+    for (auto* child : browser().getChildren())
+        if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->isVisible())
+            ++shown;
+    for (auto* child : editor->getChildren())
+        if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getCaller() == &browser())
+            ++shown;
+    EXPECT_EQ (shown, 1);
+    ASSERT_NE (browser().getMessageWindow(), nullptr);
+    EXPECT_EQ (browser().getMessageText(), "Bank can't be imported.");
+
+    // Closing it clears the window; a later import shows a new one.
+    browser().alertClosed (browser().getMessageWindow(), 1);
+    EXPECT_EQ (browser().getMessageWindow(), nullptr);
+}
+
+TEST_F (SequencerBrowserTest, ABrowserFindsTheLegacyBanksOfAnyLetterCaseAndGoesWithThem)
+{
+    const auto legacy = browser().getLegacyFolder();
+    legacy.createDirectory();
+    legacy.getChildFile ("Upper.TBPTRBH").replaceWithText ("<PatternBank/>");
+    legacy.getChildFile ("lower.tbptrbh").replaceWithText ("<PatternBank/>");
+    legacy.getChildFile ("notes.txt").replaceWithText ("x");
+    legacy.getChildFile ("inside.tbptrbH").createDirectory();
+    EXPECT_EQ (SequencerBrowser::findBankFiles (legacy).size(), 2);
+
+    {
+        SequencerBrowser second (*editor, { "sequencer", "pattern", "patterns" });
+        EXPECT_EQ (second.getLegacySources().size(), 2);
+        for (auto* source : second.getLegacySources())
+            EXPECT_TRUE (second.getSourcesManager().sources.contains (source));
+        // Gone with a message open and its sources in the pane.
+        second.importOtherFile (bank ("More.tbptrbH"));
+        TestSupport::pumpMessages();
+        EXPECT_NE (second.getMessageWindow(), nullptr);
+    }
+    TestSupport::pumpMessages();
+    EXPECT_TRUE (legacy.getChildFile ("More.tbptrbH").existsAsFile()) << "the copy outlives the browser";
+}
