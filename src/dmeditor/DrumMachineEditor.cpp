@@ -1,7 +1,11 @@
 #include "dmeditor/DrumMachineEditor.h"
 
+#include "browser/BrowserSnapshot.h"
+#include "browser/ContentBrowser.h"
 #include "dmeditor/DrumMachineEditorIcons.h"
 #include "dmeditor/PatternDragLayers.h"
+#include "dmeditor/SceneBrowser.h"
+#include "dmeditor/SequencerBrowser.h"
 #include "engine/DrumMachine.h"
 #include "core/PresetChangeDetector.h"
 #include "engine/DrumMachineParameterManager.h"
@@ -78,6 +82,7 @@ DrumMachineEditor::DrumMachineEditor (DrumMachine& editedPlugin)
 
     setThemeColours();
     prepareExportCloseButton();
+    createBrowsers();
 }
 
 DrumMachineEditor::~DrumMachineEditor()
@@ -87,6 +92,8 @@ DrumMachineEditor::~DrumMachineEditor()
     // by objects that are not destroyed with it.
     if (liveModeMenuTarget != nullptr)
         liveModeMenuTarget.reset();
+    // First, while everything they use is still there: a browser's job window waits for its job.
+    destroyBrowsers();
 }
 
 void DrumMachineEditor::installPluginCallbacks()
@@ -265,7 +272,7 @@ void DrumMachineEditor::fitHeightToBrowser()
     int needed = 0;
     for (int kind = 0; kind < numContentKinds; ++kind)
     {
-        if (auto* browser = getBrowserWindow (kind); browser != nullptr && browser->isShowing())
+        if (const juce::Component* browser = getContentBrowser (kind); browser != nullptr && browser->isShowing())
         {
             needed = juce::roundToInt ((float) browser->getBottom() * ScaledGUI::getInstance().scale);
             break;

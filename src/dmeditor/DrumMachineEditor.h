@@ -18,6 +18,8 @@
 #include <atomic>
 #include <memory>
 
+class BrowserSnapshot;
+class ContentBrowser;
 class DrumMachine;
 class DrumMachineParameterManager;
 class ImgAnim;
@@ -27,7 +29,9 @@ class ImgSwitch;
 class NumericDisplay;
 class Pattern;
 class PresetNameDisplay;
+class SceneBrowser;
 class Sequencer;
+class SequencerBrowser;
 
 /** The editor of the drum machine: the framework's editor plus everything the drum-machine
     surface shows besides the framework's own widgets. It binds the skin's widgets by name at every
@@ -44,6 +48,7 @@ class Sequencer;
       DrumMachineEditorDrumMap.cpp    the drum-map keyboard
       DrumMachineEditorSequencer.cpp  pattern selection and the sequencer controls
       DrumMachineEditorSettings.cpp   the settings menu's sections and setup windows
+      DrumMachineEditorBrowsers.cpp   the content browsers and the preset-name commands
 
     Message thread. Skin widget pointers are not owned (the skin's panel owns them), null when the
     skin lacks the widget, and replaced at every binding; every use checks them. */
@@ -216,11 +221,24 @@ public:
     PatternImportSetup* getPatternImportSetup() const noexcept { return patternImportSetup.get(); }
     AudioOutputsSetupFiles& getSetupFiles() noexcept { return setupFiles; }
 
-    // Browsers (their windows are the content-browser work; the areas are this editor's)
+    // Content browsers (DrumMachineEditorBrowsers.cpp): one per content kind, shown one at a time
+    // in the editor's own area
+    /** The browser of a kind 0..20; any other kind gives the scene browser. */
+    ContentBrowser* getContentBrowser (int kind) override;
+    /** Wires the kind's browser to the editor: look, place among the children, callbacks, frame. */
+    void installBrowserCallbacks (int kind);
+    /** A preset-name display's command, for the kind the display shows. */
+    void presetNameCommand (PresetNameDisplay* display, int command) override;
+    /** Previous (1), next (2), browse (4), save (8), init (16) or reload (32) for a kind. */
+    void handlePresetCommand (int kind, int command);
     /** The area in editor pixels the browser of a kind covers. */
     juce::Rectangle<int> getBrowserArea (int kind) const;
     /** Asks for the editor height the open browser and the bottom panel need. */
     void fitHeightToBrowser();
+    /** The kind's snapshot of values taken when its browser opened; null for kind 3. */
+    BrowserSnapshot* getBrowserSnapshot (int kind) const noexcept;
+    SceneBrowser& getSceneBrowser() noexcept { return *sceneBrowser; }
+    SequencerBrowser& getSequencerBrowser() noexcept { return *sequencerBrowser; }
 
     //==============================================================================================
     // Effect-bus view (bus 1 or 2)
@@ -303,15 +321,18 @@ public:
     int openBrowserKind = -1;
 
 protected:
-    /** The showing browser window of a kind, when the content-browser work provides one. */
-    virtual juce::Component* getBrowserWindow (int /*kind*/) const { return nullptr; }
-
     // The plug-in (not owned), in the order they are taken.
     DrumMachine* plugin;
     Sequencer* sequencer;
     DrumMachineParameterManager* parameterManager;
 
 private:
+    void createBrowsers();
+    void destroyBrowsers();
+    void placeBrowsers();
+    void browserShown (ContentBrowser& browser);
+    void browserClosed (ContentBrowser& browser, bool accepted);
+    void browseKind (int kind);
     void installPluginCallbacks();
     void installMenuHooks();
     void setThemeColours();
@@ -430,8 +451,13 @@ private:
     std::unique_ptr<PatternEditorDrag> patternEditorDrag;
     Preset filterEqClipboard, compressorClipboard;
     int currentBank = 0;
-    ScenePreset sceneSnapshot;
-    std::array<Preset, numContentKinds> kindSnapshots;
+    // Values of a kind as its browser found them: Cancel puts them back (none for patterns).
+    std::unique_ptr<BrowserSnapshot> sceneSnapshot;
+    std::array<std::unique_ptr<BrowserSnapshot>, numContentKinds> kindSnapshots;
+    std::unique_ptr<SceneBrowser> sceneBrowser;
+    std::unique_ptr<ContentBrowser> drumKitBrowser, masterBusBrowser;
+    std::unique_ptr<SequencerBrowser> sequencerBrowser;
+    std::array<std::unique_ptr<ContentBrowser>, numInstruments> instrumentBrowsers;
     PatternLoader patternLoader;
     std::unique_ptr<Orvo::AlertWindow> dropFailureAlert;
     std::unique_ptr<ScaledGUI::PopupMenuTargetComponent> liveModeMenuTarget;

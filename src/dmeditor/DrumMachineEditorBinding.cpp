@@ -109,7 +109,7 @@ void DrumMachineEditor::createGuiFromSkin (Skin& skin, const juce::String&, cons
             button->toFront (false);
 
     placePatternEditor();
-    // The browsers' places follow their windows (content-browser work): getBrowserArea.
+    placeBrowsers();
     updateDrumMapNotes();
     synchroniseWithParameters();
 

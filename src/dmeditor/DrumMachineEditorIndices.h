@@ -6,7 +6,10 @@ namespace DrumMachineEditorIndices
 {
 inline constexpr int sceneKind = 0;
 inline constexpr int drumKitKind = 1;
+inline constexpr int masterBusKind = 2;
 inline constexpr int patternKind = 3;
+/** Kinds 4 ... 20: the instrument types' presets, in type order. */
+inline constexpr int firstInstrumentKind = 4;
 
 inline constexpr int trigger1RouteIndex = 97;
 inline constexpr int trigger2RouteIndex = 103;

@@ -3,6 +3,7 @@
 
 #include "dmeditor/DrumMachineEditor.h"
 
+#include "browser/ContentBrowser.h"
 #include "dmeditor/DrumMachineEditorIndices.h"
 #include "dmeditor/PatternDragLayers.h"
 #include "engine/DrumMachine.h"
@@ -240,7 +241,9 @@ bool DrumMachineEditor::handleTableReaction (Parameter& parameter, int index)
             }
             if (instrumentPresetDisplay != nullptr)
                 instrumentPresetDisplay->setText (parameterManager->getText (firstPresetNameIndex + v));
-            // An open instrument browser follows the selection once the browsers exist.
+            // An open instrument browser follows the selection.
+            if (openBrowserKind >= firstInstrumentKind && openBrowserKind < numContentKinds && openBrowserKind != firstInstrumentKind + v)
+                handlePresetCommand (firstInstrumentKind + v, PresetNameDisplay::browse);
             return true;
         case selectedDrumMapIndex:
             for (int t = 0; t < numInstruments; ++t)
@@ -304,9 +307,18 @@ bool DrumMachineEditor::handleTableReaction (Parameter& parameter, int index)
                 showExportOverlay();
             return true;
         case savePatternIndex:
+            if (on)
+                handlePresetCommand (patternKind, PresetNameDisplay::save);
+            return true;
         case prevPatternIndex:
         case nextPatternIndex:
-            // The pattern browser's save dialog and result stepping: content-browser work.
+            if (auto* browser = getContentBrowser (patternKind); on && browser != nullptr)
+            {
+                if (index == prevPatternIndex)
+                    browser->selectPreviousResult();
+                else
+                    browser->selectNextResult();
+            }
             return true;
         default:
             break;
@@ -534,7 +546,14 @@ void DrumMachineEditor::buttonClicked (juce::Button* button)
         return;
     }
 
-    // "Drum Kit Save" opens the drum-kit browser's save dialog: content-browser work.
+    if (button == drumKitSaveButton)
+    {
+        if (auto* browser = getContentBrowser (drumKitKind))
+        {
+            browser->showSaveDialog (plugin->getPresetName (drumKitKind));
+            fitHeightToBrowser();
+        }
+    }
 }
 
 //==================================================================================================

@@ -1,0 +1,276 @@
+#include "DmEditorTestSupport.h"
+
+#include "browser/BrowserSnapshot.h"
+#include "browser/ContentBrowser.h"
+#include "dmeditor/SceneBrowser.h"
+#include "dmeditor/SequencerBrowser.h"
+#include "engine/InstrumentType.h"
+#include "engine/Pattern.h"
+#include "gui/InputTextWindow.h"
+#include "support/InstrumentRender.h"
+#include "skin/ImgAnim.h"
+#include "skin/ImgButton.h"
+#include "skin/PresetNameDisplay.h"
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+juce::Component* findNamed (juce::Component& root, const juce::String& name)
+{
+    if (root.getComponentID() == name)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findNamed (*child, name))
+            return found;
+    return nullptr;
+}
+
+/** The editor on the test display, as a host shows it: a browser closes only while it shows. */
+struct DmBrowsersTest : DmEditorTest
+{
+    void SetUp() override
+    {
+        DmEditorTest::SetUp();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        TestSupport::pumpMessages();
+        // The rig has no skins folder: the editor's start-up alert says so and covers the editor.
+        for (auto* child : editor->getChildren())
+            if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getNumButtons() > 0)
+                alert->getButton (0)->triggerClick();
+        TestSupport::pumpMessages();
+    }
+
+    void TearDown() override
+    {
+        if (editor->isOnDesktop())
+            editor->removeFromDesktop();
+    }
+
+    ContentBrowser& browser (int kind) { return *editor->getContentBrowser (kind); }
+    PresetNameDisplay* display (const juce::String& name)
+    {
+        return dynamic_cast<PresetNameDisplay*> (findNamed (*editor->getMainPanel(), name));
+    }
+    int openKinds()
+    {
+        int open = 0;
+        for (int kind = 0; kind < 21; ++kind)
+            open += browser (kind).isVisible() ? 1 : 0;
+        return open;
+    }
+};
+} // namespace
+
+TEST_F (DmBrowsersTest, EveryKindHasItsBrowserAsAHiddenChildWithTitleBarAndCloseButton)
+{
+    EXPECT_NE (dynamic_cast<SceneBrowser*> (&browser (0)), nullptr);
+    EXPECT_NE (dynamic_cast<SequencerBrowser*> (&browser (3)), nullptr);
+    EXPECT_EQ (editor->getContentBrowser (-1), &browser (0));
+    EXPECT_EQ (editor->getContentBrowser (21), &browser (0));
+    const juce::String categories[] { "scene", "drum kit", "master bus", "sequencer" };
+    for (int kind = 0; kind < 21; ++kind)
+    {
+        auto& b = browser (kind);
+        EXPECT_EQ (b.getKind(), kind);
+        EXPECT_EQ (b.getParentComponent(), editor) << kind;
+        EXPECT_FALSE (b.isVisible()) << kind;
+        EXPECT_TRUE (b.isTitleBarShown() && b.isCloseButtonShown()) << kind;
+        EXPECT_EQ (&b.getLookAndFeel(), &browser (0).getLookAndFeel()) << "one look for every browser";
+        const auto expected = kind < 4 ? categories[kind] : TAMBOREL::instrumentTypeName (kind - 4);
+        EXPECT_EQ (b.getTexts().category, expected) << kind;
+        EXPECT_EQ (b.getTexts().item, kind == 3 ? "pattern" : "preset");
+        EXPECT_EQ ((editor->getBrowserSnapshot (kind) == nullptr), kind == 3) << kind;
+        EXPECT_EQ (b.getBounds(), editor->getBrowserArea (kind)) << "placed at its area";
+    }
+    EXPECT_EQ (browser (3).getBounds(), juce::Rectangle<int> (0, 0, 1290, 400)) << "above the external bottom panel";
+    EXPECT_EQ (browser (1).getBounds(), juce::Rectangle<int> (0, 400, 1290, 560)) << "over the internal bottom panel";
+}
+
+TEST_F (DmBrowsersTest, BrowsingOpensOneAtATimeAndBrowsingTheOpenKindClosesIt)
+{
+    editor->handlePresetCommand (5, 4);
+    EXPECT_TRUE (browser (5).isVisible());
+    EXPECT_EQ (editor->openBrowserKind, 5);
+    EXPECT_TRUE (editor->getBrowserSnapshot (5)->isTaken());
+    EXPECT_FALSE (browser (5).isModal()) << "Return and Escape are not OK and Cancel here";
+
+    editor->handlePresetCommand (5, 4);
+    EXPECT_EQ (openKinds(), 0);
+    EXPECT_EQ (editor->openBrowserKind, -1);
+
+    // Kind 7 open, a value changed, then kind 5 browsed: 7 closes with OK and keeps the value.
+    editor->handlePresetCommand (7, 4);
+    editor->handlePresetCommand (5, 4);
+    EXPECT_FALSE (browser (7).isVisible());
+    EXPECT_TRUE (browser (5).isVisible());
+    EXPECT_EQ (openKinds(), 1);
+    EXPECT_EQ (editor->openBrowserKind, 5);
+    browser (5).close (true);
+}
+
+TEST_F (DmBrowsersTest, CancelPutsTheKindsValuesBackButNotForPatterns)
+{
+    auto& manager = rig.plugin().getParameterManager();
+    const auto kit = rig.plugin().getKitWideParameterRange();
+    ASSERT_FALSE (kit.isEmpty());
+    const int index = kit.getStart();
+    auto& parameter = *manager.getParameter (index);
+    const float before = parameter.getNormalisedValue();
+
+    editor->handlePresetCommand (1, 4);
+    parameter.setNormalisedValue (before > 0.5f ? 0.1f : 0.9f, true);
+    EXPECT_NE (parameter.getNormalisedValue(), before);
+    browser (1).close (false);
+    EXPECT_FLOAT_EQ (parameter.getNormalisedValue(), before) << "the drum kit as it was at opening";
+    EXPECT_FALSE (editor->getBrowserSnapshot (1)->isTaken());
+
+    // The pattern browser keeps whatever changed.
+    editor->handlePresetCommand (3, 4);
+    parameter.setNormalisedValue (before > 0.5f ? 0.1f : 0.9f, true);
+    const float changed = parameter.getNormalisedValue();
+    browser (3).close (false);
+    EXPECT_FLOAT_EQ (parameter.getNormalisedValue(), changed);
+    EXPECT_EQ (editor->openBrowserKind, -1);
+}
+
+TEST_F (DmBrowsersTest, TheInstrumentDisplayActsOnTheSelectedStripsBrowserWhichFollowsTheSelection)
+{
+    auto* instrument = display ("Instrument Preset Name");
+    ASSERT_NE (instrument, nullptr);
+    set (341, 16);
+    editor->presetNameCommand (instrument, 4);
+    EXPECT_TRUE (browser (20).isVisible()) << "cow bell";
+    set (341, 2);
+    EXPECT_FALSE (browser (20).isVisible());
+    EXPECT_TRUE (browser (6).isVisible()) << "the open browser follows the strip";
+
+    struct Row
+    {
+        const char* name;
+        int kind;
+    };
+    for (const auto& row : { Row { "Drum Kit Preset", 1 }, Row { "Master Bus Preset Name", 2 }, Row { "Pattern Name", 3 } })
+    {
+        auto* d = display (row.name);
+        ASSERT_NE (d, nullptr) << row.name;
+        editor->presetNameCommand (d, 4);
+        EXPECT_TRUE (browser (row.kind).isVisible()) << row.name;
+        EXPECT_EQ (editor->openBrowserKind, row.kind);
+    }
+    editor->presetNameCommand (nullptr, 4);
+    EXPECT_EQ (editor->openBrowserKind, 0) << "any other display is the scene's";
+    browser (0).close (true);
+}
+
+TEST_F (DmBrowsersTest, SavingAPatternSuggestsTheSelectedPatternsNameAndTheKitButtonTheKitsName)
+{
+    set (343, 4);
+    rig.plugin().getSequencer().getBank().getPattern (4).setName ("Shuffle Five");
+    editor->presetNameCommand (display ("Pattern Name"), 8);
+    auto* prompt = browser (3).getSavePrompt();
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (prompt->getText(), "Shuffle Five");
+    browser (3).savingAlertClosed (prompt, 0);
+
+    set (392, 1);
+    set (392, 0);
+    ASSERT_NE (browser (3).getSavePrompt(), nullptr) << "Save Pattern opens the same prompt";
+    browser (3).savingAlertClosed (browser (3).getSavePrompt(), 0);
+
+    auto* kitSave = dynamic_cast<ImgButton*> (findNamed (*editor->getMainPanel(), "Drum Kit Save"));
+    ASSERT_NE (kitSave, nullptr);
+    editor->buttonClicked (kitSave);
+    ASSERT_NE (browser (1).getSavePrompt(), nullptr);
+    EXPECT_EQ (browser (1).getSavePrompt()->getText(), rig.plugin().getPresetName (1));
+    browser (1).savingAlertClosed (browser (1).getSavePrompt(), 0);
+
+    set (343, 50);
+    editor->handlePresetCommand (3, 8);
+    EXPECT_EQ (browser (3).getSavePrompt(), nullptr) << "no pattern beyond the bank to save";
+}
+
+TEST_F (DmBrowsersTest, TheEditorGrowsToAnOpenBrowserAndShrinksBack)
+{
+    set (330, 0);
+    TestSupport::pumpMessages();
+    EXPECT_EQ (editor->getHeight(), 500);
+    editor->handlePresetCommand (1, 4);
+    TestSupport::pumpMessages();
+    EXPECT_EQ (editor->getHeight(), 960) << "the browser's bottom below the external panel";
+    browser (1).close (true);
+    TestSupport::pumpMessages();
+    EXPECT_EQ (editor->getHeight(), 500);
+}
+
+TEST_F (DmBrowsersTest, DuringARewriteParameterChangesLeaveTheEditorAlone)
+{
+    auto* name = dynamic_cast<ImgAnim*> (findNamed (*editor->getMainPanel(), "Strip Instrument Name"));
+    ASSERT_NE (name, nullptr);
+    set (341, 0);
+    EXPECT_EQ (name->getFrame(), 0);
+    auto& b = browser (2);
+    ASSERT_TRUE (b.onRewriteStarted != nullptr);
+    b.onRewriteStarted (&b);
+    EXPECT_TRUE (editor->contentRewriteRunning.load());
+    set (341, 1);
+    EXPECT_EQ (name->getFrame(), 0) << "ignored while the job runs";
+    b.onRewriteFinished (&b);
+    EXPECT_FALSE (editor->contentRewriteRunning.load());
+    set (341, 2);
+    EXPECT_EQ (name->getFrame(), 2);
+}
+
+TEST (DmBrowsersLifetime, ThePlugInGoesWithAnyBrowserOpenAndWhatItShows)
+{
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("lifetime-" + juce::Uuid().toDashedString());
+    scratch.createDirectory();
+    const auto bankFile = scratch.getChildFile ("Bank.tbptrbH");
+    bankFile.replaceWithText ("<Bank><Pattern name=\"Beat\" length=\"4\"><BD>o...</BD></Pattern></Bank>");
+
+    struct Case
+    {
+        juce::String what;
+        int kind;
+        std::function<void (DrumMachineEditor&, ContentBrowser&)> then;
+    };
+    std::vector<Case> cases;
+    for (int kind = 0; kind < 21; ++kind)
+        cases.push_back ({ "open", kind, nullptr });
+    cases.push_back ({ "save prompt", 1, [] (DrumMachineEditor& e, ContentBrowser&) { e.handlePresetCommand (1, 8); } });
+    cases.push_back ({ "pattern save prompt", 3, [] (DrumMachineEditor& e, ContentBrowser&) { e.handlePresetCommand (3, 8); } });
+    cases.push_back ({ "import message pending", 3, [bankFile] (DrumMachineEditor&, ContentBrowser& b) { b.importOtherFile (bankFile); } });
+    cases.push_back ({ "import message shown", 3, [bankFile] (DrumMachineEditor&, ContentBrowser& b) {
+                          b.importOtherFile (bankFile);
+                          TestSupport::pumpMessages();
+                      } });
+    cases.push_back ({ "bank import job running", 3, [bankFile] (DrumMachineEditor&, ContentBrowser& b) {
+                          b.importFiles ({ bankFile.getFullPathName() });
+                      } });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what + " " + juce::String (c.kind));
+        auto rig = std::make_unique<TestSupport::InstrumentRig>();
+        auto* editor = dynamic_cast<TamborelEditor*> (BasePluginEditor::of (rig->plugin()));
+        ASSERT_NE (editor, nullptr);
+        DrumMachineSkin::apply (*editor);
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+        TestSupport::pumpMessages();
+
+        editor->handlePresetCommand (c.kind, 4);
+        auto* browser = editor->getContentBrowser (c.kind);
+        ASSERT_TRUE (browser->isShowing());
+        if (c.then)
+            c.then (*editor, *browser);
+        const auto legacy = rig->plugin().getNamedFolder ("Sequencer Patterns").getChildFile ("Legacy");
+        rig.reset();
+        TestSupport::pumpMessages();
+        // The copies stay, as the user's imports do; the next case starts without them.
+        legacy.deleteRecursively();
+    }
+    scratch.deleteRecursively();
+}
