@@ -241,8 +241,11 @@ bool DrumMachineEditor::handleTableReaction (Parameter& parameter, int index)
             }
             if (instrumentPresetDisplay != nullptr)
                 instrumentPresetDisplay->setText (parameterManager->getText (firstPresetNameIndex + v));
-            // An open instrument browser follows the selection.
-            if (openBrowserKind >= firstInstrumentKind && openBrowserKind < numContentKinds && openBrowserKind != firstInstrumentKind + v)
+            // An open instrument browser follows the selection. While the host's window is closed
+            // the open one cannot close (a browser closes only while it shows): it stays rather
+            // than be joined by a second.
+            if (openBrowserKind >= firstInstrumentKind && openBrowserKind < numContentKinds && openBrowserKind != firstInstrumentKind + v
+                && getContentBrowser (openBrowserKind)->isShowing())
                 handlePresetCommand (firstInstrumentKind + v, PresetNameDisplay::browse);
             return true;
         case selectedDrumMapIndex:

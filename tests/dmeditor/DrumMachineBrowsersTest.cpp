@@ -165,6 +165,31 @@ TEST_F (DmBrowsersTest, TheInstrumentDisplayActsOnTheSelectedStripsBrowserWhichF
     browser (0).close (true);
 }
 
+TEST_F (DmBrowsersTest, WhileTheHostsWindowIsClosedTheOpenBrowserStaysTheOnlyOne)
+{
+    set (341, 1);
+    editor->handlePresetCommand (5, 4);
+    ASSERT_TRUE (browser (5).isShowing());
+    // The host closes its window: the editor and its open browser are no longer shown.
+    editor->removeFromDesktop();
+    TestSupport::pumpMessages();
+    ASSERT_FALSE (browser (5).isShowing());
+
+    set (341, 3); // automated while nobody sees the editor
+    EXPECT_EQ (openKinds(), 1);
+    EXPECT_TRUE (browser (5).isVisible());
+    EXPECT_EQ (editor->openBrowserKind, 5);
+
+    // Shown again, the browser follows the next selection and is closed with OK.
+    editor->addToDesktop (0);
+    TestSupport::pumpMessages();
+    set (341, 4);
+    EXPECT_EQ (openKinds(), 1);
+    EXPECT_TRUE (browser (8).isVisible());
+    EXPECT_EQ (editor->openBrowserKind, 8);
+    browser (8).close (true);
+}
+
 TEST_F (DmBrowsersTest, SavingAPatternSuggestsTheSelectedPatternsNameAndTheKitButtonTheKitsName)
 {
     set (343, 4);
@@ -273,4 +298,31 @@ TEST (DmBrowsersLifetime, ThePlugInGoesWithAnyBrowserOpenAndWhatItShows)
         legacy.deleteRecursively();
     }
     scratch.deleteRecursively();
+}
+
+TEST_F (DmBrowsersTest, EachBrowsersStateGoesWithThePlugInsStateIntoAFreshInstance)
+{
+    // Widths and searches of three kinds, each its own.
+    const std::pair<int, const char*> edits[] { { 0, "Live" }, { 3, "Funk" }, { 20, "Bell" } };
+    for (const auto& [kind, text] : edits)
+    {
+        auto state = browser (kind).getState();
+        state.setProperty ("leftPane", 160 + kind, nullptr);
+        browser (kind).setState (state);
+        browser (kind).getSearchInput().setText (text, true);
+    }
+    const auto chunk = rig.getState();
+
+    TestSupport::InstrumentRig fresh;
+    fresh.setState (chunk);
+    TestSupport::pumpMessages();
+    auto* restored = dynamic_cast<DrumMachineEditor*> (BasePluginEditor::of (fresh.plugin()));
+    ASSERT_NE (restored, nullptr);
+    for (const auto& [kind, text] : edits)
+    {
+        auto& b = *restored->getContentBrowser (kind);
+        EXPECT_EQ (b.getLeftPaneWidth(), 160 + kind) << kind;
+        EXPECT_EQ (b.getSearchInput().getText(), text) << kind;
+    }
+    EXPECT_EQ (restored->getContentBrowser (7)->getSearchInput().getText(), "") << "a kind nobody touched";
 }
