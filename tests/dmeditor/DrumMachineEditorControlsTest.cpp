@@ -284,8 +284,11 @@ TEST (DrumMachineEditorLifetime, TheEditorGoesWithItsRestoreQuestionAndMenuOpen)
     DrumMachineSkin::apply (*editor);
     TestSupport::pumpMessages();
     editor->getDrumMapKeyboard().restoreButton->triggerClick();
-    editor->showLiveModeMenu();
     TestSupport::pumpMessages();
+    EXPECT_NE (editor->getDrumMapKeyboard().restoreAlert, nullptr);
+    // Destroyed at once: a menu whose process holds no keyboard focus closes itself within
+    // milliseconds (JUCE's menu timer), and X delivers focus when it likes.
+    editor->showLiveModeMenu();
     EXPECT_NE (editor->getLiveModeMenuTarget(), nullptr);
     rig.reset();
     juce::PopupMenu::dismissAllActiveMenus();
