@@ -12,6 +12,7 @@
 #include "skin/ImgButton.h"
 #include "skin/PresetNameDisplay.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -325,4 +326,81 @@ TEST_F (DmBrowsersTest, EachBrowsersStateGoesWithThePlugInsStateIntoAFreshInstan
         EXPECT_EQ (b.getSearchInput().getText(), text) << kind;
     }
     EXPECT_EQ (restored->getContentBrowser (7)->getSearchInput().getText(), "") << "a kind nobody touched";
+}
+
+TEST_F (DmBrowsersTest, ARewriteThatMeetsAnUnreadableItemStillHandsTheEditorBackItsReactions)
+{
+    constexpr int masterBusKind = 2;
+    auto& b = browser (masterBusKind);
+    auto* user = rig.plugin().getUserContentSource (masterBusKind);
+    ASSERT_NE (user, nullptr);
+    const auto folder = rig.plugin().getUserPresetsFolder (masterBusKind);
+    const auto extension = rig.plugin().getPresetFileExtension (masterBusKind);
+    b.saveOverExisting ("Good");
+    TestSupport::pumpMessages();
+    ASSERT_TRUE (folder.getChildFile ("Good" + extension).existsAsFile());
+    const auto broken = folder.getChildFile ("Broken" + extension);
+    broken.replaceWithText ("not a preset");
+    user->refresh (true);
+    set (341, 0);
+
+    // The editor's own callback runs on the job's thread; what it set is read there.
+    std::atomic<bool> setWhileRunning { false };
+    const auto editorsCallback = b.onRewriteStarted;
+    b.onRewriteStarted = [&] (ContentBrowser* started)
+    {
+        editorsCallback (started);
+        setWhileRunning = editor->contentRewriteRunning.load();
+    };
+    b.startRewriteJob (user);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&b] { return b.getRunningJob() == nullptr; }, 60000));
+    TestSupport::pumpMessages();
+    b.onRewriteStarted = editorsCallback;
+
+    EXPECT_TRUE (setWhileRunning.load());
+    EXPECT_FALSE (editor->contentRewriteRunning.load()) << "the job's end clears it although an item did not load";
+    EXPECT_EQ (broken.loadFileAsString(), "not a preset") << "the unreadable item keeps its bytes";
+    set (341, 1);
+    auto* name = dynamic_cast<ImgAnim*> (findNamed (*editor->getMainPanel(), "Strip Instrument Name"));
+    ASSERT_NE (name, nullptr);
+    EXPECT_EQ (name->getFrame(), 1) << "parameter changes reach the editor again";
+
+    broken.deleteFile();
+    folder.getChildFile ("Good" + extension).deleteFile();
+}
+
+TEST_F (DmBrowsersTest, PrevAndNextPatternStepThroughThePatternBrowsersResults)
+{
+    auto& b = browser (3);
+    const auto folder = rig.plugin().getUserPresetsFolder (3);
+    const auto extension = rig.plugin().getPresetFileExtension (3);
+    set (343, 0);
+    auto& pattern = rig.plugin().getSequencer().getBank().getPattern (0);
+    pattern.copyFrom (Pattern());
+    pattern.getTrack (0)->setStep (0, 1);
+    b.saveOverExisting ("A Beat");
+    pattern.getTrack (0)->setStep (4, 1);
+    b.saveOverExisting ("B Beat");
+    TestSupport::pumpMessages();
+    ASSERT_TRUE (folder.getChildFile ("A Beat" + extension).existsAsFile());
+    ASSERT_TRUE (folder.getChildFile ("B Beat" + extension).existsAsFile());
+    pattern.getTrack (0)->setStep (8, 1);
+
+    const auto press = [this] (int index)
+    {
+        set (index, 1);
+        set (index, 0);
+        return rig.plugin().getSelectedPattern().getTrack (0)->getStepsText (12);
+    };
+    struct Row
+    {
+        int index;
+        const char* steps;
+    };
+    // From the last save's item: back to A, forward to B, and B again at the end of the list.
+    for (const auto& row : { Row { 393, "o..........." }, Row { 394, "o...o......." }, Row { 394, "o...o......." } })
+        EXPECT_EQ (press (row.index), row.steps) << row.index;
+
+    folder.getChildFile ("A Beat" + extension).deleteFile();
+    folder.getChildFile ("B Beat" + extension).deleteFile();
 }
