@@ -20,6 +20,7 @@
 
 class BrowserSnapshot;
 class ContentBrowser;
+class ContentItem;
 class DrumMachine;
 class DrumMachineParameterManager;
 class ImgAnim;
@@ -262,6 +263,12 @@ public:
     /** Loads the files into consecutive slots from the current bank's position; the files that
         did not read as patterns keep their slots and are named in one alert. */
     void loadPatternFilesAt (const juce::StringArray& filePaths, int position);
+    /** Loads the items selected in the pattern browser's result list into consecutive slots from
+        the current bank's position; nothing without that browser. */
+    void loadBrowserPatternsAt (int position);
+    /** Loads pattern items into consecutive slots from the current bank's position; an item that
+        does not read as a pattern keeps its slot. */
+    void loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position);
     void showLiveModeMenu();
     /** The menu "Seq Live Mode Settings" opens, as shown. */
     juce::PopupMenu createLiveModeMenu();

@@ -5,6 +5,9 @@
 
 #include "dmeditor/DrumMachineEditor.h"
 
+#include "browser/ContentBrowser.h"
+#include "content/ContentItem.h"
+#include "content/ContentSource.h"
 #include "dmeditor/DrumMachineEditorIndices.h"
 #include "engine/DrumMachine.h"
 #include "engine/DrumMachineParameterManager.h"
@@ -187,6 +190,45 @@ void DrumMachineEditor::loadPatternFilesAt (const juce::StringArray& filePaths, 
         dropFailureAlert.reset();
         dropFailureAlert = Orvo::AlertWindow::showOk (*this, "Pattern Loading",
                                                       "These files could not be loaded as patterns:\n" + failed.joinIntoString ("\n"));
+    }
+}
+
+void DrumMachineEditor::loadBrowserPatternsAt (int position)
+{
+    if (! internalSequencerOn)
+        return;
+    auto* browser = getContentBrowser (PatternContent::patternKind);
+    if (browser == nullptr || browser->getKind() != PatternContent::patternKind)
+        return;
+    // Copied first: what the loading sets off may change the list's selection.
+    const auto items = browser->getResultsList().getSelected();
+    loadPatternItemsAt (items, position);
+}
+
+void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position)
+{
+    if (! internalSequencerOn)
+        return;
+    auto& bank = sequencer->getBank();
+    const int first = currentBank * 12 + position;
+    int slot = first;
+    for (auto* item : items)
+    {
+        if (slot < 0 || slot >= PatternBank::numPatterns)
+            break;
+        if (item == nullptr || item->source == nullptr)
+            continue;
+        // An item that is no pattern keeps the slot as it was; the next item takes the next slot.
+        if (const auto read = PatternContent::readPatternText (item->source->getItemText (item->name), item->name))
+            bank.getPattern (slot).copyFrom (*read);
+        ++slot;
+    }
+
+    loadPatternParameters();
+    if (! sequencerRunning)
+    {
+        selectPattern (first);
+        updatePatternButtons();
     }
 }
 

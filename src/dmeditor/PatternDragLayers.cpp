@@ -149,35 +149,8 @@ void DrumMachineEditor::PatternSelectorDrag::itemDropped (const SourceDetails& d
 {
     dragCount = 0;
     repaint();
-    if (auto* list = patternBrowserList (details, editor->getDrumMachine()))
-        loadBrowserItemsAt (list->getSelected(), slotAt (details.localPosition));
-}
-
-void DrumMachineEditor::PatternSelectorDrag::loadBrowserItemsAt (const juce::Array<ContentItem*>& items, int position)
-{
-    if (! editor->isInternalSequencerOn())
-        return;
-    auto& bank = editor->getDrumMachine().getSequencer().getBank();
-    const int first = editor->getCurrentBank() * 12 + position;
-    int slot = first;
-    for (auto* item : items)
-    {
-        if (slot < 0 || slot >= PatternBank::numPatterns)
-            break;
-        if (item == nullptr || item->source == nullptr)
-            continue;
-        // An item that is no pattern keeps the slot as it was; the next item takes the next slot.
-        if (const auto read = PatternContent::readPatternText (item->source->getItemText (item->name), item->name))
-            bank.getPattern (slot).copyFrom (*read);
-        ++slot;
-    }
-
-    editor->loadPatternParameters();
-    if (! editor->isSequencerRunning())
-    {
-        editor->selectPattern (first);
-        editor->updatePatternButtons();
-    }
+    if (patternBrowserList (details, editor->getDrumMachine()) != nullptr)
+        editor->loadBrowserPatternsAt (slotAt (details.localPosition));
 }
 
 //==================================================================================================

@@ -39,8 +39,6 @@ public:
     /** The slot (0..11) of the cell under a point; points on or beyond the right and bottom
         edges belong to the last column and row. */
     int slotAt (juce::Point<int> position) const;
-    /** The pattern browser's items read into consecutive slots from the cell's slot. */
-    void loadBrowserItemsAt (const juce::Array<ContentItem*>& items, int slot);
 
     DrumMachineEditor* editor;
     int dragCount = 0;

@@ -212,7 +212,7 @@ TEST_F (PatternDragDrop, PatternBrowserItemsLoadIntoConsecutiveSlots)
     product.set (369, 1); // bank B
     product.set (369, 0);
     ASSERT_EQ (product.editor->getCurrentBank(), 1);
-    selector().loadBrowserItemsAt ({ &one, &missing, &two }, 10);
+    product.editor->loadPatternItemsAt ({ &one, &missing, &two }, 10);
     TestSupport::pumpMessages();
     EXPECT_EQ (bank().getPattern (22).getName(), "Browser One");
     EXPECT_EQ (bank().getPattern (22).tracks[4].getStep (3), 3);
