@@ -44,6 +44,11 @@ ResultsList::ResultsList (BrowserPaneHost* browserToUse, ItemInfo* itemInfoToUse
 
 ResultsList::~ResultsList()
 {
+    // A drop fades the drag image out in a desktop window of the animator's. When the plug-in goes
+    // before that ends and its GUI shuts down with it, JUCE destroys that window only after closing
+    // the display connection, and the process crashes: the window goes with the list instead.
+    if (draggedOut)
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     if (itemInfo != nullptr)
         itemInfo->deleteButton.onClick = nullptr;
     deletePrompt.reset();

@@ -209,6 +209,7 @@ private:
     bool attachingCells = false;
     bool stale = false;
     juce::Point<int> dragImageOffset;
+    bool draggedOut = false;
     std::unique_ptr<juce::Component> menuTarget;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ResultsList)

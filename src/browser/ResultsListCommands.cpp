@@ -365,5 +365,6 @@ bool ResultsList::startDraggingSelection()
     const auto image = createDragImage();
     dragImageOffset = { -(image.getWidth() / 2), -image.getHeight() };
     startDragging (juce::var (123), this, juce::ScaledImage (image, 1.0), true, &dragImageOffset);
+    draggedOut = true;
     return true;
 }

@@ -14,84 +14,115 @@
 #include "skin/PresetNameDisplay.h"
 #include "support/MouseClicks.h"
 
+namespace
+{
+/** The user's two saved patterns listed in the open pattern browser, selected Two then One, and
+    "Drag One" pressed and carried with the button held onto slot 2 (B03) of the pattern selector. */
+struct DragOntoTheSelector
+{
+    explicit DragOntoTheSelector (ProductSkinTests::ProductEditor& productToUse) : product (productToUse) {}
+
+    ~DragOntoTheSelector()
+    {
+        for (const auto* name : { "Drag One", "Drag Two" })
+            if (auto* item = source != nullptr ? source->findItem (name) : nullptr)
+                source->deleteItem (*item);
+    }
+
+    void carry()
+    {
+        ASSERT_TRUE (product.installed);
+        auto& plugin = product.rig.plugin();
+        auto& bank = plugin.getSequencer().getBank();
+        source = plugin.getUserContentSource (PatternContent::patternKind);
+        ASSERT_NE (source, nullptr);
+        product.set (343, 0);
+        for (int i = 0; i < 48; ++i)
+            bank.getPattern (i).setName ("Slot " + juce::String (i));
+
+        // Two of the user's patterns, saved as the browser saves the selected pattern.
+        const auto save = [&] (const juce::String& name, int track, int step, int length) {
+            Pattern pattern;
+            pattern.setLength (length);
+            pattern.tracks[(size_t) track].setStep (step, 3);
+            pattern.setName (name);
+            plugin.loadPatternIntoSelectedSlot (pattern);
+            return source->createItem (name);
+        };
+        ASSERT_TRUE (save ("Drag One", 0, 3, 5));
+        ASSERT_TRUE (save ("Drag Two", 2, 7, 9));
+
+        product.set (369, 1); // bank B
+        product.set (369, 0);
+        ASSERT_EQ (product.editor->getCurrentBank(), 1);
+
+        // The pattern browser opened as its name display's click opens it, listing the two.
+        product.editor->handlePresetCommand (PatternContent::patternKind, PresetNameDisplay::browse);
+        TestSupport::pumpMessages();
+        auto& browser = product.editor->getSequencerBrowser();
+        ASSERT_TRUE (browser.isShowing());
+        browser.refresh();
+        TestSupport::pumpMessages();
+        auto& list = browser.getResultsList();
+        auto* one = list.findCell ({ source, "Drag One" });
+        auto* two = list.findCell ({ source, "Drag Two" });
+        ASSERT_NE (one, nullptr);
+        ASSERT_NE (two, nullptr);
+        ASSERT_TRUE (one->isShowing() && two->isShowing());
+
+        auto& selector = product.editor->getPatternSelectorDrag();
+        ASSERT_TRUE (selector.isShowing()) << "the selector stays in view below the pattern browser";
+        ASSERT_FALSE (selector.getScreenBounds().intersects (browser.getScreenBounds()));
+
+        // "Drag Two" clicked, then "Drag One" added with Ctrl: the selection's order is Two, One.
+        const auto onCell = [&] (ResultsList::Item& cell) { return product.editor->getLocalPoint (&cell, juce::Point<int> (8, cell.getHeight() / 2)); };
+        mouse.click (onCell (*two));
+        mouse.click (onCell (*one), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+        TestSupport::pumpMessages();
+        ASSERT_EQ (list.getSelected().size(), 2);
+        ASSERT_EQ (list.getSelected()[0]->name, "Drag Two");
+        ASSERT_EQ (list.getSelected()[1]->name, "Drag One");
+
+        // Pressed on "Drag One" and dragged, with the button held, onto the cell of slot 2 (B03).
+        const float w = (float) selector.getWidth() / 4.0f, h = (float) selector.getHeight() / 3.0f;
+        const auto from = onCell (*one);
+        target = product.editor->getLocalPoint (&selector, juce::Point<int> (juce::roundToInt (2.5f * w), juce::roundToInt (0.5f * h)));
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        mouse.move (from);
+        mouse.send (from, held);
+        for (int step = 1; step <= 12; ++step)
+        {
+            mouse.send (from + (target - from) * step / 12, held);
+            TestSupport::pumpMessages();
+        }
+        EXPECT_TRUE (list.isDragAndDropActive()) << "the list's own drag carries the selection";
+        EXPECT_EQ (selector.dragCount, 2) << "two marks while over the selector";
+        EXPECT_EQ (selector.hoverColumn, 2);
+        EXPECT_EQ (selector.hoverRow, 0);
+    }
+
+    /** The button let go over the selector. */
+    void drop() { mouse.send (target, {}); }
+
+    ProductSkinTests::ProductEditor& product;
+    ContentSource* source = nullptr;
+    TestSupport::PeerMouse mouse { *product.editor };
+    juce::Point<int> target;
+};
+} // namespace
+
 TEST (PatternBrowserDrag, SelectedResultsDraggedOntoTheSelectorLoadIntoConsecutiveSlotsInSelectionOrder)
 {
     ProductSkinTests::ProductEditor product;
-    ASSERT_TRUE (product.installed);
-    auto& plugin = product.rig.plugin();
-    auto& bank = plugin.getSequencer().getBank();
-    auto* source = plugin.getUserContentSource (PatternContent::patternKind);
-    ASSERT_NE (source, nullptr);
-    product.set (343, 0);
-    for (int i = 0; i < 48; ++i)
-        bank.getPattern (i).setName ("Slot " + juce::String (i));
-
-    // Two of the user's patterns, saved as the browser saves the selected pattern.
-    const auto save = [&] (const juce::String& name, int track, int step, int length) {
-        Pattern pattern;
-        pattern.setLength (length);
-        pattern.tracks[(size_t) track].setStep (step, 3);
-        pattern.setName (name);
-        plugin.loadPatternIntoSelectedSlot (pattern);
-        return source->createItem (name);
-    };
-    ASSERT_TRUE (save ("Drag One", 0, 3, 5));
-    ASSERT_TRUE (save ("Drag Two", 2, 7, 9));
-
-    product.set (369, 1); // bank B
-    product.set (369, 0);
-    ASSERT_EQ (product.editor->getCurrentBank(), 1);
-
-    // The pattern browser opened as its name display's click opens it, listing the two.
-    product.editor->handlePresetCommand (PatternContent::patternKind, PresetNameDisplay::browse);
+    DragOntoTheSelector drag (product);
+    drag.carry();
+    if (testing::Test::HasFatalFailure())
+        return;
+    drag.drop();
     TestSupport::pumpMessages();
-    auto& browser = product.editor->getSequencerBrowser();
-    ASSERT_TRUE (browser.isShowing());
-    browser.refresh();
-    TestSupport::pumpMessages();
-    auto& list = browser.getResultsList();
-    auto* one = list.findCell ({ source, "Drag One" });
-    auto* two = list.findCell ({ source, "Drag Two" });
-    ASSERT_NE (one, nullptr);
-    ASSERT_NE (two, nullptr);
-    ASSERT_TRUE (one->isShowing() && two->isShowing());
 
     auto& selector = product.editor->getPatternSelectorDrag();
-    ASSERT_TRUE (selector.isShowing()) << "the selector stays in view below the pattern browser";
-    ASSERT_FALSE (selector.getScreenBounds().intersects (browser.getScreenBounds()));
-
-    // "Drag Two" clicked, then "Drag One" added with Ctrl: the selection's order is Two, One.
-    TestSupport::PeerMouse mouse (*product.editor);
-    const auto onCell = [&] (ResultsList::Item& cell) { return product.editor->getLocalPoint (&cell, juce::Point<int> (8, cell.getHeight() / 2)); };
-    mouse.click (onCell (*two));
-    mouse.click (onCell (*one), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
-    TestSupport::pumpMessages();
-    ASSERT_EQ (list.getSelected().size(), 2);
-    ASSERT_EQ (list.getSelected()[0]->name, "Drag Two");
-    ASSERT_EQ (list.getSelected()[1]->name, "Drag One");
-
-    // Pressed on "Drag One" and dragged, with the button held, onto the cell of slot 2 (B03).
-    const auto slotCentre = [&] (int slot) {
-        const float w = (float) selector.getWidth() / 4.0f, h = (float) selector.getHeight() / 3.0f;
-        return product.editor->getLocalPoint (&selector, juce::Point<int> (juce::roundToInt (((float) (slot % 4) + 0.5f) * w),
-                                                                           juce::roundToInt (((float) (slot / 4) + 0.5f) * h)));
-    };
-    const auto from = onCell (*one), to = slotCentre (2);
-    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    mouse.move (from);
-    mouse.send (from, held);
-    for (int step = 1; step <= 12; ++step)
-    {
-        mouse.send (from + (to - from) * step / 12, held);
-        TestSupport::pumpMessages();
-    }
-    EXPECT_TRUE (list.isDragAndDropActive()) << "the list's own drag carries the selection";
-    EXPECT_EQ (selector.dragCount, 2) << "two marks while over the selector";
-    EXPECT_EQ (selector.hoverColumn, 2);
-    EXPECT_EQ (selector.hoverRow, 0);
-    mouse.send (to, {});
-    TestSupport::pumpMessages();
-
+    auto& bank = product.rig.plugin().getSequencer().getBank();
     EXPECT_EQ (selector.dragCount, 0);
     // Slots 14 and 15 of the bank, in the selection's order, read as saved; 16 untouched.
     auto& first = bank.getPattern (14);
@@ -107,9 +138,26 @@ TEST (PatternBrowserDrag, SelectedResultsDraggedOntoTheSelectorLoadIntoConsecuti
     EXPECT_EQ (bank.getPattern (13).getName(), "Slot 13");
     EXPECT_EQ (product.manager().getIntValue (343), 14) << "the first loaded pattern is selected";
 
-    browser.close (true);
+    product.editor->getSequencerBrowser().close (true);
     TestSupport::pumpMessages();
-    for (const auto* name : { "Drag One", "Drag Two" })
-        if (auto* item = source->findItem (name))
-            source->deleteItem (*item);
+}
+
+// The drop fades the drag image out in a desktop window of its own. A plug-in that goes before the
+// fade ends (its GUI shut down with it) must not leave that window behind: JUCE would destroy it
+// only after closing the display connection, which crashed the process on its way out.
+TEST (PatternBrowserDrag, ThePlugInGoingRightAfterADropTakesTheFadingDragImageWithIt)
+{
+    auto product = std::make_unique<ProductSkinTests::ProductEditor>();
+    {
+        DragOntoTheSelector drag (*product);
+        drag.carry();
+        if (testing::Test::HasFatalFailure())
+            return;
+        drag.drop();
+        // No message is delivered before the plug-in goes: the fade cannot have ended.
+        ASSERT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating()) << "the drop fades the drag image";
+        EXPECT_EQ (product->rig.plugin().getSequencer().getBank().getPattern (14).getName(), "Drag Two");
+    }
+    product.reset();
+    EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating()) << "no window of the drag is left on the desktop";
 }
