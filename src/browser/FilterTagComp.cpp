@@ -26,17 +26,10 @@ constexpr int tagHeight = 16;
 
 FilterTagComp::FilterTagComp (FilterComp& ownerComp, const juce::String& tag)
     : juce::TextButton (juce::String()),
-      owner (ownerComp),
-      changedMark (whiteMark (BrowserIcons::asterisk())),
-      lockedMark (whiteMark (BrowserIcons::prohibition()))
+      owner (ownerComp)
 {
     setButtonText (tag);
     setWantsKeyboardFocus (false);
-    for (auto* mark : { changedMark.get(), lockedMark.get() })
-    {
-        mark->setInterceptsMouseClicks (false, false);
-        addChildComponent (mark);
-    }
 }
 
 FilterTagComp::~FilterTagComp() = default;
@@ -129,13 +122,33 @@ void FilterTagComp::resized()
 {
     markArea = { 4.0f, 4.0f, 8.0f, 8.0f };
     for (auto* mark : { changedMark.get(), lockedMark.get() })
+        if (mark != nullptr)
+            mark->setTransformToFit (markArea, juce::RectanglePlacement::centred);
+}
+
+void FilterTagComp::showMark (std::unique_ptr<juce::Drawable>& mark, bool shouldBeVisible,
+                              std::unique_ptr<juce::Drawable> (*makeIcon)())
+{
+    // Made on first showing: a view of hundreds of tags shows few marks, and reading an icon
+    // costs more than the rest of a tag button.
+    if (mark == nullptr)
+    {
+        if (! shouldBeVisible)
+            return;
+        mark = whiteMark (makeIcon());
+        if (mark == nullptr)
+            return;
+        mark->setInterceptsMouseClicks (false, false);
         mark->setTransformToFit (markArea, juce::RectanglePlacement::centred);
+        addChildComponent (mark.get());
+    }
+    mark->setVisible (shouldBeVisible);
 }
 
 void FilterTagComp::updateMarks()
 {
-    changedMark->setVisible (showMarks && ! locked && state != initialState);
-    lockedMark->setVisible (showMarks && locked);
+    showMark (changedMark, showMarks && ! locked && state != initialState, BrowserIcons::asterisk);
+    showMark (lockedMark, showMarks && locked, BrowserIcons::prohibition);
 }
 
 void FilterTagComp::updateSize()

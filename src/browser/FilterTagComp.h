@@ -46,13 +46,16 @@ public:
         are shown, at most the row's width less 10. */
     void updateSize();
 
-    bool isChangedMarkVisible() const { return changedMark->isVisible(); }
-    bool isLockedMarkVisible() const { return lockedMark->isVisible(); }
+    bool isChangedMarkVisible() const { return changedMark != nullptr && changedMark->isVisible(); }
+    bool isLockedMarkVisible() const { return lockedMark != nullptr && lockedMark->isVisible(); }
 
     /** The fill a state is drawn with, under the mouse or not. */
     juce::Colour getFillColour (bool on, bool isMouseOver) const;
 
 private:
+    void showMark (std::unique_ptr<juce::Drawable>& mark, bool shouldBeVisible,
+                   std::unique_ptr<juce::Drawable> (*makeIcon)());
+
     FilterComp& owner;
     std::unique_ptr<juce::Drawable> changedMark, lockedMark;
 };

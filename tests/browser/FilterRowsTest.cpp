@@ -160,6 +160,55 @@ TEST_F (RowsFixture, ClicksCycleTheStatesAndTheOwnersLists)
     }
 }
 
+TEST_F (RowsFixture, MarksAreMadeWhenFirstShownAndSitInTheirCorner)
+{
+    // Without marks a tag button holds nothing to build or paint: a view of hundreds of tags
+    // rebuilt on each new taxonomy costs its buttons only.
+    for (auto* row : comp.rows)
+        for (auto* button : row->tagButtons)
+            EXPECT_EQ (button->getNumChildComponents(), 0) << button->getTag();
+
+    const auto visibleMarks = [] (FilterTagComp& button)
+    {
+        juce::Array<juce::Component*> marks;
+        for (auto* child : button.getChildren())
+            if (child->isVisible())
+                marks.add (child);
+        return marks;
+    };
+    const auto expectInCorner = [&visibleMarks] (FilterTagComp& button)
+    {
+        const auto marks = visibleMarks (button);
+        ASSERT_EQ (marks.size(), 1) << button.getTag();
+        const auto bounds = marks[0]->getBoundsInParent();
+        EXPECT_FALSE (bounds.isEmpty()) << button.getTag();
+        EXPECT_TRUE (button.markArea.toNearestInt().expanded (1).contains (bounds)) << bounds.toString();
+    };
+
+    // Shown on laid-out buttons: the lock of a locked tag, the asterisk once a click changes one.
+    comp.setTagStates (true, true, { "Warm" }, {}, { "House" });
+    expectInCorner (tag ("House"));
+    EXPECT_TRUE (tag ("House").isLockedMarkVisible());
+    EXPECT_TRUE (visibleMarks (tag ("Warm")).isEmpty());
+
+    auto& warm = tag ("Warm");
+    warm.mouseUp (eventFor (warm, left));
+    expectInCorner (warm);
+    EXPECT_TRUE (warm.isChangedMarkVisible());
+    warm.mouseUp (eventFor (warm, left));
+    EXPECT_FALSE (warm.isChangedMarkVisible());
+    EXPECT_TRUE (visibleMarks (warm).isEmpty());
+    warm.mouseUp (eventFor (warm, left));
+    expectInCorner (warm);
+    EXPECT_LE (warm.getNumChildComponents(), 1) << "a mark shown again is the one made before";
+
+    // Marks switched off hide them all.
+    comp.setTagStates (true, false, { "Warm" }, {}, { "House" });
+    for (auto* row : comp.rows)
+        for (auto* button : row->tagButtons)
+            EXPECT_TRUE (visibleMarks (*button).isEmpty()) << button->getTag();
+}
+
 TEST_F (RowsFixture, LockedUnsetAndDisabledTagsIgnoreLeftClicks)
 {
     comp.menusEnabled = true;
