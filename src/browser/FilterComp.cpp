@@ -1,5 +1,6 @@
 #include "browser/FilterComp.h"
 
+#include "browser/BrowserIcons.h"
 #include "browser/TagAndGroupNamesInputFilter.h"
 #include "content/StringLists.h"
 #include "content/TagsText.h"
@@ -115,6 +116,14 @@ FilterGroupComp* FilterComp::findRow (const juce::String& groupName) const
         if (row->getGroup().name == groupName)
             return row;
     return nullptr;
+}
+
+const juce::Drawable* FilterComp::getGroupIcon (bool factory)
+{
+    auto& icon = factory ? factoryIcon : userIcon;
+    if (icon == nullptr)
+        icon = factory ? BrowserIcons::factory() : BrowserIcons::person();
+    return icon.get();
 }
 
 bool FilterComp::isFixedGroup (const juce::String& groupName) const

@@ -91,6 +91,10 @@ public:
     /** The row of the group of that exact name; null when none. */
     FilterGroupComp* findRow (const juce::String& groupName) const;
 
+    /** The black origin icon of a group row (factory or user), read once for every row this view
+        builds; rows copy it. */
+    const juce::Drawable* getGroupIcon (bool factory);
+
 private:
     bool isFactoryTag (const juce::String& tag) const { return readOnlyDesign.findGroupWithTag (tag) != nullptr; }
     bool isFixedGroup (const juce::String& groupName) const;
@@ -103,6 +107,7 @@ private:
 
     juce::String renameTagOldName, renameGroupOldName;
     bool layingOut = false;
+    std::unique_ptr<juce::Drawable> factoryIcon, userIcon;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (FilterComp)
 };

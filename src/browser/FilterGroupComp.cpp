@@ -1,6 +1,5 @@
 #include "browser/FilterGroupComp.h"
 
-#include "browser/BrowserIcons.h"
 #include "browser/FilterComp.h"
 #include "gui/GuiDrawing.h"
 
@@ -26,8 +25,7 @@ FilterGroupComp::FilterGroupComp (FilterComp& ownerComp, TagGroup& tagGroup)
     if (group.name.isNotEmpty())
     {
         const bool factory = owner.readOnlyDesign.findGroup (group.name) != nullptr;
-        const auto drawable = factory ? BrowserIcons::factory() : BrowserIcons::person();
-        icon.setImages (drawable.get());
+        icon.setImages (owner.getGroupIcon (factory));
         addAndMakeVisible (icon);
     }
     else
