@@ -12,6 +12,7 @@ namespace
 constexpr int sceneKind = 0;
 constexpr int kitKind = 1;
 constexpr int masterBusKind = 2;
+constexpr int patternKind = 3;
 constexpr int firstInstrumentKind = 4;
 constexpr int numKinds = 21;
 const juce::String factoryAuthor ("Orvo Group");
@@ -279,6 +280,53 @@ bool FactoryContentBuilder::expandScenes (const juce::File& target)
 }
 
 //==================================================================================================
+// Init items
+
+bool FactoryContentBuilder::applyInitPreset (Tamborel& instance, int kind)
+{
+    // Applying a preset that lists nothing returns every value of the kind to its default.
+    std::unique_ptr<Preset> init (kind == sceneKind ? new ScenePreset() : new Preset());
+    init->setName (instance.getInitPresetName (kind));
+    instance.beginPresetLoad (kind);
+    instance.applyPreset (init.get(), kind);
+    instance.endPresetLoad (init.get(), kind, true);
+    return instance.getPresetName (kind) == init->getName();
+}
+
+bool FactoryContentBuilder::writeInitItem (int kind, const juce::File& folder)
+{
+    auto instance = makeInstance();
+    const auto name = instance->getInitPresetName (kind);
+    const auto file = folder.getChildFile (name + instance->getPresetFileExtension (kind));
+    bool ok = true;
+    if (kind == patternKind)
+    {
+        Pattern empty;
+        empty.setName (name);
+        instance->loadPatternIntoSelectedSlot (empty);
+        ok = instance->getSelectedPattern().saveToFile (file);
+    }
+    else
+    {
+        ok = applyInitPreset (*instance, kind);
+        // The init scene (every slot of its bank empty) names the init kit and master bus.
+        if (kind == sceneKind)
+        {
+            ok = applyInitPreset (*instance, kitKind) && applyInitPreset (*instance, masterBusKind) && ok;
+            for (int k : { masterBusKind, kitKind, sceneKind })
+                instance->clearModifiedMark (k);
+            ok = ok && instance->getPresetName (sceneKind) == name;
+        }
+        std::unique_ptr<Preset> stored (kind == sceneKind ? new ScenePreset() : new Preset());
+        instance->storePreset (stored.get(), kind);
+        ok = ok && stored->saveToFile (file, &instance->getParameterManager());
+    }
+    if (! ok)
+        fail ("cannot write the init item " + file.getFullPathName());
+    return ok;
+}
+
+//==================================================================================================
 
 bool FactoryContentBuilder::writeManifest (const juce::File& folder, const juce::String& kindName)
 {
@@ -323,6 +371,10 @@ bool FactoryContentBuilder::expandInto (const juce::File& outputFolder)
     ok = expandPresets (*instance, kitKind, sources.getChildFile ("kits"), outputFolder.getChildFile (names[kitKind])) && ok;
     ok = expandPatterns (*instance, outputFolder.getChildFile (names[3])) && ok;
     ok = expandScenes (outputFolder.getChildFile (names[sceneKind])) && ok;
+    // Each package's init item ("- Init -", the patterns' "- Empty -"), which the preset-name
+    // display's Init loads.
+    for (int kind = 0; kind < numKinds; ++kind)
+        ok = writeInitItem (kind, outputFolder.getChildFile (names[kind])) && ok;
     jassert (names.size() == numKinds);
     return ok && errors.isEmpty();
 }

@@ -24,7 +24,8 @@ public:
     ~FactoryContentBuilder();
 
     /** Writes one folder per package into the output folder ("Scene Presets", "Drum Kit Presets",
-        ..., each with its items and its "__desc__"); folders of the same names are replaced.
+        ..., each with its items, its init item and its "__desc__"); folders of the same names are
+        replaced.
         False when anything failed; getErrors() says what. */
     bool expandInto (const juce::File& outputFolder);
 
@@ -51,6 +52,10 @@ private:
     bool readPresetSource (Tamborel& instance, const juce::File& file, class Preset& preset);
     bool loadPresetSource (Tamborel& instance, int kind, const juce::File& file);
     juce::File findPatternSource (const juce::String& name) const;
+    /** Loads the kind's init preset (no value listed: all the kind's defaults, the init name). */
+    bool applyInitPreset (Tamborel& instance, int kind);
+    /** Writes the kind's init item, made in a fresh instance, into the package folder. */
+    bool writeInitItem (int kind, const juce::File& folder);
     bool writeManifest (const juce::File& folder, const juce::String& kindName);
     void fail (const juce::String& message);
 

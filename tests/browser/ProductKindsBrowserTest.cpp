@@ -198,14 +198,16 @@ TEST_P (ProductKindsBrowserTest, ListsAppliesCancelsExactlySavesAndImports)
         EXPECT_TRUE (userFolder.getChildFile ("Saved " + juce::String (kind) + extension).existsAsFile()) << kindName;
 
         // So does an import of a file the package's item was exported to.
+        // (An authored item: the package's init item sorts first.)
+        const auto exportedName = packaged[packaged[0] == product.getInitPresetName (kind) ? 1 : 0];
         PluginTests::TemporaryRoot drops;
-        const auto exported = juce::File (factory->exportItemTo (packaged[0], drops.folder));
+        const auto exported = juce::File (factory->exportItemTo (exportedName, drops.folder));
         ASSERT_TRUE (exported.existsAsFile()) << kindName;
         ASSERT_TRUE (b.acceptsDroppedFiles ({ exported.getFullPathName() })) << kindName;
         ASSERT_TRUE (b.importFiles ({ exported.getFullPathName() }));
         ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&b] { return b.getRunningJob() == nullptr; }, 60000));
         TestSupport::pumpMessages();
-        EXPECT_TRUE (userFolder.getChildFile (packaged[0] + extension).existsAsFile()) << kindName;
+        EXPECT_TRUE (userFolder.getChildFile (exportedName + extension).existsAsFile()) << kindName;
 
         browser.reset();
         editor.removeFromDesktop();

@@ -4,11 +4,13 @@
 // what the user hears rendered by fresh instances given the state.
 
 #include "browser/ContentBrowser.h"
+#include "content/Preset.h"
 #include "dmeditor/DrumMachineEditor.h"
 #include "dmeditor/PatternImportSetup.h"
 #include "dmeditor/SequencerBrowser.h"
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "engine/Pattern.h"
+#include "engine/PatternBank.h"
 #include "engine/ScenePreset.h"
 #include "engine/Track.h"
 #include "skin/PresetNameDisplay.h"
@@ -227,6 +229,13 @@ TEST_F (ProductBrowsersTest, InitAndReloadActOnTheKindOfTheDisplay)
     auto& kits = browser (drumKitKind);
     editor->handlePresetCommand (drumKitKind, 2);
     TestSupport::pumpMessages();
+    if (product().getPresetName (drumKitKind) == product().getInitPresetName (drumKitKind))
+    {
+        // The init item sorts first: the next one is an authored kit.
+        editor->handlePresetCommand (drumKitKind, 2);
+        TestSupport::pumpMessages();
+    }
+    ASSERT_NE (product().getPresetName (drumKitKind), product().getInitPresetName (drumKitKind));
     const auto loaded = kindText (product(), drumKitKind);
     const auto name = product().getPresetName (drumKitKind);
     ASSERT_NE (kits.getResultsList().getCurrentItem(), nullptr);
@@ -243,14 +252,51 @@ TEST_F (ProductBrowsersTest, InitAndReloadActOnTheKindOfTheDisplay)
     EXPECT_EQ (kindText (product(), drumKitKind), loaded);
     EXPECT_EQ (product().getPresetName (drumKitKind), name);
 
-    // Init: the factory kits hold no init item, so nothing changes and the selection stays.
-    ASSERT_EQ (product().getFactoryContentSource (drumKitKind)->findItem (product().getInitPresetName (drumKitKind)), nullptr);
+    // Init: the factory kits' "- Init -", every kit value at its default, and the selection goes.
     editor->handlePresetCommand (drumKitKind, 16);
     TestSupport::pumpMessages();
-    EXPECT_EQ (kindText (product(), drumKitKind), loaded);
-    ASSERT_NE (kits.getResultsList().getCurrentItem(), nullptr) << "the selection stays";
-    EXPECT_EQ (kits.getResultsList().getCurrentItem()->name, currentName);
+    EXPECT_EQ (product().getPresetName (drumKitKind), product().getInitPresetName (drumKitKind));
+    const auto init = kindText (product(), drumKitKind);
+    EXPECT_NE (init, loaded);
+    EXPECT_TRUE (kits.getResultsList().getSelected().isEmpty()) << "the selection goes";
+    Preset nothing;
+    nothing.setName (product().getInitPresetName (drumKitKind));
+    product().beginPresetLoad (drumKitKind);
+    product().applyPreset (&nothing, drumKitKind);
+    product().endPresetLoad (&nothing, drumKitKind, true);
+    EXPECT_EQ (kindText (product(), drumKitKind), init) << "a kit that lists no value gives the same";
     kits.close (true);
+}
+
+TEST_F (ProductBrowsersTest, InitOnEveryKindsNameLoadsItsFactoryInitItem)
+{
+    // From the last kind down, so that each kind still holds the start-up scene's values: an
+    // instrument's init item touches its instrument only, a kit's every instrument, a scene's all.
+    for (int kind = 20; kind >= 0; --kind)
+    {
+        const auto kindName = product().getPresetKindName (kind);
+        if (kind == 3)
+        {
+            auto& pattern = product().getSequencer().getBank().getPattern (product().getParameterManager().getIntValue (343));
+            pattern.getTrack (0)->setStep (2, 1);
+            editor->handlePresetCommand (kind, 16);
+            TestSupport::pumpMessages();
+            EXPECT_TRUE (product().getSelectedPattern().isEmpty()) << kindName;
+            EXPECT_EQ (product().getSelectedPattern().getName(), product().getInitPresetName (kind));
+            continue;
+        }
+        const auto before = kindText (product(), kind);
+        editor->handlePresetCommand (kind, 16);
+        TestSupport::pumpMessages();
+        EXPECT_EQ (product().getPresetName (kind), product().getInitPresetName (kind)) << kindName;
+        EXPECT_NE (kindText (product(), kind), before) << kindName;
+    }
+    // The init scene left every pattern empty and named the init kit and master bus.
+    auto& bank = product().getSequencer().getBank();
+    for (int slot = 0; slot < PatternBank::numPatterns; ++slot)
+        EXPECT_TRUE (bank.getPattern (slot).isEmpty()) << slot;
+    EXPECT_EQ (product().getPresetName (drumKitKind), product().getInitPresetName (drumKitKind));
+    EXPECT_EQ (product().getPresetName (2), product().getInitPresetName (2));
 }
 
 TEST_F (ProductBrowsersTest, TheMasterBusNameOpensItsBrowserItsArrowsStepAndASecondClickKeepsTheChoice)

@@ -4,6 +4,9 @@
 #include "content/PresetsPackageContent.h"
 #include "engine/FactoryContentBuilder.h"
 #include "engine/FactoryPatterns.h"
+#include "engine/PatternBank.h"
+#include "engine/ScenePreset.h"
+#include "engine/Sequencer.h"
 #include "engine/SceneContent.h"
 #include "engine/Tamborel.h"
 #include "parameters/ParameterManager.h"
@@ -89,6 +92,13 @@ void expectSafe (const InstrumentOutput& out, const juce::String& what)
     EXPECT_LT (peakOfOutputs (out), 1.0f) << what << " clips";
 }
 
+/** The item each package holds beside its authored ones, which the preset-name display's Init loads. */
+bool isInitItem (const juce::String& name)
+{
+    return name == "- Init -" || name == "- Empty -";
+}
+
+/** Loads every authored item of the package (its init item left out) and checks it. */
 template <typename Source>
 void loadEach (Source& source, const std::function<void (const juce::String&)>& check)
 {
@@ -96,6 +106,8 @@ void loadEach (Source& source, const std::function<void (const juce::String&)>& 
     ASSERT_GT (source.getNumItems(), 0) << "no items in the package of kind " << source.getKind();
     for (const auto& name : source.getItemNames())
     {
+        if (isInitItem (name))
+            continue;
         const auto* item = source.findItem (name);
         ASSERT_NE (item, nullptr) << name;
         ASSERT_TRUE (source.loadItem (*item)) << name;
@@ -129,17 +141,103 @@ TEST (FactoryContent, TheBuildsPackagesGiveEveryKindItsSourceWithTaggedItems)
         EXPECT_GE (source->getNumItems(), minimum) << product.getPresetKindName (kind);
         total += source->getNumItems();
 
+        EXPECT_NE (source->findItem (product.getInitPresetName (kind)), nullptr) << product.getPresetKindName (kind) << ": no init item";
         for (const auto& name : source->getItemNames())
         {
             const auto item = source->getItemCopy (name, true);
             ASSERT_TRUE (item.has_value()) << name;
+            if (name == product.getInitPresetName (kind))
+                continue;
             EXPECT_TRUE (std::any_of (genres.begin(), genres.end(), [&] (const juce::String& g) { return item->info.tags.contains (g); }))
                 << name << ": no genre tag";
             EXPECT_GE (item->info.tags.size(), 2) << name << ": no character tag";
             EXPECT_EQ (item->info.path, "Factory/" + name);
         }
     }
-    EXPECT_EQ (total, 146);
+    EXPECT_EQ (total, 146 + 21);
+}
+
+/** The kind's values (for scenes with the pattern bank) as a preset document. */
+juce::String kindText (Tamborel& plugin, int kind)
+{
+    ScenePreset preset;
+    plugin.storePreset (&preset, kind);
+    return preset.createFileText (&plugin.getParameterManager());
+}
+
+/** Loads a preset that lists no value, named as the kind's init item: every value of the kind at
+    its default. */
+void applyNothing (Tamborel& plugin, int kind)
+{
+    std::unique_ptr<Preset> nothing (kind == 0 ? new ScenePreset() : new Preset());
+    nothing->setName (plugin.getInitPresetName (kind));
+    plugin.beginPresetLoad (kind);
+    plugin.applyPreset (nothing.get(), kind);
+    plugin.endPresetLoad (nothing.get(), kind, true);
+}
+
+TEST (FactoryContent, EachPackagesInitItemPutsItsKindAtItsDefaults)
+{
+    InstrumentRig rig (rate, 256);
+    InstrumentRig reference (rate, 256);
+    auto& plugin = rig.plugin();
+    auto& manager = plugin.getParameterManager();
+    // From the last kind down: an instrument's item touches only its instrument, a kit's all of
+    // them, a scene's everything, so each kind still holds the factory scene's values before.
+    for (int kind = 20; kind >= 0; --kind)
+    {
+        const auto kindName = plugin.getPresetKindName (kind);
+        const auto initName = plugin.getInitPresetName (kind);
+        const auto file = buildPackage (kindName);
+        std::unique_ptr<ContentSource> source;
+        if (kind == 0)
+            source = std::make_unique<ScenePackageContent> (plugin, 0, file, plugin.getPresetFileExtension (0));
+        else if (kind == 3)
+            source = std::make_unique<FactoryPatterns> (plugin, file);
+        else
+            source = std::make_unique<PresetsPackageContent<Preset>> (plugin, kind, file, plugin.getPresetFileExtension (kind));
+        source->scanItems (false);
+
+        if (kind == 3)
+        {
+            manager.setIntValue (343, 5);
+            plugin.getSequencer().getBank().getPattern (5).getTrack (0)->setStep (2, 1);
+            ASSERT_FALSE (plugin.getSelectedPattern().isEmpty());
+            ASSERT_TRUE (source->loadItemByName (initName));
+            EXPECT_TRUE (plugin.getSelectedPattern().isEmpty());
+            EXPECT_EQ (plugin.getSelectedPattern().getName(), initName);
+            EXPECT_EQ (plugin.getSequencer().getBank().getPattern (5).length.load(), Pattern().length.load());
+            continue;
+        }
+
+        // The factory scene's values first, so that the init item has something to put back.
+        const auto before = kindText (plugin, kind);
+        ASSERT_TRUE (source->loadItemByName (initName)) << kindName;
+        EXPECT_EQ (plugin.getPresetName (kind), initName) << kindName;
+        EXPECT_NE (kindText (plugin, kind), before) << kindName << ": the factory scene was at the defaults";
+
+        // The reference instance at the kind's defaults; a scene names the init kit and master bus.
+        applyNothing (reference.plugin(), kind);
+        if (kind == 0)
+        {
+            applyNothing (reference.plugin(), 1);
+            applyNothing (reference.plugin(), 2);
+            for (int slot = 0; slot < PatternBank::numPatterns; ++slot)
+                EXPECT_TRUE (plugin.getSequencer().getBank().getPattern (slot).isEmpty()) << "slot " << slot;
+            EXPECT_EQ (plugin.getPresetName (1), plugin.getInitPresetName (1));
+            EXPECT_EQ (plugin.getPresetName (2), plugin.getInitPresetName (2));
+        }
+        EXPECT_EQ (kindText (plugin, kind), kindText (reference.plugin(), kind)) << kindName;
+    }
+
+    // The init scene is heard as silence with the sequencer on: no pattern holds a step.
+    ScenePackageContent scenes (plugin, 0, buildPackage ("Scene Presets"), ".tb2scn");
+    scenes.scanItems (false);
+    ASSERT_TRUE (scenes.loadItemByName (plugin.getInitPresetName (0)));
+    const auto out = play (rig, 1.0);
+    EXPECT_TRUE (out.allFinite());
+    EXPECT_EQ (out.countNoteOns(), 0);
+    EXPECT_LT (peakOfOutputs (out), 1.0e-4f);
 }
 
 TEST (FactoryContent, EveryInstrumentPresetPlaysFiniteUnclippedAndDifferentFromItsSiblings)
