@@ -1,5 +1,7 @@
 #include "ProductEditorFixture.h"
 
+#include "browser/ContentBrowser.h"
+#include "browser/ResultsList.h"
 #include "dmeditor/PatternEditorComp.h"
 #include "dmeditor/PatternEditorTapButton.h"
 #include "engine/DrumMachineParameterManager.h"
@@ -11,10 +13,12 @@
 #include "skin/ImgKnob.h"
 #include "skin/ImgSwitch.h"
 #include "skin/ParameterController.h"
+#include "skin/PresetNameDisplay.h"
 #include "support/AllocationCounter.h"
 #include "support/GestureCounter.h"
 #include "support/ShowsItsParameters.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <iostream>
@@ -28,7 +32,11 @@
 // turns over the whole surface, opening and closing both setup windows. Nothing may crash, every
 // sample stays finite, every gesture that began ends, the patterns and the effect orders stay
 // well formed, the audio thread allocates nothing and keeps rendering while the message thread
-// holds its locks, and at the end every widget shows its parameter.
+// holds its locks, and at the end every widget shows its parameter. The content browsers take part
+// too: opened from the preset names (a click or the browse command), used a little (clicks on
+// results, arrow keys) and closed with OK or Cancel; while one shows, what lies under it is left
+// alone, and inside it the monkey avoids right clicks and the title's menus, whose popups are
+// windows of their own.
 
 namespace
 {
@@ -178,6 +186,28 @@ juce::String fxOrderFault (ParameterManager& manager)
            + manager.getParameter (DrumMachineParameterManager::bus2FxOrderIndex)->getText();
 }
 
+/** The content browser that shows; null when none does. */
+ContentBrowser* shownBrowser (DrumMachineEditor& editor)
+{
+    for (int kind = 0; kind < 21; ++kind)
+        if (auto* browser = editor.getContentBrowser (kind); browser != nullptr && browser->isShowing())
+            return browser;
+    return nullptr;
+}
+
+/** The preset-name displays of the tree that show. */
+void collectNameDisplays (juce::Component& parent, std::vector<PresetNameDisplay*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (! child->isShowing())
+            continue;
+        if (auto* display = dynamic_cast<PresetNameDisplay*> (child))
+            found.push_back (display);
+        collectNameDisplays (*child, found);
+    }
+}
+
 struct ProductEditorMonkeyTest : ProductEditorTest
 {
 };
@@ -199,6 +229,13 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
     rig.playHead().playing = true;
     TestSupport::pumpMessages();
     GestureCounter gestures (manager());
+
+    // The test's home holds no factory packages: a few items of the user's, saved from this state
+    // as the browsers save, give their result lists something to click and step through.
+    for (int kind : { 0, 1, 2, 3, 4, 6, 15 })
+        for (const auto* name : { "Monkey One", "Monkey Two" })
+            editor->getContentBrowser (kind)->saveOverExisting (name);
+    TestSupport::pumpMessages();
 
     // Host automation: every automatable parameter in a host slot (the map starts empty), except
     // the effect orders (arrangements the editor moves as wholes) and Int Seq (the sequencer stays on).
@@ -259,6 +296,9 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
     // Left out: the buttons whose clicks open a file chooser (the monkey cannot answer one), and
     // the sequencer's on/off and mode switches (live mode waits for a trigger: the sequencer stops).
     std::set<juce::Component*> excluded { editor->getDrumMapKeyboard().loadButton, editor->getDrumMapKeyboard().saveButton };
+    // The browsers are used by their own events below.
+    for (int kind = 0; kind < 21; ++kind)
+        excluded.insert (editor->getContentBrowser (kind));
     {
         std::vector<juce::Component*> bound;
         collectBoundWidgets (*editor->getMainPanel(), bound);
@@ -272,12 +312,84 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
     juce::Random random (seed);
     std::map<juce::String, int> counts;
     int windowsOpened = 0, windowButtons = 0, whileRunning = 0;
+    std::map<juce::String, int> browsing;
+
+    // One act in or on the browsers: opening one (a click on a preset name or the browse command),
+    // a click on a result, an arrow key in the results, or OK or Cancel.
+    const auto useBrowsers = [&]
+    {
+        auto* browser = shownBrowser (*editor);
+        if (browser == nullptr || random.nextInt (5) == 0)
+        {
+            std::vector<PresetNameDisplay*> displays;
+            collectNameDisplays (*editor->getMainPanel(), displays);
+            if (! displays.empty() && random.nextBool())
+            {
+                auto* display = displays[(size_t) random.nextInt ((int) displays.size())];
+                const auto centre = window.getLocalPoint (display, display->getLocalBounds().getCentre());
+                if (browser == nullptr || ! browser->getBounds().contains (centre))
+                {
+                    mouse.click (centre);
+                    ++browsing["name clicks"];
+                    return;
+                }
+            }
+            editor->handlePresetCommand (random.nextInt (21), PresetNameDisplay::browse);
+            ++browsing["browse commands"];
+            return;
+        }
+
+        auto& list = browser->getResultsList();
+        switch (random.nextInt (6))
+        {
+            case 0: case 1:
+            {
+                std::vector<ResultsList::Item*> cells;
+                const auto viewArea = window.getLocalArea (&list.getViewport(), list.getViewport().getLocalBounds());
+                for (int i = 0; i < list.getNumCells(); ++i)
+                    if (auto* cell = list.getCell (i); cell != nullptr && cell->isShowing()
+                        && viewArea.contains (window.getLocalPoint (cell, cell->getLocalBounds().getCentre())))
+                        cells.push_back (cell);
+                if (cells.empty())
+                    break;
+                auto* cell = cells[(size_t) random.nextInt ((int) cells.size())];
+                mouse.click (window.getLocalPoint (cell, juce::Point<int> (8, cell->getHeight() / 2)),
+                             random.nextInt (4) == 0 ? juce::ModifierKeys (juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys());
+                ++browsing["result clicks"];
+                break;
+            }
+            case 2: case 3:
+            {
+                static const int keys[] = { juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey };
+                list.keyPressed (juce::KeyPress (keys[random.nextInt (4)]));
+                ++browsing["arrow keys"];
+                break;
+            }
+            default:
+            {
+                auto& button = random.nextBool() ? browser->getOkButton() : browser->getCancelButton();
+                mouse.click (window.getLocalPoint (&button, button.getLocalBounds().getCentre()));
+                ++browsing[&button == &browser->getOkButton() ? "OK" : "Cancel"];
+                break;
+            }
+        }
+    };
     juce::String patternFault, orderFault;
 
     for (int event = 0; event < numEvents; ++event)
     {
         std::map<juce::String, std::vector<juce::Component*>> parts;
         collectTargets (*editor, window, excluded, parts);
+        // What a shown browser covers is out of reach; the browser's own events use it.
+        if (const auto* covering = shownBrowser (*editor))
+            for (auto it = parts.begin(); it != parts.end();)
+            {
+                auto& list = it->second;
+                list.erase (std::remove_if (list.begin(), list.end(), [&] (juce::Component* c)
+                            { return covering->getBounds().intersects (window.getLocalArea (c, c->getLocalBounds())); }),
+                            list.end());
+                it = list.empty() ? parts.erase (it) : std::next (it);
+            }
         ASSERT_FALSE (parts.empty());
         const auto& [part, targets] = *std::next (parts.begin(), random.nextInt ((int) parts.size()));
         auto* target = targets[(size_t) random.nextInt ((int) targets.size())];
@@ -289,11 +401,18 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
         const auto modifiers = random.nextInt (4) == 0 ? juce::ModifierKeys (random.nextBool() ? juce::ModifierKeys::shiftModifier
                                                                                                  : juce::ModifierKeys::ctrlModifier)
                                                        : juce::ModifierKeys();
-        ++counts[part];
         if (plugin.getSequencer().isRunning())
             ++whileRunning;
 
-        switch (random.nextInt (12))
+        // A gesture that would end on a shown browser is the browser's.
+        const int action = random.nextInt (14);
+        const auto* shown = shownBrowser (*editor);
+        const bool inBrowsers = action >= 12
+                                || (shown != nullptr && shown->getBounds().contains (elsewhere));
+        ++counts[inBrowsers ? juce::String ("browsers") : part];
+        if (inBrowsers)
+            useBrowsers();
+        else switch (action)
         {
             case 0: case 1: case 2: mouse.click (at, modifiers); break;
             case 3: mouse.click (at, {}, true); break;
@@ -331,7 +450,7 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
         TestSupport::pumpMessages();
 
         ASSERT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows)
-            << "event " << event << " on " << target->getName() << " (" << part << ") opened a window";
+            << "event " << event << " on " << (inBrowsers ? juce::String ("the browsers") : target->getName() + " (" + part + ")") << " opened a window";
         if (patternFault.isEmpty())
             patternFault = firstPatternFault (bank);
         if (orderFault.isEmpty())
@@ -355,8 +474,10 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
     EXPECT_EQ (audioAllocations.load(), 0u) << "the audio thread allocated";
     EXPECT_GT (rendered.load(), 40);
     EXPECT_GT (whileRunning, numEvents / 4) << "the sequencer ran during the events";
-    for (const auto* part : { "steps", "pads", "pattern buttons", "selectors", "keys", "knobs and switches", "mute/solo", "views", "edit modes", "setup windows" })
+    for (const auto* part : { "steps", "pads", "pattern buttons", "selectors", "keys", "knobs and switches", "mute/solo", "views", "edit modes", "setup windows", "browsers" })
         EXPECT_GT (counts[part], 0) << part;
+    for (const auto* act : { "name clicks", "browse commands", "result clicks", "arrow keys", "OK", "Cancel" })
+        EXPECT_GT (browsing[act], 0) << act;
     EXPECT_EQ (patternFault, juce::String());
     EXPECT_EQ (orderFault, juce::String());
     EXPECT_GT (gestures.total.load(), 0) << "the gestures reached parameters";
@@ -378,6 +499,10 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
     juce::String kinds;
     for (const auto& [kind, count] : counts)
         kinds << kind << " " << count << ", ";
+    kinds << "in the browsers:";
+    for (const auto& [act, count] : browsing)
+        kinds << " " << act << " " << count;
+    kinds << ", ";
     std::cout << "[ monkey   ] " << numEvents << " events (" << kinds << windowsOpened << " windows opened, " << windowButtons
               << " OK/Cancel clicks, " << whileRunning << " while the sequencer ran), " << gestures.total.load() << " gestures, " << rendered.load() << " blocks rendered"
               << std::endl;
