@@ -247,15 +247,19 @@ TEST (DrumMachineMidiIn, ATapIsTakenWithItsOwnAccent)
     ASSERT_TRUE (plugin.getSequencer().isRunning());
 
     std::atomic<bool> done { false };
+    std::atomic<int> presses { 0 };
     std::thread presser ([&] {
         for (int i = 0; ! done.load(); ++i)
         {
             const int track = i % 18;
             plugin.pressTapPad (track, track % 2 == 0);
+            presses.fetch_add (1);
             std::this_thread::yield();
         }
     });
-    for (int block = 0; block < 1500; ++block)
+    // On a loaded machine the presser may get no time while the blocks render: the blocks go on
+    // until it has pressed every pad a few times, so the race is always run.
+    for (int block = 0; block < 1500 || presses.load() < 18 * 8; ++block)
         rig.render (16);
     done = true;
     presser.join();
