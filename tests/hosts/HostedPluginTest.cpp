@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "HostEditorWindow.h"
 #include "HostedPlugin.h"
 
 #include <cmath>
@@ -366,9 +367,7 @@ void openEditorTwice (juce::AudioPluginInstance& plugin, int width, int height)
 
         EXPECT_EQ (editor->getWidth(), width) << "opening " << opening;
         EXPECT_EQ (editor->getHeight(), height) << "opening " << opening;
-        plugin.editorBeingDeleted (editor.get());
-        editor.reset();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        HostEditorWindow::close (plugin, editor);
     }
 }
 
@@ -394,6 +393,32 @@ TEST_P (HostedPluginTest, OpensItsEditorInAWindow)
     // The factory state asks for the product skin at 100 %. The editor is as high as the bottom
     // panel "Int Seq" chooses: off in the factory scene, so the external one's bottom, 504.
     openEditorTwice (*plugin, 1290, 504);
+}
+
+TEST_P (HostedPluginTest, ClosesItsEditorInAWindowRightAfterThePlugInsWindowMoved)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("TAMBOREL_TEST_HOST_HEADLESS", {}).isNotEmpty())
+        GTEST_SKIP() << "no display";
+
+    // A window closed just after the plug-in's window was configured (resized by the plug-in, or
+    // moved) while the host had read the event but not yet delivered the call the embedding queued
+    // for it: one pass of the host's loop reads the event, the window is then closed.
+    const auto plugin = loadAt (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "opening " << opening;
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        waitForSize (*editor, 1290, 504);
+        EXPECT_EQ (editor->getHeight(), 504) << "opening " << opening;
+
+        EXPECT_GT (HostEditorWindow::movePlugInWindows (*editor), 0) << "opening " << opening;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+        HostEditorWindow::close (*plugin, editor);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr) << "opening " << opening;
+    }
 }
 
 TEST_P (HostedPluginTest, OpensItsEditorInAWindowAtTwiceTheSize)
@@ -467,9 +492,7 @@ TEST_P (HostedPluginTest, ItsOpenEditorFollowsIntSeqInHeight)
         EXPECT_EQ (editor->getHeight(), height) << intSeq;
         EXPECT_EQ (editor->getWidth(), 1290) << intSeq;
     }
-    plugin->editorBeingDeleted (editor.get());
-    editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    HostEditorWindow::close (*plugin, editor);
     plugin->releaseResources();
 }
 
