@@ -239,6 +239,9 @@ public:
     // Host-automation slots
     void assignHostSlot (int slot, Parameter* parameter, bool notify);
     void removeFromHostSlot (Parameter* parameter);
+    /** Tells the host that the slots' names changed. On any thread but the message thread it only
+        raises a flag: a state restored on the host's thread (JUCE's LV2 and Linux VST3 plug-ins)
+        must not make the wrapper post to the plug-in's message thread; the sweeper reports once. */
     void notifyHostParameterInfoChanged();
     juce::ValueTree createHostAutomationMapTree();
     void setHostAutomationMapFromTree (const juce::ValueTree& tree);
@@ -467,6 +470,7 @@ private:
     juce::CriticalSection pendingEditorStateLock;
     std::unique_ptr<juce::XmlElement> pendingEditorState;
     SweptFlag editorStateDelivery { sweeper, [this] { deliverPendingEditorState(); } };
+    SweptFlag parameterInfoFlag { sweeper, [this] { notifyHostParameterInfoChanged(); } };
 
     JUCE_LEAK_DETECTOR (BasePlugin)
 };

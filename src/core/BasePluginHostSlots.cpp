@@ -154,8 +154,15 @@ void BasePlugin::removeFromHostSlot (Parameter* parameter)
 
 void BasePlugin::notifyHostParameterInfoChanged()
 {
-    if (processor != nullptr)
-        processor->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+    if (processor == nullptr)
+        return;
+    // JUCE's VST3 wrapper answers a report off its message thread with a post to it.
+    if (! FlagSweeper::isMessageThread())
+    {
+        parameterInfoFlag.raise();
+        return;
+    }
+    processor->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }
 
 //==================================================================================================

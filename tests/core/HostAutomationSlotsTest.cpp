@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "support/MessagePump.h"
 #include "support/PluginTestFixtures.h"
+
+#include <thread>
 
 using PluginTests::RecordingProcessor;
 using PluginTests::TemporaryRoot;
@@ -323,4 +326,33 @@ TEST (HostAutomationSlots, SlotNumbersTooLargeForAnIntNeverWrapOntoARealSlot)
     EXPECT_EQ (rig.plugin.findHostSlot (a), -1);
     EXPECT_EQ (rig.plugin.findHostSlot (b), -1);
     EXPECT_EQ (rig.plugin.findHostSlot (c), 4) << "a sign before the digits is still a number";
+}
+
+TEST (HostAutomationSlots, AMapRestoredOnTheHostsThreadIsReportedOnceByTheMessageThread)
+{
+    SlotRig rig;
+    rig.plugin.postInitialise();
+    const int reportsBefore = rig.processor.parameterInfoReports;
+    auto* parameter = findParameter (rig.plugin.getParameterManager(), true);
+    ASSERT_NE (parameter, nullptr);
+
+    juce::ValueTree tree ("HostAutomationMap");
+    tree.setProperty ("name", "TEST PLUG", nullptr);
+    juce::ValueTree slot ("Slot");
+    slot.setProperty ("index", "5", nullptr);
+    slot.setProperty ("param", parameter->getName(), nullptr);
+    tree.appendChild (slot, nullptr);
+
+    // A host restoring a state on its own thread, twice.
+    std::thread ([&rig, &tree] {
+        rig.plugin.setHostAutomationMapFromTree (tree);
+        rig.plugin.setHostAutomationMapFromTree (tree);
+    }).join();
+    EXPECT_EQ (rig.plugin.getHostSlotParameter (4), parameter) << "the map is in place at once";
+    EXPECT_EQ (rig.processor.parameterInfoReports, reportsBefore) << "nothing is reported on the host's thread";
+
+    rig.plugin.getSweeper().sweep();
+    EXPECT_EQ (rig.processor.parameterInfoReports, reportsBefore + 1) << "the sweeper reports once";
+    TestSupport::pumpMessages();
+    EXPECT_EQ (rig.processor.parameterInfoReports, reportsBefore + 1);
 }
