@@ -161,7 +161,7 @@ void renderLoop (benchmark::State& state, Plugin& plugin, int restrikeEveryBlock
     long block = 0;
     for (auto _ : state)
     {
-        const juce::ScopedLock lock (plugin.getCoreLock());
+        const CoreLock::Scoped lock (plugin.getCoreLock(), CoreLock::audioSide);
         // Real voices fall silent: each is struck again in turn, one block apart.
         if (restrikeEveryBlocks > 0)
             for (int t = 0; t < DrumMachineCore::numInstruments; ++t)
@@ -208,7 +208,7 @@ void BM_FxOrderChangeUnderTheLock (benchmark::State& state)
     {
         value = value == 1234 ? 43210 : 1234;
         order->setIntValue (value, false);
-        const juce::ScopedLock lock (plugin.getCoreLock());
+        const CoreLock::Scoped lock (plugin.getCoreLock(), CoreLock::messageSide);
         plugin.core->parameterChanged (order);
     }
 }

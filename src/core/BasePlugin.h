@@ -66,7 +66,8 @@ class PresetChangeDetector;
         to values), then applies the values with applyUnderCoreLockInPasses(), which releases the
         lock whenever a pass has held it for passBudgetMs: no hold comes near a block's length.
       - It is re-entrant: a setter called inside a pass takes it again at no cost. It is the only
-        lock the audio thread may take. CoreLock keeps each side's longest wait and hold. */
+        lock the audio thread may take. It is taken only through CoreLock::Scoped, which
+        keeps each side's longest wait and hold and the function that held it longest. */
 class BasePlugin : public Parameter::Listener,
                    public SoftwareDesignation
 {

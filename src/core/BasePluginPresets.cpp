@@ -192,7 +192,7 @@ void BasePlugin::beginPresetLoad (int kind)
 
     if (auto* core = getCore())
     {
-        const juce::ScopedLock lock (coreLock);
+        const CoreLock::Scoped lock (coreLock, CoreLock::messageSide);
         core->beginPresetLoad (kind);
     }
 
@@ -207,7 +207,7 @@ void BasePlugin::endPresetLoad (const Preset* preset, int kind, bool updateCurre
 
     if (auto* core = getCore())
     {
-        const juce::ScopedLock lock (coreLock);
+        const CoreLock::Scoped lock (coreLock, CoreLock::messageSide);
         core->endPresetLoad (kind);
     }
 

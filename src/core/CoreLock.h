@@ -25,6 +25,12 @@ public:
         double longestWaitMs = 0.0;
         double longestHoldMs = 0.0;
         std::uint64_t entries = 0;
+        /** How many times the other side took the lock while this side waited its longest wait:
+            a long wait made of many short holds shows here. */
+        std::uint64_t otherEntriesDuringLongestWait = 0;
+        /** The function that took the lock for the longest hold (a string literal; empty when
+            none was recorded). Two holds ending together may leave the site of the other. */
+        const char* longestHoldSite = "";
     };
 
     CoreLock() = default;
@@ -32,12 +38,9 @@ public:
     CoreLock (const CoreLock&) = delete;
     CoreLock& operator= (const CoreLock&) = delete;
 
-    void enter (Side side) noexcept;
+    /** site names the caller in the figures; it must outlive the lock (a string literal). */
+    void enter (Side side, const char* site = "") noexcept;
     void exit (Side side) noexcept;
-
-    /** The critical section itself, for code that has its own scoped lock (unmeasured). */
-    juce::CriticalSection& getCriticalSection() noexcept { return section; }
-    operator juce::CriticalSection&() noexcept { return section; }
 
     /** True while the audio thread waits for the lock: a long series of short holds lets it in. */
     bool isAudioWaiting() const noexcept { return audioWaiting.load (std::memory_order_acquire) > 0; }
@@ -45,11 +48,15 @@ public:
     Figures getFigures (Side side) const noexcept;
     void resetFigures() noexcept;
 
-    /** Holds the lock for its lifetime. */
+    /** Holds the lock for its lifetime. The site defaults to the calling function's name. */
     class Scoped
     {
     public:
-        Scoped (CoreLock& lockToUse, Side sideToUse) noexcept : lock (lockToUse), side (sideToUse) { lock.enter (side); }
+        Scoped (CoreLock& lockToUse, Side sideToUse, const char* site = __builtin_FUNCTION()) noexcept
+            : lock (lockToUse), side (sideToUse)
+        {
+            lock.enter (side, site);
+        }
         ~Scoped() { lock.exit (side); }
         Scoped (const Scoped&) = delete;
         Scoped& operator= (const Scoped&) = delete;
@@ -60,11 +67,13 @@ public:
     };
 
 private:
-    static void raiseTo (std::atomic<std::int64_t>& longest, std::int64_t value) noexcept;
+    static bool raiseTo (std::atomic<std::int64_t>& longest, std::int64_t value) noexcept;
 
     juce::CriticalSection section;
     std::array<std::atomic<std::int64_t>, 2> longestWaitTicks {};
     std::array<std::atomic<std::int64_t>, 2> longestHoldTicks {};
     std::array<std::atomic<std::uint64_t>, 2> entries {};
+    std::array<std::atomic<const char*>, 2> longestHoldSites {};
+    std::array<std::atomic<std::uint64_t>, 2> otherEntriesDuringLongestWait {};
     std::atomic<int> audioWaiting { 0 };
 };

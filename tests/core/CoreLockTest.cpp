@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/PluginTestFixtures.h"
+#include "content/Preset.h"
 #include "parameters/ParameterManager.h"
 #include "support/MessagePump.h"
 
@@ -92,6 +93,13 @@ public:
 
 thread_local bool LockingPlugin::onAudioThread = false;
 
+/** Holds the lock on the message side for a few milliseconds, under its own name. */
+void holdTheLockAWhile (CoreLock& lock)
+{
+    const CoreLock::Scoped hold (lock, CoreLock::messageSide);
+    juce::Thread::sleep (3);
+}
+
 std::unique_ptr<juce::XmlElement> makeStateChunk (LockingPlugin& plugin, int seed)
 {
     auto root = plugin.createStateXml (0);
@@ -182,10 +190,11 @@ TEST (CoreLock, StateLoadsAndAutomationWhileAudioRunsKeepTheLockShort)
     const auto message = plugin.getCoreLock().getFigures (CoreLock::messageSide);
     const auto audioSide = plugin.getCoreLock().getFigures (CoreLock::audioSide);
     // Reported, not asserted: a loaded test machine may pre-empt any thread for milliseconds.
-    std::printf ("core lock: other threads: %llu entries, longest hold %.3f ms, longest wait %.3f ms; "
-                 "audio: %llu entries, longest hold %.3f ms, longest wait %.3f ms\n",
-                 (unsigned long long) message.entries, message.longestHoldMs, message.longestWaitMs,
-                 (unsigned long long) audioSide.entries, audioSide.longestHoldMs, audioSide.longestWaitMs);
+    std::printf ("core lock: other threads: %llu entries, longest hold %.3f ms (in %s), longest wait %.3f ms; "
+                 "audio: %llu entries, longest hold %.3f ms, longest wait %.3f ms (other threads took the lock %llu times during it)\n",
+                 (unsigned long long) message.entries, message.longestHoldMs, message.longestHoldSite, message.longestWaitMs,
+                 (unsigned long long) audioSide.entries, audioSide.longestHoldMs, audioSide.longestWaitMs,
+                 (unsigned long long) audioSide.otherEntriesDuringLongestWait);
     EXPECT_GT (message.entries, 0u);
     EXPECT_GT (audioSide.entries, 0u);
 }
@@ -255,4 +264,45 @@ TEST (CoreLock, EachSideRecordsItsOutermostHoldOnly)
 
     lock.resetFigures();
     EXPECT_EQ (lock.getFigures (CoreLock::messageSide).longestHoldMs, 0.0);
+}
+
+TEST (CoreLock, TheLongestHoldNamesTheFunctionThatTookTheLock)
+{
+    CoreLock lock;
+    EXPECT_STREQ (lock.getFigures (CoreLock::messageSide).longestHoldSite, "");
+
+    holdTheLockAWhile (lock);
+    {
+        // Shorter than the hold above (it only counts up): the site stays.
+        const CoreLock::Scoped brief (lock, CoreLock::messageSide);
+    }
+    EXPECT_EQ (lock.getFigures (CoreLock::messageSide).entries, 2u);
+    EXPECT_STREQ (lock.getFigures (CoreLock::messageSide).longestHoldSite, "holdTheLockAWhile");
+    EXPECT_STREQ (lock.getFigures (CoreLock::audioSide).longestHoldSite, "");
+
+    lock.resetFigures();
+    EXPECT_STREQ (lock.getFigures (CoreLock::messageSide).longestHoldSite, "");
+}
+
+TEST (CoreLock, APresetLoadsHoldsAroundTheCoreAreMeasured)
+{
+    // The core's part of a load (silencing and waking what it renders) runs under the core lock:
+    // those holds are in the figures like every other.
+    TemporaryRoot root;
+    TestPlugin plugin (root.folder);
+    plugin.setUp();
+    constexpr int kind = 4;
+    plugin.setPresetKind ({}, -1, kind, "1.0");
+    Preset preset;
+    preset.setName ("Any");
+
+    plugin.getCoreLock().resetFigures();
+    plugin.loadPreset (&preset, kind, false);
+
+    EXPECT_EQ (plugin.core.presetLoadsBegun, 1);
+    EXPECT_EQ (plugin.core.presetLoadsEnded, 1);
+    const auto figures = plugin.getCoreLock().getFigures (CoreLock::messageSide);
+    EXPECT_EQ (figures.entries, 2u);
+    const juce::String site (figures.longestHoldSite);
+    EXPECT_TRUE (site == "beginPresetLoad" || site == "endPresetLoad") << site;
 }

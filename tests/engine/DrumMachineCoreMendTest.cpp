@@ -103,7 +103,7 @@ TEST (EngineMends, AKitLoadEmptiesTheCompensationLines)
     engine.noteAt (0, bd, 1.0);
     engine.render (1000);
     {
-        const juce::ScopedLock lock (engine.plugin().getCoreLock());
+        const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
         engine.core().beginPresetLoad (1);
         engine.core().endPresetLoad (1);
     }
@@ -119,7 +119,7 @@ TEST (EngineRecompute, NothingDuringAPresetLoadAndOnceAtItsEnd)
 {
     EngineRender engine (48000.0, 256);
     {
-        const juce::ScopedLock lock (engine.plugin().getCoreLock());
+        const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
         engine.core().beginPresetLoad (1);
     }
     engine.setBool (236, true);   // Reverb: 13
@@ -130,7 +130,7 @@ TEST (EngineRecompute, NothingDuringAPresetLoadAndOnceAtItsEnd)
     EXPECT_EQ (engine.getLatencySamples(), 0);
     EXPECT_EQ (engine.core().getInstrumentSlot (bd)->busDelay.getDelay(), 0);
     {
-        const juce::ScopedLock lock (engine.plugin().getCoreLock());
+        const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
         engine.core().endPresetLoad (1);
     }
     EXPECT_EQ (engine.core().getBusChainLatency(), 13);

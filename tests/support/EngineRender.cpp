@@ -123,7 +123,7 @@ void EngineRender::handOver (Parameter& p)
     else if (index == 550 || index == 551)
         setRoutingEnabled (OutputMixer::bus1Source + index - 550, p.getBoolValue());
 
-    const juce::ScopedLock lock (hostPlugin->getCoreLock());
+    const CoreLock::Scoped lock (hostPlugin->getCoreLock(), CoreLock::messageSide);
     engineCore->parameterChanged (&p);
 }
 
@@ -173,7 +173,7 @@ void EngineRender::setRoutingEnabled (int source, bool enabled)
 
 void EngineRender::setAudible (int instrument, bool audible)
 {
-    const juce::ScopedLock lock (hostPlugin->getCoreLock());
+    const CoreLock::Scoped lock (hostPlugin->getCoreLock(), CoreLock::messageSide);
     if (auto* source = engineCore->getInstrumentSlot (instrument))
         source->setAudible (audible);
 }
@@ -207,7 +207,7 @@ EngineResult EngineRender::render (int numSamples)
         {
             while (nextNote < notes.size() && notes[nextNote].sample <= position)
             {
-                const juce::ScopedLock lock (hostPlugin->getCoreLock());
+                const CoreLock::Scoped lock (hostPlugin->getCoreLock(), CoreLock::audioSide);
                 engineCore->noteOn (notes[nextNote].instrument, notes[nextNote].velocity);
                 ++nextNote;
             }
@@ -216,7 +216,7 @@ EngineResult EngineRender::render (int numSamples)
                 chunkEnd = std::min (chunkEnd, notes[nextNote].sample);
             const int n = chunkEnd - position;
             {
-                const juce::ScopedLock lock (hostPlugin->getCoreLock());
+                const CoreLock::Scoped lock (hostPlugin->getCoreLock(), CoreLock::audioSide);
                 engineCore->renderBlock (n, false);
             }
             engineCore->getSourceSignals (sources);
