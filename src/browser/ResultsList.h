@@ -273,9 +273,12 @@ public:
 private:
     bool acceptsInput() const;
     void setIconImages();
+    /** The pin and heart of a pinned or favourite record, and both under the mouse. */
+    void showIcons (bool hovered);
     void iconClicked (bool pin);
     bool isUnderMouse() const;
 
     ResultsList& list;
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    bool iconImagesSet = false;
 };

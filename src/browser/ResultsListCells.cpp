@@ -45,7 +45,6 @@ ResultsList::Item::Item (ResultsList& owner, ContentItem* record)
             button->addMouseListener (this, false);
             addChildComponent (*button);
         }
-        setIconImages();
         pinButton.onClick = [this] { iconClicked (true); };
         favouriteButton.onClick = [this] { iconClicked (false); };
     }
@@ -75,17 +74,14 @@ void ResultsList::Item::setRecord (ContentItem* record)
     if (keepsFavourites)
     {
         // As refresh() does, but also while an import runs: the record is new to this cell.
-        const auto hovered = record != nullptr && isEnabled() && isUnderMouse();
-        pinButton.setToggleState (pinnedFlag, juce::dontSendNotification);
-        favouriteButton.setToggleState (favouriteFlag, juce::dontSendNotification);
-        pinButton.setVisible (pinnedFlag || hovered);
-        favouriteButton.setVisible (favouriteFlag || hovered);
+        showIcons (record != nullptr && isEnabled() && isUnderMouse());
     }
     repaint();
 }
 
 void ResultsList::Item::setIconImages()
 {
+    iconImagesSet = true;
     if (theme->pinIcon != nullptr && theme->pinIconTinted != nullptr)
         pinButton.setImages (theme->pinIconTinted.get(), nullptr, nullptr, nullptr, theme->pinIcon.get());
     if (theme->heartIcon != nullptr && theme->heartIconTinted != nullptr)
@@ -113,14 +109,22 @@ void ResultsList::Item::refresh()
         favouriteFlag = item->favourite;
     }
     if (keepsFavourites)
-    {
-        const auto hovered = isEnabled() && isUnderMouse();
-        pinButton.setToggleState (pinnedFlag, juce::dontSendNotification);
-        favouriteButton.setToggleState (favouriteFlag, juce::dontSendNotification);
-        pinButton.setVisible (pinnedFlag || hovered);
-        favouriteButton.setVisible (favouriteFlag || hovered);
-    }
+        showIcons (isEnabled() && isUnderMouse());
     repaint();
+}
+
+void ResultsList::Item::showIcons (bool hovered)
+{
+    pinButton.setToggleState (pinnedFlag, juce::dontSendNotification);
+    favouriteButton.setToggleState (favouriteFlag, juce::dontSendNotification);
+    const bool pinShown = pinnedFlag || hovered;
+    const bool favouriteShown = favouriteFlag || hovered;
+    // The theme's icons are copied into a cell when it first shows one: of thousands of cells
+    // few are pinned, favourite or hovered, and the copies cost more than the rest of a cell.
+    if ((pinShown || favouriteShown) && ! iconImagesSet)
+        setIconImages();
+    pinButton.setVisible (pinShown);
+    favouriteButton.setVisible (favouriteShown);
 }
 
 int ResultsList::Item::getTextLimit() const
@@ -218,7 +222,8 @@ void ResultsList::Item::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ResultsList::Item::lookAndFeelChanged()
 {
-    if (keepsFavourites)
+    // Cells that never showed an icon copy the theme's when they first do.
+    if (keepsFavourites && iconImagesSet)
         setIconImages();
 }
 
