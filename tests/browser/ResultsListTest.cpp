@@ -1,4 +1,5 @@
 #include "PaneFixture.h"
+#include "BrowserTestHelpers.h"
 
 #include "core/BasePlugin.h"
 
@@ -291,6 +292,47 @@ TEST_F (PaneFixture, PinAndFavouriteFromTheMenuMarkEverySelectedItemThatKeepsThe
     list.itemMenuChosen (key, 2);
     EXPECT_FALSE (user.findItem ("U1")->pinned);
     EXPECT_FALSE (list.findCell (key)->pinButton.isVisible());
+}
+
+TEST_F (PaneFixture, ACellFirstShowingItsIconsDrawsThemInTheSchemeOfThatMoment)
+{
+    // Cells copy the theme's pin and heart only when they first show one, so a cell made before
+    // a scheme change must still show the icons of the scheme in use.
+    BrowserTests::SchemeGuard scheme;
+    auto& user = addMemorySource ("User", false, { "U1", "U2" });
+    search();
+    list.selectItems ({ shown ("U1") });
+    const ResultsList::ItemKey key { &user, "U1" };
+    ASSERT_NE (list.findCell (key), nullptr);
+    EXPECT_FALSE (list.findCell (key)->pinButton.isVisible());
+
+    struct Case
+    {
+        bool dark;
+        bool pinned;
+    };
+    for (const auto& c : { Case { true, true }, Case { false, false }, Case { false, true }, Case { true, false } })
+    {
+        SCOPED_TRACE (juce::String (c.dark ? "Dark" : "Light") + (c.pinned ? " pinned" : " unpinned"));
+        if (c.dark)
+            scheme.theme->setDarkScheme();
+        else
+            scheme.theme->setLightScheme();
+        list.sendLookAndFeelChange();
+        list.itemMenuChosen (key, c.pinned ? 1 : 2);
+
+        auto& pin = list.findCell (key)->pinButton;
+        ASSERT_EQ (pin.isVisible(), c.pinned);
+        if (! c.pinned)
+            continue;
+        ASSERT_GT (pin.getWidth(), 0);
+        // The pinned cell shows the plain pin, drawn in role 0 of the scheme in use.
+        const auto picture = pin.createComponentSnapshot (pin.getLocalBounds(), true, 4.0f);
+        const auto mainColour = scheme.theme->colours[0];
+        const auto otherColour = (c.dark ? juce::Colour (0xff000000) : juce::Colour (0xffbbbbbb));
+        EXPECT_GT (BrowserTests::countPixels (picture, mainColour), 0);
+        EXPECT_EQ (BrowserTests::countPixels (picture, otherColour), 0);
+    }
 }
 
 TEST_F (PaneFixture, AnIconClickTogglesTheItemsPinWithoutScrollingTheNextSearch)
