@@ -3,6 +3,7 @@
 #include "DrumMachineSkinFixture.h"
 #include "dmeditor/TamborelEditor.h"
 #include "engine/DrumMachineParameterManager.h"
+#include "gui/AlertWindow.h"
 #include "support/InstrumentRender.h"
 #include "support/MessagePump.h"
 
@@ -45,4 +46,28 @@ struct DmEditorTest : ::testing::Test
 
     TestSupport::InstrumentRig rig;
     TamborelEditor* editor = nullptr;
+};
+
+/** The editor in a window of the test display, as a host shows it (a browser closes only while it
+    shows), with the start-up alert dismissed: the rig has no skins folder, the alert says so and
+    covers the editor. */
+struct DmEditorShownTest : DmEditorTest
+{
+    void SetUp() override
+    {
+        DmEditorTest::SetUp();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        TestSupport::pumpMessages();
+        for (auto* child : editor->getChildren())
+            if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getNumButtons() > 0)
+                alert->getButton (0)->triggerClick();
+        TestSupport::pumpMessages();
+    }
+
+    void TearDown() override
+    {
+        if (editor->isOnDesktop())
+            editor->removeFromDesktop();
+    }
 };

@@ -11,6 +11,7 @@
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/PresetNameDisplay.h"
+#include "support/ComponentSearch.h"
 
 #include <atomic>
 #include <functional>
@@ -18,42 +19,12 @@
 
 namespace
 {
-juce::Component* findNamed (juce::Component& root, const juce::String& name)
+struct DmBrowsersTest : DmEditorShownTest
 {
-    if (root.getComponentID() == name)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findNamed (*child, name))
-            return found;
-    return nullptr;
-}
-
-/** The editor on the test display, as a host shows it: a browser closes only while it shows. */
-struct DmBrowsersTest : DmEditorTest
-{
-    void SetUp() override
-    {
-        DmEditorTest::SetUp();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        TestSupport::pumpMessages();
-        // The rig has no skins folder: the editor's start-up alert says so and covers the editor.
-        for (auto* child : editor->getChildren())
-            if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getNumButtons() > 0)
-                alert->getButton (0)->triggerClick();
-        TestSupport::pumpMessages();
-    }
-
-    void TearDown() override
-    {
-        if (editor->isOnDesktop())
-            editor->removeFromDesktop();
-    }
-
     ContentBrowser& browser (int kind) { return *editor->getContentBrowser (kind); }
     PresetNameDisplay* display (const juce::String& name)
     {
-        return dynamic_cast<PresetNameDisplay*> (findNamed (*editor->getMainPanel(), name));
+        return dynamic_cast<PresetNameDisplay*> (TestSupport::findById (*editor->getMainPanel(), name));
     }
     int openKinds()
     {
@@ -206,7 +177,7 @@ TEST_F (DmBrowsersTest, SavingAPatternSuggestsTheSelectedPatternsNameAndTheKitBu
     ASSERT_NE (browser (3).getSavePrompt(), nullptr) << "Save Pattern opens the same prompt";
     browser (3).savingAlertClosed (browser (3).getSavePrompt(), 0);
 
-    auto* kitSave = dynamic_cast<ImgButton*> (findNamed (*editor->getMainPanel(), "Drum Kit Save"));
+    auto* kitSave = dynamic_cast<ImgButton*> (TestSupport::findById (*editor->getMainPanel(), "Drum Kit Save"));
     ASSERT_NE (kitSave, nullptr);
     editor->buttonClicked (kitSave);
     ASSERT_NE (browser (1).getSavePrompt(), nullptr);
@@ -233,7 +204,7 @@ TEST_F (DmBrowsersTest, TheEditorGrowsToAnOpenBrowserAndShrinksBack)
 
 TEST_F (DmBrowsersTest, DuringARewriteParameterChangesLeaveTheEditorAlone)
 {
-    auto* name = dynamic_cast<ImgAnim*> (findNamed (*editor->getMainPanel(), "Strip Instrument Name"));
+    auto* name = dynamic_cast<ImgAnim*> (TestSupport::findById (*editor->getMainPanel(), "Strip Instrument Name"));
     ASSERT_NE (name, nullptr);
     set (341, 0);
     EXPECT_EQ (name->getFrame(), 0);
@@ -361,7 +332,7 @@ TEST_F (DmBrowsersTest, ARewriteThatMeetsAnUnreadableItemStillHandsTheEditorBack
     EXPECT_FALSE (editor->contentRewriteRunning.load()) << "the job's end clears it although an item did not load";
     EXPECT_EQ (broken.loadFileAsString(), "not a preset") << "the unreadable item keeps its bytes";
     set (341, 1);
-    auto* name = dynamic_cast<ImgAnim*> (findNamed (*editor->getMainPanel(), "Strip Instrument Name"));
+    auto* name = dynamic_cast<ImgAnim*> (TestSupport::findById (*editor->getMainPanel(), "Strip Instrument Name"));
     ASSERT_NE (name, nullptr);
     EXPECT_EQ (name->getFrame(), 1) << "parameter changes reach the editor again";
 

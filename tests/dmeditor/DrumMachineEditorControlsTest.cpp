@@ -4,22 +4,13 @@
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgSwitch.h"
+#include "support/ComponentSearch.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-juce::Component* findNamed (juce::Component& root, const juce::String& name)
-{
-    if (root.getComponentID() == name)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findNamed (*child, name))
-            return found;
-    return nullptr;
-}
-
 juce::MouseEvent pressOn (juce::Component& target, juce::Point<float> at)
 {
     const auto now = juce::Time::getCurrentTime();
@@ -91,7 +82,7 @@ TEST_F (DmEditorTest, ClickingADisabledSelectorSelectsByThePointerAndTheRightEdg
     auto* selector = editor->getBuses()[0].selector;
     ASSERT_NE (selector, nullptr);
     EXPECT_FALSE (selector->isEnabled()) << "the setup panel disables bus 1's selectors";
-    EXPECT_TRUE (findNamed (*editor->getMainPanel(), "Bus 1 Setup Panel")->isVisible());
+    EXPECT_TRUE (TestSupport::findById (*editor->getMainPanel(), "Bus 1 Setup Panel")->isVisible());
     editor->mouseDown (pressOn (*selector, { (float) selector->getWidth() - 0.5f, 8.0f }));
     TestSupport::pumpMessages();
     EXPECT_EQ (value (339), 4);
@@ -124,7 +115,7 @@ TEST_F (DmEditorTest, BusOnesSetupPanelFollowsItsParameterFromTheBinding)
     {
         set (348, setup);
         skin();
-        auto* panel = findNamed (*editor->getMainPanel(), "Bus 1 Setup Panel");
+        auto* panel = TestSupport::findById (*editor->getMainPanel(), "Bus 1 Setup Panel");
         ASSERT_NE (panel, nullptr);
         EXPECT_EQ (panel->isVisible(), setup == 1) << "setup " << setup;
     }
@@ -138,7 +129,7 @@ TEST_F (DmEditorTest, TheSelectedEffectsSlotReadsLightAndItsPanelShows)
     set (340, 7);
     auto* main = editor->getMainPanel();
     auto& bus = editor->getBuses()[1];
-    auto* light = dynamic_cast<ImgAnim*> (findNamed (*main, "Insert Type Light"));
+    auto* light = dynamic_cast<ImgAnim*> (TestSupport::findById (*main, "Insert Type Light"));
     ASSERT_NE (light, nullptr);
     for (int k = 0; k < 5; ++k)
     {
@@ -146,10 +137,10 @@ TEST_F (DmEditorTest, TheSelectedEffectsSlotReadsLightAndItsPanelShows)
         EXPECT_EQ (type->strip.getImage() == light->strip.getImage(), k == 2) << k;
         EXPECT_EQ (type->getFrame(), 5 + k);
     }
-    auto* dynamics = findNamed (*main, "Dynamics 1 Panel");
+    auto* dynamics = TestSupport::findById (*main, "Dynamics 1 Panel");
     EXPECT_TRUE (dynamics->isVisible());
     EXPECT_EQ (dynamics->getPosition(), bus.panelPosition);
-    EXPECT_FALSE (findNamed (*main, "Chorus Panel")->isVisible());
+    EXPECT_FALSE (TestSupport::findById (*main, "Chorus Panel")->isVisible());
 
     // The Active buttons follow their effect's switch.
     set (270, 0);
@@ -166,9 +157,9 @@ TEST_F (DmEditorTest, TheSelectedEffectsSlotReadsLightAndItsPanelShows)
     auto& first = editor->getBuses()[0];
     first.moreButton->setToggleState (true, juce::dontSendNotification);
     editor->buttonClicked (first.moreButton);
-    EXPECT_FALSE (findNamed (*main, "Bus 1 Panel")->isVisible());
-    EXPECT_TRUE (findNamed (*main, "Bus 1 Panel Alt")->isVisible());
-    EXPECT_TRUE (findNamed (*main, "Distortion Panel Alt")->isVisible());
+    EXPECT_FALSE (TestSupport::findById (*main, "Bus 1 Panel")->isVisible());
+    EXPECT_TRUE (TestSupport::findById (*main, "Bus 1 Panel Alt")->isVisible());
+    EXPECT_TRUE (TestSupport::findById (*main, "Distortion Panel Alt")->isVisible());
     EXPECT_EQ (first.fxSwapButton.getParentComponent(), first.panelAlt);
     EXPECT_EQ (first.fxSwapButton.getPosition(), juce::Point<int> (25, 21));
 }
@@ -337,7 +328,7 @@ TEST_F (DmEditorTest, ButtonsShowThePlayingAndTheSelectedPattern)
     TestSupport::pumpMessagesUntil ([&] { return editor->getCurrentBank() == 0; });
     editor->updatePatternButtons();
     auto* main = editor->getMainPanel();
-    auto state = [main] (const juce::String& name) { return dynamic_cast<ImgButton*> (findNamed (*main, name))->frameOffset; };
+    auto state = [main] (const juce::String& name) { return dynamic_cast<ImgButton*> (TestSupport::findById (*main, name))->frameOffset; };
     EXPECT_EQ (state ("Select Pattern 06"), 4);
     for (int i = 1; i <= 12; ++i)
         EXPECT_NE (state ("Select Pattern " + juce::String (i).paddedLeft ('0', 2)), 2) << i;
@@ -350,9 +341,9 @@ TEST_F (DmEditorTest, InHostModeAPlayingPatternSwitchLightsItsNoteAndOctave)
     set (337, 1);
     set (338, 1);
     auto* main = editor->getMainPanel();
-    EXPECT_TRUE (findNamed (*main, "Pattern Host Panel")->isVisible());
-    EXPECT_FALSE (findNamed (*main, "Select Pattern 01")->isVisible());
-    EXPECT_TRUE (findNamed (*main, "Select Pattern C")->isVisible());
+    EXPECT_TRUE (TestSupport::findById (*main, "Pattern Host Panel")->isVisible());
+    EXPECT_FALSE (TestSupport::findById (*main, "Select Pattern 01")->isVisible());
+    EXPECT_TRUE (TestSupport::findById (*main, "Select Pattern C")->isVisible());
 
     auto& sequencer = rig.plugin().getSequencer();
     sequencer.setQueuedPattern (30);
@@ -361,7 +352,7 @@ TEST_F (DmEditorTest, InHostModeAPlayingPatternSwitchLightsItsNoteAndOctave)
     TestSupport::pumpMessagesUntil ([&] { return value (343) == 30; });
     EXPECT_EQ (value (343), 30);
     EXPECT_EQ (editor->getCurrentBank(), 2);
-    auto state = [main] (const juce::String& name) { return dynamic_cast<ImgButton*> (findNamed (*main, name))->frameOffset; };
+    auto state = [main] (const juce::String& name) { return dynamic_cast<ImgButton*> (TestSupport::findById (*main, name))->frameOffset; };
     EXPECT_EQ (state ("Select Pattern F#"), 2);
     EXPECT_EQ (state ("Select Octave 2"), 2);
     EXPECT_EQ (state ("Select Pattern C"), 0);
@@ -377,7 +368,7 @@ TEST_F (DmEditorTest, TheStepColumnShowsOnlyWhileTheSelectedPatternPlays)
     ASSERT_TRUE (sequencer.isRunning());
     TestSupport::pumpMessagesUntil ([&] { return editor->isSequencerRunning() && editor->getPatternEditor().playStep >= 0; });
     EXPECT_GE (editor->getPatternEditor().playStep, 0);
-    EXPECT_EQ (dynamic_cast<ImgButton*> (findNamed (*editor->getMainPanel(), "Start Stop"))->frameOffset, 2);
+    EXPECT_EQ (dynamic_cast<ImgButton*> (TestSupport::findById (*editor->getMainPanel(), "Start Stop"))->frameOffset, 2);
 
     rig.plugin().getParameterManager().setIntValue (343, 9);
     TestSupport::pumpMessages();

@@ -7,27 +7,13 @@
 
 namespace
 {
-struct DmEditorOnTheDesktop : DmEditorTest
+struct DmEditorOnTheDesktop : DmEditorShownTest
 {
     void SetUp() override
     {
-        DmEditorTest::SetUp();
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        TestSupport::pumpMessages();
+        DmEditorShownTest::SetUp();
         peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
-        // The rig has no skins folder: the editor's start-up alert says so and covers the editor.
-        for (auto* child : editor->getChildren())
-            if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getNumButtons() > 0)
-                alert->getButton (0)->triggerClick();
-        TestSupport::pumpMessages();
-    }
-
-    void TearDown() override
-    {
-        if (editor->isOnDesktop())
-            editor->removeFromDesktop();
     }
 
     /** A point of a component in the window's coordinates. */

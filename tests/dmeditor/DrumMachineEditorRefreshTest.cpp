@@ -4,22 +4,13 @@
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgSwitch.h"
+#include "support/ComponentSearch.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-juce::Component* findNamed (juce::Component& root, const juce::String& name)
-{
-    if (root.getComponentID() == name)
-        return &root;
-    for (auto* child : root.getChildren())
-        if (auto* found = findNamed (*child, name))
-            return found;
-    return nullptr;
-}
-
 juce::MouseEvent clickOn (juce::Component& target, juce::ModifierKeys modifiers, juce::Point<float> at = { 2.0f, 2.0f })
 {
     const auto now = juce::Time::getCurrentTime();
@@ -156,17 +147,17 @@ TEST_F (DmEditorTest, ParameterReactionsShowPanelsStatesAndFrames)
 {
     auto* main = editor->getMainPanel();
     auto visible = [main] (const char* name) {
-        auto* c = findNamed (*main, name);
+        auto* c = TestSupport::findById (*main, name);
         EXPECT_NE (c, nullptr) << name;
         return c != nullptr && c->isVisible();
     };
     auto state = [main] (const char* name) {
-        auto* b = dynamic_cast<ImgButton*> (findNamed (*main, name));
+        auto* b = dynamic_cast<ImgButton*> (TestSupport::findById (*main, name));
         EXPECT_NE (b, nullptr) << name;
         return b != nullptr ? b->frameOffset : -1;
     };
     auto toggled = [main] (const char* name) {
-        auto* b = dynamic_cast<juce::Button*> (findNamed (*main, name));
+        auto* b = dynamic_cast<juce::Button*> (TestSupport::findById (*main, name));
         return b != nullptr && b->getToggleState();
     };
 
@@ -212,7 +203,7 @@ TEST_F (DmEditorTest, ParameterReactionsShowPanelsStatesAndFrames)
     EXPECT_TRUE (visible ("Snare Drum Strip Panel"));
     EXPECT_FALSE (visible ("Bass Drum Strip Panel"));
     EXPECT_EQ (state ("Snare Drum Strip Select"), 2);
-    EXPECT_EQ (dynamic_cast<ImgAnim*> (findNamed (*main, "Strip Instrument Name"))->getFrame(), 2);
+    EXPECT_EQ (dynamic_cast<ImgAnim*> (TestSupport::findById (*main, "Strip Instrument Name"))->getFrame(), 2);
     set (410 + 2, 1);
     EXPECT_EQ (value (341), 4) << "Select HandClap Strip";
     set (425 + 16, 1);

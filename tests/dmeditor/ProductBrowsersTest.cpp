@@ -14,6 +14,7 @@
 #include "engine/ScenePreset.h"
 #include "engine/Track.h"
 #include "skin/PresetNameDisplay.h"
+#include "support/ComponentSearch.h"
 #include "support/InstrumentRender.h"
 #include "support/MessagePump.h"
 #include "support/MouseClicks.h"
@@ -92,16 +93,6 @@ struct ProductBrowsersTest : ::testing::Test
 
     Tamborel& product() { return rig->plugin(); }
 
-    /** The skin's widget of that name (its component id). */
-    static juce::Component* findNamed (juce::Component& root, const juce::String& name)
-    {
-        if (root.getComponentID() == name)
-            return &root;
-        for (auto* child : root.getChildren())
-            if (auto* found = findNamed (*child, name))
-                return found;
-        return nullptr;
-    }
     ContentBrowser& browser (int kind) { return *editor->getContentBrowser (kind); }
 
     juce::MemoryBlock chunk()
@@ -124,7 +115,7 @@ TEST_F (ProductBrowsersTest, CancellingTheKitBrowserAfterSteppingThroughKitsSoun
     const auto reference = heard (before);
 
     // Opened by a click on the kit's name, as the user opens it.
-    auto* kitName = findNamed (*editor->getMainPanel(), "Drum Kit Preset");
+    auto* kitName = TestSupport::findById (*editor->getMainPanel(), "Drum Kit Preset");
     ASSERT_NE (kitName, nullptr);
     TestSupport::clickOn (*kitName);
     TestSupport::pumpMessages();
@@ -302,10 +293,10 @@ TEST_F (ProductBrowsersTest, InitOnEveryKindsNameLoadsItsFactoryInitItem)
 TEST_F (ProductBrowsersTest, TheMasterBusNameOpensItsBrowserItsArrowsStepAndASecondClickKeepsTheChoice)
 {
     constexpr int masterBusKind = 2;
-    auto* display = dynamic_cast<PresetNameDisplay*> (findNamed (*editor->getMainPanel(), "Master Bus Preset Name"));
+    auto* display = dynamic_cast<PresetNameDisplay*> (TestSupport::findById (*editor->getMainPanel(), "Master Bus Preset Name"));
     ASSERT_NE (display, nullptr);
     ASSERT_NE (display->getNextButton(), nullptr);
-    auto* masterView = findNamed (*editor->getMainPanel(), "Select Master Bus View");
+    auto* masterView = TestSupport::findById (*editor->getMainPanel(), "Select Master Bus View");
     ASSERT_NE (masterView, nullptr);
     TestSupport::clickOn (*masterView);
     TestSupport::pumpMessages();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/ScaledGUI.h"
+#include "support/ComponentSearch.h"
 #include "support/ProductEditorRig.h"
 
 #include <gtest/gtest.h>
@@ -15,20 +16,6 @@ inline juce::String installBuildTreeSkins (const juce::File& skinsFolder)
 {
     copySkins (buildTreeSkins(), skinsFolder);
     return {};
-}
-
-/** The first component below the parent with that component ID (a skin element's name), depth
-    first; none when absent. */
-inline juce::Component* findById (juce::Component& parent, const juce::String& id)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (child->getComponentID() == id)
-            return child;
-        if (auto* found = findById (*child, id))
-            return found;
-    }
-    return nullptr;
 }
 
 /** Base of tests of the product's editor as a host opens it on skins the test installs: the rig
