@@ -211,12 +211,15 @@ TEST_F (EnumDisplayTest, PickerHoverLabel)
     picker->mouseExit (eventAt (picker->getTile (0)->getButton(), { 1.0f, 1.0f }, {}));
     EXPECT_EQ (picker->getHoverIndex(), -1);
 
-    // With hideValues: no label and no room for one.
+    // With hideValues: no label and no room for one. Opening the second picker closes the first
+    // (one front window at a time), so its height is read before.
+    const int heightWithLabel = picker->getHeight();
     auto quiet = display ("img=\"items_5.png\" param=\"Five\" tilesInRow=\"2\" hideValues=\"1\"");
     owner.addAndMakeVisible (*quiet);
     click (*quiet);
     ASSERT_NE (quiet->getPicker(), nullptr);
-    EXPECT_EQ (quiet->getPicker()->getHeight(), picker->getHeight() - 24);
+    EXPECT_EQ (d->getPicker(), nullptr);
+    EXPECT_EQ (quiet->getPicker()->getHeight(), heightWithLabel - 24);
     quiet->getPicker()->mouseEnter (eventAt (*quiet->getPicker()->getTile (0), { 1.0f, 1.0f }, {}));
     EXPECT_TRUE (quiet->getPicker()->getValueLabelBox().isEmpty());
 }
