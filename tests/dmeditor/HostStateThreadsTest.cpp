@@ -1,6 +1,7 @@
 // The product's editor while a host hands states over on a thread of its own, as JUCE's VST3 and
 // LV2 plug-ins on Linux get them: the editor reacts on the message thread at its own pace.
 #include "DmEditorTestSupport.h"
+#include "StateDocumentEdits.h"
 
 #include "engine/Pattern.h"
 
@@ -8,6 +9,8 @@
 #include <thread>
 
 using TestSupport::InstrumentRig;
+using TestSupport::scenePreset;
+using TestSupport::setSceneValue;
 
 namespace
 {
@@ -26,26 +29,6 @@ juce::MemoryBlock stateOf (const juce::XmlElement& document)
     juce::MemoryBlock state;
     juce::AudioProcessor::copyXmlToBinary (document, state);
     return state;
-}
-
-juce::XmlElement* scenePreset (juce::XmlElement& document)
-{
-    auto* holder = document.getChildByName ("ParametersState");
-    return holder != nullptr ? holder->getChildByName ("Preset") : nullptr;
-}
-
-void setSceneValue (juce::XmlElement& document, const juce::String& name, const juce::String& value)
-{
-    auto* parameters = scenePreset (document)->getChildByName ("Parameters");
-    for (auto* param : parameters->getChildIterator())
-        if (param->getStringAttribute ("name") == name)
-        {
-            param->setAttribute ("value", value);
-            return;
-        }
-    auto* param = parameters->createNewChildElement ("param");
-    param->setAttribute ("name", name);
-    param->setAttribute ("value", value);
 }
 
 /** The scene's first pattern as one bar of 16 steps without shuffle: bass drum on the beats,

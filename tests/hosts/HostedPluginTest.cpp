@@ -2,6 +2,7 @@
 
 #include "HostEditorWindow.h"
 #include "HostedPlugin.h"
+#include "../support/StateDocumentEdits.h"
 
 #include <cmath>
 
@@ -463,17 +464,7 @@ TEST_P (HostedPluginTest, ItsOpenEditorFollowsIntSeqInHeight)
     auto stateWithIntSeq = [&] (const juce::String& value)
     {
         juce::XmlElement edited (*document);
-        auto* parameters = edited.getChildByName ("ParametersState")->getChildByName ("Preset")->getChildByName ("Parameters");
-        juce::XmlElement* param = nullptr;
-        for (auto* p : parameters->getChildIterator())
-            if (p->getStringAttribute ("name") == "Int Seq")
-                param = p;
-        if (param == nullptr)
-        {
-            param = parameters->createNewChildElement ("param");
-            param->setAttribute ("name", "Int Seq");
-        }
-        param->setAttribute ("value", value);
+        TestSupport::setSceneValue (edited, "Int Seq", value);
         return HostedPlugin::replacePluginChunk (GetParam(), hostState, chunkOfDocument (edited));
     };
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "../support/StateDocumentEdits.h"
 
 #include <cmath>
 #include <iostream>
 #include <map>
 
 using HostedPlugin::Format;
+using TestSupport::setSceneValue;
 
 namespace HostedPlugin
 {
@@ -133,22 +135,6 @@ std::unique_ptr<juce::XmlElement> pluginDocument (Format format, juce::AudioPlug
     if (length <= 0 || (size_t) length + 8 > chunk.getSize())
         return nullptr;
     return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
-}
-
-/** Sets a value of the scene inside a state document ("ParametersState"), adding it when absent. */
-void setSceneValue (juce::XmlElement& document, const juce::String& name, const juce::String& value)
-{
-    auto* preset = document.getChildByName ("ParametersState")->getChildByName ("Preset");
-    auto* parameters = preset->getChildByName ("Parameters");
-    for (auto* param : parameters->getChildIterator())
-        if (param->getStringAttribute ("name") == name)
-        {
-            param->setAttribute ("value", value);
-            return;
-        }
-    auto* param = parameters->createNewChildElement ("param");
-    param->setAttribute ("name", name);
-    param->setAttribute ("value", value);
 }
 
 /** The steps of a track of the scene's first pattern. */
