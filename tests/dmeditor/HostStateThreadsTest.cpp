@@ -1,7 +1,7 @@
 // The product's editor while a host hands states over on a thread of its own, as JUCE's VST3 and
 // LV2 plug-ins on Linux get them: the editor reacts on the message thread at its own pace.
 #include "DmEditorTestSupport.h"
-#include "StateDocumentEdits.h"
+#include "support/StateDocumentEdits.h"
 
 #include "engine/Pattern.h"
 
