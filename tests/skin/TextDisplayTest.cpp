@@ -1,6 +1,7 @@
 #include "WidgetFixture.h"
 
 #include "skin/PresetNameDisplay.h"
+#include "support/MouseClicks.h"
 
 using namespace WidgetTests;
 
@@ -150,6 +151,30 @@ TEST_F (TextDisplayTest, PresetNameClicksAndArrows)
 
     mouse (window.top, { 150, 150 }, {}, t + 2000);
     EXPECT_FALSE (display->getNextButton()->isVisible());
+}
+
+TEST_F (TextDisplayTest, AnArrowClickedAfterThePointerWentElsewhereSteps)
+{
+    // The arrows hide once the pointer leaves the display, so a click on one has to come after
+    // the pointer reached it, or the press goes to the display (browse) under the hidden arrow.
+    auto display = build<PresetNameDisplay> ("<PresetNameDisplay x=\"0\" y=\"0\" w=\"200\" h=\"30\" showPrevNext=\"true\"/>");
+    juce::StringArray received;
+    Commands commands ("", received);
+    display->addListener (&commands);
+    Window window (*display);
+    auto& next = *display->getNextButton();
+
+    TestSupport::clickOn (*display);
+    TestSupport::clickOn (next);
+    EXPECT_EQ (received.joinIntoString (" "), juce::String ("4 2"));
+
+    // The pointer reported elsewhere in the window, as a display server does for its own pointer.
+    mouse (window.top, { 205, 35 }, {}, juce::Time::currentTimeMillis());
+    ASSERT_FALSE (next.isVisible());
+    received.clear();
+    TestSupport::clickOn (next);
+    TestSupport::clickOn (*display->getPreviousButton());
+    EXPECT_EQ (received.joinIntoString (" "), juce::String ("2 1")) << "the arrows, not browse";
 }
 
 TEST_F (TextDisplayTest, PresetNameMenu)

@@ -14,7 +14,14 @@ inline void clickAt (juce::Component& component, juce::Point<int> position)
     if (peer == nullptr)
         return;
     const auto at = top->getLocalPoint (&component, position.toFloat());
+    // The display server's pointer goes there too: an event it reports later (a window mapped or
+    // resized under its pointer) then names this point rather than moving JUCE's pointer away.
+    juce::Desktop::setMousePosition (top->localPointToGlobal (at).roundToInt());
     const auto time = juce::Time::currentTimeMillis();
+    // The pointer arrives before the press, as with a real mouse: what the hover shows (a preset
+    // name's arrows) is under it when JUCE picks the component that takes the press.
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                            juce::MouseInputSource::defaultPressure, 0.0f, time - 1);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
                             juce::MouseInputSource::defaultPressure, 0.0f, time);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
