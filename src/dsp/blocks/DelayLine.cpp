@@ -85,40 +85,133 @@ void DelayLine::setDelaySamples (float delaySamples) noexcept
     countdown = 2.0f * delaySamples;
 }
 
-void DelayLine::processDiffuser (const float input, float& output, const bool polarity) noexcept
+// The diffuser's delay glide and random wander, held in locals over a run: one step per sample,
+// the same arithmetic in the same order as the line's own members would take it.
+struct DelayLine::Wander
 {
-    currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
-    currentDepth += (targetDepth - currentDepth) * smoothingCoefficient;
-
-    const float before = countdown;
-    countdown -= 1.0f;
-    if (before < 0.0f)
+    explicit Wander (DelayLine& owner) noexcept
+        : line (owner), delay (owner.currentDelay), depth (owner.currentDepth), countdown (owner.countdown),
+          randomTarget (owner.randomTarget), random1 (owner.random1), random2 (owner.random2)
     {
-        countdown = 2.0f * currentDelay;
-        randomTarget = (random.nextFloat() + 1.0f) * 0.5f;
     }
 
-    random1 += (randomTarget - random1) * randomWalkCoefficient;
-    random2 += (random1 - random2) * randomWalkCoefficient;
-    random2 = std::clamp (random2, 0.0f, 1.0f);
+    /** One step: the delay this step reads at. */
+    float step() noexcept
+    {
+        delay += (target - delay) * smoothing;
+        depth += (targetDepth - depth) * smoothing;
 
-    const float a = interpolatedRead (currentDelay + currentDelay * random2 * currentDepth);
-    const float g = diffusion;
-    float y, v;
+        const float before = countdown;
+        countdown -= 1.0f;
+        if (before < 0.0f)
+        {
+            countdown = 2.0f * delay;
+            randomTarget = (line.random.nextFloat() + 1.0f) * 0.5f;
+        }
+
+        random1 += (randomTarget - random1) * walk;
+        random2 += (random1 - random2) * walk;
+        random2 = std::clamp (random2, 0.0f, 1.0f);
+        return delay + delay * random2 * depth;
+    }
+
+    void store() noexcept
+    {
+        line.currentDelay = delay;
+        line.currentDepth = depth;
+        line.countdown = countdown;
+        line.randomTarget = randomTarget;
+        line.random1 = random1;
+        line.random2 = random2;
+    }
+
+    DelayLine& line;
+    const float target = line.targetDelay, targetDepth = line.targetDepth;
+    const float smoothing = line.smoothingCoefficient, walk = line.randomWalkCoefficient;
+    float delay, depth, countdown, randomTarget, random1, random2;
+};
+
+namespace
+{
+/** The all-pass step around a read a: polarity selects (g - z^-d) / (1 - g z^-d) (set) or
+    -(g + z^-d) / (1 + g z^-d) (clear). Returns the output; `stored` is what the line keeps. */
+inline float allPassStep (const float input, const float a, const float g, const bool polarity, float& stored) noexcept
+{
     if (polarity)
     {
-        y = g * input - a;
-        v = input - g * y;
+        const float y = g * input - a;
+        stored = input - g * y;
+        return y;
     }
-    else
-    {
-        y = -(g * input + a);
-        v = input + g * y;
-    }
+    const float y = -(g * input + a);
+    stored = input + g * y;
+    return y;
+}
 
-    // The unit feeds itself back: one non-finite sample would otherwise circulate forever.
-    writeSample (std::isfinite (v) ? v : 0.0f);
+// The unit feeds itself back: one non-finite sample would otherwise circulate forever.
+inline float finiteForFeedback (const float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+} // namespace
+
+void DelayLine::processDiffuser (const float input, float& output, const bool polarity) noexcept
+{
+    Wander wander (*this);
+    const float delay = wander.step();
+    wander.store();
+    const float a = interpolatedRead (delay);
+    float stored;
+    const float y = allPassStep (input, a, diffusion, polarity, stored);
+    writeSample (finiteForFeedback (stored));
     output = y;
+}
+
+void DelayLine::processDiffuserBlock (float* const samples, const int n, const bool polarity) noexcept
+{
+    Wander wander (*this);
+    const float g = diffusion;
+    float* const data = buffer.data();
+    int32_t at = writeIndex;
+    for (int i = 0; i < n; ++i)
+    {
+        const float a = readAt (at, wander.step());
+        float stored;
+        const float y = allPassStep (samples[i], a, g, polarity, stored);
+        data[at] = data[at + capacity] = finiteForFeedback (stored);
+        if (++at >= capacity)
+            at = 0;
+        samples[i] = y;
+    }
+    wander.store();
+    writeIndex = at;
+}
+
+void DelayLine::readDiffuserAhead (float* const reads, const int n) noexcept
+{
+    Wander wander (*this);
+    int32_t at = writeIndex;
+    for (int i = 0; i < n; ++i)
+    {
+        reads[i] = readAt (at, wander.step());
+        if (++at >= capacity)
+            at = 0;
+    }
+    wander.store();
+}
+
+void DelayLine::writeDiffuserAhead (const float* const input, const float* const reads, float* const output, const int n,
+                                    const bool polarity) noexcept
+{
+    const float g = diffusion;
+    float* const data = buffer.data();
+    int32_t at = writeIndex;
+    for (int i = 0; i < n; ++i)
+    {
+        float stored;
+        output[i] = allPassStep (input[i], reads[i], g, polarity, stored);
+        data[at] = data[at + capacity] = finiteForFeedback (stored);
+        if (++at >= capacity)
+            at = 0;
+    }
+    writeIndex = at;
 }
 
 void DelayLine::processBlock (const float* input, float* output, const int n) noexcept

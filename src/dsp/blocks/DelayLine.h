@@ -55,6 +55,24 @@ public:
     /** Audio thread: one step of the modulated all-pass unit; polarity selects
         (g - z^-d) / (1 - g z^-d) (set) or -(g + z^-d) / (1 + g z^-d) (clear). */
     void processDiffuser (float input, float& output, bool polarity) noexcept;
+    /** Audio thread: processDiffuser for each of n samples in turn, in place; the same samples,
+        with the unit's state held locally over the run. */
+    void processDiffuserBlock (float* samples, int n, bool polarity) noexcept;
+    /** Audio thread: the reads of the next n diffuser steps, made ahead of their inputs: the
+        delay and its wander move on, nothing is written. Exact only while no read of the run
+        reaches a sample the run writes: n at most getShortestReadDelay() + 1. Follow with
+        writeDiffuserAhead for the same n. */
+    void readDiffuserAhead (float* reads, int n) noexcept;
+    /** Audio thread: completes the n steps readDiffuserAhead began, from their inputs. */
+    void writeDiffuserAhead (const float* input, const float* reads, float* output, int n, bool polarity) noexcept;
+    /** The shortest delay any read can take while the delay glides to its target (the wander
+        only lengthens it). */
+    float getShortestReadDelay() const noexcept
+    {
+        const float shortest = std::min (currentDelay, targetDelay);
+        return shortest >= 0.0f ? std::min (shortest, getMaximumDelay()) : 0.0f;
+    }
+    float getDiffusion() const noexcept { return diffusion; }
     /** Audio thread: stores one sample and moves on without reading; the delay glide and the
         modulation stand still (an owner's silent path). */
     void writeSample (float input) noexcept;
@@ -98,7 +116,10 @@ public:
 
 private:
     int requiredCapacity() const noexcept;
-    float interpolatedRead (double delaySamples) const noexcept;
+    float interpolatedRead (double delaySamples) const noexcept { return readAt (writeIndex, delaySamples); }
+    float readAt (int32_t at, double delaySamples) const noexcept;
+    /** One step of the diffuser's delay glide and random wander: the read delay of this step. */
+    struct Wander;
 
     const SampleRateConstants& constants;
     PolyphaseSincTableFloat ownTable { 4, 16 };
@@ -121,7 +142,7 @@ private:
 
 // The per-sample steps are inline: the owners call them once or more per sample.
 
-inline float DelayLine::interpolatedRead (double delaySamples) const noexcept
+inline float DelayLine::readAt (const int32_t at, double delaySamples) const noexcept
 {
     const int maximumDelay = capacity - taps;
     if (groups == 0 || maximumDelay < 0)
@@ -132,7 +153,7 @@ inline float DelayLine::interpolatedRead (double delaySamples) const noexcept
     delaySamples = delaySamples >= 0.0 ? std::min (delaySamples, (double) maximumDelay) : 0.0;
 
     // In double: a single-precision position would lose the fraction in lines of a few seconds.
-    const double position = (double) (writeIndex + capacity - taps) - delaySamples;
+    const double position = (double) (at + capacity - taps) - delaySamples;
     const int start = (int) position;
     const int phase = std::min ((int) ((position - start) * phases), phases - 1);
 

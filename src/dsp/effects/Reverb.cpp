@@ -212,39 +212,95 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
         return;
     }
 
-    for (int32_t i = 0; i < numSamples; ++i)
+    for (int32_t done = 0; done < numSamples;)
     {
-        const auto inL = (float) finiteOrZero (left[i]), inR = (float) finiteOrZero (right[i]);
+        const int n = std::min (numSamples - done, nextRunLength());
+        processRun (left + done, right + done, n);
+        done += n;
+    }
+}
+
+int Reverb::nextRunLength() const noexcept
+{
+    // The late section takes the cross-feedback lines' reads ahead of the run. That is exact while
+    // no read reaches what the run writes, and while their output owes nothing to their input:
+    // the lines diffuse nothing (g 0), so it is their read alone (only a zero's sign could differ).
+    int n = maxRun;
+    for (const auto& line : crossFeedback)
+    {
+        if (line->getDiffusion() != 0.0f)
+            return 1;
+        n = std::min (n, (int) line->getShortestReadDelay());
+    }
+    return std::max (n, 1);
+}
+
+void Reverb::processRun (double* left, double* right, const int n) noexcept
+{
+    // Unit by unit over the run, each unit's state held locally: every sample takes the steps the
+    // sample-by-sample order gives it, as no unit feeds an earlier one within a sample.
+    std::array<std::array<float, maxRun>, numSmoothed> smoothed;
+    for (int i = 0; i < n; ++i)
+    {
+        for (size_t k = 0; k < (size_t) numSmoothed; ++k)
+            smoothed[k][(size_t) i] = smoothedCurrent[k];
+        advanceSmoothed();
+    }
+
+    std::array<float, maxRun> inL, inR, eL, eR, lL, lR, readA, readB;
+    for (int i = 0; i < n; ++i)
+    {
+        inL[(size_t) i] = (float) finiteOrZero (left[i]);
+        inR[(size_t) i] = (float) finiteOrZero (right[i]);
+    }
+
+    preDelay[0]->processBlock (inL.data(), eL.data(), n);
+    preDelay[1]->processBlock (inR.data(), eR.data(), n);
+    for (size_t k = 0; k < 6; ++k)
+    {
+        // Left units 0, 2, .. start negative; right units 1, 3, .. start positive.
+        early[2 * k]->processDiffuserBlock (eL.data(), n, (k & 1) != 0 ? positive : negative);
+        early[2 * k + 1]->processDiffuserBlock (eR.data(), n, (k & 1) != 0 ? negative : positive);
+    }
+    for (int i = 0; i < n; ++i)
+        colour (earlyColourFilter, smoothed[earlyColour][(size_t) i], eL[(size_t) i], eR[(size_t) i]);
+
+    crossFeedback[0]->readDiffuserAhead (readA.data(), n);
+    crossFeedback[1]->readDiffuserAhead (readB.data(), n);
+    float outA = lastOutputA, outB = lastOutputB;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
+        lL[j] = eL[j] + lateFeedback * outB;
+        lR[j] = eR[j] + lateFeedback * outA;
+        // What the lines give for this sample, -(0 * input + read), feeds the next sample.
+        outA = -(0.0f + readA[j]);
+        outB = -(0.0f + readB[j]);
+    }
+    for (size_t k = 0; k < 8; ++k)
+    {
+        late[2 * k]->processDiffuserBlock (lL.data(), n, (k & 1) != 0 ? positive : negative);
+        late[2 * k + 1]->processDiffuserBlock (lR.data(), n, (k & 1) != 0 ? negative : positive);
+    }
+    for (int i = 0; i < n; ++i)
+        colour (lateColourFilter, smoothed[lateColour][(size_t) i], lL[(size_t) i], lR[(size_t) i]);
+
+    crossFeedback[0]->writeDiffuserAhead (lL.data(), readA.data(), readA.data(), n, negative);
+    crossFeedback[1]->writeDiffuserAhead (lR.data(), readB.data(), readB.data(), n, negative);
+    lastOutputA = readA[(size_t) n - 1];
+    lastOutputB = readB[(size_t) n - 1];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto j = (size_t) i;
         const auto w = (size_t) dryWriteIndex;
-        dryLeft[w] = dryLeft[w + 128] = inL;
-        dryRight[w] = dryRight[w + 128] = inR;
+        dryLeft[w] = dryLeft[w + 128] = inL[j];
+        dryRight[w] = dryRight[w + 128] = inR[j];
 
-        float eL = preDelay[0]->processSample (inL);
-        float eR = preDelay[1]->processSample (inR);
-        for (size_t k = 0; k < 6; ++k)
-        {
-            // Left units 0, 2, .. start negative; right units 1, 3, .. start positive.
-            early[2 * k]->processDiffuser (eL, eL, (k & 1) != 0 ? positive : negative);
-            early[2 * k + 1]->processDiffuser (eR, eR, (k & 1) != 0 ? negative : positive);
-        }
-        colour (earlyColourFilter, smoothedCurrent[earlyColour], eL, eR);
-
-        float lL = eL + lateFeedback * lastOutputB;
-        float lR = eR + lateFeedback * lastOutputA;
-        for (size_t k = 0; k < 8; ++k)
-        {
-            late[2 * k]->processDiffuser (lL, lL, (k & 1) != 0 ? positive : negative);
-            late[2 * k + 1]->processDiffuser (lR, lR, (k & 1) != 0 ? negative : positive);
-        }
-        colour (lateColourFilter, smoothedCurrent[lateColour], lL, lR);
-
-        crossFeedback[0]->processDiffuser (lL, lastOutputA, negative);
-        crossFeedback[1]->processDiffuser (lR, lastOutputB, negative);
-
-        const float mixValue = smoothedCurrent[earlyLateMix];
-        const float wL = eL + (lL - eL) * mixValue;
-        const float wR = eR + (lR - eR) * mixValue;
-        const float wetValue = smoothedCurrent[wet];
+        const float mixValue = smoothed[earlyLateMix][j];
+        const float wL = eL[j] + (lL[j] - eL[j]) * mixValue;
+        const float wR = eR[j] + (lR[j] - eR[j]) * mixValue;
+        const float wetValue = smoothed[wet][j];
         const float wetGain = std::min (2.0f * wetValue, 1.0f);
         const float dryGain = std::min (2.0f * (1.0f - wetValue), 1.0f);
         const size_t delayed = w + 128 - (size_t) latency;
@@ -254,6 +310,5 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
         dryWriteIndex = (dryWriteIndex + 1) & 127;
         gate.check (left[i], right[i]);
         gate.decay();
-        advanceSmoothed();
     }
 }

@@ -72,7 +72,12 @@ public:
 
 private:
     enum Smoothed { earlyColour, lateColour, earlyLateMix, wet, numSmoothed };
+    static constexpr int maxRun = 64;
 
+    /** The longest run the late section's feedback allows (see processRun). */
+    int nextRunLength() const noexcept;
+    /** Audio thread: n samples, n at most nextRunLength(), of a ringing reverb, in place. */
+    void processRun (double* left, double* right, int n) noexcept;
     void updateCrossFeedbackDelays() noexcept;
     void colour (OnePoleFilterFloat& filter, float cutoffHz, float& left, float& right) noexcept;
     void advanceSmoothed() noexcept;

@@ -525,3 +525,58 @@ TEST (DelayLine, BlocksGiveTheSamplesOfOneByOne)
         }
     }
 }
+
+// A diffuser run through blocks (in place, or its reads taken ahead of its inputs) gives the
+// steps of processDiffuser one by one to the bit: gliding and wandering delays, both polarities,
+// delays shorter than a block (whose reads reach what the block writes) and blocks of every length.
+TEST (DelayLine, DiffuserBlocksGiveTheStepsOfOneByOne)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        const auto constants = constantsAt (rate);
+        DelayLine blocks (constants, 0.1f, false), single (constants, 0.1f, false);
+        for (auto* line : { &blocks, &single })
+        {
+            line->setDiffusion (0.55f);
+            line->setModulationDepth (0.3f);
+            line->prepare();
+        }
+        const float delays[] { 300.0f, 2.5f, 0.0f, 1200.25f, 40.0f };
+        std::vector<float> in (700), out (700), reads (700), expected (700);
+        int sample = 0, aheadRuns = 0;
+        for (int round = 0; round < 80; ++round)
+        {
+            const bool polarity = (round % 3) != 0;
+            if (round % 8 == 0)
+                for (auto* line : { &blocks, &single })
+                    line->setDelaySamples (delays[(size_t) (round / 8) % std::size (delays)]);
+            if (round % 8 == 5)
+                for (auto* line : { &blocks, &single })
+                    line->snapToTarget();
+            int n = 1 + (round * 97) % 700;
+            const bool ahead = (round % 2) == 1 && blocks.getShortestReadDelay() >= 1.0f;
+            if (ahead)
+                n = std::min (n, (int) blocks.getShortestReadDelay() + 1);
+            for (int i = 0; i < n; ++i, ++sample)
+                in[(size_t) i] = (float) (std::sin (0.021 * sample) + (sample % 23 == 0 ? 0.7 : 0.0));
+            for (int i = 0; i < n; ++i)
+                single.processDiffuser (in[(size_t) i], expected[(size_t) i], polarity);
+            if (ahead)
+            {
+                blocks.readDiffuserAhead (reads.data(), n);
+                blocks.writeDiffuserAhead (in.data(), reads.data(), out.data(), n, polarity);
+                ++aheadRuns;
+            }
+            else
+            {
+                std::copy (in.begin(), in.begin() + n, out.begin());
+                blocks.processDiffuserBlock (out.data(), n, polarity);
+            }
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (out[(size_t) i], expected[(size_t) i]) << rate << " round " << round << " sample " << i;
+            ASSERT_EQ (blocks.getCurrentDelay(), single.getCurrentDelay()) << round;
+        }
+        EXPECT_GE (aheadRuns, 20);
+        EXPECT_TRUE (TestSupport::allFinite (out));
+    }
+}

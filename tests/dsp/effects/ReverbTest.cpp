@@ -267,3 +267,49 @@ TEST (Reverb, SilentBlocksHoldTheDelayGlides)
     EXPECT_TRUE (allZeroFrom (silence, 0));
     EXPECT_GT (earlyShareWhileThePreDelayGrows (reverb, 44100.0), 0.5);
 }
+
+// The reverb works through a block unit by unit; a block of one sample takes each step in the
+// order of the signal path. Blocks of any length (shorter and longer than the reverb's internal
+// runs) give those samples to the bit, also while sizes glide and the units wander.
+TEST (Reverb, BlocksOfAnyLengthGiveTheSamplesOfOneByOne)
+{
+    for (double rate : testRates)
+    {
+        auto constants = constantsAt (rate);
+        Reverb reference (constants), blocks (constants);
+        for (auto* reverb : { &reference, &blocks })
+        {
+            configure (*reverb, 0.8, 0.5, 0.9);
+            reverb->setEarlyModulation (1.0);
+            reverb->setLateModulation (1.0);
+            reverb->setPreDelay (0.004);
+        }
+        const auto in = noiseStereo ((size_t) rate / 2, 7);
+        Stereo one = in, many = in;
+        const size_t half = in.size() / 2;
+        const int lengths[] { 256, 1000, 37, 64, 1, 65, 513 };
+        size_t at = 0;
+        for (int round = 0; at < in.size(); ++round)
+        {
+            if (at >= half && at - half < 1000)
+                for (auto* reverb : { &reference, &blocks })
+                {
+                    reverb->setEarlySize (0.4);
+                    reverb->setLateSize (9.0, 0.9);
+                    reverb->setEarlyColourHz (3000.0);
+                }
+            const auto n = std::min ((size_t) lengths[(size_t) round % std::size (lengths)], in.size() - at);
+            for (size_t i = at; i < at + n; ++i)
+                reference.process (&one.left[i], &one.right[i], 1);
+            blocks.process (&many.left[at], &many.right[at], (int32_t) n);
+            at += n;
+        }
+        ASSERT_TRUE (blocks.isRinging());
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            ASSERT_EQ (many.left[i], one.left[i]) << rate << " " << i;
+            ASSERT_EQ (many.right[i], one.right[i]) << rate << " " << i;
+        }
+        EXPECT_GT (peakOf (many.left, half), 0.01) << rate;
+    }
+}
