@@ -113,9 +113,8 @@ void Bus::render (int n, BusEffects& effects, BusSourceProvider& sources, const 
             sendLeft[i] = (sendPreLevel ? inLeft : left[i]) * sendAmount;
             sendRight[i] = (sendPreLevel ? inRight : right[i]) * sendAmount;
         }
-        meterLeft.update (left[i]);
-        meterRight.update (right[i]);
     }
+    LevelMeter::updatePair (meterLeft, left, meterRight, right, n);
     meterLeft.publish();
     meterRight.publish();
 }

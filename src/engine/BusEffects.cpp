@@ -72,11 +72,7 @@ void BusEffects::updateMeters (int fxId, const double* left, const double* right
         return;
     auto& meterLeft = *meters[(size_t) (2 * fxId)];
     auto& meterRight = *meters[(size_t) (2 * fxId + 1)];
-    for (int i = 0; i < n; ++i)
-    {
-        meterLeft.update (left != nullptr ? left[i] : 0.0);
-        meterRight.update (right != nullptr ? right[i] : 0.0);
-    }
+    LevelMeter::updatePair (meterLeft, left, meterRight, right, n);
 }
 
 void BusEffects::publishMeters() noexcept

@@ -9,6 +9,16 @@ namespace
 constexpr int sceneKind = 0, drumKitKind = 1, masterBusKind = 2, firstInstrumentKind = 4;
 
 bool loadsWholeKit (int kind) noexcept { return kind == sceneKind || kind == drumKitKind; }
+
+/** Audio thread: a compensation line over a buffer's first n samples, in place. A buffer marked
+    clear that no delay moves stays marked (what is routed from it is then skipped, and a sleeping
+    strip need not clear it again); the line only counts its zeros. */
+void delayInPlace (StereoDelayLine& line, juce::AudioBuffer<double>& buffer, int n) noexcept
+{
+    if (buffer.hasBeenCleared() && line.passSilence (n))
+        return;
+    line.process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
+}
 } // namespace
 
 DrumMachineCore::DrumMachineCore (BasePlugin& pluginToUse, ParameterManager& managerToUse)
@@ -136,8 +146,8 @@ void DrumMachineCore::renderBlock (int n, bool)
         if (! source.sounding)
             return false;
         auto& strip = source.strip;
-        source.masterDelay.process (strip.masterOut.getWritePointer (0), strip.masterOut.getWritePointer (1), n);
-        source.directDelay.process (strip.directOut.getWritePointer (0), strip.directOut.getWritePointer (1), n);
+        delayInPlace (source.masterDelay, strip.masterOut, n);
+        delayInPlace (source.directDelay, strip.directOut, n);
         return true;
     };
     for (auto* instrument : instruments)
@@ -167,29 +177,29 @@ void DrumMachineCore::renderBlock (int n, bool)
             if (instrument == nullptr)
                 continue;
             auto& strip = instrument->strip;
-            instrument->busDelay.process (strip.mainOut.getWritePointer (0), strip.mainOut.getWritePointer (1), n);
-            instrument->sendDelay.process (strip.sendOut.getWritePointer (0), strip.sendOut.getWritePointer (1), n);
+            delayInPlace (instrument->busDelay, strip.mainOut, n);
+            delayInPlace (instrument->sendDelay, strip.sendOut, n);
         }
     }
     if (triggerSounded)
         for (auto& trigger : triggers)
-            trigger.busDelay.process (trigger.strip.mainOut.getWritePointer (0), trigger.strip.mainOut.getWritePointer (1), n);
+            delayInPlace (trigger.busDelay, trigger.strip.mainOut, n);
 
     if (instrumentSounded || triggerSounded || effects.hasRingingTail())
     {
         auto& bus1 = buses[0];
         auto& bus2 = buses[1];
         bus1.render (n, effects, *this, nullptr);
-        bus1.sendAlignmentDelay.process (bus1.sendBuffer.getWritePointer (0), bus1.sendBuffer.getWritePointer (1), n);
+        delayInPlace (bus1.sendAlignmentDelay, bus1.sendBuffer, n);
         bus2.render (n, effects, *this, &bus1);
         effects.publishMeters();
 
-        bus1.sendPathDelay.process (bus1.buffer.getWritePointer (0), bus1.buffer.getWritePointer (1), n);
+        delayInPlace (bus1.sendPathDelay, bus1.buffer, n);
         for (auto& bus : buses)
             if (bus.isRoutingEnabled())
                 Bus::addInto (masterInput, bus.buffer, n);
         for (auto& bus : buses)
-            bus.individualOutputDelay.process (bus.buffer.getWritePointer (0), bus.buffer.getWritePointer (1), n);
+            delayInPlace (bus.individualOutputDelay, bus.buffer, n);
 
         masterBus.process (masterInput.getWritePointer (0), masterInput.getWritePointer (1), n);
     }

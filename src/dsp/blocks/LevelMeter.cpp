@@ -36,3 +36,55 @@ void LevelMeter::update (const double* values, const int n) noexcept
     last = position;
     held = h;
 }
+
+void LevelMeter::updateRepeated (const double value, const int n) noexcept
+{
+    if (n <= 0)
+        return;
+    const double decay = (double) constants.meterDecayF;
+    const double floor = scale.getFloor();
+    const double position = scale.getPosition (value);
+    double h = held;
+    for (int i = 0; i < n; ++i)
+    {
+        double next = std::max (h, position) * decay;
+        if (next < floor)
+            next = 0.0;
+        if (next == h)
+            break;
+        h = next;
+    }
+    last = position;
+    held = h;
+}
+
+void LevelMeter::updatePair (LevelMeter& first, const double* firstValues, LevelMeter& second, const double* secondValues,
+                             const int n) noexcept
+{
+    if (n <= 0)
+        return;
+    if (firstValues == nullptr && secondValues == nullptr)
+    {
+        first.updateRepeated (0.0, n);
+        second.updateRepeated (0.0, n);
+        return;
+    }
+    const double firstDecay = (double) first.constants.meterDecayF, secondDecay = (double) second.constants.meterDecayF;
+    const double firstFloor = first.scale.getFloor(), secondFloor = second.scale.getFloor();
+    double h1 = first.held, h2 = second.held, p1 = first.last, p2 = second.last;
+    for (int i = 0; i < n; ++i)
+    {
+        p1 = first.scale.getPosition (firstValues != nullptr ? firstValues[i] : 0.0);
+        p2 = second.scale.getPosition (secondValues != nullptr ? secondValues[i] : 0.0);
+        h1 = std::max (h1, p1) * firstDecay;
+        h2 = std::max (h2, p2) * secondDecay;
+        if (h1 < firstFloor)
+            h1 = 0.0;
+        if (h2 < secondFloor)
+            h2 = 0.0;
+    }
+    first.last = p1;
+    first.held = h1;
+    second.last = p2;
+    second.held = h2;
+}

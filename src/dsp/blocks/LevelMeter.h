@@ -22,6 +22,14 @@ public:
     void update (double value) noexcept;
     /** Audio thread: update for each of n values in turn. */
     void update (const double* values, int n) noexcept;
+    /** Audio thread: n updates with the same value (the held position settles, and the rest of the
+        steps then change nothing). */
+    void updateRepeated (double value, int n) noexcept;
+    /** Audio thread: update for each of n values in turn on two meters (a stereo pair), their
+        steps interleaved so that neither waits on its own running peak. A null values pointer
+        feeds zeros. */
+    static void updatePair (LevelMeter& first, const double* firstValues, LevelMeter& second, const double* secondValues,
+                            int n) noexcept;
 
     /** Audio thread: makes the held position visible to readers. */
     void publish() noexcept { published.exchange (held); }

@@ -17,6 +17,7 @@ void StereoDelayLine::setDelay (const int delaySamples) noexcept
 
 void StereoDelayLine::clear() noexcept
 {
+    pendingZeros = 0;
     std::fill (leftBuffer.begin(), leftBuffer.end(), 0.0);
     std::fill (rightBuffer.begin(), rightBuffer.end(), 0.0);
 }
@@ -30,5 +31,29 @@ void StereoDelayLine::setCapacity (const int capacitySamples)
     rightBuffer.assign ((size_t) newCapacity, 0.0);
     capacity = newCapacity;
     writeIndex = 0;
+    pendingZeros = 0;
     delay = std::min (delay, (int) capacity - 1);
+}
+
+void StereoDelayLine::writePendingZeros() noexcept
+{
+    const auto zero = [this] (int from, int to) {
+        std::fill (leftBuffer.begin() + from, leftBuffer.begin() + to, 0.0);
+        std::fill (rightBuffer.begin() + from, rightBuffer.begin() + to, 0.0);
+    };
+    const int start = writeIndex - pendingZeros;
+    if (pendingZeros >= capacity)
+    {
+        zero (0, capacity);
+    }
+    else if (start >= 0)
+    {
+        zero (start, writeIndex);
+    }
+    else
+    {
+        zero (start + capacity, capacity);
+        zero (0, writeIndex);
+    }
+    pendingZeros = 0;
 }

@@ -20,6 +20,8 @@ public:
     /** Delays n samples of both channels in place. Audio thread. */
     void process (double* left, double* right, int n) noexcept
     {
+        if (pendingZeros > 0)
+            writePendingZeros();
         // Sample by sample this writes, then reads `delay` samples back. Done in runs that do not
         // wrap the ring and in which no write reaches a place still to be read (at most
         // capacity - delay long), writing the whole run first gives the same samples.
@@ -48,6 +50,19 @@ public:
         }
     }
 
+    /** Audio thread: n samples known to be zero (a buffer marked clear) passing a line without
+        delay: their output is that same silence, so the caller leaves the buffer as it is, and the
+        zeros reach the ring only when a later read or write needs them. Returns false, changing
+        nothing, when the line delays: then the caller processes the buffer. */
+    bool passSilence (int n) noexcept
+    {
+        if (delay != 0 || n <= 0)
+            return delay == 0;
+        pendingZeros = std::min (capacity, pendingZeros + std::min (n, capacity));
+        writeIndex = (int32_t) (((int64_t) writeIndex + n) % capacity);
+        return true;
+    }
+
     void clear() noexcept;
 
     /** Re-sizes both channels to capacitySamples (at least 1) when it differs, zeroed, with the
@@ -55,8 +70,12 @@ public:
     void setCapacity (int capacitySamples);
 
 private:
+    /** Zeroes the ring's last pendingZeros places before the write index. */
+    void writePendingZeros() noexcept;
+
     std::vector<double> leftBuffer, rightBuffer;
     int32_t capacity;
     int32_t writeIndex = 0;
     int32_t delay = 0;
+    int32_t pendingZeros = 0;
 };

@@ -299,8 +299,7 @@ void MasterBusProcessor::process (double* left, double* right, int numSamples) n
     {
         for (int m = band1ReductionMeter; m <= band3ReductionMeter; ++m)
         {
-            for (int i = 0; i < numSamples; ++i)
-                meters[(size_t) m]->update (0.0);
+            meters[(size_t) m]->updateRepeated (0.0, numSamples);
             meters[(size_t) m]->publish();
         }
     }
@@ -327,10 +326,7 @@ void MasterBusProcessor::process (double* left, double* right, int numSamples) n
             right[i] = r;
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        leftMeter.update (left != nullptr ? left[i] : 0.0);
-    for (int i = 0; i < numSamples; ++i)
-        rightMeter.update (right != nullptr ? right[i] : 0.0);
+    LevelMeter::updatePair (leftMeter, left, rightMeter, right, numSamples);
     leftMeter.publish();
     rightMeter.publish();
 }

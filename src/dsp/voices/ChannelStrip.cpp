@@ -481,8 +481,7 @@ void ChannelStrip::process (const int numSamples) noexcept
     // Readers only ever see a block's end: one publication per block is all they can observe.
     if (metered > 0)
     {
-        mainMeter.update (mainMeterInput.data(), metered);
-        sendMeter.update (sendMeterInput.data(), metered);
+        LevelMeter::updatePair (mainMeter, mainMeterInput.data(), sendMeter, sendMeterInput.data(), metered);
         mainMeter.publish();
         sendMeter.publish();
     }

@@ -109,3 +109,53 @@ TEST (LevelMeter, ARunEqualsItsValuesOneByOne)
     run.meter.update (values.data(), 0);
     EXPECT_EQ (run.meter.getHeld(), one.meter.getHeld());
 }
+
+// A stereo pair fed together (either side possibly a null pointer, read as zeros) and a run of one
+// repeated value give what one-by-one updates give, to the bit, held and last alike.
+TEST (LevelMeter, PairsAndRepeatedValuesEqualTheirValuesOneByOne)
+{
+    std::vector<double> left, right;
+    for (int i = 0; i < 6000; ++i)
+    {
+        left.push_back (i % 1500 < 400 ? std::sin (0.05 * i) * std::exp (-0.002 * (i % 1500)) : 0.0);
+        right.push_back (i % 900 < 200 ? 0.8 * std::cos (0.031 * i) : 0.0);
+    }
+    left[300] = std::numeric_limits<double>::quiet_NaN();
+    right[40] = -1.0e9;
+    enum Feed { both, leftOnly, rightOnly, neither };
+    for (const Feed feed : { both, leftOnly, rightOnly, neither })
+    {
+        MeterUnderTest oneL (48000.0), oneR (44100.0, 0.0), pairL (48000.0), pairR (44100.0, 0.0);
+        const double* l = feed == both || feed == leftOnly ? left.data() : nullptr;
+        const double* r = feed == both || feed == rightOnly ? right.data() : nullptr;
+        for (size_t start = 0; start < left.size(); start += 256)
+        {
+            const int n = (int) std::min<size_t> (256, left.size() - start);
+            for (int i = 0; i < n; ++i)
+            {
+                oneL.meter.update (l != nullptr ? l[start + (size_t) i] : 0.0);
+                oneR.meter.update (r != nullptr ? r[start + (size_t) i] : 0.0);
+            }
+            LevelMeter::updatePair (pairL.meter, l != nullptr ? l + start : nullptr, pairR.meter, r != nullptr ? r + start : nullptr, n);
+            ASSERT_EQ (pairL.meter.getHeld(), oneL.meter.getHeld()) << feed << " " << start;
+            ASSERT_EQ (pairL.meter.getLast(), oneL.meter.getLast()) << feed << " " << start;
+            ASSERT_EQ (pairR.meter.getHeld(), oneR.meter.getHeld()) << feed << " " << start;
+            ASSERT_EQ (pairR.meter.getLast(), oneR.meter.getLast()) << feed << " " << start;
+        }
+    }
+
+    // Repeated values from a loud held peak: a run shorter than the fall, one that reaches the
+    // exact zero, and louder values that take over the peak.
+    MeterUnderTest one (48000.0), repeated (48000.0);
+    const std::pair<double, int> runs[] { { 1.0, 1 }, { 0.0, 100 }, { 0.0, 100000 }, { 0.5, 3 }, { 0.01, 7000 }, { 0.9, 50 }, { 0.0, 2000 } };
+    for (const auto& [value, n] : runs)
+    {
+        for (int i = 0; i < n; ++i)
+            one.meter.update (value);
+        repeated.meter.updateRepeated (value, n);
+        ASSERT_EQ (repeated.meter.getHeld(), one.meter.getHeld()) << value << " x " << n;
+        ASSERT_EQ (repeated.meter.getLast(), one.meter.getLast()) << value << " x " << n;
+        if (n == 100000)
+            EXPECT_EQ (one.meter.getHeld(), 0.0) << "two seconds of silence reach the floor";
+    }
+}

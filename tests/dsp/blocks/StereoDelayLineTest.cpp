@@ -133,3 +133,43 @@ TEST (StereoDelayLine, BlocksGiveTheSamplesOfASampleBySampleRing)
         ASSERT_EQ (r, expectedR) << "block " << b;
     }
 }
+
+// Silent blocks passed without writing (as the engine passes buffers marked clear) against the
+// same blocks processed: the same samples come out afterwards, whether the silence was shorter
+// than the ring, longer, or wrapped it, and whether the delay then grew or the signal came back.
+TEST (StereoDelayLine, PassedSilenceReadsLaterAsProcessedSilence)
+{
+    constexpr int capacity = 300;
+    StereoDelayLine passing (capacity), processing (capacity);
+    struct Block
+    {
+        int length, delay;
+        bool silent;
+    };
+    const Block blocks[] { { 250, 0, false }, { 40, 0, true },  { 30, 120, false }, { 17, 0, false }, { 700, 0, true },
+                           { 64, 299, false }, { 90, 0, false }, { 299, 0, true },  { 5, 0, true },    { 200, 150, true },
+                           { 60, 0, false }, { 310, 0, true },  { 1, 0, false },   { 80, 298, false } };
+    int position = 0, passed = 0;
+    for (size_t b = 0; b < std::size (blocks); ++b)
+    {
+        const auto& block = blocks[b];
+        std::vector<double> l ((size_t) block.length, 0.0), r ((size_t) block.length, 0.0);
+        for (int i = 0; i < block.length; ++i, ++position)
+            if (! block.silent)
+            {
+                l[(size_t) i] = 1.0 + std::sin (0.37 * position);
+                r[(size_t) i] = -0.25 * (position % 91);
+            }
+        auto expectedL = l, expectedR = r;
+        passing.setDelay (block.delay);
+        processing.setDelay (block.delay);
+        processing.process (expectedL.data(), expectedR.data(), block.length);
+        if (block.silent && passing.passSilence (block.length))
+            ++passed;
+        else
+            passing.process (l.data(), r.data(), block.length);
+        ASSERT_EQ (l, expectedL) << "block " << b;
+        ASSERT_EQ (r, expectedR) << "block " << b;
+    }
+    EXPECT_EQ (passed, 5) << "every silent block without delay passes";
+}
