@@ -156,6 +156,8 @@ TEST (LevelMeter, PairsAndRepeatedValuesEqualTheirValuesOneByOne)
         ASSERT_EQ (repeated.meter.getHeld(), one.meter.getHeld()) << value << " x " << n;
         ASSERT_EQ (repeated.meter.getLast(), one.meter.getLast()) << value << " x " << n;
         if (n == 100000)
+        {
             EXPECT_EQ (one.meter.getHeld(), 0.0) << "two seconds of silence reach the floor";
+        }
     }
 }
