@@ -258,6 +258,8 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
     std::atomic<int> rendered { 0 };
     std::atomic<bool> finite { true };
     std::atomic<std::size_t> audioAllocations { 0 };
+    // The clock's running state is the audio thread's own; it is handed over after each block.
+    std::atomic<bool> sequencerRunning { false };
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), 256);
@@ -277,6 +279,7 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     if (! std::isfinite (buffer.getSample (c, i)))
                         finite = false;
+            sequencerRunning = plugin.getSequencer().isRunning();
             ++rendered;
             audioAllocations = counting.getCount();
             // A host's audio thread waits for the device between blocks.
@@ -401,7 +404,7 @@ TEST_F (ProductEditorMonkeyTest, RandomUseOfTheWholeSurfaceWhilePlayingAndAutoma
         const auto modifiers = random.nextInt (4) == 0 ? juce::ModifierKeys (random.nextBool() ? juce::ModifierKeys::shiftModifier
                                                                                                  : juce::ModifierKeys::ctrlModifier)
                                                        : juce::ModifierKeys();
-        if (plugin.getSequencer().isRunning())
+        if (sequencerRunning.load())
             ++whileRunning;
 
         // A gesture that would end on a shown browser is the browser's.
