@@ -98,8 +98,10 @@ struct DelayLine::Wander
     /** One step: the delay this step reads at. */
     float step() noexcept
     {
-        delay += (target - delay) * smoothing;
-        depth += (targetDepth - depth) * smoothing;
+        if (! delayStill)
+            delay += (target - delay) * smoothing;
+        if (! depthStill)
+            depth += (targetDepth - depth) * smoothing;
 
         const float before = countdown;
         countdown -= 1.0f;
@@ -129,6 +131,10 @@ struct DelayLine::Wander
     const float target = line.targetDelay, targetDepth = line.targetDepth;
     const float smoothing = line.smoothingCoefficient, walk = line.randomWalkCoefficient;
     float delay, depth, countdown, randomTarget, random1, random2;
+    // A glide step that leaves its value where it is leaves it there for good (it depends on the
+    // value, the target and the coefficient alone): such a glide is skipped over the run.
+    const bool delayStill = delay + (target - delay) * smoothing == delay;
+    const bool depthStill = depth + (targetDepth - depth) * smoothing == depth;
 };
 
 namespace
@@ -226,7 +232,7 @@ void DelayLine::processBlock (const float* input, float* output, const int n) no
         int run = 0;
         const int maximumDelay = capacity - taps;
         double delay = 0.0;
-        if (currentDelay + (targetDelay - currentDelay) * smoothingCoefficient == currentDelay && groups > 0
+        if (isGlideStill() && groups > 0
             && maximumDelay >= 0)
         {
             delay = (double) currentDelay;
@@ -250,8 +256,7 @@ void DelayLine::processBlock (const float* input, float* output, const int n) no
             continue;
         }
 
-        for (int j = 0; j < run; ++j)
-            writeSample (input[i + j]);
+        writeBlock (input + i, run);
 
         // Each output's four partial sums in the order a single read takes them.
         float acc0[longestRun], acc1[longestRun], acc2[longestRun], acc3[longestRun];
@@ -275,5 +280,21 @@ void DelayLine::processBlock (const float* input, float* output, const int n) no
         for (int j = 0; j < run; ++j)
             output[i + j] = (acc0[j] + acc1[j]) + (acc2[j] + acc3[j]);
         i += run;
+    }
+}
+
+void DelayLine::writeBlock (const float* input, int n) noexcept
+{
+    // In pieces that do not wrap the ring; each piece goes to both copies of the ring.
+    while (n > 0)
+    {
+        const int piece = std::min (n, capacity - writeIndex);
+        std::copy (input, input + piece, buffer.begin() + writeIndex);
+        std::copy (input, input + piece, buffer.begin() + writeIndex + capacity);
+        writeIndex += piece;
+        if (writeIndex >= capacity)
+            writeIndex = 0;
+        input += piece;
+        n -= piece;
     }
 }

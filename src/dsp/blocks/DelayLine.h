@@ -97,6 +97,13 @@ public:
     }
     void advanceLikeTwin (const float* input, int n) noexcept
     {
+        // A glide step that leaves the delay where it is leaves it there for every later step
+        // (it depends on the delay, the target and the coefficient alone): only the writes remain.
+        if (isGlideStill())
+        {
+            writeBlock (input, n);
+            return;
+        }
         for (int i = 0; i < n; ++i)
             advanceLikeTwin (input[i]);
     }
@@ -116,6 +123,9 @@ public:
 
 private:
     int requiredCapacity() const noexcept;
+    bool isGlideStill() const noexcept { return currentDelay + (targetDelay - currentDelay) * smoothingCoefficient == currentDelay; }
+    /** writeSample for each of n inputs in turn. */
+    void writeBlock (const float* input, int n) noexcept;
     float interpolatedRead (double delaySamples) const noexcept { return readAt (writeIndex, delaySamples); }
     float readAt (int32_t at, double delaySamples) const noexcept;
     /** One step of the diffuser's delay glide and random wander: the read delay of this step. */
