@@ -580,3 +580,44 @@ TEST (DelayLine, DiffuserBlocksGiveTheStepsOfOneByOne)
         EXPECT_TRUE (TestSupport::allFinite (out));
     }
 }
+
+// A twin advancing a whole block while readsLike holds stays exact: with its delay gliding (step
+// by step) and standing still (the writes alone), over blocks that wrap the ring.
+TEST (DelayLine, ATwinAdvancingBlocksStaysExact)
+{
+    const auto constants = constantsAt (48000.0);
+    DelayLine first (constants, 0.02f, false), twin (constants, 0.02f, false), reference (constants, 0.02f, false);
+    for (auto* line : { &first, &twin, &reference })
+        line->prepare();
+    std::vector<float> in (500), out (500), expected (500);
+    int sample = 0, sharedBlocks = 0;
+    for (int round = 0; round < 120; ++round)
+    {
+        if (round % 30 == 5)
+            for (auto* line : { &first, &twin, &reference })
+                line->setDelaySamples (round % 60 == 5 ? 120.5f : 12.0f);
+        if (round % 30 == 20)
+            for (auto* line : { &first, &twin, &reference })
+                line->snapToTarget();
+        const int n = 1 + (round * 131) % 500;
+        for (int i = 0; i < n; ++i, ++sample)
+            in[(size_t) i] = (float) std::sin (0.017 * sample * (1.0 + sample * 1.0e-5));
+        const bool alike = twin.readsLike (first);
+        first.processBlock (in.data(), out.data(), n);
+        reference.processBlock (in.data(), expected.data(), n);
+        if (alike)
+        {
+            twin.advanceLikeTwin (in.data(), n);
+            ++sharedBlocks;
+        }
+        else
+        {
+            twin.processBlock (in.data(), out.data(), n);
+        }
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (out[(size_t) i], expected[(size_t) i]) << "round " << round << " sample " << i;
+        ASSERT_EQ (twin.getCurrentDelay(), reference.getCurrentDelay()) << round;
+    }
+    EXPECT_EQ (sharedBlocks, 120);
+    EXPECT_GT (TestSupport::peak (out), 0.1);
+}
