@@ -31,8 +31,8 @@ foreach(package IN LISTS TAMBOREL_FACTORY_PACKAGES)
 endforeach()
 
 # The engine tests play every factory item from the build's packages; the browser tests read their
-# tag groups.
-foreach(consumer tamborel_tests_engine tamborel_tests_browser)
+# tag groups; the editor's browser tests open them (their init items among them).
+foreach(consumer tamborel_tests_engine tamborel_tests_browser tamborel_tests_dmeditor)
     if(TARGET ${consumer})
         add_dependencies(${consumer} ${factory_package_targets})
     endif()
