@@ -29,6 +29,14 @@ int countChildren (const juce::XmlElement* element)
 {
     return element != nullptr ? element->getNumChildElements() : 0;
 }
+
+/** Loads a preset of the kind as the editor does, inside the load bracket. */
+void loadPreset (Tamborel& instance, const Preset& preset, int kind)
+{
+    instance.beginPresetLoad (kind);
+    instance.applyPreset (&preset, kind);
+    instance.endPresetLoad (&preset, kind, true);
+}
 } // namespace
 
 FactoryContentBuilder::FactoryContentBuilder (const juce::File& sourceFolder)
@@ -96,9 +104,7 @@ bool FactoryContentBuilder::loadPresetSource (Tamborel& instance, int kind, cons
         return false;
 
     // Applying returns every value the source does not list to its default.
-    instance.beginPresetLoad (kind);
-    instance.applyPreset (&preset, kind);
-    instance.endPresetLoad (&preset, kind, true);
+    loadPreset (instance, preset, kind);
     return true;
 }
 
@@ -287,9 +293,7 @@ bool FactoryContentBuilder::applyInitPreset (Tamborel& instance, int kind)
     // Applying a preset that lists nothing returns every value of the kind to its default.
     std::unique_ptr<Preset> init (kind == sceneKind ? new ScenePreset() : new Preset());
     init->setName (instance.getInitPresetName (kind));
-    instance.beginPresetLoad (kind);
-    instance.applyPreset (init.get(), kind);
-    instance.endPresetLoad (init.get(), kind, true);
+    loadPreset (instance, *init, kind);
     return instance.getPresetName (kind) == init->getName();
 }
 
@@ -369,7 +373,7 @@ bool FactoryContentBuilder::expandInto (const juce::File& outputFolder)
     }
     ok = expandPresets (*instance, masterBusKind, sources.getChildFile ("masterbus"), outputFolder.getChildFile (names[masterBusKind])) && ok;
     ok = expandPresets (*instance, kitKind, sources.getChildFile ("kits"), outputFolder.getChildFile (names[kitKind])) && ok;
-    ok = expandPatterns (*instance, outputFolder.getChildFile (names[3])) && ok;
+    ok = expandPatterns (*instance, outputFolder.getChildFile (names[patternKind])) && ok;
     ok = expandScenes (outputFolder.getChildFile (names[sceneKind])) && ok;
     // Each package's init item ("- Init -", the patterns' "- Empty -"), which the preset-name
     // display's Init loads.

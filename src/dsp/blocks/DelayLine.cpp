@@ -131,10 +131,9 @@ struct DelayLine::Wander
     const float target = line.targetDelay, targetDepth = line.targetDepth;
     const float smoothing = line.smoothingCoefficient, walk = line.randomWalkCoefficient;
     float delay, depth, countdown, randomTarget, random1, random2;
-    // A glide step that leaves its value where it is leaves it there for good (it depends on the
-    // value, the target and the coefficient alone): such a glide is skipped over the run.
-    const bool delayStill = delay + (target - delay) * smoothing == delay;
-    const bool depthStill = depth + (targetDepth - depth) * smoothing == depth;
+    // Still glides are skipped over the run.
+    const bool delayStill = glideStandsStill (delay, target, smoothing);
+    const bool depthStill = glideStandsStill (depth, targetDepth, smoothing);
 };
 
 namespace
@@ -232,8 +231,7 @@ void DelayLine::processBlock (const float* input, float* output, const int n) no
         int run = 0;
         const int maximumDelay = capacity - taps;
         double delay = 0.0;
-        if (isGlideStill() && groups > 0
-            && maximumDelay >= 0)
+        if (isGlideStill() && groups > 0 && maximumDelay >= 0)
         {
             delay = (double) currentDelay;
             delay = delay >= 0.0 ? std::min (delay, (double) maximumDelay) : 0.0;

@@ -97,8 +97,7 @@ public:
     }
     void advanceLikeTwin (const float* input, int n) noexcept
     {
-        // A glide step that leaves the delay where it is leaves it there for every later step
-        // (it depends on the delay, the target and the coefficient alone): only the writes remain.
+        // A still glide stays still: only the writes remain.
         if (isGlideStill())
         {
             writeBlock (input, n);
@@ -123,7 +122,13 @@ public:
 
 private:
     int requiredCapacity() const noexcept;
-    bool isGlideStill() const noexcept { return currentDelay + (targetDelay - currentDelay) * smoothingCoefficient == currentDelay; }
+    /** A glide step that leaves its value where it is leaves it there for good (the step depends
+        on the value, the target and the coefficient alone): the glide can be skipped. */
+    static bool glideStandsStill (float value, float target, float coefficient) noexcept
+    {
+        return value + (target - value) * coefficient == value;
+    }
+    bool isGlideStill() const noexcept { return glideStandsStill (currentDelay, targetDelay, smoothingCoefficient); }
     /** writeSample for each of n inputs in turn. */
     void writeBlock (const float* input, int n) noexcept;
     float interpolatedRead (double delaySamples) const noexcept { return readAt (writeIndex, delaySamples); }

@@ -13,9 +13,7 @@ LevelMeter::LevelMeter (const SampleRateConstants& sampleRateConstants, const Me
 void LevelMeter::update (double value) noexcept
 {
     last = scale.getPosition (value);
-    held = std::max (held, last) * (double) constants.meterDecayF;
-    if (held < scale.getFloor())
-        held = 0.0;
+    held = nextHeld (held, last, (double) constants.meterDecayF, scale.getFloor());
 }
 
 void LevelMeter::update (const double* values, const int n) noexcept
@@ -29,9 +27,7 @@ void LevelMeter::update (const double* values, const int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         position = scale.getPosition (values[i]);
-        h = std::max (h, position) * decay;
-        if (h < floor)
-            h = 0.0;
+        h = nextHeld (h, position, decay, floor);
     }
     last = position;
     held = h;
@@ -47,9 +43,7 @@ void LevelMeter::updateRepeated (const double value, const int n) noexcept
     double h = held;
     for (int i = 0; i < n; ++i)
     {
-        double next = std::max (h, position) * decay;
-        if (next < floor)
-            next = 0.0;
+        const double next = nextHeld (h, position, decay, floor);
         if (next == h)
             break;
         h = next;
@@ -76,12 +70,8 @@ void LevelMeter::updatePair (LevelMeter& first, const double* firstValues, Level
     {
         p1 = first.scale.getPosition (firstValues != nullptr ? firstValues[i] : 0.0);
         p2 = second.scale.getPosition (secondValues != nullptr ? secondValues[i] : 0.0);
-        h1 = std::max (h1, p1) * firstDecay;
-        h2 = std::max (h2, p2) * secondDecay;
-        if (h1 < firstFloor)
-            h1 = 0.0;
-        if (h2 < secondFloor)
-            h2 = 0.0;
+        h1 = nextHeld (h1, p1, firstDecay, firstFloor);
+        h2 = nextHeld (h2, p2, secondDecay, secondFloor);
     }
     first.last = p1;
     first.held = h1;

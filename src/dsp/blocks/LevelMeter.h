@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 
 class SampleRateConstants;
@@ -39,6 +40,14 @@ public:
     double getHeld() const noexcept { return held; }
 
 private:
+    /** One update's step of the held position: the louder of it and the new position, decayed,
+        and exactly zero below the scale's floor. */
+    static double nextHeld (double held, double position, double decay, double floor) noexcept
+    {
+        const double next = std::max (held, position) * decay;
+        return next < floor ? 0.0 : next;
+    }
+
     double last = 0.0;
     double held = 0.0;
     std::atomic<double> published { 0.0 };
