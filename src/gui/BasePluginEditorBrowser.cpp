@@ -1,23 +1,13 @@
 // The main content browser (preset kind 0), the browsers' saved state and the preset-name commands.
-//
-// The browser class comes with the content browser; until it is part of the library the editor
-// builds no browser, and every command that needs one does nothing, as for a plug-in without a
-// main preset kind.
 
 #include "gui/BasePluginEditor.h"
 
 #include "content/ContentSource.h"
 #include "content/Preset.h"
+#include "browser/BrowserSnapshot.h"
+#include "browser/ContentBrowser.h"
 #include "core/BasePlugin.h"
 #include "gui/ScaledGUI.h"
-
-#if __has_include("browser/ContentBrowser.h")
-    #include "browser/BrowserSnapshot.h"
-    #include "browser/ContentBrowser.h"
-    #define TAMBOREL_EDITOR_HAS_CONTENT_BROWSER 1
-#else
-    #define TAMBOREL_EDITOR_HAS_CONTENT_BROWSER 0
-#endif
 
 namespace
 {
@@ -26,13 +16,7 @@ constexpr int mainKind = 0;
 
 void BasePluginEditor::ContentBrowserDeleter::operator() (ContentBrowser* browser) const
 {
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     delete browser;
-#else
-    // Nothing can have made one.
-    jassert (browser == nullptr);
-    juce::ignoreUnused (browser);
-#endif
 }
 
 ContentBrowser* BasePluginEditor::getContentBrowser (int)
@@ -42,7 +26,6 @@ ContentBrowser* BasePluginEditor::getContentBrowser (int)
 
 void BasePluginEditor::createContentBrowser()
 {
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     contentBrowser.reset();
     contentBrowser.reset (new ContentBrowser (*this, mainKind, ContentBrowser::Texts { "main", "preset", "presets" }));
     addChildComponent (contentBrowser.get());
@@ -59,12 +42,10 @@ void BasePluginEditor::createContentBrowser()
             presetSnapshot->restore (plugin, mainKind);
     };
     contentBrowser->onContentChanged = [this] (ContentBrowser*) { sendHostDisplayUpdate(); };
-#endif
 }
 
 void BasePluginEditor::fitContentBrowser()
 {
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     // The browser is built before the first skin sizes the editor: left at 90 % of the default
     // size, it would be a small window in a larger editor whose bottom row no longer fits. Like
     // every window the framework puts over a skin it is laid out in reference units and magnified
@@ -75,30 +56,22 @@ void BasePluginEditor::fitContentBrowser()
         ScaledGUI::setScaledBounds (*contentBrowser, { contentBrowser->getBoundsInParent().getX(),
                                                        contentBrowser->getBoundsInParent().getY(),
                                                        (int) (getWidth() * 0.9), (int) (getHeight() * 0.9) });
-#endif
 }
 
 void BasePluginEditor::closeContentBrowser (bool accepted)
 {
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     if (contentBrowser != nullptr)
         contentBrowser->close (accepted);
-#else
-    juce::ignoreUnused (accepted);
-#endif
 }
 
 void BasePluginEditor::deleteContentBrowserJob()
 {
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     if (contentBrowser != nullptr)
         contentBrowser->deleteRunningJob();
-#endif
 }
 
 void BasePluginEditor::openContentBrowser()
 {
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     if (contentBrowser == nullptr)
         return;
     if (contentBrowser->isShowing())
@@ -114,7 +87,6 @@ void BasePluginEditor::openContentBrowser()
     contentBrowser->focusResultsAtCurrentItem();
     if (contentBrowser->onShown)
         contentBrowser->onShown (contentBrowser.get());
-#endif
 }
 
 void BasePluginEditor::presetNameCommand (PresetNameDisplay* display, int command)
@@ -127,7 +99,6 @@ void BasePluginEditor::presetNameCommand (PresetNameDisplay* display, int comman
         case 1:
         case 2:
         case 8:
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
             if (contentBrowser != nullptr)
             {
                 if (command == 1)
@@ -137,7 +108,6 @@ void BasePluginEditor::presetNameCommand (PresetNameDisplay* display, int comman
                 else
                     contentBrowser->showSaveDialog (plugin.getPresetName (mainKind));
             }
-#endif
             break;
         case 4:
             openContentBrowser();
@@ -146,10 +116,8 @@ void BasePluginEditor::presetNameCommand (PresetNameDisplay* display, int comman
             if (auto* factory = plugin.getMainFactorySource())
                 if (factory->loadItemByName (plugin.getInitPresetName (mainKind)))
                 {
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
                     if (contentBrowser != nullptr)
                         contentBrowser->clearSelection();
-#endif
                 }
             break;
         case 32:
@@ -166,11 +134,9 @@ void BasePluginEditor::presetNameCommand (PresetNameDisplay* display, int comman
 juce::ValueTree BasePluginEditor::getBrowsersState()
 {
     juce::ValueTree browsers ("Browsers");
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     for (int kind = 0; kind < plugin.getNumPresetKinds(); ++kind)
         if (auto* browser = getContentBrowser (kind))
             browsers.appendChild (browser->getState(), nullptr);
-#endif
     return browsers;
 }
 
@@ -178,12 +144,10 @@ void BasePluginEditor::setBrowsersState (const juce::ValueTree& tree)
 {
     if (! tree.isValid() || ! tree.hasType ("Browsers"))
         return;
-#if TAMBOREL_EDITOR_HAS_CONTENT_BROWSER
     for (const auto& child : tree)
     {
         const int kind = plugin.findPresetKind (child.getProperty ("name").toString());
         if (auto* browser = getContentBrowser (kind))
             browser->setState (child);
     }
-#endif
 }

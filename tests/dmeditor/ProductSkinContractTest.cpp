@@ -10,10 +10,7 @@
 #include "skin/ImgKnob.h"
 #include "skin/ImageStrip.h"
 #include "skin/ImgSwitch.h"
-#if __has_include("skin/NumericDisplay.h")
- #include "skin/NumericDisplay.h"
- #define TAMBOREL_HAS_NUMERIC_DISPLAY 1
-#endif
+#include "skin/NumericDisplay.h"
 #include "skin/PresetNameDisplay.h"
 
 #include <functional>
@@ -168,17 +165,6 @@ std::vector<Expected> contract()
     return e;
 }
 
-/** The element of the description that carries the name, searched depth first. */
-juce::ValueTree elementNamed (const juce::ValueTree& tree, const juce::String& name)
-{
-    if (tree.getProperty ("name").toString() == name)
-        return tree;
-    for (const auto& child : tree)
-        if (auto found = elementNamed (child, name); found.isValid())
-            return found;
-    return {};
-}
-
 bool hasKind (BuiltProductSkin& s, const Expected& e)
 {
     switch (e.kind)
@@ -188,12 +174,7 @@ bool hasKind (BuiltProductSkin& s, const Expected& e)
         case Kind::anim: return s.find<ImgAnim> (e.name) != nullptr;
         case Kind::knob: return s.find<ImgKnob> (e.name) != nullptr;
         case Kind::selector: return s.find<ImgSwitch> (e.name) != nullptr;
-#if TAMBOREL_HAS_NUMERIC_DISPLAY
         case Kind::numeric: return s.find<NumericDisplay> (e.name) != nullptr;
-#else
-        // Until the factory builds numeric displays, the description must still ask for one.
-        case Kind::numeric: return elementNamed (s.skin.getDescription ({}), e.name).getType().toString() == "NumericDisplay";
-#endif
         case Kind::presetName: return s.find<PresetNameDisplay> (e.name) != nullptr;
     }
     return false;

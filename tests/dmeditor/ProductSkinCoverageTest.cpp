@@ -52,18 +52,6 @@ const Unbound* reasonFor (int index)
     return nullptr;
 }
 
-#if ! __has_include("skin/NumericDisplay.h")
-/** Until the factory builds numeric displays, their binding is read from the description. */
-void collectNumericDisplays (const juce::ValueTree& tree, ParameterManager& manager, std::set<int>& bound)
-{
-    if (tree.getType().toString() == "NumericDisplay" && tree.hasProperty ("param"))
-        if (const int index = manager.getParameterIndexByName (tree.getProperty ("param").toString()); index >= 0)
-            bound.insert (index);
-    for (const auto& child : tree)
-        collectNumericDisplays (child, manager, bound);
-}
-#endif
-
 void collectBound (juce::Component& c, std::set<int>& bound)
 {
     if (auto* controller = dynamic_cast<ParameterController*> (&c))
@@ -82,9 +70,6 @@ TEST (ProductSkinCoverage, EveryParameterHasAWidgetOrAReason)
     collectBound (*built.root, bound);
 
     auto& manager = built.rig.plugin().getParameterManager();
-#if ! __has_include("skin/NumericDisplay.h")
-    collectNumericDisplays (built.skin.getDescription ({}), manager, bound);
-#endif
     const int first = DrumMachineParameterManager::firstStripTemplate, last = DrumMachineParameterManager::lastStripTemplate;
     int checked = 0;
     for (int i = 0; i < manager.getNumParameters(); ++i)
