@@ -70,6 +70,10 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginToUse)
 
 BasePluginEditor::~BasePluginEditor()
 {
+    // The Standalone's window outlives its editor: it takes its own look back while the editor is
+    // still whole, as the change reaches every component inside it.
+    standaloneWindowLook.release();
+
     // A browser job uses the panes and the sources; it ends before any of them goes.
     deleteContentBrowserJob();
 
@@ -146,6 +150,20 @@ void BasePluginEditor::startEditor (HostDisplayChange hostDisplayChange)
 void BasePluginEditor::stopEditor()
 {
     stopTimer();
+}
+
+void BasePluginEditor::parentHierarchyChanged()
+{
+    const auto* processor = plugin.getProcessor();
+    if (processor == nullptr || processor->wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+    // Later, not inside the move: a window taking a new look makes its peer again, and the
+    // wrapper places its window only after it has put the editor in.
+    juce::MessageManager::callAsync ([editor = juce::Component::SafePointer<BasePluginEditor> (this)]
+    {
+        if (editor != nullptr)
+            editor->standaloneWindowLook.attachTo (*editor);
+    });
 }
 
 bool BasePluginEditor::runsUnderAax() const

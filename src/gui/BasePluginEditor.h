@@ -7,6 +7,7 @@
 #include "gui/GlobalGuiTheme.h"
 #include "gui/ParameterInfo.h"
 #include "gui/SkinEntry.h"
+#include "gui/StandaloneWindowLook.h"
 #include "parameters/Parameter.h"
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
@@ -281,6 +282,7 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void frontWindowClosed (juce::Component* window, juce::Component* cause) override;
     void handleAsyncUpdate() override;
     void parameterChanged (Parameter* parameter) override;
@@ -403,6 +405,7 @@ private:
 
     juce::SharedResourcePointer<DefaultLookAndFeelInstaller> defaultLookAndFeelInstaller;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    StandaloneWindowLook standaloneWindowLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePluginEditor)
 };
