@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the Standalone build on a virtual display of its own with a fresh home folder: it must
-# show its window, keep running for 3 s, and is then ended by its id.
+# show its window with the editor on the product's skin, keep running for 3 s, and is then ended
+# by its id.
 #   standalone_xvfb_test.sh <Standalone executable> <work folder>
 set -uo pipefail
 
@@ -26,6 +27,14 @@ for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
+# The editor opens on the product's skin, 1290 pixels wide at 100 % (the window adds its border).
+width=0
+for _ in $(seq 200); do
+    width="$(xwininfo -root -tree 2>/dev/null | grep '"Tamborel 2"' | head -1 | grep -o '[0-9]\+x[0-9]\++' | head -1 | cut -dx -f1)"
+    [ "${width:-0}" -ge 1290 ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
 sleep 3
 alive=0
 kill -0 "$pid" 2>/dev/null && alive=1
@@ -33,8 +42,8 @@ kill -TERM "$pid" 2>/dev/null
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -KILL "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-echo "shown=$shown alive=$alive"
-[ "$shown" -eq 1 ] && [ "$alive" -eq 1 ]
+echo "shown=$shown width=${width:-0} alive=$alive"
+[ "$shown" -eq 1 ] && [ "${width:-0}" -ge 1290 ] && [ "$alive" -eq 1 ]
 INNER
 chmod +x "$work/run.sh"
 
