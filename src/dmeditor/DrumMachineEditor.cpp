@@ -190,6 +190,8 @@ void DrumMachineEditor::skinsInitialised()
         label->setBorderSize ({});
         label->setInterceptsMouseClicks (false, false);
         label->setJustificationType (juce::Justification::centred);
+        // A sharp key is narrow: a wide name ("MA") is squeezed rather than cut to "...".
+        label->setMinimumHorizontalScale (0.6f);
     }
     for (auto* label : { &keyboard.lowOctaveLabel, &keyboard.highOctaveLabel })
     {

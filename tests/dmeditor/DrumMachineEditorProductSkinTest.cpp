@@ -2,6 +2,7 @@
 #include "ProductSkinFixture.h"
 
 #include "dmeditor/PatternDragLayers.h"
+#include "engine/InstrumentType.h"
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgSwitch.h"
@@ -110,6 +111,42 @@ TEST (DrumMachineEditorOnTheProductSkin, AnIdleTickChangesNoWidgetOfTheProductSk
     product.editor->refreshGui (true);
     walk (*product.editor, after);
     EXPECT_EQ (after, before);
+}
+
+TEST (DrumMachineEditorOnTheProductSkin, EveryInstrumentsNameReadsWholeOnEveryKey)
+{
+    // The label of a key is as wide as the key: a sharp key is narrow, and a name cut to "..."
+    // tells the drummer nothing.
+    for (const int width : { 1290, 2580 })
+    {
+        ProductEditor product (width);
+        ASSERT_TRUE (product.installed) << width;
+        const auto& labels = product.editor->getDrumMapKeyboard().noteLabels;
+        ASSERT_EQ (labels.size(), 49);
+        for (int i = 0; i < labels.size(); ++i)
+        {
+            auto* label = labels[i];
+            // Laid out as the look-and-feel draws a label.
+            auto& look = label->getLookAndFeel();
+            auto font = look.getLabelFont (*label);
+            if (const auto style = label->getFont().getStyleFlags(); style != juce::Font::plain)
+                font = font.withStyle (style);
+            const auto area = look.getLabelBorderSize (*label).subtractedFrom (label->getLocalBounds());
+            ASSERT_FALSE (area.isEmpty()) << i;
+            const int lines = juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight()));
+            for (int t = 0; t < 17; ++t)
+            {
+                const auto name = TAMBOREL::instrumentTypeAbbreviation (t);
+                juce::GlyphArrangement glyphs;
+                glyphs.addFittedText (font, name, 0.0f, 0.0f, (float) area.getWidth(), (float) area.getHeight(),
+                                      label->getJustificationType(), lines, label->getMinimumHorizontalScale());
+                juce::String shown;
+                for (int g = 0; g < glyphs.getNumGlyphs(); ++g)
+                    shown += juce::String::charToString (glyphs.getGlyph (g).getCharacter());
+                EXPECT_EQ (shown.removeCharacters (" "), name) << "key " << i << " at " << width << ", " << label->getWidth() << " px wide";
+            }
+        }
+    }
 }
 
 TEST (DrumMachineEditorOnTheShowcaseSkin, ASkinOfOtherWidgetsBindsAndTheEditorStaysUsable)
