@@ -300,8 +300,8 @@ TEST_F (AlertTest, DeletingAProgressWindowWhoseJobWaitsForTheMessageLockEnds)
             }
         },
         nullptr, caller, "Job", "Waiting for the lock");
-    for (int i = 0; i < 100 && loops.load() == 0; ++i)
-        TestSupport::pumpMessages (20); // the job takes the lock while the loop turns
+    // The job takes the lock while the loop turns.
+    TestSupport::pumpMessagesUntil ([&] { return loops.load() > 0; });
     EXPECT_GT (loops.load(), 0);
     const auto started = juce::Time::getMillisecondCounter();
     progress.reset(); // on the message thread, while the job wants the lock

@@ -50,12 +50,10 @@ void sendController (MidiControlMap& map, int controller)
 }
 
 /** Turns the message loop until the label reads the text (the 50 ms learn timer refreshes it),
-    at most two seconds on a loaded machine. */
+    as long as a loaded machine needs. */
 bool waitForLabel (const juce::Label& label, const juce::String& text)
 {
-    for (int i = 0; i < 40 && label.getText() != text; ++i)
-        TestSupport::pumpMessages (50);
-    return label.getText() == text;
+    return TestSupport::pumpMessagesUntil ([&] { return label.getText() == text; });
 }
 } // namespace
 

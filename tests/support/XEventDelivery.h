@@ -1,0 +1,16 @@
+#pragma once
+
+namespace TestSupport
+{
+/** Hands JUCE the X events that already wait in the client library's queue of JUCE's connection;
+    answers whether there were any. JUCE reads its connection only when the socket turns readable,
+    but any round trip on it (a pointer query, a sync, a paint's completion check) moves what has
+    arrived meanwhile into that queue, where it waits until more comes: on a quiet test display,
+    where no hand moves a mouse, that may be never. Nothing happens without a display. */
+bool deliverQueuedXEvents();
+
+/** A round trip on JUCE's own connection to the X server, then the delivery of everything the
+    server sent before its answer: what the server did for requests it had taken from any client
+    (a pointer moved, a window mapped) has been handled by JUCE when this returns. */
+void syncWithXServer();
+} // namespace TestSupport
