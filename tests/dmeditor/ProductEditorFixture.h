@@ -9,6 +9,7 @@
 #include "support/InstrumentRender.h"
 #include "support/MessagePump.h"
 #include "support/MouseClicks.h"
+#include "support/XEventDelivery.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,7 @@ struct ProductEditor
 
     ~ProductEditor()
     {
+        juce::ModifierKeys::currentModifiers = {};
         if (editor != nullptr)
             editor->removeFromDesktop();
     }
@@ -159,14 +161,23 @@ struct ProductEditor
     }
 
     /** One mouse event through the peer at a point of a component (its own coordinates); the
-        messages it posts are delivered before this returns. */
+        messages it posts are delivered before this returns.
+        The X server's pointer goes to that point first, and JUCE handles what the server reports
+        for it (an enter, a move) before the event: JUCE's hover tracking, which asks the server
+        where the pointer is, then agrees with the event, and no report naming an older place (the
+        window's mapping under the pointer's first place, say) comes after it. A pressed button
+        stays in JUCE's current modifiers until the release, as the native layer keeps it, so that
+        what the server reports meanwhile belongs to the held gesture rather than ending it. */
     void mouse (juce::Component& target, juce::Point<int> at, juce::ModifierKeys modifiers)
     {
         auto* peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
         const auto onEditor = editor->getLocalPoint (&target, at).toFloat();
+        juce::Desktop::setMousePosition (peer->localToGlobal (onEditor).roundToInt());
+        TestSupport::syncWithXServer();
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, onEditor, modifiers,
                                 juce::MouseInputSource::defaultPressure, 0.0f, juce::Time::currentTimeMillis());
+        juce::ModifierKeys::currentModifiers = modifiers;
         TestSupport::pumpMessages();
     }
 

@@ -75,8 +75,10 @@ TEST (RandomizerKnobsOnTheProductSkin, HoverHighlightsTheRowAndADragMovesTheDens
 
     product.move (knob, knob.getLocalBounds().getCentre());
     EXPECT_EQ (patternEditor.highlightedRow, 2);
+    EXPECT_TRUE (knob.knob.isMouseOver()) << "where the display server has the pointer too";
     product.move (*product.editor, { 1, 1 });
     EXPECT_EQ (patternEditor.highlightedRow, -1);
+    EXPECT_FALSE (knob.isMouseOver (true));
 
     auto& pattern = product.rig.plugin().getSequencer().getBank().getPattern (0);
     pattern.copyFrom (Pattern());
