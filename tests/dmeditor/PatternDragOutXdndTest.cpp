@@ -4,6 +4,7 @@
 // The helper stands in for the desktop application or host on the other end.
 
 #include "ProductEditorFixture.h"
+#include "XdndHelperProcess.h"
 #include "XTestPointer.h"
 
 #include "dmeditor/PatternDragLayers.h"
@@ -15,14 +16,11 @@ namespace
 /** The helper's window: beside the editor (at the origin, 1290 wide) on the 1600 x 1200 screen. */
 const juce::Rectangle<int> helperWindow (1350, 100, 200, 200);
 
-juce::String readLine (juce::ChildProcess& process)
-{
-    juce::String line;
-    char c = 0;
-    while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
-        line << c;
-    return line;
-}
+// Limits for a loaded machine, each left as soon as its event has come. The wait for the helper's
+// end outlasts the helper's own limit (60 s), so its verdict and output always reach the test.
+constexpr int helperStartLimit = 30000;
+constexpr int eventLimit = 30000;
+constexpr int helperEndLimit = 90000;
 } // namespace
 
 TEST (PatternDragOutThroughXdnd, AWindowOfAnotherProcessReceivesTheExportedMidiFile)
@@ -58,18 +56,18 @@ TEST (PatternDragOutThroughXdnd, AWindowOfAnotherProcessReceivesTheExportedMidiF
         });
     };
 
-    juce::ChildProcess helper;
-    ASSERT_TRUE (helper.start (juce::StringArray { TAMBOREL_XDND_HELPER, "target", juce::String (helperWindow.getX()), juce::String (helperWindow.getY()),
-                                                   juce::String (helperWindow.getWidth()), juce::String (helperWindow.getHeight()) },
-                               juce::ChildProcess::wantStdOut));
-    ASSERT_TRUE (readLine (helper).startsWith ("READY"));
+    XdndHelperProcess helper ({ "target", juce::String (helperWindow.getX()), juce::String (helperWindow.getY()),
+                                juce::String (helperWindow.getWidth()), juce::String (helperWindow.getHeight()) });
+    ASSERT_TRUE (helper.isStarted());
+    ASSERT_TRUE (helper.waitForLine ("READY", helperStartLimit));
 
     // Press on the source as a hand would, then carry the file across in steps.
     const auto from = source->getScreenBounds().getCentre();
     pointer.moveTo (from.x, from.y);
-    TestSupport::pumpMessages (100);
+    TestSupport::syncWithXServer();
+    TestSupport::pumpMessages();
     pointer.pressLeft();
-    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return drags == 1; }, 10000));
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return drags == 1; }, eventLimit));
     const auto to = helperWindow.getCentre();
     for (int i = 1; i <= 10; ++i)
     {
@@ -77,11 +75,22 @@ TEST (PatternDragOutThroughXdnd, AWindowOfAnotherProcessReceivesTheExportedMidiF
         pointer.moveTo (at.x, at.y);
         TestSupport::pumpMessages (30);
     }
+    // The hand rests on the window, trembling by a pixel, until the target has taken the offer,
+    // as a user waits for the drop cursor: JUCE tells a target where the drag is only on a move
+    // made while no answer is outstanding, and drops only onto a target that has accepted.
+    const auto accepting = juce::Time::getMillisecondCounter() + (juce::uint32) eventLimit;
+    for (int i = 0; ! helper.hasLine ("ACCEPTED") && juce::Time::getMillisecondCounter() < accepting; ++i)
+    {
+        pointer.moveTo (to.x + i % 2, to.y);
+        helper.waitForLine ("ACCEPTED", 50);
+    }
+    const auto accepted = helper.hasLine ("ACCEPTED");
     pointer.releaseLeft();
-    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! helper.isRunning(); }, 20000));
-    TestSupport::pumpMessages (100);
+    ASSERT_TRUE (accepted) << helper.getLines().joinIntoString ("|");
+    EXPECT_TRUE (helper.waitForEnd (helperEndLimit));
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return finished; }, eventLimit)) << "the drag's end was told";
 
-    const auto output = juce::StringArray::fromLines (helper.readAllProcessOutput());
+    const auto output = helper.getLines();
     juce::StringArray uris;
     for (const auto& line : output)
         if (line.startsWith ("URI "))
@@ -118,7 +127,6 @@ TEST (PatternDragOutThroughXdnd, AWindowOfAnotherProcessReceivesTheExportedMidiF
     const std::vector<std::pair<int, int>> expected { { notes[0], pattern.accentedVelocity.load() }, { notes[2], pattern.normalVelocity.load() } };
     EXPECT_EQ (heard, expected);
 
-    EXPECT_TRUE (finished) << "the drag's end was told";
     if (auto* anim = dynamic_cast<ImgAnim*> (source))
     {
         EXPECT_EQ (anim->getFrame(), 0);
@@ -147,15 +155,17 @@ TEST (PatternDropThroughXdnd, AFileDroppedByAnotherProcessLoadsIntoTheSelectedPa
     ASSERT_NE (peer, nullptr);
     const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
 
-    TestSupport::pumpMessages (200); // the window mapped and settled, as a user's would be
-    juce::ChildProcess helper;
-    ASSERT_TRUE (helper.start (juce::StringArray { TAMBOREL_XDND_HELPER, "source", window, juce::String (at.x), juce::String (at.y),
-                                                   juce::URL (file).toString (false) },
-                               juce::ChildProcess::wantStdOut));
-    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! helper.isRunning(); }, 20000));
-    TestSupport::pumpMessages (100);
-    const auto output = helper.readAllProcessOutput();
-    EXPECT_TRUE (output.contains ("DROPPED")) << output;
+    // The window mapped and what the server reported for it handled, as a user's would be.
+    TestSupport::syncWithXServer();
+    TestSupport::pumpMessages();
+    XdndHelperProcess helper ({ "source", window, juce::String (at.x), juce::String (at.y), juce::URL (file).toString (false) });
+    ASSERT_TRUE (helper.isStarted());
+    EXPECT_TRUE (helper.waitForEnd (helperEndLimit));
+    // The helper ends once JUCE has told it the drop is finished, which JUCE does when it has
+    // handed the files over: only what those posted is left.
+    TestSupport::syncWithXServer();
+    TestSupport::pumpMessages();
+    EXPECT_TRUE (helper.hasLine ("DROPPED")) << helper.getLines().joinIntoString ("|");
 
     EXPECT_EQ (selected.getName(), "Dragged In");
     EXPECT_EQ (selected.tracks[2].getStep (6), 3);

@@ -3,7 +3,9 @@
 //
 //   tamborel_xdnd_helper target x y width height
 //       A window at that place that accepts one drop of files. Prints "READY <window>" once it is
-//       mapped, then "URI <uri>" per line of the "text/uri-list" it was handed and "DONE".
+//       mapped, "ACCEPTED" once it has told the source that it takes the files (the source has the
+//       answer before the line appears), then "URI <uri>" per line of the "text/uri-list" it was
+//       handed and "DONE".
 //   tamborel_xdnd_helper source window x y uri
 //       Drags one file (its URI) onto the window at the root position (x, y) and drops it, as a
 //       file manager does. Prints "DROPPED" when the target has finished, "REFUSED" when it did
@@ -77,7 +79,7 @@ int runTarget (Display* d, int x, int y, unsigned width, unsigned height)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (60);
     const int fd = ConnectionNumber (d);
     Window source = None;
-    bool offered = false;
+    bool offered = false, toldAccepted = false;
 
     while (std::chrono::steady_clock::now() < end)
     {
@@ -108,6 +110,15 @@ int runTarget (Display* d, int x, int y, unsigned width, unsigned height)
             {
                 source = (Window) e.xclient.data.l[0];
                 sendToSource (d, self, source, atoms.status, offered ? 1 : 0, offered ? (long) atoms.actionCopy : 0);
+                if (offered && ! toldAccepted)
+                {
+                    // The server has passed the answer on before the test reads the line, so the
+                    // source sees it before a release the test makes afterwards.
+                    XSync (d, False);
+                    toldAccepted = true;
+                    std::printf ("ACCEPTED\n");
+                    std::fflush (stdout);
+                }
             }
             else if (type == atoms.leave)
             {
