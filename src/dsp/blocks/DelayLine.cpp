@@ -169,15 +169,15 @@ void DelayLine::processDiffuser (const float input, float& output, const bool po
     output = y;
 }
 
-void DelayLine::processDiffuserBlock (float* const samples, const int n, const bool polarity) noexcept
+template <typename NextDelay>
+void DelayLine::diffuse (float* const samples, const int n, const bool polarity, NextDelay&& nextDelay) noexcept
 {
-    Wander wander (*this);
     const float g = diffusion;
     float* const data = buffer.data();
     int32_t at = writeIndex;
     for (int i = 0; i < n; ++i)
     {
-        const float a = readAt (at, wander.step());
+        const float a = readAt (at, nextDelay (i));
         float stored;
         const float y = allPassStep (samples[i], a, g, polarity, stored);
         data[at] = data[at + capacity] = finiteForFeedback (stored);
@@ -185,8 +185,96 @@ void DelayLine::processDiffuserBlock (float* const samples, const int n, const b
             at = 0;
         samples[i] = y;
     }
-    wander.store();
     writeIndex = at;
+}
+
+void DelayLine::processDiffuserBlock (float* const samples, const int n, const bool polarity) noexcept
+{
+    Wander wander (*this);
+    diffuse (samples, n, polarity, [&wander] (int) { return wander.step(); });
+    wander.store();
+}
+
+void DelayLine::processDiffuserBlock (float* const samples, const float* const delays, const int stride, const int n,
+                                      const bool polarity) noexcept
+{
+    diffuse (samples, n, polarity, [delays, stride] (int i) { return delays[(size_t) (i * stride)]; });
+}
+
+namespace
+{
+// Four lanes of single-precision arithmetic: each lane's operations are the IEEE operations of
+// the scalar code, so every lane rounds as one line alone would.
+using Float4 = float __attribute__ ((vector_size (16)));
+using Mask4 = int32_t __attribute__ ((vector_size (16)));
+
+inline Float4 select (const Mask4 mask, const Float4 ifSet, const Float4 ifClear) noexcept
+{
+    return (Float4) ((mask & (Mask4) ifSet) | (~mask & (Mask4) ifClear));
+}
+
+inline Float4 splat (const float v) noexcept { return Float4 { v, v, v, v }; }
+} // namespace
+
+void DelayLine::wanderFour (DelayLine* const (&lines)[4], float* const delays, const int n) noexcept
+{
+    Float4 delay, depth, countdown, randomTarget, random1, random2, target, targetDepth, smoothing, walk;
+    for (int k = 0; k < 4; ++k)
+    {
+        const DelayLine& line = *lines[k];
+        delay[k] = line.currentDelay;
+        depth[k] = line.currentDepth;
+        countdown[k] = line.countdown;
+        randomTarget[k] = line.randomTarget;
+        random1[k] = line.random1;
+        random2[k] = line.random2;
+        target[k] = line.targetDelay;
+        targetDepth[k] = line.targetDepth;
+        smoothing[k] = line.smoothingCoefficient;
+        walk[k] = line.randomWalkCoefficient;
+    }
+    // A glide still at the start stays still: Wander skips it, and so do these lanes.
+    const Mask4 delayStill = delay + (target - delay) * smoothing == delay;
+    const Mask4 depthStill = depth + (targetDepth - depth) * smoothing == depth;
+    const Float4 zero = splat (0.0f), one = splat (1.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        delay = select (delayStill, delay, delay + (target - delay) * smoothing);
+        depth = select (depthStill, depth, depth + (targetDepth - depth) * smoothing);
+
+        const Mask4 expired = countdown < zero;
+        countdown = countdown - one;
+        if ((expired[0] | expired[1] | expired[2] | expired[3]) != 0)
+        {
+            // Rare (once per two delays of a line): each line draws from its own generator.
+            for (int k = 0; k < 4; ++k)
+                if (expired[k] != 0)
+                {
+                    countdown[k] = 2.0f * delay[k];
+                    randomTarget[k] = (lines[k]->random.nextFloat() + 1.0f) * 0.5f;
+                }
+        }
+
+        random1 = random1 + (randomTarget - random1) * walk;
+        random2 = random2 + (random1 - random2) * walk;
+        // std::clamp (random2, 0, 1), a NaN passing as it does there.
+        random2 = select (random2 < zero, zero, select (one < random2, one, random2));
+        const Float4 step = delay + delay * random2 * depth;
+        for (int k = 0; k < 4; ++k)
+            delays[4 * i + k] = step[k];
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        DelayLine& line = *lines[k];
+        line.currentDelay = delay[k];
+        line.currentDepth = depth[k];
+        line.countdown = countdown[k];
+        line.randomTarget = randomTarget[k];
+        line.random1 = random1[k];
+        line.random2 = random2[k];
+    }
 }
 
 void DelayLine::readDiffuserAhead (float* const reads, const int n) noexcept

@@ -58,6 +58,15 @@ public:
     /** Audio thread: processDiffuser for each of n samples in turn, in place; the same samples,
         with the unit's state held locally over the run. */
     void processDiffuserBlock (float* samples, int n, bool polarity) noexcept;
+    /** Audio thread: the read delays of the next n diffuser steps of four lines at once, each
+        line's glide and wander moved on exactly as its own n steps would move them (their
+        dependency chains run side by side instead of one after the other); delays[4 i + k] is
+        line k's delay at step i. The steps' reads and writes follow with the delay-taking
+        processDiffuserBlock or readDiffuserAhead. */
+    static void wanderFour (DelayLine* const (&lines)[4], float* delays, int n) noexcept;
+    /** Audio thread: processDiffuserBlock of n steps whose read delays the line's wander has
+        already given (wanderFour's delays[stride i]). */
+    void processDiffuserBlock (float* samples, const float* delays, int stride, int n, bool polarity) noexcept;
     /** Audio thread: the reads of the next n diffuser steps, made ahead of their inputs: the
         delay and its wander move on, nothing is written. Exact only while no read of the run
         reaches a sample the run writes: n at most getShortestReadDelay() + 1. Follow with
@@ -135,6 +144,9 @@ private:
     float readAt (int32_t at, double delaySamples) const noexcept;
     /** One step of the diffuser's delay glide and random wander: the read delay of this step. */
     struct Wander;
+    /** The diffuser's n steps in place, each reading at the delay nextDelay (i) gives. */
+    template <typename NextDelay>
+    void diffuse (float* samples, int n, bool polarity, NextDelay&& nextDelay) noexcept;
 
     const SampleRateConstants& constants;
     PolyphaseSincTableFloat ownTable { 4, 16 };

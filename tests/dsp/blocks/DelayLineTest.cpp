@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <vector>
 
 namespace
@@ -620,4 +621,79 @@ TEST (DelayLine, ATwinAdvancingBlocksStaysExact)
     }
     EXPECT_EQ (sharedBlocks, 120);
     EXPECT_GT (TestSupport::peak (out), 0.1);
+}
+
+// Four diffusers whose delay movements are taken together (wanderFour) and then read and written
+// at those delays give the steps of four twins stepped alone, one by one, to the bit: delays and
+// depths gliding or still, short delays that draw a new random target every few steps, both
+// polarities and runs of every length; each line's wander state ends where its twin's does.
+TEST (DelayLine, FourWandersTakenTogetherGiveTheStepsOfEachLineAlone)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        const auto constants = constantsAt (rate);
+        RandomGenerator seedsTogether, seedsAlone;
+        std::vector<std::unique_ptr<DelayLine>> together, alone;
+        for (int k = 0; k < 4; ++k)
+        {
+            together.push_back (std::make_unique<DelayLine> (constants, 0.1f, false, &seedsTogether));
+            alone.push_back (std::make_unique<DelayLine> (constants, 0.1f, false, &seedsAlone));
+        }
+        const float diffusions[] { 0.55f, 0.7f, 0.45f, 0.0f };
+        for (int k = 0; k < 4; ++k)
+            for (auto* line : { together[(size_t) k].get(), alone[(size_t) k].get() })
+            {
+                line->setDiffusion (diffusions[k]);
+                line->setModulationDepth (0.1f * (float) (k + 1));
+                line->setDelaySamples (100.0f * (float) (k + 1));
+                line->prepare();
+            }
+        DelayLine* const lines[4] { together[0].get(), together[1].get(), together[2].get(), together[3].get() };
+
+        const float delays[] { 3.5f, 700.25f, 0.0f, 40.0f, 1500.0f };
+        std::vector<float> delaySteps (4 * 700), in (700), out (700), expected (700);
+        int sample = 0;
+        for (int round = 0; round < 60; ++round)
+        {
+            // Each line moves on its own schedule: some glide while others stand still.
+            for (int k = 0; k < 4; ++k)
+                for (auto* line : { together[(size_t) k].get(), alone[(size_t) k].get() })
+                {
+                    if ((round + k) % 7 == 0)
+                        line->setDelaySamples (delays[(size_t) (round + 2 * k) % std::size (delays)]);
+                    if ((round + k) % 7 == 4)
+                        line->snapToTarget();
+                    if ((round + k) % 11 == 3)
+                        line->setModulationDepth (round % 2 == 0 ? 0.0f : 0.4f);
+                }
+            const int n = 1 + (round * 97) % 700;
+            DelayLine::wanderFour (lines, delaySteps.data(), n);
+            for (int k = 0; k < 4; ++k)
+            {
+                const bool polarity = ((round + k) % 3) != 0;
+                for (int i = 0; i < n; ++i)
+                    in[(size_t) i] = (float) (std::sin (0.021 * (sample + i) * (k + 1)) + ((sample + i) % 23 == 0 ? 0.7 : 0.0));
+                for (int i = 0; i < n; ++i)
+                    alone[(size_t) k]->processDiffuser (in[(size_t) i], expected[(size_t) i], polarity);
+                std::copy (in.begin(), in.begin() + n, out.begin());
+                together[(size_t) k]->processDiffuserBlock (out.data(), delaySteps.data() + k, 4, n, polarity);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (out[(size_t) i], expected[(size_t) i]) << rate << " line " << k << " round " << round << " sample " << i;
+                ASSERT_EQ (together[(size_t) k]->getCurrentDelay(), alone[(size_t) k]->getCurrentDelay()) << k << " " << round;
+            }
+            sample += n;
+        }
+        // Every state the steps carry (the random walk's included) was left alike: the lines go on
+        // alike for longer than a new random target takes at the longest delay.
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4000; ++i)
+            {
+                float a = 0.0f, b = 0.0f;
+                together[(size_t) k]->processDiffuser (i % 50 == 0 ? 0.5f : 0.0f, a, true);
+                alone[(size_t) k]->processDiffuser (i % 50 == 0 ? 0.5f : 0.0f, b, true);
+                ASSERT_EQ (a, b) << k << " " << i;
+            }
+        EXPECT_TRUE (TestSupport::allFinite (out));
+        EXPECT_GT (TestSupport::peak (out), 0.1);
+    }
 }
