@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Enough for any kernel in use (16 taps) even before the first sample rate is known.
@@ -169,15 +173,15 @@ void DelayLine::processDiffuser (const float input, float& output, const bool po
     output = y;
 }
 
-template <typename NextDelay>
-void DelayLine::diffuse (float* const samples, const int n, const bool polarity, NextDelay&& nextDelay) noexcept
+template <typename Read>
+void DelayLine::diffuse (float* const samples, const int n, const bool polarity, Read&& read) noexcept
 {
     const float g = diffusion;
     float* const data = buffer.data();
     int32_t at = writeIndex;
     for (int i = 0; i < n; ++i)
     {
-        const float a = readAt (at, nextDelay (i));
+        const float a = read (i, at);
         float stored;
         const float y = allPassStep (samples[i], a, g, polarity, stored);
         data[at] = data[at + capacity] = finiteForFeedback (stored);
@@ -191,14 +195,23 @@ void DelayLine::diffuse (float* const samples, const int n, const bool polarity,
 void DelayLine::processDiffuserBlock (float* const samples, const int n, const bool polarity) noexcept
 {
     Wander wander (*this);
-    diffuse (samples, n, polarity, [&wander] (int) { return wander.step(); });
+    diffuse (samples, n, polarity, [this, &wander] (int, int32_t at) { return readAt (at, wander.step()); });
     wander.store();
 }
 
-void DelayLine::processDiffuserBlock (float* const samples, const float* const delays, const int stride, const int n,
+void DelayLine::processDiffuserBlock (float* const samples, const ReadPlace* const places, const int stride, const int n,
                                       const bool polarity) noexcept
 {
-    diffuse (samples, n, polarity, [delays, stride] (int i) { return delays[(size_t) (i * stride)]; });
+    // readAt's guard, once for the run: a line without a window reads silence.
+    if (groups == 0 || capacity - taps < 0)
+    {
+        diffuse (samples, n, polarity, [] (int, int32_t) { return 0.0f; });
+        return;
+    }
+    diffuse (samples, n, polarity, [this, places, stride] (int i, int32_t) {
+        const ReadPlace place = places[(size_t) (i * stride)];
+        return readWindow (kernel + place.kernelOffset, buffer.data() + place.start);
+    });
 }
 
 namespace
@@ -383,4 +396,83 @@ void DelayLine::writeBlock (const float* input, int n) noexcept
         input += piece;
         n -= piece;
     }
+}
+
+#if defined(__SSE2__)
+namespace
+{
+inline __m128d selectDouble (const __m128d mask, const __m128d ifSet, const __m128d ifClear) noexcept
+{
+    return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, ifClear));
+}
+
+/** readAt's arithmetic for two reads: window starts and kernel phases of positions at - delay. */
+inline void placeTwo (const __m128i at, const __m128i lineOffset, const __m128 delay, const __m128d maximumDelay,
+                      const __m128d phaseCount, __m128i& start, __m128i& phase) noexcept
+{
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d d = _mm_cvtps_pd (delay);
+    const __m128d limited = selectDouble (_mm_cmpge_pd (d, zero), selectDouble (_mm_cmplt_pd (maximumDelay, d), maximumDelay, d), zero);
+    const __m128d position = _mm_sub_pd (_mm_cvtepi32_pd (_mm_add_epi32 (at, lineOffset)), limited);
+    start = _mm_cvttpd_epi32 (position);
+    phase = _mm_cvttpd_epi32 (_mm_mul_pd (_mm_sub_pd (position, _mm_cvtepi32_pd (start)), phaseCount));
+}
+} // namespace
+#endif
+
+void DelayLine::placeReadsFour (const DelayLine* const (&lines)[4], const float* const delays, ReadPlace* const places,
+                                const int n) noexcept
+{
+    int32_t at[4];
+    for (int k = 0; k < 4; ++k)
+        at[k] = lines[k]->writeIndex;
+    int i = 0;
+#if defined(__SSE2__)
+    // readAt's arithmetic two lanes at a time: the same conversions and double-precision
+    // operations, each lane rounding as its scalar form does.
+    alignas (16) int32_t starts[4], phaseIndices[4];
+    const auto lane = [&lines] (int first, auto member) {
+        return _mm_setr_epi32 (member (*lines[first]), member (*lines[first + 1]), 0, 0);
+    };
+    __m128i lineOffset[2];
+    __m128d maximumDelay[2], phaseCount[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        lineOffset[h] = lane (2 * h, [] (const DelayLine& line) { return line.capacity - line.taps; });
+        maximumDelay[h] = _mm_cvtepi32_pd (lineOffset[h]);
+        phaseCount[h] = _mm_cvtepi32_pd (lane (2 * h, [] (const DelayLine& line) { return line.phases; }));
+    }
+    for (; i < n; ++i)
+    {
+        const __m128 d = _mm_loadu_ps (delays + 4 * i);
+        for (int h = 0; h < 2; ++h)
+        {
+            __m128i start, phase;
+            placeTwo (_mm_setr_epi32 (at[2 * h], at[2 * h + 1], 0, 0), lineOffset[h], h == 0 ? d : _mm_movehl_ps (d, d),
+                      maximumDelay[h], phaseCount[h], start, phase);
+            _mm_storel_epi64 ((__m128i*) (starts + 2 * h), start);
+            _mm_storel_epi64 ((__m128i*) (phaseIndices + 2 * h), phase);
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const DelayLine& line = *lines[k];
+            places[4 * i + k] = ReadPlace { starts[k], std::min (phaseIndices[k], line.phases - 1) * line.taps };
+            if (++at[k] >= line.capacity)
+                at[k] = 0;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        for (int k = 0; k < 4; ++k)
+        {
+            const DelayLine& line = *lines[k];
+            double delay = (double) delays[4 * i + k];
+            delay = delay >= 0.0 ? std::min (delay, (double) (line.capacity - line.taps)) : 0.0;
+            const double position = (double) (at[k] + line.capacity - line.taps) - delay;
+            const int start = (int) position;
+            const int phase = std::min ((int) ((position - start) * line.phases), line.phases - 1);
+            places[4 * i + k] = ReadPlace { start, phase * line.taps };
+            if (++at[k] >= line.capacity)
+                at[k] = 0;
+        }
 }

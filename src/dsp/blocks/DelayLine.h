@@ -64,9 +64,19 @@ public:
         line k's delay at step i. The steps' reads and writes follow with the delay-taking
         processDiffuserBlock or readDiffuserAhead. */
     static void wanderFour (DelayLine* const (&lines)[4], float* delays, int n) noexcept;
-    /** Audio thread: processDiffuserBlock of n steps whose read delays the line's wander has
-        already given (wanderFour's delays[stride i]). */
-    void processDiffuserBlock (float* samples, const float* delays, int stride, int n, bool polarity) noexcept;
+    /** Where one read takes its samples and its kernel phase: the first sample's index in the
+        buffer and the phase's offset in the kernel table. */
+    struct ReadPlace
+    {
+        int32_t start, kernelOffset;
+    };
+    /** Audio thread: the read places of the next n steps of four lines at the delays wanderFour
+        gave them (places[4 i + k] for delays[4 i + k]), from each line's write position on:
+        the places the reads at those delays take, their arithmetic four lines at a time. */
+    static void placeReadsFour (const DelayLine* const (&lines)[4], const float* delays, ReadPlace* places, int n) noexcept;
+    /** Audio thread: processDiffuserBlock of n steps whose reads placeReadsFour has placed
+        (places[stride i]); the line's wander has already moved on. */
+    void processDiffuserBlock (float* samples, const ReadPlace* places, int stride, int n, bool polarity) noexcept;
     /** Audio thread: the reads of the next n diffuser steps, made ahead of their inputs: the
         delay and its wander move on, nothing is written. Exact only while no read of the run
         reaches a sample the run writes: n at most getShortestReadDelay() + 1. Follow with
@@ -142,11 +152,13 @@ private:
     void writeBlock (const float* input, int n) noexcept;
     float interpolatedRead (double delaySamples) const noexcept { return readAt (writeIndex, delaySamples); }
     float readAt (int32_t at, double delaySamples) const noexcept;
+    /** The kernel phase at k over the window at x: every read's dot product. */
+    float readWindow (const float* k, const float* x) const noexcept;
     /** One step of the diffuser's delay glide and random wander: the read delay of this step. */
     struct Wander;
-    /** The diffuser's n steps in place, each reading at the delay nextDelay (i) gives. */
-    template <typename NextDelay>
-    void diffuse (float* samples, int n, bool polarity, NextDelay&& nextDelay) noexcept;
+    /** The diffuser's n steps in place, step i reading what read (i, write index) gives. */
+    template <typename Read>
+    void diffuse (float* samples, int n, bool polarity, Read&& read) noexcept;
 
     const SampleRateConstants& constants;
     PolyphaseSincTableFloat ownTable { 4, 16 };
@@ -184,8 +196,11 @@ inline float DelayLine::readAt (const int32_t at, double delaySamples) const noe
     const int start = (int) position;
     const int phase = std::min ((int) ((position - start) * phases), phases - 1);
 
-    const float* k = kernel + (size_t) phase * (size_t) taps;
-    const float* x = buffer.data() + start;
+    return readWindow (kernel + (size_t) phase * (size_t) taps, buffer.data() + start);
+}
+
+inline float DelayLine::readWindow (const float* k, const float* x) const noexcept
+{
     float acc0 = 0.0f, acc1 = 0.0f, acc2 = 0.0f, acc3 = 0.0f;
     for (int g = 0; g < groups; ++g, k += 4, x += 4)
     {

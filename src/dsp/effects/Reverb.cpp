@@ -237,14 +237,17 @@ int Reverb::nextRunLength() const noexcept
 
 template <size_t numUnits>
 void Reverb::wanderUnits (std::array<std::unique_ptr<DelayLine>, numUnits>& units,
-                          std::array<std::array<float, 4 * maxRun>, numUnits / 4>& delays, int n) noexcept
+                          std::array<std::array<DelayLine::ReadPlace, 4 * maxRun>, numUnits / 4>& places, int n) noexcept
 {
     static_assert (numUnits % 4 == 0);
+    std::array<float, 4 * maxRun> delays;
     for (size_t group = 0; group < numUnits / 4; ++group)
     {
         DelayLine* const four[4] { units[4 * group].get(), units[4 * group + 1].get(), units[4 * group + 2].get(),
                                    units[4 * group + 3].get() };
-        DelayLine::wanderFour (four, delays[group].data(), n);
+        DelayLine::wanderFour (four, delays.data(), n);
+        const DelayLine* const readers[4] { four[0], four[1], four[2], four[3] };
+        DelayLine::placeReadsFour (readers, delays.data(), places[group].data(), n);
     }
 }
 
@@ -267,21 +270,21 @@ void Reverb::processRun (double* left, double* right, const int n) noexcept
         inR[(size_t) i] = (float) finiteOrZero (right[i]);
     }
 
-    // The units' delay movements owe nothing to the signal: all of them first, four units at a
-    // time, then each unit's reads and writes at those delays.
-    std::array<std::array<float, 4 * maxRun>, numEarlyUnits / 4> earlyDelays;
-    std::array<std::array<float, 4 * maxRun>, numLateUnits / 4> lateDelays;
-    wanderUnits (early, earlyDelays, n);
-    wanderUnits (late, lateDelays, n);
-    const auto unitDelays = [] (auto& delays, size_t unit) { return delays[unit / 4].data() + unit % 4; };
+    // The units' delay movements owe nothing to the signal: all of them and the places they read
+    // first, four units at a time, then each unit's reads and writes at those places.
+    std::array<std::array<DelayLine::ReadPlace, 4 * maxRun>, numEarlyUnits / 4> earlyPlaces;
+    std::array<std::array<DelayLine::ReadPlace, 4 * maxRun>, numLateUnits / 4> latePlaces;
+    wanderUnits (early, earlyPlaces, n);
+    wanderUnits (late, latePlaces, n);
+    const auto unitPlaces = [] (auto& places, size_t unit) { return places[unit / 4].data() + unit % 4; };
 
     preDelay[0]->processBlock (inL.data(), eL.data(), n);
     preDelay[1]->processBlock (inR.data(), eR.data(), n);
     for (size_t k = 0; k < 6; ++k)
     {
         // Left units 0, 2, .. start negative; right units 1, 3, .. start positive.
-        early[2 * k]->processDiffuserBlock (eL.data(), unitDelays (earlyDelays, 2 * k), 4, n, (k & 1) != 0 ? positive : negative);
-        early[2 * k + 1]->processDiffuserBlock (eR.data(), unitDelays (earlyDelays, 2 * k + 1), 4, n, (k & 1) != 0 ? negative : positive);
+        early[2 * k]->processDiffuserBlock (eL.data(), unitPlaces (earlyPlaces, 2 * k), 4, n, (k & 1) != 0 ? positive : negative);
+        early[2 * k + 1]->processDiffuserBlock (eR.data(), unitPlaces (earlyPlaces, 2 * k + 1), 4, n, (k & 1) != 0 ? negative : positive);
     }
     for (int i = 0; i < n; ++i)
         colour (earlyColourFilter, smoothed[earlyColour][(size_t) i], eL[(size_t) i], eR[(size_t) i]);
@@ -300,8 +303,8 @@ void Reverb::processRun (double* left, double* right, const int n) noexcept
     }
     for (size_t k = 0; k < 8; ++k)
     {
-        late[2 * k]->processDiffuserBlock (lL.data(), unitDelays (lateDelays, 2 * k), 4, n, (k & 1) != 0 ? positive : negative);
-        late[2 * k + 1]->processDiffuserBlock (lR.data(), unitDelays (lateDelays, 2 * k + 1), 4, n, (k & 1) != 0 ? negative : positive);
+        late[2 * k]->processDiffuserBlock (lL.data(), unitPlaces (latePlaces, 2 * k), 4, n, (k & 1) != 0 ? positive : negative);
+        late[2 * k + 1]->processDiffuserBlock (lR.data(), unitPlaces (latePlaces, 2 * k + 1), 4, n, (k & 1) != 0 ? negative : positive);
     }
     for (int i = 0; i < n; ++i)
         colour (lateColourFilter, smoothed[lateColour][(size_t) i], lL[(size_t) i], lR[(size_t) i]);

@@ -78,10 +78,10 @@ private:
     int nextRunLength() const noexcept;
     /** Audio thread: n samples, n at most nextRunLength(), of a ringing reverb, in place. */
     void processRun (double* left, double* right, int n) noexcept;
-    /** The read delays of the next n steps of every unit, four units at a time. */
+    /** The read places of the next n steps of every unit, four units at a time. */
     template <size_t numUnits>
     static void wanderUnits (std::array<std::unique_ptr<DelayLine>, numUnits>& units,
-                             std::array<std::array<float, 4 * maxRun>, numUnits / 4>& delays, int n) noexcept;
+                             std::array<std::array<DelayLine::ReadPlace, 4 * maxRun>, numUnits / 4>& places, int n) noexcept;
     void updateCrossFeedbackDelays() noexcept;
     void colour (OnePoleFilterFloat& filter, float cutoffHz, float& left, float& right) noexcept;
     void advanceSmoothed() noexcept;

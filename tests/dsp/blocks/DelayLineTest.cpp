@@ -623,12 +623,15 @@ TEST (DelayLine, ATwinAdvancingBlocksStaysExact)
     EXPECT_GT (TestSupport::peak (out), 0.1);
 }
 
-// Four diffusers whose delay movements are taken together (wanderFour) and then read and written
-// at those delays give the steps of four twins stepped alone, one by one, to the bit: delays and
-// depths gliding or still, short delays that draw a new random target every few steps, both
-// polarities and runs of every length; each line's wander state ends where its twin's does.
+// Four diffusers whose delay movements are taken together (wanderFour), whose reads are placed
+// together (placeReadsFour) and then read and written at those places give the steps of four twins
+// stepped alone, one by one, to the bit: delays and depths gliding or still, short delays that draw
+// a new random target every few steps, delays the wander carries past the longest (limited) and
+// tiny ones, two kernels, both polarities and runs of every length; each line's wander state ends
+// where its twin's does.
 TEST (DelayLine, FourWandersTakenTogetherGiveTheStepsOfEachLineAlone)
 {
+    const PolyphaseSincTableFloat fineKernel (512, 8);
     for (const double rate : { 44100.0, 96000.0 })
     {
         const auto constants = constantsAt (rate);
@@ -636,31 +639,35 @@ TEST (DelayLine, FourWandersTakenTogetherGiveTheStepsOfEachLineAlone)
         std::vector<std::unique_ptr<DelayLine>> together, alone;
         for (int k = 0; k < 4; ++k)
         {
-            together.push_back (std::make_unique<DelayLine> (constants, 0.1f, false, &seedsTogether));
-            alone.push_back (std::make_unique<DelayLine> (constants, 0.1f, false, &seedsAlone));
+            together.push_back (std::make_unique<DelayLine> (constants, 0.05f, false, &seedsTogether));
+            alone.push_back (std::make_unique<DelayLine> (constants, 0.05f, false, &seedsAlone));
         }
         const float diffusions[] { 0.55f, 0.7f, 0.45f, 0.0f };
         for (int k = 0; k < 4; ++k)
             for (auto* line : { together[(size_t) k].get(), alone[(size_t) k].get() })
             {
+                if (k < 2)
+                    line->setKernel (fineKernel);
                 line->setDiffusion (diffusions[k]);
                 line->setModulationDepth (0.1f * (float) (k + 1));
                 line->setDelaySamples (100.0f * (float) (k + 1));
                 line->prepare();
             }
         DelayLine* const lines[4] { together[0].get(), together[1].get(), together[2].get(), together[3].get() };
+        const DelayLine* const readers[4] { lines[0], lines[1], lines[2], lines[3] };
 
-        const float delays[] { 3.5f, 700.25f, 0.0f, 40.0f, 1500.0f };
+        const float delays[] { 3.5f, 700.25f, 0.0f, 40.0f, 1.0e-30f, 1.0e6f, 1000.0f };
         std::vector<float> delaySteps (4 * 700), in (700), out (700), expected (700);
-        int sample = 0;
-        for (int round = 0; round < 60; ++round)
+        std::vector<DelayLine::ReadPlace> places (4 * 700);
+        int sample = 0, beyondLongest = 0;
+        for (int round = 0; round < 70; ++round)
         {
             // Each line moves on its own schedule: some glide while others stand still.
             for (int k = 0; k < 4; ++k)
                 for (auto* line : { together[(size_t) k].get(), alone[(size_t) k].get() })
                 {
                     if ((round + k) % 7 == 0)
-                        line->setDelaySamples (delays[(size_t) (round + 2 * k) % std::size (delays)]);
+                        line->setDelaySamples (delays[(size_t) (round / 7 + 3 * k) % std::size (delays)]);
                     if ((round + k) % 7 == 4)
                         line->snapToTarget();
                     if ((round + k) % 11 == 3)
@@ -668,6 +675,9 @@ TEST (DelayLine, FourWandersTakenTogetherGiveTheStepsOfEachLineAlone)
                 }
             const int n = 1 + (round * 97) % 700;
             DelayLine::wanderFour (lines, delaySteps.data(), n);
+            DelayLine::placeReadsFour (readers, delaySteps.data(), places.data(), n);
+            for (int i = 0; i < 4 * n; ++i)
+                beyondLongest += delaySteps[(size_t) i] > lines[i % 4]->getMaximumDelay() ? 1 : 0;
             for (int k = 0; k < 4; ++k)
             {
                 const bool polarity = ((round + k) % 3) != 0;
@@ -676,7 +686,7 @@ TEST (DelayLine, FourWandersTakenTogetherGiveTheStepsOfEachLineAlone)
                 for (int i = 0; i < n; ++i)
                     alone[(size_t) k]->processDiffuser (in[(size_t) i], expected[(size_t) i], polarity);
                 std::copy (in.begin(), in.begin() + n, out.begin());
-                together[(size_t) k]->processDiffuserBlock (out.data(), delaySteps.data() + k, 4, n, polarity);
+                together[(size_t) k]->processDiffuserBlock (out.data(), places.data() + k, 4, n, polarity);
                 for (int i = 0; i < n; ++i)
                     ASSERT_EQ (out[(size_t) i], expected[(size_t) i]) << rate << " line " << k << " round " << round << " sample " << i;
                 ASSERT_EQ (together[(size_t) k]->getCurrentDelay(), alone[(size_t) k]->getCurrentDelay()) << k << " " << round;
@@ -686,13 +696,14 @@ TEST (DelayLine, FourWandersTakenTogetherGiveTheStepsOfEachLineAlone)
         // Every state the steps carry (the random walk's included) was left alike: the lines go on
         // alike for longer than a new random target takes at the longest delay.
         for (int k = 0; k < 4; ++k)
-            for (int i = 0; i < 4000; ++i)
+            for (int i = 0; i < 6000; ++i)
             {
                 float a = 0.0f, b = 0.0f;
                 together[(size_t) k]->processDiffuser (i % 50 == 0 ? 0.5f : 0.0f, a, true);
                 alone[(size_t) k]->processDiffuser (i % 50 == 0 ? 0.5f : 0.0f, b, true);
                 ASSERT_EQ (a, b) << k << " " << i;
             }
+        EXPECT_GT (beyondLongest, 100) << "the wander carries delays past the longest, where reads are limited";
         EXPECT_TRUE (TestSupport::allFinite (out));
         EXPECT_GT (TestSupport::peak (out), 0.1);
     }
