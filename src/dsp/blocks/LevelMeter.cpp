@@ -66,12 +66,29 @@ void LevelMeter::updatePair (LevelMeter& first, const double* firstValues, Level
     const double firstDecay = (double) first.constants.meterDecayF, secondDecay = (double) second.constants.meterDecayF;
     const double firstFloor = first.scale.getFloor(), secondFloor = second.scale.getFloor();
     double h1 = first.held, h2 = second.held, p1 = first.last, p2 = second.last;
-    for (int i = 0; i < n; ++i)
+    // In pieces: first the table indices of the piece, which owe nothing to the held peaks (their
+    // divisions then run side by side), then the positions and the held steps in order.
+    constexpr int piece = 64;
+    double index1[piece], index2[piece];
+    const auto indicesOf = [] (const MeterScale& scale, const double* values, double* indices, int count) {
+        if (values == nullptr)
+            std::fill (indices, indices + count, scale.getIndex (0.0));
+        else
+            for (int j = 0; j < count; ++j)
+                indices[j] = scale.getIndex (values[j]);
+    };
+    for (int done = 0; done < n; done += piece)
     {
-        p1 = first.scale.getPosition (firstValues != nullptr ? firstValues[i] : 0.0);
-        p2 = second.scale.getPosition (secondValues != nullptr ? secondValues[i] : 0.0);
-        h1 = nextHeld (h1, p1, firstDecay, firstFloor);
-        h2 = nextHeld (h2, p2, secondDecay, secondFloor);
+        const int count = std::min (piece, n - done);
+        indicesOf (first.scale, firstValues != nullptr ? firstValues + done : nullptr, index1, count);
+        indicesOf (second.scale, secondValues != nullptr ? secondValues + done : nullptr, index2, count);
+        for (int j = 0; j < count; ++j)
+        {
+            p1 = first.scale.getPositionAtIndex (index1[j]);
+            p2 = second.scale.getPositionAtIndex (index2[j]);
+            h1 = nextHeld (h1, p1, firstDecay, firstFloor);
+            h2 = nextHeld (h2, p2, secondDecay, secondFloor);
+        }
     }
     first.last = p1;
     first.held = h1;

@@ -14,9 +14,13 @@ public:
     explicit MeterScale (double topLevelDb);
 
     /** Position of sample value x. Audio thread. */
-    double getPosition (double x) const noexcept
+    double getPosition (double x) const noexcept { return getPositionAtIndex (getIndex (x)); }
+
+    /** getPosition in its two steps: the table index of x, unrounded (a run of them computes
+        several at a time), and the position it addresses. */
+    double getIndex (double x) const noexcept { return x * half / scale + half; }
+    double getPositionAtIndex (double index) const noexcept
     {
-        const double index = x * half / scale + half;
         // The negated test sends not-a-number to the lowest entry instead of an undefined cast.
         if (! (index >= 0.0))
             return table[0];

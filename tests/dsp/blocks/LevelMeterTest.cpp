@@ -123,24 +123,26 @@ TEST (LevelMeter, PairsAndRepeatedValuesEqualTheirValuesOneByOne)
     left[300] = std::numeric_limits<double>::quiet_NaN();
     right[40] = -1.0e9;
     enum Feed { both, leftOnly, rightOnly, neither };
+    // Runs shorter and longer than the pieces a pair works in, and not multiples of them.
+    for (const size_t runLength : { (size_t) 256, (size_t) 1, (size_t) 100, (size_t) 1000 })
     for (const Feed feed : { both, leftOnly, rightOnly, neither })
     {
         MeterUnderTest oneL (48000.0), oneR (44100.0, 0.0), pairL (48000.0), pairR (44100.0, 0.0);
         const double* l = feed == both || feed == leftOnly ? left.data() : nullptr;
         const double* r = feed == both || feed == rightOnly ? right.data() : nullptr;
-        for (size_t start = 0; start < left.size(); start += 256)
+        for (size_t start = 0; start < left.size(); start += runLength)
         {
-            const int n = (int) std::min<size_t> (256, left.size() - start);
+            const int n = (int) std::min<size_t> (runLength, left.size() - start);
             for (int i = 0; i < n; ++i)
             {
                 oneL.meter.update (l != nullptr ? l[start + (size_t) i] : 0.0);
                 oneR.meter.update (r != nullptr ? r[start + (size_t) i] : 0.0);
             }
             LevelMeter::updatePair (pairL.meter, l != nullptr ? l + start : nullptr, pairR.meter, r != nullptr ? r + start : nullptr, n);
-            ASSERT_EQ (pairL.meter.getHeld(), oneL.meter.getHeld()) << feed << " " << start;
-            ASSERT_EQ (pairL.meter.getLast(), oneL.meter.getLast()) << feed << " " << start;
-            ASSERT_EQ (pairR.meter.getHeld(), oneR.meter.getHeld()) << feed << " " << start;
-            ASSERT_EQ (pairR.meter.getLast(), oneR.meter.getLast()) << feed << " " << start;
+            ASSERT_EQ (pairL.meter.getHeld(), oneL.meter.getHeld()) << runLength << " " << feed << " " << start;
+            ASSERT_EQ (pairL.meter.getLast(), oneL.meter.getLast()) << runLength << " " << feed << " " << start;
+            ASSERT_EQ (pairR.meter.getHeld(), oneR.meter.getHeld()) << runLength << " " << feed << " " << start;
+            ASSERT_EQ (pairR.meter.getLast(), oneR.meter.getLast()) << runLength << " " << feed << " " << start;
         }
     }
 
