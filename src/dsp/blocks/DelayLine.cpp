@@ -210,7 +210,7 @@ void DelayLine::processDiffuserBlock (float* const samples, const ReadPlace* con
     }
     diffuse (samples, n, polarity, [this, places, stride] (int i, int32_t) {
         const ReadPlace place = places[(size_t) (i * stride)];
-        return readWindow (kernel + place.kernelOffset, buffer.data() + place.start);
+        return readWindow (kernel + (size_t) place.phase * (size_t) taps, buffer.data() + place.start);
     });
 }
 
@@ -406,14 +406,20 @@ inline __m128d selectDouble (const __m128d mask, const __m128d ifSet, const __m1
     return _mm_or_pd (_mm_and_pd (mask, ifSet), _mm_andnot_pd (mask, ifClear));
 }
 
-/** readAt's arithmetic for two reads: window starts and kernel phases of positions at - delay. */
-inline void placeTwo (const __m128i at, const __m128i lineOffset, const __m128 delay, const __m128d maximumDelay,
-                      const __m128d phaseCount, __m128i& start, __m128i& phase) noexcept
+inline __m128i selectInt (const __m128i mask, const __m128i ifSet, const __m128i ifClear) noexcept
+{
+    return _mm_or_si128 (_mm_and_si128 (mask, ifSet), _mm_andnot_si128 (mask, ifClear));
+}
+
+/** readAt's double-precision steps for two reads (lanes 0 and 1 of offsetAt, the write
+    position plus capacity - taps): window starts and unlimited phase indices in lanes 0 and 1. */
+inline void placeTwo (const __m128i offsetAt, const __m128 delay, const __m128d maximumDelay, const __m128d phaseCount,
+                      __m128i& start, __m128i& phase) noexcept
 {
     const __m128d zero = _mm_setzero_pd();
     const __m128d d = _mm_cvtps_pd (delay);
     const __m128d limited = selectDouble (_mm_cmpge_pd (d, zero), selectDouble (_mm_cmplt_pd (maximumDelay, d), maximumDelay, d), zero);
-    const __m128d position = _mm_sub_pd (_mm_cvtepi32_pd (_mm_add_epi32 (at, lineOffset)), limited);
+    const __m128d position = _mm_sub_pd (_mm_cvtepi32_pd (offsetAt), limited);
     start = _mm_cvttpd_epi32 (position);
     phase = _mm_cvttpd_epi32 (_mm_mul_pd (_mm_sub_pd (position, _mm_cvtepi32_pd (start)), phaseCount));
 }
@@ -423,56 +429,47 @@ inline void placeTwo (const __m128i at, const __m128i lineOffset, const __m128 d
 void DelayLine::placeReadsFour (const DelayLine* const (&lines)[4], const float* const delays, ReadPlace* const places,
                                 const int n) noexcept
 {
-    int32_t at[4];
-    for (int k = 0; k < 4; ++k)
-        at[k] = lines[k]->writeIndex;
     int i = 0;
 #if defined(__SSE2__)
-    // readAt's arithmetic two lanes at a time: the same conversions and double-precision
-    // operations, each lane rounding as its scalar form does.
-    alignas (16) int32_t starts[4], phaseIndices[4];
-    const auto lane = [&lines] (int first, auto member) {
-        return _mm_setr_epi32 (member (*lines[first]), member (*lines[first + 1]), 0, 0);
+    // readAt's arithmetic for the four lines at once: the same conversions and double-precision
+    // operations (two lanes at a time), each lane rounding as its scalar form does; the write
+    // positions, limits and phase indices in integer lanes.
+    static_assert (sizeof (ReadPlace) == 2 * sizeof (int32_t));
+    const auto lanes = [&lines] (auto member) {
+        return _mm_setr_epi32 (member (*lines[0]), member (*lines[1]), member (*lines[2]), member (*lines[3]));
     };
-    __m128i lineOffset[2];
-    __m128d maximumDelay[2], phaseCount[2];
-    for (int h = 0; h < 2; ++h)
-    {
-        lineOffset[h] = lane (2 * h, [] (const DelayLine& line) { return line.capacity - line.taps; });
-        maximumDelay[h] = _mm_cvtepi32_pd (lineOffset[h]);
-        phaseCount[h] = _mm_cvtepi32_pd (lane (2 * h, [] (const DelayLine& line) { return line.phases; }));
-    }
+    const __m128i lineOffset = lanes ([] (const DelayLine& line) { return line.capacity - line.taps; });
+    const __m128i lastIndex = lanes ([] (const DelayLine& line) { return line.capacity - 1; });
+    const __m128i linePhases = lanes ([] (const DelayLine& line) { return line.phases; });
+    const __m128i lastPhase = _mm_sub_epi32 (linePhases, _mm_set1_epi32 (1));
+    const __m128d maximumDelay[2] { _mm_cvtepi32_pd (lineOffset), _mm_cvtepi32_pd (_mm_unpackhi_epi64 (lineOffset, lineOffset)) };
+    const __m128d phaseCount[2] { _mm_cvtepi32_pd (linePhases), _mm_cvtepi32_pd (_mm_unpackhi_epi64 (linePhases, linePhases)) };
+    __m128i at = lanes ([] (const DelayLine& line) { return line.writeIndex; });
     for (; i < n; ++i)
     {
         const __m128 d = _mm_loadu_ps (delays + 4 * i);
-        for (int h = 0; h < 2; ++h)
-        {
-            __m128i start, phase;
-            placeTwo (_mm_setr_epi32 (at[2 * h], at[2 * h + 1], 0, 0), lineOffset[h], h == 0 ? d : _mm_movehl_ps (d, d),
-                      maximumDelay[h], phaseCount[h], start, phase);
-            _mm_storel_epi64 ((__m128i*) (starts + 2 * h), start);
-            _mm_storel_epi64 ((__m128i*) (phaseIndices + 2 * h), phase);
-        }
-        for (int k = 0; k < 4; ++k)
-        {
-            const DelayLine& line = *lines[k];
-            places[4 * i + k] = ReadPlace { starts[k], std::min (phaseIndices[k], line.phases - 1) * line.taps };
-            if (++at[k] >= line.capacity)
-                at[k] = 0;
-        }
+        const __m128i offsetAt = _mm_add_epi32 (at, lineOffset);
+        __m128i start[2], phase[2];
+        placeTwo (offsetAt, d, maximumDelay[0], phaseCount[0], start[0], phase[0]);
+        placeTwo (_mm_unpackhi_epi64 (offsetAt, offsetAt), _mm_movehl_ps (d, d), maximumDelay[1], phaseCount[1], start[1], phase[1]);
+        const __m128i starts = _mm_unpacklo_epi64 (start[0], start[1]);
+        const __m128i fractions = _mm_unpacklo_epi64 (phase[0], phase[1]);
+        const __m128i phaseIndices = selectInt (_mm_cmplt_epi32 (lastPhase, fractions), lastPhase, fractions);
+        _mm_storeu_si128 ((__m128i*) (places + 4 * i), _mm_unpacklo_epi32 (starts, phaseIndices));
+        _mm_storeu_si128 ((__m128i*) (places + 4 * i + 2), _mm_unpackhi_epi32 (starts, phaseIndices));
+        at = _mm_add_epi32 (at, _mm_set1_epi32 (1));
+        at = _mm_andnot_si128 (_mm_cmpgt_epi32 (at, lastIndex), at);
     }
 #endif
     for (; i < n; ++i)
         for (int k = 0; k < 4; ++k)
         {
             const DelayLine& line = *lines[k];
+            const int32_t writeAt = (line.writeIndex + i) % line.capacity;
             double delay = (double) delays[4 * i + k];
             delay = delay >= 0.0 ? std::min (delay, (double) (line.capacity - line.taps)) : 0.0;
-            const double position = (double) (at[k] + line.capacity - line.taps) - delay;
+            const double position = (double) (writeAt + line.capacity - line.taps) - delay;
             const int start = (int) position;
-            const int phase = std::min ((int) ((position - start) * line.phases), line.phases - 1);
-            places[4 * i + k] = ReadPlace { start, phase * line.taps };
-            if (++at[k] >= line.capacity)
-                at[k] = 0;
+            places[4 * i + k] = ReadPlace { start, std::min ((int) ((position - start) * line.phases), line.phases - 1) };
         }
 }

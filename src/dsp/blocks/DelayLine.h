@@ -65,10 +65,10 @@ public:
         processDiffuserBlock or readDiffuserAhead. */
     static void wanderFour (DelayLine* const (&lines)[4], float* delays, int n) noexcept;
     /** Where one read takes its samples and its kernel phase: the first sample's index in the
-        buffer and the phase's offset in the kernel table. */
+        buffer and the phase. */
     struct ReadPlace
     {
-        int32_t start, kernelOffset;
+        int32_t start, phase;
     };
     /** Audio thread: the read places of the next n steps of four lines at the delays wanderFour
         gave them (places[4 i + k] for delays[4 i + k]), from each line's write position on:
