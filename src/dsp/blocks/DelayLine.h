@@ -61,8 +61,8 @@ public:
     /** Audio thread: the read delays of the next n diffuser steps of four lines at once, each
         line's glide and wander moved on exactly as its own n steps would move them (their
         dependency chains run side by side instead of one after the other); delays[4 i + k] is
-        line k's delay at step i. The steps' reads and writes follow with the delay-taking
-        processDiffuserBlock or readDiffuserAhead. */
+        line k's delay at step i. placeReadsFour then places the steps' reads, and the
+        place-taking processDiffuserBlock makes them and the writes. */
     static void wanderFour (DelayLine* const (&lines)[4], float* delays, int n) noexcept;
     /** Where one read takes its samples and its kernel phase: the first sample's index in the
         buffer and the phase. */
