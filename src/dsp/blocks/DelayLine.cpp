@@ -174,20 +174,21 @@ void DelayLine::processDiffuser (const float input, float& output, const bool po
 }
 
 template <typename Read>
-void DelayLine::diffuse (float* const samples, const int n, const bool polarity, Read&& read) noexcept
+void DelayLine::diffuse (const float* const input, float* const output, const int n, const bool polarity, Read&& read) noexcept
 {
     const float g = diffusion;
     float* const data = buffer.data();
     int32_t at = writeIndex;
     for (int i = 0; i < n; ++i)
     {
+        // The read first: a caller may take its reads from the output it is about to overwrite.
         const float a = read (i, at);
         float stored;
-        const float y = allPassStep (samples[i], a, g, polarity, stored);
+        const float y = allPassStep (input[i], a, g, polarity, stored);
         data[at] = data[at + capacity] = finiteForFeedback (stored);
         if (++at >= capacity)
             at = 0;
-        samples[i] = y;
+        output[i] = y;
     }
     writeIndex = at;
 }
@@ -195,7 +196,7 @@ void DelayLine::diffuse (float* const samples, const int n, const bool polarity,
 void DelayLine::processDiffuserBlock (float* const samples, const int n, const bool polarity) noexcept
 {
     Wander wander (*this);
-    diffuse (samples, n, polarity, [this, &wander] (int, int32_t at) { return readAt (at, wander.step()); });
+    diffuse (samples, samples, n, polarity, [this, &wander] (int, int32_t at) { return readAt (at, wander.step()); });
     wander.store();
 }
 
@@ -205,10 +206,10 @@ void DelayLine::processDiffuserBlock (float* const samples, const ReadPlace* con
     // readAt's guard, once for the run: a line without a window reads silence.
     if (groups == 0 || capacity - taps < 0)
     {
-        diffuse (samples, n, polarity, [] (int, int32_t) { return 0.0f; });
+        diffuse (samples, samples, n, polarity, [] (int, int32_t) { return 0.0f; });
         return;
     }
-    diffuse (samples, n, polarity, [this, places, stride] (int i, int32_t) {
+    diffuse (samples, samples, n, polarity, [this, places, stride] (int i, int32_t) {
         const ReadPlace place = places[(size_t) (i * stride)];
         return readWindow (kernel + (size_t) place.phase * (size_t) taps, buffer.data() + place.start);
     });
@@ -306,18 +307,7 @@ void DelayLine::readDiffuserAhead (float* const reads, const int n) noexcept
 void DelayLine::writeDiffuserAhead (const float* const input, const float* const reads, float* const output, const int n,
                                     const bool polarity) noexcept
 {
-    const float g = diffusion;
-    float* const data = buffer.data();
-    int32_t at = writeIndex;
-    for (int i = 0; i < n; ++i)
-    {
-        float stored;
-        output[i] = allPassStep (input[i], reads[i], g, polarity, stored);
-        data[at] = data[at + capacity] = finiteForFeedback (stored);
-        if (++at >= capacity)
-            at = 0;
-    }
-    writeIndex = at;
+    diffuse (input, output, n, polarity, [reads] (int i, int32_t) { return reads[i]; });
 }
 
 void DelayLine::processBlock (const float* input, float* output, const int n) noexcept

@@ -156,9 +156,10 @@ private:
     float readWindow (const float* k, const float* x) const noexcept;
     /** One step of the diffuser's delay glide and random wander: the read delay of this step. */
     struct Wander;
-    /** The diffuser's n steps in place, step i reading what read (i, write index) gives. */
+    /** The diffuser's n steps from input to output (the same array for in place), step i
+        reading what read (i, write index) gives. */
     template <typename Read>
-    void diffuse (float* samples, int n, bool polarity, Read&& read) noexcept;
+    void diffuse (const float* input, float* output, int n, bool polarity, Read&& read) noexcept;
 
     const SampleRateConstants& constants;
     PolyphaseSincTableFloat ownTable { 4, 16 };
