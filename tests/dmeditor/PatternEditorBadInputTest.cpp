@@ -128,12 +128,8 @@ TEST (PatternEditorBadInput, ClipboardTextLoadsOrDoesNothing)
     PatternEditorRig r;
     ASSERT_TRUE (r.ready);
 
-    juce::String deep = declaration() + "<Pattern name=\"Deep\"><Tracks>";
-    for (int i = 0; i < 20000; ++i)
-        deep << "<a>";
-    for (int i = 0; i < 20000; ++i)
-        deep << "</a>";
-    deep << "</Tracks></Pattern>";
+    const auto deep = declaration() + "<Pattern name=\"Deep\"><Tracks>" + juce::String::repeatedString ("<a>", 20000)
+                      + juce::String::repeatedString ("</a>", 20000) + "</Tracks></Pattern>";
 
     juce::String large = document (18, "<!--" + juce::String::repeatedString ("padding ", 10 * 1024 * 1024 / 8) + "-->");
 

@@ -185,9 +185,8 @@ TEST (PatternDocument, LongAndForeignStepsTextsStayInsideTheTrack)
 
 TEST (PatternDocument, DeeplyNestedDocumentsAreRefusedBeforeParsing)
 {
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<a>";
+    // Built in one allocation: appending to a juce::String grows it to the exact size each time.
+    const auto deep = juce::String::repeatedString ("<a>", 100000);
     const Pattern p (deep, "Deep");
     EXPECT_EQ (p.getName(), "Deep");
     EXPECT_TRUE (p.isEmpty());
