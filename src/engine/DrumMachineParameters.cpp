@@ -66,15 +66,17 @@ bool DrumMachine::isMuteOrSolo (const Parameter* parameter) const noexcept
 
 void DrumMachine::updateAudibleInstruments() noexcept
 {
+    if (engineCore == nullptr)
+        return;
+
+    // "Any Solo on" is read under the lock with the rest: read before it, a Solo turned on by
+    // another thread meanwhile would be missed by the verdict written last.
+    const CoreLock::Scoped lock (getCoreLock(), CoreLock::messageSide);
     const auto& pairs = getDrumMachineManager().instrumentMuteSolo;
     bool anySolo = false;
     for (const auto& pair : pairs)
         anySolo = anySolo || (pair.second != nullptr && pair.second->getBoolValue());
 
-    if (engineCore == nullptr)
-        return;
-
-    const CoreLock::Scoped lock (getCoreLock(), CoreLock::messageSide);
     for (int t = 0; t < numInstruments; ++t)
     {
         const auto& [mute, solo] = pairs[(size_t) t];
