@@ -195,7 +195,7 @@ protected:
 private:
     // Block processing (DrumMachineProcessing.cpp)
     void renderPendingSamples (bool bypassed) noexcept;
-    void handleMidiEvent (const juce::MidiMessage& message, int sample) noexcept;
+    void handleMidiEvent (const juce::MidiMessageMetadata& event, int sample) noexcept;
     void readPlayHead (juce::AudioPlayHead* playHead) noexcept;
     /** Moves whatever the sequencer has put out into the MIDI output at the sample. */
     void sendSequencerMidi (int sample) noexcept;
@@ -230,7 +230,7 @@ private:
     juce::MidiBuffer* currentMidiInput = &midiInputs[0];
     juce::MidiBuffer* spareMidiInput = &midiInputs[1];
     MidiBufferCursor midiCursor;
-    juce::MidiMessage cursorMessage;
+    juce::MidiMessageMetadata cursorEvent;
     juce::MidiBuffer midiOutBuffer;
     int reservedMidiBytes = 0;
     // 9., 10.

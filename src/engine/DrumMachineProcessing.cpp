@@ -158,12 +158,12 @@ void DrumMachine::processBlock (ProcessContext& context)
     // 10. The walk.
     for (int i = 0; i < numSamples; ++i)
     {
-        if (midiCursor.nextEventAt (cursorMessage, i))
+        if (midiCursor.nextEventAt (cursorEvent, i))
         {
             renderPendingSamples (bypassed);
             do
-                handleMidiEvent (cursorMessage, i);
-            while (midiCursor.nextEventAt (cursorMessage, i));
+                handleMidiEvent (cursorEvent, i);
+            while (midiCursor.nextEventAt (cursorEvent, i));
         }
 
         if (intSeqActive)
@@ -339,8 +339,15 @@ void DrumMachine::noteOnUnderLock (int instrument, double velocity) noexcept
 //==================================================================================================
 // MIDI
 
-void DrumMachine::handleMidiEvent (const juce::MidiMessage& message, int sample) noexcept
+void DrumMachine::handleMidiEvent (const juce::MidiMessageMetadata& event, int sample) noexcept
 {
+    // Only channel messages (three bytes at most) mean anything here; they fit a message's own
+    // storage, so making one copies them and allocates nothing. Longer input (system exclusive)
+    // only passes through to the output.
+    if (event.numBytes <= 0 || event.numBytes > 3)
+        return;
+    const juce::MidiMessage message (event.data, event.numBytes, (double) event.samplePosition);
+
     if (message.isController())
     {
         getMidiControlMap().handleController (message);

@@ -9,7 +9,7 @@ void MidiBufferCursor::reset (const juce::MidiBuffer& bufferToRead) noexcept
     hasMore = readPosition != bufferToRead.cend();
 }
 
-bool MidiBufferCursor::nextEventAt (juce::MidiMessage& message, const int sample) noexcept
+bool MidiBufferCursor::nextEventAt (juce::MidiMessageMetadata& event, const int sample) noexcept
 {
     if (! hasMore)
         return false;
@@ -28,9 +28,8 @@ bool MidiBufferCursor::nextEventAt (juce::MidiMessage& message, const int sample
         return false;
     }
 
-    const auto event = *readPosition;
+    event = *readPosition;
     ++readPosition;
-    message = juce::MidiMessage (event.data, event.numBytes, (double) event.samplePosition);
     pendingSample = event.samplePosition;
     hasMore = true;
     if (event.samplePosition == sample)

@@ -352,3 +352,42 @@ TEST (DrumMachineBadInput, TheBlockProcessingAllocatesNothing)
     }
     EXPECT_EQ (counting.getCount(), 0u);
 }
+
+TEST (DrumMachineBadInput, SysexBesideTheNotesAllocatesNothingAndTheNotesStillSound)
+{
+    // Long system-exclusive messages (a sound module's dump, a controller's identity reply) come
+    // in the same buffer as the notes: reading them must not copy them anywhere.
+    InstrumentRig rig (48000.0, 256);
+    juce::AudioBuffer<float> buffer (32, 256);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    std::vector<juce::uint8> dump (200);
+    for (size_t i = 0; i < dump.size(); ++i)
+        dump[i] = (juce::uint8) (i % 128);
+    const auto shortSysex = juce::MidiMessage::createSysExMessage (dump.data(), 9);
+    const auto longSysex = juce::MidiMessage::createSysExMessage (dump.data(), (int) dump.size());
+
+    float peak = 0.0f;
+    std::size_t allocations = 0, cAllocations = 0;
+    {
+        const TestSupport::AllocationCounter::Scope counting;
+        for (int block = 0; block < 40; ++block)
+        {
+            midi.clear();
+            midi.addEvent (longSysex, 0);
+            midi.addEvent (shortSysex, 10);
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36 + block % 12, (juce::uint8) 110), 20);
+            midi.addEvent (longSysex, 20);
+            // Beyond the block: carried to the next one.
+            midi.addEvent (longSysex, 300);
+            rig.processor().processBlock (buffer, midi);
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                peak = std::max (peak, buffer.getMagnitude (channel, 0, buffer.getNumSamples()));
+        }
+        allocations = counting.getCount();
+        cAllocations = counting.getCAllocationCount();
+    }
+    EXPECT_EQ (allocations, 0u) << "reading system-exclusive input allocated on the audio thread";
+    EXPECT_EQ (cAllocations, 0u) << "reading system-exclusive input allocated on the audio thread (malloc)";
+    EXPECT_GT (peak, 0.01f) << "the notes beside the system-exclusive messages sounded";
+}

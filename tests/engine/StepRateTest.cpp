@@ -4,8 +4,10 @@
 
 #include "engine/MidiBufferCursor.h"
 #include "engine/StepRate.h"
+#include "support/AllocationCounter.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 // --- Divisions and StepRate ---------------------------------------------------------------------------
@@ -70,13 +72,13 @@ TEST (MidiBufferCursor, GivesEachEventAtItsSampleOnly)
 
     MidiBufferCursor cursor;
     cursor.reset (buffer);
-    juce::MidiMessage message;
+    juce::MidiMessageMetadata event;
     std::vector<std::pair<int, int>> taken; // sample, note
     for (int sample = 0; sample < 10; ++sample)
-        while (cursor.nextEventAt (message, sample))
+        while (cursor.nextEventAt (event, sample))
         {
-            EXPECT_EQ ((int) message.getTimeStamp(), sample);
-            taken.emplace_back (sample, message.getNoteNumber());
+            EXPECT_EQ (event.samplePosition, sample);
+            taken.emplace_back (sample, event.getMessage().getNoteNumber());
         }
     const std::vector<std::pair<int, int>> expected { { 0, 36 }, { 0, 38 }, { 5, 36 } };
     EXPECT_EQ (taken, expected);
@@ -89,18 +91,55 @@ TEST (MidiBufferCursor, SkipsNegativePositionsAndAnEmptyBufferHasNothing)
     buffer.addEvent (juce::MidiMessage::noteOn (1, 41, (juce::uint8) 100), 2);
     MidiBufferCursor cursor;
     cursor.reset (buffer);
-    juce::MidiMessage message;
-    EXPECT_FALSE (cursor.nextEventAt (message, 0));
-    EXPECT_FALSE (cursor.nextEventAt (message, 1));
-    EXPECT_TRUE (cursor.nextEventAt (message, 2));
-    EXPECT_EQ (message.getNoteNumber(), 41);
-    EXPECT_FALSE (cursor.nextEventAt (message, 2));
-    EXPECT_FALSE (cursor.nextEventAt (message, 3));
+    juce::MidiMessageMetadata event;
+    EXPECT_FALSE (cursor.nextEventAt (event, 0));
+    EXPECT_FALSE (cursor.nextEventAt (event, 1));
+    EXPECT_TRUE (cursor.nextEventAt (event, 2));
+    EXPECT_EQ (event.getMessage().getNoteNumber(), 41);
+    EXPECT_FALSE (cursor.nextEventAt (event, 2));
+    EXPECT_FALSE (cursor.nextEventAt (event, 3));
 
     const juce::MidiBuffer empty;
     cursor.reset (empty);
-    EXPECT_FALSE (cursor.nextEventAt (message, 0));
+    EXPECT_FALSE (cursor.nextEventAt (event, 0));
 
     MidiBufferCursor neverReset;
-    EXPECT_FALSE (neverReset.nextEventAt (message, 0));
+    EXPECT_FALSE (neverReset.nextEventAt (event, 0));
+}
+
+TEST (MidiBufferCursor, HandsOutSystemExclusiveEventsWhereTheyLieWithoutAllocating)
+{
+    std::vector<juce::uint8> dump (300);
+    for (size_t i = 0; i < dump.size(); ++i)
+        dump[i] = (juce::uint8) ((i * 5) % 128);
+    const auto sysex = juce::MidiMessage::createSysExMessage (dump.data(), (int) dump.size());
+    juce::MidiBuffer buffer;
+    buffer.addEvent (sysex, 3);
+    buffer.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 3);
+    buffer.addEvent (sysex, 7);
+
+    MidiBufferCursor cursor;
+    juce::MidiMessageMetadata event;
+    std::vector<juce::MidiMessageMetadata> taken;
+    taken.reserve (8);
+    {
+        const TestSupport::AllocationCounter::Scope counting;
+        cursor.reset (buffer);
+        for (int sample = 0; sample < 10; ++sample)
+            while (cursor.nextEventAt (event, sample))
+                taken.push_back (event);
+        EXPECT_EQ (counting.getCount() + counting.getCAllocationCount(), 0u);
+    }
+    ASSERT_EQ (taken.size(), 3u);
+    const auto inBuffer = [&buffer] (const juce::MidiMessageMetadata& e) {
+        return buffer.data.begin() <= e.data && e.data + e.numBytes <= buffer.data.end();
+    };
+    for (const auto& e : taken)
+        EXPECT_TRUE (inBuffer (e)) << "an event was copied out of the buffer";
+    EXPECT_EQ (taken[0].samplePosition, 3);
+    EXPECT_EQ (taken[0].numBytes, sysex.getRawDataSize());
+    EXPECT_EQ (std::memcmp (taken[0].data, sysex.getRawData(), (size_t) sysex.getRawDataSize()), 0);
+    EXPECT_TRUE (taken[1].getMessage().isNoteOn());
+    EXPECT_EQ (taken[2].samplePosition, 7);
+    EXPECT_EQ (taken[2].numBytes, sysex.getRawDataSize());
 }

@@ -4,17 +4,41 @@
 #include <cstdlib>
 #include <new>
 
+#if ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+    #define TAMBOREL_COUNTS_C_ALLOCATIONS 1
+extern "C"
+{
+// glibc's own names of its allocator, to which the replaced C functions below hand every call.
+void* __libc_malloc (std::size_t size);
+void* __libc_calloc (std::size_t count, std::size_t size);
+void* __libc_realloc (void* pointer, std::size_t size);
+}
+#else
+    #define TAMBOREL_COUNTS_C_ALLOCATIONS 0
+#endif
+
 namespace
 {
+/** operator new's storage, uncounted as a C allocation. */
+void* allocateRaw (std::size_t size) noexcept
+{
+   #if TAMBOREL_COUNTS_C_ALLOCATIONS
+    return __libc_malloc (size);
+   #else
+    return std::malloc (size);
+   #endif
+}
+
 // Plain thread-locals: no constructor, so reading them never allocates or registers anything.
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t cAllocations = 0;
 
 void* allocate (std::size_t size)
 {
     if (counting)
         ++allocations;
-    return std::malloc (size == 0 ? 1 : size);
+    return allocateRaw (size == 0 ? 1 : size);
 }
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
@@ -32,6 +56,7 @@ namespace TestSupport
 void AllocationCounter::start() noexcept
 {
     allocations = 0;
+    cAllocations = 0;
     counting = true;
 }
 
@@ -42,8 +67,39 @@ std::size_t AllocationCounter::stop() noexcept
 }
 
 std::size_t AllocationCounter::getCount() noexcept { return allocations; }
+std::size_t AllocationCounter::getCAllocationCount() noexcept { return cAllocations; }
 bool AllocationCounter::isCounting() noexcept { return counting; }
 } // namespace TestSupport
+
+//==================================================================================================
+// The C library's allocation functions, which JUCE's heap blocks call directly. The sanitizers
+// replace them themselves (and must see every block), so there they stay as they are.
+
+#if TAMBOREL_COUNTS_C_ALLOCATIONS
+extern "C"
+{
+void* malloc (std::size_t size) noexcept
+{
+    if (counting)
+        ++cAllocations;
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size) noexcept
+{
+    if (counting)
+        ++cAllocations;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, std::size_t size) noexcept
+{
+    if (counting)
+        ++cAllocations;
+    return __libc_realloc (pointer, size);
+}
+}
+#endif
 
 //==================================================================================================
 // The replaced global allocation functions.
