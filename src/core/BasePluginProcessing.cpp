@@ -40,11 +40,20 @@ void BasePlugin::prepareFromHost (double sampleRate, int newBlockSize)
 void BasePlugin::releaseFromHost()
 {
     prepared.store (false, std::memory_order_relaxed);
+    audioThread.store (nullptr, std::memory_order_relaxed);
     release();
+}
+
+bool BasePlugin::isAudioThread() const noexcept
+{
+    return audioThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId() && ! FlagSweeper::isMessageThread();
 }
 
 void BasePlugin::processFromHost (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
+    // Known without asking JUCE, which takes a mutex to answer (see isAudioThread).
+    audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
     if (! bypassed)
     {
         const int mode = processor != nullptr && processor->isNonRealtime() ? 1 : 0;

@@ -10,19 +10,14 @@ std::int64_t now() noexcept
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-
-// Per thread: how deep it is inside the lock and when its outermost hold began. Plain
-// thread-locals need no construction, so the audio thread touches nothing but its own storage.
-thread_local int depth = 0;
-thread_local std::int64_t holdStart = 0;
-thread_local const char* holdSite = "";
 } // namespace
 
 void CoreLock::enter (Side side, const char* site) noexcept
 {
-    if (depth++ > 0)
+    const auto self = juce::Thread::getCurrentThreadId();
+    if (owner.load (std::memory_order_relaxed) == self)
     {
-        section.enter();
+        ++depth;
         return;
     }
 
@@ -39,6 +34,8 @@ void CoreLock::enter (Side side, const char* site) noexcept
     {
         section.enter();
     }
+    owner.store (self, std::memory_order_relaxed);
+    depth = 1;
     holdStart = now();
     holdSite = site;
     if (raiseTo (longestWaitTicks[(size_t) side], holdStart - asked))
@@ -49,8 +46,11 @@ void CoreLock::enter (Side side, const char* site) noexcept
 
 void CoreLock::exit (Side side) noexcept
 {
-    if (--depth == 0 && raiseTo (longestHoldTicks[(size_t) side], now() - holdStart))
+    if (--depth > 0)
+        return;
+    if (raiseTo (longestHoldTicks[(size_t) side], now() - holdStart))
         longestHoldSites[(size_t) side].store (holdSite, std::memory_order_relaxed);
+    owner.store (nullptr, std::memory_order_relaxed);
     section.exit();
 }
 

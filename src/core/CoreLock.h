@@ -10,7 +10,10 @@
     figures that show it is kept short. Each side (the audio thread, every other thread) records
     its longest wait for the lock and its longest hold of it, measured at the outermost entry of a
     thread (re-entering on the same thread counts once). Measuring costs two readings of the
-    monotonic clock per entry: no lock, no allocation, no system call. */
+    monotonic clock per entry: no lock, no allocation, no system call.
+
+    Re-entering on the thread that holds it takes nothing (no mutex call): the audio thread holds
+    it once for a whole block, and every core call inside the block enters again for free. */
 class CoreLock
 {
 public:
@@ -42,6 +45,12 @@ public:
     void enter (Side side, const char* site = "") noexcept;
     void exit (Side side) noexcept;
 
+    /** True on the thread that holds the lock (any thread may ask; only the holder finds yes). */
+    bool isHeldByCurrentThread() const noexcept
+    {
+        return owner.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+    }
+
     /** True while the audio thread waits for the lock: a long series of short holds lets it in. */
     bool isAudioWaiting() const noexcept { return audioWaiting.load (std::memory_order_acquire) > 0; }
 
@@ -70,6 +79,12 @@ private:
     static bool raiseTo (std::atomic<std::int64_t>& longest, std::int64_t value) noexcept;
 
     juce::CriticalSection section;
+    // The holder and its depth of re-entry; depth and the hold's start are touched only by the
+    // holder. A thread reads its own id from owner only after writing it itself.
+    std::atomic<juce::Thread::ThreadID> owner { nullptr };
+    int depth = 0;
+    std::int64_t holdStart = 0;
+    const char* holdSite = "";
     std::array<std::atomic<std::int64_t>, 2> longestWaitTicks {};
     std::array<std::atomic<std::int64_t>, 2> longestHoldTicks {};
     std::array<std::atomic<std::uint64_t>, 2> entries {};

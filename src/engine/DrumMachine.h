@@ -12,6 +12,7 @@
 #include "engine/ScenePreset.h"
 #include "engine/Sequencer.h"
 #include "engine/UserPatterns.h"
+#include "parameters/ParameterQueue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -41,9 +42,9 @@ class Pattern;
       DrumMachinePresetLoads.cpp the preset-load bracket and the state document's own children
       DrumMachineContent.cpp     the preset kinds, their folders, extensions and content sources
 
-    Threads: the audio thread runs processBlock and what it calls; parameterChanged runs on the
-    thread that changed a value; everything else runs on the message thread. Values crossing
-    threads are atomics. */
+    Threads: the audio thread runs processBlock and what it calls, holding the core lock once for
+    the whole block; parameterChanged runs on the thread that changed a value; everything else
+    runs on the message thread. Values crossing threads are atomics. */
 class DrumMachine : public BasePlugin,
                     public DrumMap::Owner,
                     public PatternContentHost
@@ -205,6 +206,14 @@ private:
     void finishMidiOutput (juce::MidiBuffer& hostMidi, bool intSeqSwitchedOff) noexcept;
 
     // Parameters (DrumMachineParameters.cpp)
+    /** Hands a changed value to the core under the core lock; on the audio thread between blocks
+        it waits instead for the next block, which applies it under its own hold. */
+    void sendToCore (Parameter& parameter);
+    /** Under the core lock. */
+    void applyToCore (Parameter& parameter) noexcept;
+    /** Under the core lock: applies the values waiting for the block; true when one of them
+        moves the latency. */
+    bool applyWaitingCoreChanges() noexcept;
     void updateAudibleInstruments() noexcept;
     bool isMuteOrSolo (const Parameter* parameter) const noexcept;
     void applyRoutingSwitch (int index, bool enabled) noexcept;
@@ -237,6 +246,8 @@ private:
     OutputMixer::Outputs outputPointers {};
     OutputMixer::Routing outputRouting;
     OutputMixer::Sources sourceSignals {};
+    // Values the host set on the audio thread before a block, for the block to apply.
+    ParameterQueue coreChanges;
     // 11. Requested by parameter changes on any thread, applied at the next block start.
     std::atomic<bool> intSeqRequested { true };
     std::atomic<bool> hostLinkRequested { false };

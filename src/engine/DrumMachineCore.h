@@ -48,6 +48,8 @@ public:
     /** Audio thread: renders one chunk of numSamples (1 .. the prepared block size; anything else
         does nothing) into the core's buffers. This body does not look at bypassed. */
     virtual void renderBlock (int numSamples, bool bypassed);
+    /** Under the core lock: the longest chunk renderBlock renders (0 before the first prepare). */
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize; }
 
     /** Audio thread: a note for instrument 0..16 (others do nothing) at velocity 0..1. */
     virtual void noteOn (int instrument, double velocity);

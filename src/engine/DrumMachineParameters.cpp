@@ -1,9 +1,11 @@
-// The plug-in's synchronous parameter listener: every value goes to the core under the core lock;
-// the drum machine keeps its own copies of what the block processing reads (mute and solo gates,
-// output routing, routing switches, the requested sequencer settings); then the framework's part.
+// The plug-in's synchronous parameter listener: every value goes to the core under the core lock
+// (with the mute and solo gates); the drum machine keeps its own copies of what the block
+// processing reads (output routing, routing switches, the requested sequencer settings); then the
+// framework's part.
 //
-// Runs on whatever thread changed the value, the audio thread included (MIDI-controlled
-// parameters): it allocates nothing and takes no lock but the core lock.
+// Runs on whatever thread changed the value, the audio thread included (host automation just
+// before a block, MIDI-controlled parameters inside it): it allocates nothing and takes no lock but
+// the core lock, and on the audio thread not even that (see sendToCore).
 #include "engine/DrumMachine.h"
 
 #include "engine/DrumMachineCore.h"
@@ -15,17 +17,10 @@ void DrumMachine::parameterChanged (Parameter* parameter)
         return;
 
     if (engineCore != nullptr)
-    {
-        const CoreLock::Scoped lock (getCoreLock(), CoreLock::messageSide);
-        engineCore->parameterChanged (parameter);
-    }
+        sendToCore (*parameter);
 
     const int index = parameter->getIndex();
-    if (isMuteOrSolo (parameter))
-    {
-        updateAudibleInstruments();
-    }
-    else if (index >= DrumMachineParameterManager::firstOutputRouting
+    if (index >= DrumMachineParameterManager::firstOutputRouting
              && index < DrumMachineParameterManager::firstOutputRouting + OutputMixer::numSources)
     {
         outputRouting[(size_t) (index - DrumMachineParameterManager::firstOutputRouting)].store (parameter->getIntValue());
@@ -54,6 +49,38 @@ void DrumMachine::parameterChanged (Parameter* parameter)
     }
 
     BasePlugin::parameterChanged (parameter);
+}
+
+void DrumMachine::sendToCore (Parameter& parameter)
+{
+    auto& lock = getCoreLock();
+    // The host sets its automated values on the audio thread just before a block: a hold of the
+    // lock for each would be many a block there. They wait for the block instead, which applies
+    // them under its one hold before any of its samples. Inside the block the lock is held
+    // already; a full queue falls back on the lock.
+    if (! lock.isHeldByCurrentThread() && isAudioThread() && coreChanges.push (&parameter))
+        return;
+
+    const CoreLock::Scoped hold (lock, CoreLock::messageSide);
+    applyToCore (parameter);
+}
+
+void DrumMachine::applyToCore (Parameter& parameter) noexcept
+{
+    engineCore->parameterChanged (&parameter);
+    if (isMuteOrSolo (&parameter))
+        updateAudibleInstruments();
+}
+
+bool DrumMachine::applyWaitingCoreChanges() noexcept
+{
+    bool latencyMoved = false;
+    for (Parameter* parameter = nullptr; coreChanges.pop (parameter);)
+    {
+        applyToCore (*parameter);
+        latencyMoved = latencyMoved || parameter->affectsLatency() || parameter == getProcessingQuality();
+    }
+    return latencyMoved;
 }
 
 bool DrumMachine::isMuteOrSolo (const Parameter* parameter) const noexcept

@@ -40,6 +40,9 @@ void DrumMachine::prepare (bool sampleRateChanged, bool blockSizeChanged)
     // thread meets the core while its rings and delays are resized.
     if ((sampleRateChanged || blockSizeChanged) && engineCore != nullptr)
         engineCore->prepare (rate > 0.0, getBlockSize() > 0);
+    // Values left for a block apply now: the latency reported after this sees them.
+    if (engineCore != nullptr)
+        applyWaitingCoreChanges();
 
     if (reservedMidiBytes == 0)
     {
@@ -65,6 +68,14 @@ void DrumMachine::processBlock (ProcessContext& context)
 {
     if (context.audio == nullptr || context.midi == nullptr)
         return;
+
+    // One hold of the core lock for the whole block: every core call below enters it again for
+    // free, the values the host set just before the block apply first, and a preparation on
+    // another thread (which resizes the core's buffers and clears the MIDI input) waits for the
+    // block's end instead of changing them under it.
+    const CoreLock::Scoped hold (getCoreLock(), CoreLock::audioSide);
+    if (engineCore != nullptr && applyWaitingCoreChanges())
+        reportLatency();
 
     auto& buffer = *context.audio;
     auto& hostMidi = *context.midi;
@@ -302,8 +313,10 @@ void DrumMachine::renderPendingSamples (bool bypassed) noexcept
         return;
 
     // The core's buffers hold the prepared block size; a host may send longer blocks, which are
-    // rendered and mixed in pieces no longer than those buffers.
-    const int longestChunk = getBlockSize();
+    // rendered and mixed in pieces no longer than those buffers. The size is the core's own, read
+    // under the block's hold, so a chunk is never longer than what the core renders and the mix
+    // never reads past it.
+    const int longestChunk = engineCore != nullptr ? juce::jmin (getBlockSize(), engineCore->getPreparedBlockSize()) : 0;
     while (pendingSamples > 0)
     {
         if (engineCore == nullptr || longestChunk <= 0)

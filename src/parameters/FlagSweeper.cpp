@@ -96,7 +96,14 @@ void FlagSweeper::timerCallback()
 
 bool FlagSweeper::isMessageThread() noexcept
 {
-    return juce::MessageManager::existsAndIsCurrentThread();
+    // JUCE's own question (MessageManager::existsAndIsCurrentThread) takes a mutex in JUCE 7, and
+    // the audio thread asks for every parameter change. The message thread's id is read here as
+    // JUCE's own lock check reads it, without that mutex: a wrapper moves the message thread only
+    // by making the calling thread the message thread, so the thread that becomes it sees its own
+    // id at once, and a thread that never was the message thread (the audio thread) never finds
+    // its id there.
+    const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
 }
 
 //==================================================================================================

@@ -55,7 +55,8 @@ public:
 
     int getNumClients() const noexcept { return numClients; }
 
-    /** True on the message thread; answers without a lock or an allocation on any thread. */
+    /** True on the message thread; answers without a lock or an allocation on any thread (the
+        audio thread asks for every parameter change). */
     static bool isMessageThread() noexcept;
 
 private:

@@ -1,5 +1,6 @@
 // The drum machine between its threads: Solo and Mute changed on two threads at once leave the
-// verdict the final values give.
+// verdict the final values give, and a host that prepares while a block runs finds the block
+// finished first.
 #include <gtest/gtest.h>
 
 #include "engine/DrumMachineCore.h"
@@ -8,6 +9,8 @@
 #include "support/InstrumentRender.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using TestSupport::InstrumentOutput;
@@ -121,4 +124,69 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
     EXPECT_EQ (InstrumentOutput::peak (rig.render (4096).output (0)), 0.0f);
     rig.noteAt (10, noteOf0);
     EXPECT_GT (InstrumentOutput::peak (rig.render (4096).output (0)), 0.01f);
+}
+
+namespace
+{
+/** A transport whose first reading, made inside the block, has the host prepare again with a
+    smaller block on another thread, and waits (bounded) for that preparation to return. */
+class PreparingPlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit PreparingPlayHead (juce::AudioProcessor& processorToPrepare) : processor (processorToPrepare) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (armed.exchange (false))
+        {
+            preparation = std::async (std::launch::async, [this] { processor.prepareToPlay (48000.0, 64); });
+            // Long enough for any preparation that is let in; one that waits for the block is
+            // simply not waited for any longer.
+            finishedInsideTheBlock = preparation.wait_for (std::chrono::seconds (2)) == std::future_status::ready;
+        }
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setPpqPosition (0.0);
+        info.setIsPlaying (false);
+        return info;
+    }
+
+    juce::AudioProcessor& processor;
+    mutable std::atomic<bool> armed { false };
+    mutable std::future<void> preparation;
+    mutable bool finishedInsideTheBlock = false;
+};
+} // namespace
+
+TEST (DrumMachineThreads, APreparationWhileABlockRunsWaitsForTheBlockWhoseNotesSound)
+{
+    InstrumentRig rig (48000.0, 512);
+    auto& processor = rig.processor();
+    PreparingPlayHead playHead (processor);
+    processor.setPlayHead (&playHead);
+
+    juce::AudioBuffer<float> buffer (32, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127), 100);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 127), 400);
+    playHead.armed.store (true);
+    processor.processBlock (buffer, midi);
+    playHead.preparation.wait();
+
+    EXPECT_FALSE (playHead.finishedInsideTheBlock) << "the preparation ran inside the block";
+    bool finite = true;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            finite = finite && std::isfinite (buffer.getSample (channel, i));
+    EXPECT_TRUE (finite);
+    // The block's notes were played in it: the first at its sample.
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 100), 0.0f);
+    EXPECT_GT (buffer.getMagnitude (0, 100, 412), 0.01f) << "the block's notes were lost";
+
+    // The new size holds from the next block on, a host block longer than it included.
+    processor.setPlayHead (&rig.playHead());
+    rig.noteAt (10, 36);
+    const auto after = rig.render (2048, 512);
+    EXPECT_TRUE (after.allFinite());
+    EXPECT_GT (InstrumentOutput::peak (after.output (0)), 0.01f);
 }
