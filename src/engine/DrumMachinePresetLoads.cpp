@@ -144,7 +144,10 @@ void DrumMachine::restoreInsertSelections()
 void DrumMachine::setStateFromXml (const juce::XmlElement* element)
 {
     BasePlugin::setStateFromXml (element);
-    if (! isStateXml (element))
+
+    // The drum map and the import maps check their own elements (a tree of another type, a map
+    // from an unknown product), so they are read whether or not the common part took the document.
+    if (element == nullptr)
         return;
 
     if (const auto* map = findChildIgnoringCase (*element, drumMapTag))
