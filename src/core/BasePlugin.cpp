@@ -253,6 +253,9 @@ void BasePlugin::postInitialise()
 
     if (keepsDumpFile() || runsInHostExe())
         loadDumpFile();
+
+    // Documents made on the host's thread from now on have the editor's element to give.
+    refreshEditorStateSnapshot();
 }
 
 void BasePlugin::deleteEditor()

@@ -294,8 +294,11 @@ public:
     virtual juce::String getInitPresetName (int kind);
 
     /** The preset last loaded into the kind, as the plug-in then held it; null when the kind
-        keeps none. */
+        keeps none. Message thread, like the editor's reload and revert that read it. */
     virtual Preset* getCurrentPreset (int kind);
+    /** Stores the kind's values into its current preset. Called on another thread (a load from a
+        state the host hands over on its own thread), it only marks the kind, and the message
+        thread stores the values as they then are. */
     virtual void updateCurrentPreset (int kind);
     virtual void reloadCurrentPreset (int kind);
 
@@ -314,8 +317,9 @@ public:
     /** The editor's revert: one unlocked parameter back to its text in its kind's current preset. */
     void revertParameterToCurrentPreset (int index);
 
-    /** The information of the item last loaded into the kind. */
-    const ContentItemInfo& getCurrentItemInfo (int kind) const;
+    /** The information of the item last loaded into the kind. Any thread: a state document the
+        host hands over or asks for on its own thread reads and writes it too. */
+    ContentItemInfo getCurrentItemInfo (int kind) const;
     void setCurrentItemInfo (int kind, const ContentItemInfo& info);
 
     virtual PresetChangeDetector* getPresetChangeDetector (int kind);
@@ -348,7 +352,10 @@ public:
     virtual void applyParametersStateXml (const juce::XmlElement* element);
 
     //==============================================================================================
-    // State
+    // State. Documents are made and applied on any thread: the host's for its chunk (JUCE's LV2
+    // and Linux VST3 plug-ins), the message thread for the files and at start-up. What the sound
+    // needs applies at once; the editor's element is read and written on the message thread
+    // only, and elsewhere comes from the last one handed over or from the editor's snapshot.
     std::unique_ptr<juce::XmlElement> createStateRootXml (const juce::String& tag) const;
     void loadFactoryState();
     /** The editor's command: writes the state (editor flags 1) as the default-state file. */
@@ -359,6 +366,10 @@ public:
     void saveDumpFile();
     juce::File getDumpFile() const;
     bool isRestoring() const noexcept { return restoring.load() != 0; }
+    /** Takes the editor's element as it stands now, for state documents made on other threads;
+        the editor calls it whenever what it saves may have changed. Any thread: off the message
+        thread it only raises a flag, and the message thread takes it. */
+    void refreshEditorStateSnapshot();
 
     int getStateHandOverCount() const noexcept { return stateHandOverCount.load(); }
     void countStateHandOver() noexcept { ++stateHandOverCount; }
@@ -417,8 +428,11 @@ private:
     void registerAsListener();
     void setUpMainPresetKind();
     juce::File findMainFactoryPackage();
+    /** The editor's element of a document made on the calling thread (see the State section). */
+    std::unique_ptr<juce::XmlElement> createEditorStateXml (int editorFlags);
     void restoreEditorState (const juce::XmlElement& element);
     void deliverPendingEditorState();
+    void storeMarkedCurrentPresets();
     void fillHostSlots();
     void copyQualityForMode();
     /** Any thread, lock-free: the slot holding the parameter, or -1. */
@@ -467,15 +481,25 @@ private:
     std::unique_ptr<juce::FileLogger> logger;
 
     std::array<PresetKind, numContentKinds> presetKinds;
+    // Loads write them and state documents read them, on whichever thread runs them; every access
+    // holds the lock for one copy.
+    mutable juce::CriticalSection itemInfoLock;
     std::array<ContentItemInfo, numContentKinds> currentItemInfos;
+    // Kinds whose current preset a load on another thread left for the message thread to store.
+    std::array<std::atomic<int>, numContentKinds> currentPresetsToStore {};
+    SweptFlag currentPresetsFlag { sweeper, [this] { storeMarkedCurrentPresets(); } };
     std::unique_ptr<Preset> currentPreset;
     std::unique_ptr<PresetChangeDetector> presetChangeDetector;
     std::unique_ptr<ContentSource> userContentSource, factoryContentSource;
 
-    // The editor's part of a state applied off the message thread, waiting for it.
-    juce::CriticalSection pendingEditorStateLock;
-    std::unique_ptr<juce::XmlElement> pendingEditorState;
+    // The editor's element for documents made off the message thread, under the lock: the one
+    // last handed over on another thread and not yet applied (numbered, so a delivery can tell it
+    // from a newer one), else the editor's own as the message thread last took it.
+    juce::CriticalSection editorStateLock;
+    std::unique_ptr<juce::XmlElement> pendingEditorState, editorStateSnapshot;
+    juce::uint32 pendingEditorStateNumber = 0;
     SweptFlag editorStateDelivery { sweeper, [this] { deliverPendingEditorState(); } };
+    SweptFlag editorSnapshotFlag { sweeper, [this] { refreshEditorStateSnapshot(); } };
     SweptFlag parameterInfoFlag { sweeper, [this] { notifyHostParameterInfoChanged(); } };
 
     JUCE_LEAK_DETECTOR (BasePlugin)

@@ -79,7 +79,26 @@ Preset* BasePlugin::getCurrentPreset (int kind)
 
 void BasePlugin::updateCurrentPreset (int kind)
 {
+    if (! FlagSweeper::isMessageThread())
+    {
+        // The editor reads the current presets on the message thread while they would change
+        // under it: the values are stored there, as they are by then.
+        if (isKind (kind))
+        {
+            currentPresetsToStore[(size_t) kind].store (1);
+            currentPresetsFlag.raise();
+        }
+        return;
+    }
+
     storePreset (getCurrentPreset (kind), kind);
+}
+
+void BasePlugin::storeMarkedCurrentPresets()
+{
+    for (int kind = 0; kind < numContentKinds; ++kind)
+        if (currentPresetsToStore[(size_t) kind].exchange (0) != 0)
+            updateCurrentPreset (kind);
 }
 
 void BasePlugin::reloadCurrentPreset (int kind)
@@ -147,16 +166,20 @@ juce::File BasePlugin::getContentSettingsFolder (int kind)
     return folder == juce::File() ? juce::File() : folder.getChildFile ("settings");
 }
 
-const ContentItemInfo& BasePlugin::getCurrentItemInfo (int kind) const
+ContentItemInfo BasePlugin::getCurrentItemInfo (int kind) const
 {
-    static const ContentItemInfo none;
-    return isKind (kind) ? currentItemInfos[(size_t) kind] : none;
+    if (! isKind (kind))
+        return {};
+    const juce::ScopedLock lock (itemInfoLock);
+    return currentItemInfos[(size_t) kind];
 }
 
 void BasePlugin::setCurrentItemInfo (int kind, const ContentItemInfo& info)
 {
-    if (isKind (kind))
-        currentItemInfos[(size_t) kind] = info;
+    if (! isKind (kind))
+        return;
+    const juce::ScopedLock lock (itemInfoLock);
+    currentItemInfos[(size_t) kind] = info;
 }
 
 //==================================================================================================
@@ -173,7 +196,7 @@ void BasePlugin::storePreset (Preset* preset, int kind)
     preset->setName (getPresetName (kind));
     if (record.version.isNotEmpty())
         preset->setVersion (record.version);
-    preset->setItemInfo (currentItemInfos[(size_t) kind]);
+    preset->setItemInfo (getCurrentItemInfo (kind));
 }
 
 void BasePlugin::applyPreset (const Preset* preset, int kind)
@@ -214,7 +237,7 @@ void BasePlugin::endPresetLoad (const Preset* preset, int kind, bool updateCurre
     if (updateCurrent)
         updateCurrentPreset (kind);
 
-    currentItemInfos[(size_t) kind] = preset->getItemInfo();
+    setCurrentItemInfo (kind, preset->getItemInfo());
     clearModifiedMark (kind);
     notifyContentChanged (kind);
 }
@@ -230,7 +253,7 @@ void BasePlugin::loadPreset (const Preset* preset, int kind, bool skipWhenLoaded
         const bool markPending = detector != nullptr && detector->isMarkPending();
         // A modified kind carries "*" in its name, so it never matches and always reloads.
         if (! markPending && getPresetName (kind) == preset->getName()
-            && currentItemInfos[(size_t) kind].path == preset->getContentPath())
+            && getCurrentItemInfo (kind).path == preset->getContentPath())
             return;
     }
 

@@ -93,10 +93,47 @@ std::unique_ptr<juce::XmlElement> BasePlugin::createStateXml (int editorFlags)
     }
 
     if (editor != nullptr)
-        if (auto element = editor->createStateXml (editorFlags))
+        if (auto element = createEditorStateXml (editorFlags))
             root->addChildElement (element.release());
 
     return root;
+}
+
+std::unique_ptr<juce::XmlElement> BasePlugin::createEditorStateXml (int editorFlags)
+{
+    if (FlagSweeper::isMessageThread())
+    {
+        // An element handed over on another thread and not applied yet is what the editor holds
+        // from now on.
+        deliverPendingEditorState();
+        auto element = editor->createStateXml (editorFlags);
+        if (element != nullptr && editorFlags == 0)
+        {
+            const juce::ScopedLock lock (editorStateLock);
+            editorStateSnapshot = std::make_unique<juce::XmlElement> (*element);
+        }
+        return element;
+    }
+
+    // No component may be read here: the element handed over last and still waiting for the
+    // message thread, else the editor's own as the message thread last took it. A document made
+    // right after a state was handed over so gives back the editor part it was given.
+    const juce::ScopedLock lock (editorStateLock);
+    const auto* latest = pendingEditorState != nullptr ? pendingEditorState.get() : editorStateSnapshot.get();
+    return latest != nullptr ? std::make_unique<juce::XmlElement> (*latest) : nullptr;
+}
+
+void BasePlugin::refreshEditorStateSnapshot()
+{
+    if (! FlagSweeper::isMessageThread())
+    {
+        editorSnapshotFlag.raise();
+        return;
+    }
+
+    auto element = editor != nullptr ? editor->createStateXml (0) : nullptr;
+    const juce::ScopedLock lock (editorStateLock);
+    editorStateSnapshot = std::move (element);
 }
 
 void BasePlugin::setStateFromXml (const juce::XmlElement* element)
@@ -145,7 +182,13 @@ void BasePlugin::restoreEditorState (const juce::XmlElement& element)
 {
     if (FlagSweeper::isMessageThread())
     {
+        {
+            // One handed over earlier on another thread is older than this one.
+            const juce::ScopedLock lock (editorStateLock);
+            pendingEditorState.reset();
+        }
         editor->restoreState (element);
+        refreshEditorStateSnapshot();
         return;
     }
 
@@ -153,8 +196,9 @@ void BasePlugin::restoreEditorState (const juce::XmlElement& element)
     // touched: the editor gets a copy on the message thread; a later chunk replaces an earlier
     // one that has not arrived yet.
     {
-        const juce::ScopedLock lock (pendingEditorStateLock);
+        const juce::ScopedLock lock (editorStateLock);
         pendingEditorState = std::make_unique<juce::XmlElement> (element);
+        ++pendingEditorStateNumber;
     }
     editorStateDelivery.raise();
 }
@@ -162,13 +206,25 @@ void BasePlugin::restoreEditorState (const juce::XmlElement& element)
 void BasePlugin::deliverPendingEditorState()
 {
     std::unique_ptr<juce::XmlElement> state;
+    juce::uint32 number = 0;
     {
-        const juce::ScopedLock lock (pendingEditorStateLock);
-        state = std::move (pendingEditorState);
+        // A copy: until the editor holds it, documents made on other threads still take it.
+        const juce::ScopedLock lock (editorStateLock);
+        if (pendingEditorState == nullptr)
+            return;
+        state = std::make_unique<juce::XmlElement> (*pendingEditorState);
+        number = pendingEditorStateNumber;
     }
 
-    if (state != nullptr && editor != nullptr)
+    if (editor != nullptr)
         editor->restoreState (*state);
+    auto shown = editor != nullptr ? editor->createStateXml (0) : nullptr;
+
+    const juce::ScopedLock lock (editorStateLock);
+    editorStateSnapshot = std::move (shown);
+    // One handed over meanwhile stays for the next delivery, which its flag asked for.
+    if (pendingEditorStateNumber == number)
+        pendingEditorState.reset();
 }
 
 void BasePlugin::loadFactoryState()

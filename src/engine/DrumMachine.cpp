@@ -131,8 +131,8 @@ void DrumMachine::loadPatternIntoSelectedSlot (const Pattern& pattern)
 void DrumMachine::setSelectedPatternItemInfo (const ContentItemInfo& info)
 {
     const int slot = juce::jlimit (0, PatternBank::numPatterns - 1, getParameterManager().getIntValue (selectedPatternIndex));
-    sequencer.getBank().getPattern (slot).itemInfo = info;
-    backupBank.getPattern (slot).itemInfo = info;
+    sequencer.getBank().getPattern (slot).setItemInfo (info);
+    backupBank.getPattern (slot).setItemInfo (info);
     notifyContentChanged (3);
 }
 

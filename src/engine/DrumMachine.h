@@ -43,8 +43,10 @@ class Pattern;
       DrumMachineContent.cpp     the preset kinds, their folders, extensions and content sources
 
     Threads: the audio thread runs processBlock and what it calls, holding the core lock once for
-    the whole block; parameterChanged runs on the thread that changed a value; everything else
-    runs on the message thread. Values crossing threads are atomics. */
+    the whole block; parameterChanged runs on the thread that changed a value; the state document
+    is made and applied on the thread that asks (the host's for its chunk), which reaches the
+    patterns' names and item infos and the import maps only through their thread-safe accessors;
+    everything else runs on the message thread. Values crossing threads are atomics. */
 class DrumMachine : public BasePlugin,
                     public DrumMap::Owner,
                     public PatternContentHost
@@ -176,7 +178,7 @@ public:
 
     /** The remembered slot of the selected insert of bus 0 (Bus 1) or 1 (Bus 2); -1 when it was
         not in its chain at the start of the last kit or scene load. */
-    int getRememberedInsertSlot (int bus) const noexcept { return insertSlots[(size_t) (bus & 1)]; }
+    int getRememberedInsertSlot (int bus) const noexcept { return insertSlots[(size_t) (bus & 1)].load(); }
 
     /** Message thread: told once per changed pattern of the sequencer's bank (ascending), however
         often and on whatever thread it changed in between. Set by the editor; setting it replaces
@@ -263,7 +265,8 @@ private:
     juce::String extensionPrefix;
     std::array<juce::String, numInstruments> instrumentExtensions;
     // 14.
-    std::array<int, 2> insertSlots { { 0, 0 } };
+    // Atomic: a scene load from a state on the host's thread may meet a kit load of the editor.
+    std::array<std::atomic<int>, 2> insertSlots { { 0, 0 } };
 
     DrumMachineCore* engineCore = nullptr;
 

@@ -118,7 +118,7 @@ void DrumMachine::rememberInsertSlots()
     for (int bus = 0; bus < 2; ++bus)
     {
         const int selected = manager.getIntValue (bus == 0 ? selectedInsertBus1Index : selectedInsertBus2Index);
-        insertSlots[(size_t) bus] = manager.findFxSlot (bus, selected);
+        insertSlots[(size_t) bus].store (manager.findFxSlot (bus, selected));
     }
 }
 
@@ -129,7 +129,7 @@ void DrumMachine::restoreInsertSelections()
     {
         // A selected insert that was in neither chain position keeps its selection: there is no
         // slot to follow.
-        const int slot = insertSlots[(size_t) bus];
+        const int slot = insertSlots[(size_t) bus].load();
         if (slot < 0)
             continue;
         const int fx = manager.getFxAtSlot (bus, slot);
@@ -144,7 +144,10 @@ void DrumMachine::restoreInsertSelections()
 void DrumMachine::setStateFromXml (const juce::XmlElement* element)
 {
     BasePlugin::setStateFromXml (element);
-    if (! isStateXml (element))
+
+    // The drum map and the import maps check their own elements (a tree of another type, a map
+    // from an unknown product), so they are read whether or not the common part took the document.
+    if (element == nullptr)
         return;
 
     if (const auto* map = findChildIgnoringCase (*element, drumMapTag))

@@ -22,7 +22,7 @@ ContentItem FactoryPatterns::readItemInfo (juce::InputStream& entry, const juce:
 {
     // An entry that is no pattern document is still listed, with no information.
     const Pattern pattern (entry.readEntireStreamAsString(), itemName);
-    auto info = pattern.itemInfo;
+    auto info = pattern.getItemInfo();
     info.path = itemPath (getName(), itemName);
     return { this, itemName, info };
 }

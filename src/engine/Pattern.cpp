@@ -1,7 +1,8 @@
 #include "engine/Pattern.h"
 
 Pattern::Pattern()
-    : name (std::make_shared<const juce::String> (defaultName))
+    : name (std::make_shared<const juce::String> (defaultName)),
+      itemInfo (std::make_shared<const ContentItemInfo>())
 {
     for (int i = 0; i < numInstrumentTracks; ++i)
         tracks[(size_t) i].instrument = i;
@@ -19,13 +20,24 @@ void Pattern::setName (const juce::String& newName)
     std::atomic_store (&name, std::make_shared<const juce::String> (newName));
 }
 
+ContentItemInfo Pattern::getItemInfo() const
+{
+    const auto current = std::atomic_load (&itemInfo);
+    return current != nullptr ? *current : ContentItemInfo();
+}
+
+void Pattern::setItemInfo (const ContentItemInfo& newInfo)
+{
+    std::atomic_store (&itemInfo, std::make_shared<const ContentItemInfo> (newInfo));
+}
+
 void Pattern::copyFrom (const Pattern& other)
 {
     if (&other == this)
         return;
 
     setName (other.getName());
-    itemInfo = other.itemInfo;
+    setItemInfo (other.getItemInfo());
 
     auto copySetting = [] (std::atomic<int>& to, const std::atomic<int>& from) { to.store (from.load()); };
     copySetting (length, other.length);

@@ -16,9 +16,10 @@
     and its item metadata.
 
     The sequencer plays it on the audio thread while the editor edits it on the message thread:
-    every step word and numeric setting is an atomic value and no lock is taken. The name is shared
-    between non-audio threads through an atomically replaced reference-counted string; the audio
-    thread never reads it, nor the item info. */
+    every step word and numeric setting is an atomic value and no lock is taken. The name and the
+    item info are shared between non-audio threads (the editor's and the host's, which saves and
+    restores the state on its own) through atomically replaced reference-counted values; the audio
+    thread never reads them. */
 class Pattern
 {
 public:
@@ -40,6 +41,11 @@ public:
     juce::String getName() const;
     /** Replaces the name; does not mark the pattern modified. */
     void setName (const juce::String& newName);
+
+    /** The tags, author, description and path of the item the pattern came from. */
+    ContentItemInfo getItemInfo() const;
+    /** Replaces the item info; does not mark the pattern modified. */
+    void setItemInfo (const ContentItemInfo& newInfo);
 
     /** Clamps to 1..64; false when that is the current length. Sets every track's length too. */
     bool setLength (int n);
@@ -119,8 +125,6 @@ public:
         the thread that made the change. Not copied. */
     std::function<void (Pattern&)> onChange;
 
-    ContentItemInfo itemInfo;
-
     // Read lock-free by the sequencer. Write them through the setters above (which clamp and mark
     // the pattern modified); readers of documents store them directly while `loading` is set.
     std::atomic<int> length { 16 };
@@ -145,4 +149,5 @@ private:
     bool exchangeSetting (std::atomic<int>& setting, int value, int minimum, int maximum);
 
     std::shared_ptr<const juce::String> name;
+    std::shared_ptr<const ContentItemInfo> itemInfo;
 };

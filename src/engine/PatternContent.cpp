@@ -57,6 +57,8 @@ juce::String PatternContent::itemPath (const juce::String& sourceName, const juc
 void PatternContent::loadAsCurrentPattern (Pattern& pattern, const juce::String& sourceName,
                                            const juce::String& itemName) const
 {
-    pattern.itemInfo.path = itemPath (sourceName, itemName);
+    auto info = pattern.getItemInfo();
+    info.path = itemPath (sourceName, itemName);
+    pattern.setItemInfo (info);
     drumMachine.loadPatternIntoSelectedSlot (pattern);
 }

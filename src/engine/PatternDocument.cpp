@@ -98,7 +98,7 @@ juce::ValueTree Pattern::createValueTree (const bool includeName) const
     tree.setProperty (modifierId, modifierName (modifier.load()), nullptr);
     if (includeName)
         tree.setProperty (nameId, getName(), nullptr);
-    itemInfo.writeToValueTree (tree);
+    getItemInfo().writeToValueTree (tree);
 
     juce::ValueTree dynamics (dynamicsId);
     dynamics.setProperty (normalVelocityId, normalVelocity.load(), nullptr);
@@ -148,7 +148,9 @@ void Pattern::readFromValueTree (const juce::ValueTree& tree)
 
     if (tree.hasProperty (nameId))
         setName (tree[nameId].toString());
-    itemInfo.readFromValueTree (tree);
+    auto info = getItemInfo();
+    info.readFromValueTree (tree);
+    setItemInfo (info);
 
     for (int number = 0; number <= globalAccentTrackNumber; ++number)
         for (int i = 0; i < Track::maxSteps; ++i)

@@ -16,6 +16,11 @@ const Entry mirovanDefaults[] = { { "BD", "BD" }, { "SD", "SD" }, { "LT", "LT" }
 const juce::Identifier fromId ("from");
 } // namespace
 
+PatternImportMap::PatternImportMap (const PatternImportMap& other)
+    : entries (other.getEntries()), sourceCode (other.sourceCode)
+{
+}
+
 PatternImportMap::PatternImportMap (const juce::String&, const juce::String& code)
     : sourceCode (code)
 {
@@ -32,6 +37,7 @@ juce::ValueTree PatternImportMap::createXml() const
 {
     juce::ValueTree tree ("PatternImportMap");
     tree.setProperty (fromId, sourceCode, nullptr);
+    const juce::ScopedLock scopedLock (lock);
     for (int i = 0; i < entries.size(); ++i)
     {
         const auto destination = entries.getAllKeys()[i];
@@ -46,11 +52,13 @@ juce::ValueTree PatternImportMap::createXml() const
 
 void PatternImportMap::readFromXml (const juce::ValueTree& tree)
 {
-    entries.clear();
-    if (! tree.isValid() || tree.getType().toString() != "PatternImportMap")
-        return;
-    for (const auto& child : tree)
-        entries.set (child.getType().toString(), child[fromId].toString());
+    juce::StringPairArray read (true);
+    if (tree.isValid() && tree.getType().toString() == "PatternImportMap")
+        for (const auto& child : tree)
+            read.set (child.getType().toString(), child[fromId].toString());
+
+    const juce::ScopedLock scopedLock (lock);
+    entries = read;
 }
 
 juce::ValueTree PatternImportMap::convertPattern (const juce::ValueTree& pattern) const
@@ -62,10 +70,11 @@ juce::ValueTree PatternImportMap::convertPattern (const juce::ValueTree& pattern
 
     const auto sourceTracks = pattern.getChildWithName ("Tracks");
     tracks.removeAllChildren (nullptr);
-    for (int i = 0; i < entries.size(); ++i)
+    const auto map = getEntries();
+    for (int i = 0; i < map.size(); ++i)
     {
-        const auto destination = entries.getAllKeys()[i];
-        const auto source = entries.getAllValues()[i];
+        const auto destination = map.getAllKeys()[i];
+        const auto source = map.getAllValues()[i];
         if (! juce::XmlElement::isValidXmlName (destination))
             continue;
         for (const auto& child : sourceTracks)
@@ -84,13 +93,22 @@ juce::ValueTree PatternImportMap::convertPattern (const juce::ValueTree& pattern
 
 juce::String PatternImportMap::getSourceFor (const juce::String& destination) const
 {
+    const juce::ScopedLock scopedLock (lock);
     return entries.containsKey (destination) ? entries[destination] : juce::String();
 }
 
 void PatternImportMap::setEntries (const juce::StringPairArray& newEntries)
 {
-    entries = newEntries;
-    entries.setIgnoresCase (true);
+    juce::StringPairArray copy (newEntries);
+    copy.setIgnoresCase (true);
+    const juce::ScopedLock scopedLock (lock);
+    entries = copy;
+}
+
+juce::StringPairArray PatternImportMap::getEntries() const
+{
+    const juce::ScopedLock scopedLock (lock);
+    return entries;
 }
 
 int patternSourceFromProductCode (const juce::String& code)

@@ -4,12 +4,19 @@
 
 /** Which track of a sibling product's pattern feeds which track of this product's when such a
     pattern is imported: destination abbreviation -> source abbreviation, in insertion order. One
-    map per pattern source; the user edits them and the state carries them ("PatternImport"). */
+    map per pattern source; the user edits them and the state carries them ("PatternImport").
+
+    Any thread but the audio thread: the editor uses a map on the message thread while the host
+    may save or restore the state on its own. Each operation holds the map's lock for its length
+    and no longer; nothing it calls takes another lock. */
 class PatternImportMap
 {
 public:
     /** GA <- GA, then the defaults for the source code ("KS", "MV"; none for "TB"). */
     PatternImportMap (const juce::String& ownCode, const juce::String& sourceCode);
+    /** The other map's entries as they are now, and its source code. */
+    PatternImportMap (const PatternImportMap& other);
+    PatternImportMap& operator= (const PatternImportMap&) = delete;
 
     /** "PatternImportMap" with "from" = the source code and one child per entry (tag =
         destination, "from" = source). */
@@ -27,12 +34,14 @@ public:
     juce::String getSourceFor (const juce::String& destination) const;
     /** Replaces all entries at once; the source code stays. */
     void setEntries (const juce::StringPairArray& newEntries);
-    const juce::StringPairArray& getEntries() const noexcept { return entries; }
+    /** A copy of the entries. */
+    juce::StringPairArray getEntries() const;
     const juce::String& getSourceCode() const noexcept { return sourceCode; }
 
 private:
+    mutable juce::CriticalSection lock;
     juce::StringPairArray entries { true };
-    juce::String sourceCode;
+    const juce::String sourceCode;
 };
 
 /** "KS" 0, "MV" 1, "TB" 2 (exact); -1 for any other code. */

@@ -457,6 +457,14 @@ void BasePluginEditor::timerCallback()
     if (isSkinLoading())
         return;
     refreshGui (isVisible());
+
+    // What the user changes (a search text, a toggle, a pane) reaches the state a host saves on
+    // its own thread, where no component may be read: taken while the editor shows, and once
+    // more after it was hidden.
+    const bool showing = isShowing();
+    if (showing || shownAtLastTick)
+        plugin.refreshEditorStateSnapshot();
+    shownAtLastTick = showing;
 }
 
 void BasePluginEditor::visibilityChanged()

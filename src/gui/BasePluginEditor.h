@@ -405,6 +405,9 @@ private:
 
     juce::SharedResourcePointer<DefaultLookAndFeelInstaller> defaultLookAndFeelInstaller;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    /** Whether the editor showed at the last tick (the plug-in's snapshot of its state is taken
+        while it shows). */
+    bool shownAtLastTick = false;
     StandaloneWindowLook standaloneWindowLook;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePluginEditor)

@@ -1,12 +1,19 @@
 // The product's editor while a host hands states over on a thread of its own, as JUCE's VST3 and
-// LV2 plug-ins on Linux get them: the editor reacts on the message thread at its own pace.
+// LV2 plug-ins on Linux get them: the editor reacts on the message thread at its own pace, and a
+// state saved there right after one was handed over is the one handed over.
 #include "DmEditorTestSupport.h"
+#include "support/ProductEditorRig.h"
 #include "support/StateDocumentEdits.h"
 
+#include "browser/ContentBrowser.h"
+#include "dmeditor/PatternImportSetup.h"
 #include "engine/Pattern.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <map>
 #include <thread>
+#include <vector>
 
 using TestSupport::InstrumentRig;
 using TestSupport::scenePreset;
@@ -122,4 +129,263 @@ TEST (DrumMachineEditorWithHostStates, AStateRestoredFromTheHostsThreadKeepsItsP
             ++noteOns[event.message.getNoteNumber()];
     EXPECT_EQ (noteOns[35], 8) << "the bass drum on every beat of both bars";
     EXPECT_EQ (noteOns[42], 8) << "the closed hat between them";
+}
+
+//==================================================================================================
+// Saving and restoring on the host's thread while the user works in the editor
+
+namespace
+{
+constexpr int sceneKind = 0;
+constexpr int drumKitKind = 1;
+constexpr int kestruneImportMenuId = 1004;
+/** A pattern of the scene's bank that the editor does not have selected. */
+constexpr int checkedPattern = 7;
+
+/** The build tree's skins and every factory package of the build, where an installation keeps
+    them; nothing when the build tree has none (the test then skips). */
+void installSkinsAndPackages (const juce::File& skins)
+{
+    const auto* dir = std::getenv ("TAMBOREL_BUILD_DIR");
+    const auto packages = dir != nullptr && *dir != 0 ? juce::File (dir).getChildFile ("packages") : juce::File();
+    if (! packages.isDirectory())
+        return;
+    TestSupport::copySkins (TestSupport::buildTreeSkins(), skins);
+    const auto presets = skins.getParentDirectory().getChildFile ("Presets");
+    presets.createDirectory();
+    for (const auto& package : packages.findChildFiles (juce::File::findFiles, false, "*.orvopkg"))
+        package.copyFileTo (presets.getChildFile (package.getFileName()));
+}
+
+juce::XmlElement* childWithAttribute (juce::XmlElement* parent, const juce::String& attribute, const juce::String& value)
+{
+    return parent != nullptr ? parent->getChildByAttribute (attribute, value) : nullptr;
+}
+
+/** What one state the host hands over sets in the parts the editor's user does not touch: the
+    scene's item information, a pattern's name, information and bass-drum steps, the Mirovan
+    import map's bass-drum source and the scene browser's search text and pinned toggle. */
+struct HandedOverParts
+{
+    juce::String author, desc, tags;
+    juce::String patternName, patternAuthor, bassDrumSteps;
+    juce::String mirovanBassDrumSource;
+    juce::String sceneSearch;
+    bool scenePinned = false;
+};
+
+struct StateParts
+{
+    juce::XmlElement* scene = nullptr;
+    juce::XmlElement* pattern = nullptr;
+    juce::XmlElement* bassDrum = nullptr;
+    juce::XmlElement* mirovanBassDrum = nullptr;
+    juce::XmlElement* sceneBrowser = nullptr;
+
+    StateParts (juce::XmlElement& document, const juce::String& sceneBrowserName)
+        : scene (scenePreset (document))
+    {
+        auto* extra = scene != nullptr ? scene->getChildByName ("ExtraData") : nullptr;
+        auto* bank = extra != nullptr ? extra->getChildByName ("Sequencer") : nullptr;
+        auto* patterns = bank != nullptr ? bank->getChildByName ("Patterns") : nullptr;
+        pattern = patterns != nullptr ? patterns->getChildElement (checkedPattern) : nullptr;
+        auto* tracks = pattern != nullptr ? pattern->getChildByName ("Tracks") : nullptr;
+        bassDrum = tracks != nullptr ? tracks->getChildByName ("BD") : nullptr;
+        auto* mirovan = childWithAttribute (document.getChildByName ("PatternImport"), "from", "MV");
+        mirovanBassDrum = mirovan != nullptr ? mirovan->getChildByName ("BD") : nullptr;
+        auto* editor = document.getChildByName ("Editor");
+        sceneBrowser = childWithAttribute (editor != nullptr ? editor->getChildByName ("Browsers") : nullptr, "name", sceneBrowserName);
+    }
+
+    bool isWhole() const
+    {
+        return scene != nullptr && pattern != nullptr && bassDrum != nullptr && mirovanBassDrum != nullptr && sceneBrowser != nullptr;
+    }
+
+    void write (const HandedOverParts& parts) const
+    {
+        scene->setAttribute ("author", parts.author);
+        scene->setAttribute ("desc", parts.desc);
+        scene->setAttribute ("tags", parts.tags);
+        pattern->setAttribute ("name", parts.patternName);
+        pattern->setAttribute ("author", parts.patternAuthor);
+        bassDrum->setAttribute ("steps", parts.bassDrumSteps);
+        mirovanBassDrum->setAttribute ("from", parts.mirovanBassDrumSource);
+        sceneBrowser->setAttribute ("search", parts.sceneSearch);
+        if (parts.scenePinned)
+            sceneBrowser->setAttribute ("pinned", "1");
+        else
+            sceneBrowser->removeAttribute ("pinned");
+    }
+
+    HandedOverParts read() const
+    {
+        return { scene->getStringAttribute ("author"), scene->getStringAttribute ("desc"), scene->getStringAttribute ("tags"),
+                 pattern->getStringAttribute ("name"), pattern->getStringAttribute ("author"),
+                 bassDrum->getStringAttribute ("steps").substring (0, 16),
+                 mirovanBassDrum->getStringAttribute ("from"),
+                 sceneBrowser->getStringAttribute ("search"), sceneBrowser->getBoolAttribute ("pinned") };
+    }
+};
+
+/** The first difference between what was handed over and what came back; empty when none. */
+juce::String differenceBetween (const HandedOverParts& given, const HandedOverParts& got)
+{
+    const std::pair<const char*, std::pair<juce::String, juce::String>> fields[] = {
+        { "scene author", { given.author, got.author } },
+        { "scene description", { given.desc, got.desc } },
+        { "scene tags", { given.tags, got.tags } },
+        { "pattern name", { given.patternName, got.patternName } },
+        { "pattern author", { given.patternAuthor, got.patternAuthor } },
+        { "bass-drum steps", { given.bassDrumSteps, got.bassDrumSteps } },
+        { "Mirovan bass-drum source", { given.mirovanBassDrumSource, got.mirovanBassDrumSource } },
+        { "scene browser search", { given.sceneSearch, got.sceneSearch } },
+        { "scene browser pinned", { given.scenePinned ? "1" : "0", got.scenePinned ? "1" : "0" } },
+    };
+    for (const auto& [field, values] : fields)
+        if (values.first != values.second)
+            return juce::String (field) + ": gave \"" + values.first + "\", got \"" + values.second + "\"";
+    return {};
+}
+
+/** The product with its factory packages and skin, its editor opened as a host opens it. */
+struct HostStatesBesideTheUser : ::testing::Test
+{
+    void SetUp() override
+    {
+        const auto* dir = std::getenv ("TAMBOREL_BUILD_DIR");
+        if (dir == nullptr || *dir == 0 || ! juce::File (dir).getChildFile ("packages").isDirectory())
+            GTEST_SKIP() << "no build tree with factory packages";
+        rig = std::make_unique<TestSupport::ProductEditorRig> (installSkinsAndPackages);
+        editor = dynamic_cast<DrumMachineEditor*> (&rig->editor());
+        ASSERT_NE (editor, nullptr);
+        editor->requestSkin ({ "Default", "1290" }, false, false);
+        ASSERT_NE (rig->open(), nullptr);
+        TestSupport::pumpMessages();
+        ASSERT_NE (editor->getMainPanel(), nullptr);
+        ASSERT_NE (rig->plugin().getFactoryContentSource (drumKitKind), nullptr) << "the kit package is installed";
+    }
+
+    void TearDown() override
+    {
+        rig.reset();
+        TestSupport::pumpMessages();
+    }
+
+    juce::MemoryBlock chunk()
+    {
+        juce::MemoryBlock block;
+        rig->processor().getStateInformation (block);
+        return block;
+    }
+
+    std::unique_ptr<TestSupport::ProductEditorRig> rig;
+    DrumMachineEditor* editor = nullptr;
+};
+} // namespace
+
+TEST_F (HostStatesBesideTheUser, AStateRestoredAndSavedOnTheHostsThreadComesBackAsGivenWhileTheUserTypesLoadsKitsAndEditsImportMaps)
+{
+    auto& product = rig->plugin();
+    const auto sceneBrowserName = product.getPresetKindName (sceneKind);
+
+    // The user's side: the kit browser open with the keyboard in its search box.
+    editor->handlePresetCommand (drumKitKind, 4);
+    TestSupport::pumpMessages();
+    auto& kits = *editor->getContentBrowser (drumKitKind);
+    ASSERT_TRUE (kits.isShowing());
+    auto& search = kits.getSearchInput();
+    search.grabKeyboardFocus();
+
+    // The host's side: states that differ from one another in every checked part.
+    const auto start = documentOf (chunk());
+    ASSERT_NE (start, nullptr);
+    ASSERT_TRUE (StateParts (*start, sceneBrowserName).isWhole()) << "the start-up state has every checked part";
+    const juce::StringArray mirovanTracks { "BD", "SD", "LT", "HT", "CH" };
+    std::vector<HandedOverParts> given;
+    std::vector<juce::MemoryBlock> states;
+    for (int i = 0; i < 5; ++i)
+    {
+        const juce::String n (i);
+        juce::String steps ("................");
+        steps = steps.replaceSection (i, 1, "o");
+        given.push_back ({ "Host " + n, "Round " + n, "Host|R" + n, "Groove " + n, "Maker " + n, steps,
+                           mirovanTracks[i], "host " + n, i % 2 == 1 });
+        juce::XmlElement document (*start);
+        StateParts (document, sceneBrowserName).write (given.back());
+        states.push_back (stateOf (document));
+    }
+
+    constexpr int rounds = 60;
+    std::atomic<bool> hostDone { false };
+    std::atomic<int> roundTrips { 0 };
+    juce::StringArray failures;
+    std::thread host ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            const auto& parts = given[(size_t) (round % (int) given.size())];
+            rig->processor().setStateInformation (states[(size_t) (round % (int) states.size())].getData(),
+                                                  (int) states[(size_t) (round % (int) states.size())].getSize());
+            const auto back = documentOf (chunk());
+            juce::String failure;
+            if (back == nullptr || ! StateParts (*back, sceneBrowserName).isWhole())
+                failure = "the saved state is not whole";
+            else
+                failure = differenceBetween (parts, StateParts (*back, sceneBrowserName).read());
+            if (failure.isNotEmpty())
+                failures.add ("round " + juce::String (round) + ": " + failure);
+            ++roundTrips;
+        }
+        hostDone = true;
+    });
+
+    // Meanwhile the user types into the kit browser's search box and clears it, steps through
+    // the factory kits and sets the Kestrune import map's bass drum in its window; the message
+    // loop runs the editor's and the plug-in's timers between the steps.
+    const juce::String typed ("kick");
+    int typedKeys = 0, kitLoads = 0, mapEdits = 0;
+    for (int step = 0; ! hostDone; ++step)
+    {
+        if (step % 6 < 4)
+        {
+            const auto character = typed[step % 6];
+            search.keyPressed (juce::KeyPress (character, 0, character));
+            ++typedKeys;
+        }
+        else if (step % 6 == 4)
+        {
+            search.setText ({}, true);
+            editor->handlePresetCommand (drumKitKind, (step / 6) % 8 < 4 ? 2 : 1);
+            ++kitLoads;
+        }
+        else
+        {
+            editor->handleSettingsMenuResult (kestruneImportMenuId);
+            TestSupport::pumpMessages();
+            if (auto* setup = editor->getPatternImportSetup())
+            {
+                auto& combo = setup->getRow (0).combo;
+                combo.setSelectedItemIndex ((step / 6) % juce::jmax (1, combo.getNumItems()), juce::sendNotificationSync);
+                setup->buttonClicked (&setup->getOkButton());
+                ++mapEdits;
+            }
+        }
+        TestSupport::runMessageLoopFor (2);
+    }
+    host.join();
+    TestSupport::pumpMessages();
+
+    EXPECT_EQ (roundTrips.load(), rounds);
+    EXPECT_GT (typedKeys, 0);
+    EXPECT_GT (kitLoads, 0);
+    EXPECT_GT (mapEdits, 0);
+    EXPECT_TRUE (failures.isEmpty()) << failures.size() << " of " << rounds << " round trips came back otherwise, the first: "
+                                     << failures[0];
+
+    // Once the message thread has caught up, the last state still comes back as given.
+    const auto last = documentOf (chunk());
+    ASSERT_NE (last, nullptr);
+    ASSERT_TRUE (StateParts (*last, sceneBrowserName).isWhole());
+    EXPECT_EQ (differenceBetween (given[(size_t) ((rounds - 1) % (int) given.size())], StateParts (*last, sceneBrowserName).read()), "");
 }

@@ -292,6 +292,64 @@ TEST (DrumMachineScenes, ASceneLoadTakesTheStarOffPatternNamesAndOffItsOwnName)
 }
 
 //==================================================================================================
+// The drum machine's own children of the state document
+
+TEST (DrumMachineStateDocument, TheDrumMapAndImportMapsAreReadEvenFromADocumentTheCommonPartRefuses)
+{
+    // A document of this product turns the tracks' order, gives note 30 to the cow bell and
+    // feeds the Mirovan bass drum from the snare; another root or another application makes the
+    // common part refuse it, while the drum map and the import maps check their own elements.
+    struct Case
+    {
+        const char* name;
+        juce::String tag, application;
+        bool commonPartApplies;
+    };
+    const Case cases[] = {
+        { "this product's state", "PluginState", "Tamborel 2", true },
+        { "another product's state", "PluginState", "Kestrune 2", false },
+        { "another root", "UserSettings", "Tamborel 2", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TemporaryRoot root;
+        TestProduct product (root.folder, false);
+        auto& manager = product.getDrumMachineManager();
+        constexpr int tracksOrderIndex = 334;
+        const auto orderBefore = manager.getText (tracksOrderIndex);
+        const juce::String otherOrder (orderBefore == "BD-OnTop" ? "BD-OnBottom" : "BD-OnTop");
+
+        auto document = product.createStateXml (0);
+        ASSERT_NE (document, nullptr);
+        document->setTagName (c.tag);
+        document->setAttribute ("application", c.application);
+        auto* notPresetable = document->getChildByName ("NotPresetableParams");
+        ASSERT_NE (notPresetable, nullptr);
+        for (auto* param : notPresetable->getChildByName ("Preset")->getChildByName ("Parameters")->getChildIterator())
+            if (param->getStringAttribute ("name") == manager.getParameter (tracksOrderIndex)->getName())
+                param->setAttribute ("value", otherOrder);
+        auto* drumMap = document->getChildByName ("DrumMap");
+        ASSERT_NE (drumMap, nullptr);
+        auto* assign = drumMap->createNewChildElement ("assign");
+        assign->setAttribute ("midiNote", 30);
+        assign->setAttribute ("instrument", "CB");
+        auto* mirovan = document->getChildByName ("PatternImport")->getChildByAttribute ("from", "MV");
+        ASSERT_NE (mirovan, nullptr);
+        mirovan->getChildByName ("BD")->setAttribute ("from", "SD");
+
+        ASSERT_NE (product.getDrumMap().getInstrumentForNote (30), 16) << "the change must show";
+        ASSERT_EQ (product.getPatternImportMap (1).getSourceFor ("BD"), juce::String ("BD"));
+        product.setStateFromXml (document.get());
+
+        EXPECT_EQ (manager.getText (tracksOrderIndex), c.commonPartApplies ? otherOrder : orderBefore);
+        EXPECT_EQ (product.getDrumMap().getInstrumentForNote (30), 16);
+        EXPECT_EQ (product.getPatternImportMap (1).getSourceFor ("BD"), juce::String ("SD"));
+    }
+}
+
+//==================================================================================================
 // Content sources
 
 TEST (DrumMachineContent, WithoutPackagesOnlyUserSourcesExistAndImportMarkersAreGone)

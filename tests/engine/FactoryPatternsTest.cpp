@@ -67,8 +67,8 @@ TEST_F (FactoryPatternsTest, SelectingAnEntryReplacesTheCurrentPatternNamedAfter
         EXPECT_EQ (pattern->rate.load(), 3);
         EXPECT_EQ (pattern->modifier.load(), 1);
         EXPECT_EQ (pattern->normalVelocity.load(), 70);
-        EXPECT_EQ (pattern->itemInfo.tags, juce::StringArray ({ "Funk" }));
-        EXPECT_EQ (pattern->itemInfo.path, "Factory/Funk 01");
+        EXPECT_EQ (pattern->getItemInfo().tags, juce::StringArray ({ "Funk" }));
+        EXPECT_EQ (pattern->getItemInfo().path, "Factory/Funk 01");
     }
 }
 

@@ -163,7 +163,7 @@ TEST_F (LegacyPresetBankTest, LoadingConvertsTheLegacyPatternIntoTheCurrentOne)
         EXPECT_EQ (pattern->length.load(), 12);
         EXPECT_EQ (pattern->getTrack (TAMBOREL::BassDrum)->getStepsText(), "o..o..o..o..");
         EXPECT_EQ (pattern->getTrack (17)->getStepsText(), "O...........");
-        EXPECT_EQ (pattern->itemInfo.path, "Grooves v1.6/Beat (1)");
+        EXPECT_EQ (pattern->getItemInfo().path, "Grooves v1.6/Beat (1)");
     }
     EXPECT_EQ (file.loadFileAsString(), text);
 

@@ -28,7 +28,7 @@ juce::String describe (const Pattern& p, bool withName = true)
     d << p.length.load() << "," << p.shuffle.load() << "," << p.rate.load() << "," << p.modifier.load() << ","
       << p.normalVelocity.load() << "," << p.accentedVelocity.load() << "," << p.globalAccentBoost.load() << ","
       << p.graceDelay.load() << "," << p.graceVolume.load() << "," << p.startVolume.load() << "," << p.endVolume.load()
-      << "|" << p.itemInfo.author << "|" << p.itemInfo.desc << "|" << p.itemInfo.tags.joinIntoString ("|");
+      << "|" << p.getItemInfo().author << "|" << p.getItemInfo().desc << "|" << p.getItemInfo().tags.joinIntoString ("|");
     for (int t = 0; t <= 17; ++t)
         d << "|" << p.getTrack (t)->getLength() << ":" << p.getTrack (t)->getStepsText (64);
     return d;
@@ -78,9 +78,11 @@ TEST (PatternDocument, WritingReadingAndWritingAgainGivesTheSameText)
         for (int t = 0; t <= 17; ++t)
             for (int i = 0; i < length; ++i)
                 p->getTrack (t)->setStep (i, Track::stepWordForCharacter ((juce::juce_wchar) all[(t + i) % 11]));
-        p->itemInfo.author = "Ana";
-        p->itemInfo.desc = "Line one & <two>";
-        p->itemInfo.tags = juce::StringArray ({ "funk", "slow" });
+        ContentItemInfo info;
+        info.author = "Ana";
+        info.desc = "Line one & <two>";
+        info.tags = juce::StringArray ({ "funk", "slow" });
+        p->setItemInfo (info);
         p->setName (juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f \"quoted\" \xe2\x99\xa9 ")) + juce::String (length));
         patterns.push_back (std::move (p));
     }

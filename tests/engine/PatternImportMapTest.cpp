@@ -94,7 +94,7 @@ TEST (PatternImportMap, ConvertsSiblingPatterns)
     EXPECT_EQ (fromKestrune.tracks[0].getStepsText(), "o.o.");
     EXPECT_EQ (fromKestrune.shuffle.load(), 20);
     EXPECT_EQ (fromKestrune.normalVelocity.load(), 70);
-    EXPECT_EQ (fromKestrune.itemInfo.author, "Sib");
+    EXPECT_EQ (fromKestrune.getItemInfo().author, "Sib");
     const auto converted = ks.convertPattern (kestrune).getChildWithName ("Tracks");
     EXPECT_FALSE (converted.getChildWithName ("CR").isValid()) << "the crash is not imported";
     EXPECT_EQ (converted.getNumChildren(), 3);

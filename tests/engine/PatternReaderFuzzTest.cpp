@@ -30,9 +30,11 @@ juce::String richDocument (bool includeName)
     p.setNormalVelocity (70);
     p.setFlamGraceDelay (40);
     p.setEndVolume (30);
-    p.itemInfo.tags = { "Funk", "Odd" };
-    p.itemInfo.author = "Fuzz";
-    p.itemInfo.desc = "a \"quoted\" <desc> & more";
+    ContentItemInfo info;
+    info.tags = { "Funk", "Odd" };
+    info.author = "Fuzz";
+    info.desc = "a \"quoted\" <desc> & more";
+    p.setItemInfo (info);
     const char* texts[] = { "oOxX2@3", "#$4..o.", ".......", "o.o.o.o" };
     for (int t = 0; t < 18; ++t)
         p.getTrack (t)->parseStepsText (texts[t % 4]);

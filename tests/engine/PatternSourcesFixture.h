@@ -38,12 +38,7 @@ public:
     void setSelectedPatternItemInfo (const ContentItemInfo& info) override
     {
         for (auto* pattern : { &bank.getPattern (selected), &backup.getPattern (selected) })
-        {
-            pattern->itemInfo.tags = info.tags;
-            pattern->itemInfo.author = info.author;
-            pattern->itemInfo.desc = info.desc;
-            pattern->itemInfo.path = info.path;
-        }
+            pattern->setItemInfo (info);
         ++infoChanges;
     }
 

@@ -34,7 +34,7 @@ TEST (PatternSourcesOnTheInstrument, ItemsLoadIntoTheSelectedSlotOfBothBanks)
         EXPECT_EQ (pattern.length.load(), 6);
         EXPECT_EQ (pattern.modifier.load(), 2);
         EXPECT_EQ (pattern.getTrack (TAMBOREL::BassDrum)->getStepsText(), "o..o..");
-        EXPECT_EQ (pattern.itemInfo.path, "Grooves v1.6/Beat");
+        EXPECT_EQ (pattern.getItemInfo().path, "Grooves v1.6/Beat");
     }
     EXPECT_EQ (&plugin.getSelectedPattern(), &plugin.getSequencer().getBank().getPattern (7));
     EXPECT_EQ (plugin.getSequencer().getBank().getPattern (6).toXmlText (true), untouched);
@@ -52,5 +52,5 @@ TEST (PatternSourcesOnTheInstrument, ItemsLoadIntoTheSelectedSlotOfBothBanks)
     EXPECT_EQ (plugin.getSelectedPattern().getName(), "Snare Walk");
     EXPECT_EQ (plugin.getSelectedPattern().getTrack (TAMBOREL::SnareDrum)->getStepsText(), "o.o.");
     EXPECT_EQ (plugin.getBackupBank().getPattern (7).getName(), "Snare Walk");
-    EXPECT_EQ (plugin.getSelectedPattern().itemInfo.path, "Factory/Snare Walk");
+    EXPECT_EQ (plugin.getSelectedPattern().getItemInfo().path, "Factory/Snare Walk");
 }

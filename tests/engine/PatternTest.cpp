@@ -325,9 +325,11 @@ TEST (Pattern, CopyTakesEverythingButTheCallbackAndLoading)
 {
     Pattern source;
     source.setName ("Source");
-    source.itemInfo.author = "Ana";
-    source.itemInfo.desc = "Busy";
-    source.itemInfo.tags = juce::StringArray ({ "a", "b" });
+    ContentItemInfo info;
+    info.author = "Ana";
+    info.desc = "Busy";
+    info.tags = juce::StringArray ({ "a", "b" });
+    source.setItemInfo (info);
     source.setLength (7);
     source.setShuffle (40);
     source.setRate (4);
@@ -353,7 +355,7 @@ TEST (Pattern, CopyTakesEverythingButTheCallbackAndLoading)
     EXPECT_FALSE (target.loading.load());
     EXPECT_TRUE (target.onChange != nullptr);
     EXPECT_EQ (target.getName(), "*Source");
-    EXPECT_EQ (target.itemInfo, source.itemInfo);
+    EXPECT_EQ (target.getItemInfo(), source.getItemInfo());
     EXPECT_EQ (target.length.load(), 7);
     EXPECT_EQ (target.shuffle.load(), 40);
     EXPECT_EQ (target.rate.load(), 4);

@@ -32,7 +32,9 @@ void fillBank (PatternBank& bank)
         pattern.setShuffle (i % 101);
         pattern.setRate (i % 5);
         pattern.setModifier (i % 3);
-        pattern.itemInfo.author = "Author " + juce::String (i);
+        ContentItemInfo info;
+        info.author = "Author " + juce::String (i);
+        pattern.setItemInfo (info);
         for (int t = 0; t < Pattern::numInstrumentTracks; ++t)
             pattern.getTrack (t)->setStep ((i + t) % pattern.getTrack (t)->getLength(), StepOn | ((i + t) % 2 == 0 ? StepAccent : 0));
         pattern.globalAccentTrack.setStep (0, StepOn);

@@ -84,8 +84,8 @@ TEST_F (UserPatternsTest, LoadingAFileMakesItTheCurrentPatternWithItsPath)
         EXPECT_EQ (pattern->getName(), "Funk 01");
         EXPECT_EQ (pattern->length.load(), 4);
         EXPECT_EQ (pattern->getTrack (trackOf ("BD"))->getStepsText(), "o.O.");
-        EXPECT_EQ (pattern->itemInfo.tags, juce::StringArray ({ "Funk" }));
-        EXPECT_EQ (pattern->itemInfo.path, "User/Funk 01");
+        EXPECT_EQ (pattern->getItemInfo().tags, juce::StringArray ({ "Funk" }));
+        EXPECT_EQ (pattern->getItemInfo().path, "User/Funk 01");
     }
     EXPECT_EQ (plugin.bank.getPattern (0).getName(), Pattern::defaultName);
 }
@@ -237,39 +237,39 @@ TEST_F (UserPatternsTest, InformationEditsFollowTheCurrentPatternsOwnFileOnly)
     UserPatterns user (plugin);
     user.refresh (true);
     ASSERT_TRUE (user.loadItemByName ("Mine"));
-    const auto mineInfo = plugin.current().itemInfo;
+    const auto mineInfo = plugin.current().getItemInfo();
 
     // Another file's tags, author and description stay in that file.
     EXPECT_TRUE (user.writeItemTags ("Other", { "Jazz", "Slow" }));
     EXPECT_TRUE (user.writeItemAuthor ("Other", "Cy"));
     EXPECT_TRUE (user.writeItemDescription ("Other", "brushes"));
-    EXPECT_EQ (plugin.current().itemInfo, mineInfo);
-    EXPECT_EQ (plugin.backup.getPattern (plugin.selected).itemInfo, mineInfo);
+    EXPECT_EQ (plugin.current().getItemInfo(), mineInfo);
+    EXPECT_EQ (plugin.backup.getPattern (plugin.selected).getItemInfo(), mineInfo);
     EXPECT_EQ (plugin.infoChanges, 0);
     {
         const auto written = patternIn (other);
-        EXPECT_EQ (written->itemInfo.tags, juce::StringArray ({ "Jazz", "Slow" }));
-        EXPECT_EQ (written->itemInfo.author, "Cy");
-        EXPECT_EQ (written->itemInfo.desc, "brushes");
+        EXPECT_EQ (written->getItemInfo().tags, juce::StringArray ({ "Jazz", "Slow" }));
+        EXPECT_EQ (written->getItemInfo().author, "Cy");
+        EXPECT_EQ (written->getItemInfo().desc, "brushes");
         EXPECT_EQ (written->getTrack (trackOf ("BD"))->getStepsText(), "oo..");
     }
 
     // The current pattern's own file: the current pattern follows, path kept, twice in a row.
     EXPECT_TRUE (user.writeItemTags ("Mine", { "New" }));
-    EXPECT_EQ (plugin.current().itemInfo.tags, juce::StringArray ({ "New" }));
-    EXPECT_EQ (plugin.current().itemInfo.path, "User/Mine");
+    EXPECT_EQ (plugin.current().getItemInfo().tags, juce::StringArray ({ "New" }));
+    EXPECT_EQ (plugin.current().getItemInfo().path, "User/Mine");
     EXPECT_TRUE (user.writeItemAuthor ("Mine", "Di"));
-    EXPECT_EQ (plugin.current().itemInfo.author, "Di");
-    EXPECT_EQ (plugin.current().itemInfo.tags, juce::StringArray ({ "New" }));
-    EXPECT_EQ (plugin.backup.getPattern (plugin.selected).itemInfo.author, "Di");
-    EXPECT_EQ (patternIn (mine)->itemInfo.author, "Di");
+    EXPECT_EQ (plugin.current().getItemInfo().author, "Di");
+    EXPECT_EQ (plugin.current().getItemInfo().tags, juce::StringArray ({ "New" }));
+    EXPECT_EQ (plugin.backup.getPattern (plugin.selected).getItemInfo().author, "Di");
+    EXPECT_EQ (patternIn (mine)->getItemInfo().author, "Di");
 
     // A pattern applied from a text is no file's.
     ASSERT_TRUE (user.applyText (patternText ("o")));
     const int changes = plugin.infoChanges;
     EXPECT_TRUE (user.writeItemTags ("Mine", { "Again" }));
     EXPECT_EQ (plugin.infoChanges, changes);
-    EXPECT_TRUE (plugin.current().itemInfo.tags.isEmpty());
+    EXPECT_TRUE (plugin.current().getItemInfo().tags.isEmpty());
 }
 
 TEST_F (UserPatternsTest, InformationEditsOfAnUnreadableFileChangeNothing)
