@@ -5,6 +5,25 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+/** The length of the bytes without a character cut short at their end, so that a beginning of
+    a document decodes as valid text: a UTF-16 unit split, or a UTF-16 pair or UTF-8 sequence
+    whose last part is missing. The last whole character may go as well; a beginning only needs
+    to be long enough. */
+size_t endOfLastWholeCharacter (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    auto length = bytes.getSize();
+    if (length >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
+        return length >= 6 ? (length & ~(size_t) 1) - 2 : 0;
+
+    while (length > 0 && (data[length - 1] & 0xc0) == 0x80)
+        --length;
+    return length > 0 && data[length - 1] >= 0xc0 ? length - 1 : length;
+}
+} // namespace
+
 namespace XmlDocumentReader
 {
 Verdict check (const juce::String& text, bool onlyOuterElement)
@@ -80,9 +99,32 @@ std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOut
     if (! file.existsAsFile() || file.getSize() > (juce::int64) maximumTextBytes)
         return nullptr;
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (! onlyOuterElement)
+    {
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            return nullptr;
+        return parseBytes (bytes.getData(), bytes.getSize());
+    }
+
+    // Only as much of the file as holds the root's opening tag: a few kilobytes, read again
+    // four times longer while the tag runs on.
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
         return nullptr;
-    return parseBytes (bytes.getData(), bytes.getSize(), onlyOuterElement);
+
+    juce::MemoryBlock bytes;
+    for (size_t wanted = 4096;; wanted *= 4)
+    {
+        const auto missing = (ssize_t) (wanted - bytes.getSize());
+        in.readIntoMemoryBlock (bytes, missing);
+        const bool whole = in.isExhausted() || bytes.getSize() < wanted;
+        if (whole)
+            return parseBytes (bytes.getData(), bytes.getSize(), true);
+
+        const auto text = decode (bytes.getData(), endOfLastWholeCharacter (bytes));
+        if (check (text, true) == Verdict::readable && ! XmlNestingScan::scan (text, maximumNestingDepth, true).reachedEnd)
+            return parse (text, true);
+    }
 }
 } // namespace XmlDocumentReader

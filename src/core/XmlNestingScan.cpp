@@ -35,7 +35,7 @@ XmlNestingScan::Outcome XmlNestingScan::scan (const juce::String& text, int maxi
 {
     XmlNestingScan walk (text.getCharPointer(), 0, maximumDepth);
     const auto result = walk.walkDocument (onlyOuterElement);
-    return { result, walk.deepest, walk.outOfData || walk.input.isEmpty() };
+    return { result, walk.deepest, walk.outOfData };
 }
 
 XmlNestingScan::Result XmlNestingScan::walkDocument (bool onlyOuterElement)

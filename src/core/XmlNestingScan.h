@@ -31,8 +31,9 @@ public:
         /** The deepest element seen (the document element is 1); a refused walk stops at the
             first element past the limit. */
         int deepest;
-        /** The walk ran into the end of the text: for a text that is only the beginning of a
-            document, what the parser reads of it might differ from what it reads of the whole. */
+        /** The walk ran out of text (the parser's "out of data"): for a text that is only the
+            beginning of a document, what the parser reads of it may then differ from what it
+            reads of the whole. */
         bool reachedEnd;
     };
 

@@ -1,6 +1,7 @@
 #include "engine/UserPatterns.h"
 
 #include "core/BasePlugin.h"
+#include "core/XmlDocumentReader.h"
 #include "engine/Pattern.h"
 #include "engine/PatternFiles.h"
 #include "engine/PatternImportMap.h"
@@ -21,11 +22,12 @@ juce::String UserPatterns::getFileExtensionsText()
 ContentItem UserPatterns::readItemInfo (const juce::File& file)
 {
     // Every file is listed whatever it holds; one without a pattern document shows no information.
-    Pattern pattern;
-    pattern.loadFromFile (file);
-    auto info = pattern.itemInfo;
+    // The information is all in the root's opening tag, so only the start of the file is read.
+    ContentItemInfo info;
+    if (const auto root = XmlDocumentReader::readFile (file, true))
+        info.readFromValueTree (juce::ValueTree::fromXml (*root));
     info.path = itemPath (getName(), file.getFileNameWithoutExtension());
-    return { this, pattern.getName(), info };
+    return { this, file.getFileNameWithoutExtension(), info };
 }
 
 juce::String UserPatterns::currentStateText()

@@ -121,6 +121,52 @@ TEST (XmlDocumentReader, BytesAndFilesAreDecodedByTheirByteOrderMark)
     EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr) << "a missing file";
 }
 
+TEST (XmlDocumentReader, TheOpeningTagOfAFileIsReadWholeHoweverLongAndFromItsBeginningOnly)
+{
+    // Attributes of many thousand characters of two bytes each, so the first pieces read end
+    // inside a character and inside the tag; a megabyte of content after the tag.
+    const auto value = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xbc"), 30000);
+    const auto text = "<?xml version=\"1.0\"?>\r\n<Root a=\"" + value + "\" b=\"end\">"
+                      + juce::String::repeatedString ("<Child x=\"1\"/>", 70000) + "</Root>";
+
+    juce::MemoryOutputStream utf8, utf16;
+    utf8 << text;
+    utf16.writeByte ((char) 0xff);
+    utf16.writeByte ((char) 0xfe);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        utf16.writeShort ((short) (juce::uint16) p.getAndAdvance());
+
+    const juce::File file = juce::File::createTempFile (".xml");
+    for (const auto* bytes : { &utf8, &utf16 })
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes->getData(), bytes->getDataSize()));
+        const auto header = XmlDocumentReader::readFile (file, true);
+        ASSERT_NE (header, nullptr);
+        EXPECT_EQ (header->getStringAttribute ("a"), value);
+        EXPECT_EQ (header->getStringAttribute ("b"), "end");
+        EXPECT_EQ (header->getNumChildElements(), 0);
+
+        const auto whole = XmlDocumentReader::readFile (file);
+        ASSERT_NE (whole, nullptr);
+        EXPECT_EQ (whole->getNumChildElements(), 70000);
+    }
+
+    // The opening tag of a short file, and of one cut inside it, are read as the parser reads
+    // them from the whole text.
+    for (const juce::String shortText : { "<Root a=\"1\"/>", "<Root a=\"1\">", "<Root a=\"1\" b", "<Root a=\"1" })
+    {
+        ASSERT_TRUE (file.replaceWithText (shortText));
+        const auto header = XmlDocumentReader::readFile (file, true);
+        const auto expected = XmlDocumentReader::parse (shortText, true);
+        ASSERT_EQ (header != nullptr, expected != nullptr) << shortText;
+        if (header != nullptr)
+        {
+            EXPECT_TRUE (header->isEquivalentTo (expected.get(), false)) << shortText;
+        }
+    }
+    file.deleteFile();
+}
+
 //==================================================================================================
 // Limits
 
