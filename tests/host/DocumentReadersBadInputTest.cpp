@@ -23,6 +23,7 @@
 #include "support/PluginTestFixtures.h"
 #include "support/SkinFixtures.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -400,42 +401,50 @@ bool refuses (const Reader& reader, const juce::String& document)
     const auto outcome = reader.read (document);
     return outcome.before == outcome.after && outcome.healthy;
 }
+
+/** One test per reader and case, each well under a minute. */
+class DocumentReaders : public ::testing::TestWithParam<size_t>
+{
+protected:
+    const Reader reader = readers()[GetParam()];
+};
+
+std::string testNameOf (const ::testing::TestParamInfo<size_t>& info)
+{
+    std::string name;
+    for (const auto c : std::string (readers()[info.param].name))
+        name += std::isalnum ((unsigned char) c) != 0 ? c : '_';
+    return name;
+}
 } // namespace
 
-TEST (DocumentReaders, EachAppliesItsUndamagedDocument)
+TEST_P (DocumentReaders, ApplyTheirUndamagedDocument)
 {
-    for (const auto& reader : readers())
-    {
-        const auto outcome = reader.read (reader.whole());
-        EXPECT_NE (outcome.after, outcome.before) << reader.name << " did not apply its own document";
-        EXPECT_TRUE (outcome.healthy) << reader.name;
-    }
+    const auto outcome = reader.read (reader.whole());
+    EXPECT_NE (outcome.after, outcome.before) << reader.name << " did not apply its own document";
+    EXPECT_TRUE (outcome.healthy) << reader.name;
 }
 
-TEST (DocumentReaders, HugeAndTruncatedDocumentsApplyNothing)
+TEST_P (DocumentReaders, ApplyNothingOfAHugeOrTruncatedDocument)
 {
-    for (const auto& reader : readers())
-    {
-        const auto whole = reader.whole();
-        for (const auto* damage : { &huge, &truncated })
-            EXPECT_TRUE (refuses (reader, damage->make (whole, reader.insideTag, reader.deepLevels)))
-                << reader.name << ", " << damage->name << ": something was applied, or the instrument stopped playing";
-    }
+    const auto whole = reader.whole();
+    for (const auto* damage : { &huge, &truncated })
+        EXPECT_TRUE (refuses (reader, damage->make (whole, reader.insideTag, reader.deepLevels)))
+            << reader.name << ", " << damage->name << ": something was applied, or the instrument stopped playing";
 }
 
-TEST (DocumentReaders, DeepDocumentsApplyNothingAndCrashNothing)
+TEST_P (DocumentReaders, ApplyNothingOfADeepDocumentAndDoNotCrash)
 {
-    // The child process runs the whole row and exits 0 only when nothing was applied; a stack
+    // The child process runs the whole case and exits 0 only when nothing was applied; a stack
     // overflow ends it by a signal instead.
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    for (const auto& reader : readers())
-    {
-        EXPECT_EXIT (
-            {
-                const auto document = deep.make (reader.whole(), reader.insideTag, reader.deepLevels);
-                std::_Exit (refuses (reader, document) ? 0 : 3);
-            },
-            ::testing::ExitedWithCode (0), "")
-            << reader.name << " (exit code 3: the deep document was applied; a signal: reading it crashed)";
-    }
+    EXPECT_EXIT (
+        {
+            const auto document = deep.make (reader.whole(), reader.insideTag, reader.deepLevels);
+            std::_Exit (refuses (reader, document) ? 0 : 3);
+        },
+        ::testing::ExitedWithCode (0), "")
+        << reader.name << " (exit code 3: the deep document was applied; a signal: reading it crashed)";
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryReader, DocumentReaders, ::testing::Range<size_t> (0, readers().size()), testNameOf);
