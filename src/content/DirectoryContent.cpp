@@ -2,6 +2,7 @@
 
 #include "core/BasePlugin.h"
 #include "core/SafeFileWriter.h"
+#include "core/XmlDocumentReader.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,11 @@
 
 namespace
 {
+/** Files longer than this are not listed. The plug-in reads no document that long, so such a
+    file could never load, and listing it would only cost reading it on the message thread. A
+    preset, scene or pattern file is a few to a few hundred kilobytes. */
+constexpr juce::int64 maximumItemFileBytes = (juce::int64) XmlDocumentReader::maximumTextBytes;
+
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
     struct stat first {}, second {};
@@ -90,7 +96,8 @@ void DirectoryContent::scanItems (bool force)
                            ? folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*")
                            : juce::Array<juce::File>();
     for (const auto& file : files)
-        if (file.getFileName().endsWithIgnoreCase (extension) && file.getFileName().length() > extension.length())
+        if (file.getFileName().endsWithIgnoreCase (extension) && file.getFileName().length() > extension.length()
+            && file.getSize() <= maximumItemFileBytes)
             found.add (new ContentItem (makeEntry (file)));
 
     setItems (found);

@@ -11,7 +11,7 @@
     On Linux names are case-sensitive: a listed item's file is the file its scan found (extension
     matched ignoring case), lookups try the exact name first, and a letter-case change of a name
     renames the file without ever deleting another one. Hidden files (a leftover of an interrupted
-    write) are never listed. */
+    write) are never listed, nor files longer than any document the plug-in reads. */
 class DirectoryContent : public ContentSource
 {
 public:
@@ -22,7 +22,8 @@ public:
     //==============================================================================================
     // The format hooks.
     /** The list entry for a file: this source, the file name without extension, the information
-        read from the file, flags false. */
+        read from the file, flags false. Called for every file at a scan, on the message thread:
+        read no more of the file than the information needs. */
     virtual ContentItem readItemInfo (const juce::File& file) = 0;
     /** The plug-in's current state of the kind, as the text a file of this source holds. */
     virtual juce::String currentStateText() = 0;

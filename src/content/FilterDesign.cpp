@@ -2,7 +2,7 @@
 
 #include "content/PackageContent.h"
 #include "content/TagsText.h"
-#include "content/XmlDocumentText.h"
+#include "core/XmlDocumentReader.h"
 
 namespace
 {
@@ -241,7 +241,7 @@ FilterDesign readFilterDesign (const juce::ValueTree& tree)
 
 FilterDesign readFilterDesignText (const juce::String& text)
 {
-    const auto element = parseWholeDocument (text);
+    const auto element = XmlDocumentReader::parse (text);
     if (element == nullptr)
         return {};
     return readFilterDesign (juce::ValueTree::fromXml (*element));
@@ -272,5 +272,5 @@ FilterDesign loadFactoryFilterDesign (ContentSource* source)
     auto stream = package->getPackage().openContentEntry (".filter");
     if (stream == nullptr)
         return {};
-    return readFilterDesignText (stream->readEntireStreamAsString());
+    return readFilterDesignText (XmlDocumentReader::readText (*stream));
 }

@@ -2,6 +2,7 @@
 
 #include "content/PackageKey.h"
 #include "content/PackageSigner.h"
+#include "core/XmlDocumentReader.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ void PackageFile::readManifest()
     if (entry == nullptr)
         return;
 
-    const auto xml = juce::parseXML (readEntryText (*innerArchive, *entry, maximumManifestBytes));
+    const auto xml = XmlDocumentReader::parse (readEntryText (*innerArchive, *entry, maximumManifestBytes));
     if (xml == nullptr)
         return;
 

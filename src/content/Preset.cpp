@@ -1,8 +1,8 @@
 #include "content/Preset.h"
 
 #include "content/TagsText.h"
-#include "content/XmlDocumentText.h"
 #include "core/BasePlugin.h"
+#include "core/XmlDocumentReader.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 
@@ -66,10 +66,8 @@ Preset::Preset (juce::InputStream& stream, const juce::String& presetName, Param
 
 bool Preset::loadFromFile (const juce::File& file, ParameterManager* manager, bool headerOnly)
 {
-    bool read = false;
-    juce::MemoryBlock bytes;
-    if (file.existsAsFile() && file.loadFileAsData (bytes) && ! bytes.isEmpty())
-        read = readFromText (decodeDocumentBytes (bytes.getData(), bytes.getSize()), manager, headerOnly);
+    const auto element = XmlDocumentReader::readFile (file, headerOnly);
+    const bool read = element != nullptr && readFromXml (element.get(), manager, headerOnly);
 
     // A preset file is named by its file, whatever the document says.
     name = file.getFileNameWithoutExtension();
@@ -201,7 +199,7 @@ juce::String Preset::createFileText (ParameterManager* manager) const
 
 bool Preset::readFromText (const juce::String& text, ParameterManager* manager, bool headerOnly)
 {
-    const auto element = parseWholeDocument (text, headerOnly);
+    const auto element = XmlDocumentReader::parse (text, headerOnly);
     if (element == nullptr)
         return false;
     return readFromXml (element.get(), manager, headerOnly);
@@ -209,22 +207,13 @@ bool Preset::readFromText (const juce::String& text, ParameterManager* manager, 
 
 bool Preset::readFromStream (juce::InputStream& stream, ParameterManager* manager, bool headerOnly)
 {
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes);
-    if (bytes.isEmpty())
-        return false;
-    return readFromText (decodeDocumentBytes (bytes.getData(), bytes.getSize()), manager, headerOnly);
+    const auto text = XmlDocumentReader::readText (stream);
+    return text.isNotEmpty() && readFromText (text, manager, headerOnly);
 }
 
 juce::String Preset::decodeDocumentBytes (const void* data, size_t size)
 {
-    // JUCE's decoder makes exactly these choices; an odd trailing byte of UTF-16 text is dropped.
-    // It reads one character at the end of the bytes it is given (a file holding only a
-    // byte-order mark ends there), so it gets a copy followed by zeros.
-    const auto count = juce::jmin (size, (size_t) std::numeric_limits<int>::max() - 4);
-    juce::MemoryBlock padded (data, count);
-    padded.setSize (count + 4, true);
-    return juce::String::createStringFromData (padded.getData(), (int) count);
+    return XmlDocumentReader::decode (data, size);
 }
 
 //==================================================================================================

@@ -1,19 +1,14 @@
 #include "content/PresetFileEdits.h"
 
-#include "content/Preset.h"
-#include "content/XmlDocumentText.h"
 #include "core/BasePlugin.h"
+#include "core/XmlDocumentReader.h"
 
 namespace PresetFileEdits
 {
 bool editFile (const juce::File& file, const std::function<void (juce::XmlElement&)>& change,
                const std::function<void (const juce::XmlElement&)>& onEdited)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
-        return false;
-
-    auto root = parseWholeDocument (Preset::decodeDocumentBytes (bytes.getData(), bytes.getSize()));
+    auto root = XmlDocumentReader::readFile (file);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("Preset"))
         return false;
 

@@ -2,9 +2,9 @@
 // the factory state, the dump file, and how every document file is written and read.
 #include "core/BasePlugin.h"
 #include "core/SafeFileWriter.h"
+#include "core/XmlDocumentReader.h"
 
 #include "content/Preset.h"
-#include "content/XmlDocumentText.h"
 #include "parameters/ParameterManager.h"
 
 namespace
@@ -34,13 +34,6 @@ const juce::XmlElement* findChild (const juce::XmlElement& parent, const juce::S
         if (child->getTagName().equalsIgnoreCase (tag))
             return child;
     return nullptr;
-}
-
-/** UTF-16 when a UTF-16 byte-order mark leads (either byte order), else UTF-8 with a leading
-    UTF-8 mark skipped; JUCE's decoder makes exactly these choices. */
-juce::String decodeDocumentText (const void* data, size_t size)
-{
-    return Preset::decodeDocumentBytes (data, size);
 }
 } // namespace
 
@@ -234,7 +227,7 @@ void BasePlugin::loadFactoryState()
     if (data == nullptr || size <= 0)
         return;
 
-    if (auto element = parseWholeDocument (decodeDocumentText (data, (size_t) size)))
+    if (auto element = XmlDocumentReader::parseBytes (data, (size_t) size))
     {
         setStateFromXml (element.get());
         factoryStateLoaded();
@@ -288,8 +281,5 @@ bool BasePlugin::writeTextFile (const juce::String& text, const juce::File& file
 
 std::unique_ptr<juce::XmlElement> BasePlugin::readXmlFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
-        return nullptr;
-    return parseWholeDocument (decodeDocumentText (bytes.getData(), bytes.getSize()));
+    return XmlDocumentReader::readFile (file);
 }

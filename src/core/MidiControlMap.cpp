@@ -1,5 +1,6 @@
 #include "core/MidiControlMap.h"
 
+#include "core/XmlDocumentReader.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 
@@ -141,8 +142,7 @@ std::unique_ptr<juce::XmlElement> MidiControlMap::createXml() const
 
 void MidiControlMap::loadFromFile (const juce::File& file)
 {
-    // loadFileAsString reads a UTF-16 byte-order mark of either order and skips a UTF-8 one.
-    if (const auto element = juce::XmlDocument::parse (file.loadFileAsString()))
+    if (const auto element = XmlDocumentReader::readFile (file))
         readFromXml (element.get());
 }
 

@@ -1,42 +1,12 @@
 #include "engine/PatternFiles.h"
 
-#include "content/XmlDocumentText.h"
+#include "core/XmlDocumentReader.h"
 
 namespace PatternFiles
 {
-namespace
-{
-/** An upper bound of the element nesting of a document text, found without parsing it. */
-bool nestsDeeperThan (const juce::String& text, const int limit)
-{
-    int depth = 0;
-    juce::juce_wchar previous = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (previous == '<')
-        {
-            if (c == '/')
-                --depth;
-            else if (c != '?' && c != '!')
-                if (++depth > limit)
-                    return true;
-        }
-        else if (previous == '/' && c == '>')
-        {
-            --depth;
-        }
-        previous = c;
-    }
-    return false;
-}
-} // namespace
-
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
 {
-    if (nestsDeeperThan (text, maxNestingDepth))
-        return nullptr;
-    return parseWholeDocument (text);
+    return XmlDocumentReader::parse (text);
 }
 
 bool replaceWithData (const juce::File& file, const void* data, const size_t size)

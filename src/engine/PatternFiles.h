@@ -8,11 +8,8 @@
     not at all, and making a file name from a name that came from outside. */
 namespace PatternFiles
 {
-/** Deeper nesting than any pattern, bank or map document has; the parser recurses per level. */
-constexpr int maxNestingDepth = 32;
-
-/** The document's root element; null when the text does not parse, stops before the root closes
-    or nests deeper than maxNestingDepth. */
+/** The document's root element; null when the plug-in's document reader refuses the text (see
+    XmlDocumentReader: too deep, too long, cut short) or it does not parse. */
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
 /** Replaces the file through a temporary file beside it; false (and the file untouched) when the

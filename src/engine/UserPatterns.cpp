@@ -1,6 +1,7 @@
 #include "engine/UserPatterns.h"
 
 #include "core/BasePlugin.h"
+#include "core/XmlDocumentReader.h"
 #include "engine/Pattern.h"
 #include "engine/PatternFiles.h"
 #include "engine/PatternImportMap.h"
@@ -21,11 +22,12 @@ juce::String UserPatterns::getFileExtensionsText()
 ContentItem UserPatterns::readItemInfo (const juce::File& file)
 {
     // Every file is listed whatever it holds; one without a pattern document shows no information.
-    Pattern pattern;
-    pattern.loadFromFile (file);
-    auto info = pattern.getItemInfo();
+    // The information is all in the root's opening tag, so only the start of the file is read.
+    ContentItemInfo info;
+    if (const auto root = XmlDocumentReader::readFile (file, true))
+        info.readFromValueTree (juce::ValueTree::fromXml (*root));
     info.path = itemPath (getName(), file.getFileNameWithoutExtension());
-    return { this, pattern.getName(), info };
+    return { this, file.getFileNameWithoutExtension(), info };
 }
 
 juce::String UserPatterns::currentStateText()
@@ -63,7 +65,7 @@ std::unique_ptr<ContentItem> UserPatterns::importFileTo (const juce::File& sourc
         return nullptr;
 
     const auto itemName = target.getFileNameWithoutExtension();
-    auto info = pattern.getItemInfo();
+    auto info = pattern.itemInfo;
     info.path = itemPath (getName(), itemName);
     return std::make_unique<ContentItem> (this, itemName, info);
 }
@@ -109,9 +111,7 @@ bool UserPatterns::editInfo (const juce::File& file, const std::function<void (C
     if (read == nullptr)
         return false;
 
-    auto changed = read->getItemInfo();
-    change (changed);
-    read->setItemInfo (changed);
+    change (read->itemInfo);
     Pattern edited;
     edited.copyFrom (*read);
 
@@ -119,9 +119,9 @@ bool UserPatterns::editInfo (const juce::File& file, const std::function<void (C
         return false;
 
     const auto path = itemPath (getName(), file.getFileNameWithoutExtension());
-    if (getDrumMachine().getSelectedPattern().getItemInfo().path == path)
+    if (getDrumMachine().getSelectedPattern().itemInfo.path == path)
     {
-        auto info = edited.getItemInfo();
+        auto info = edited.itemInfo;
         info.path = path;
         getDrumMachine().setSelectedPatternItemInfo (info);
     }

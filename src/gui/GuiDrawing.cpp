@@ -2,13 +2,15 @@
 
 #include "gui/GlobalGuiTheme.h"
 
+#include "core/XmlDocumentReader.h"
+
 std::unique_ptr<juce::Drawable> createDrawableFromSvg (const char* svgText, int lengthInBytes)
 {
     if (svgText == nullptr || lengthInBytes <= 0)
         return nullptr;
     const auto text = juce::String::fromUTF8 (svgText, lengthInBytes);
-    const auto svg = juce::XmlDocument (text).getDocumentElementIfTagMatches ("svg");
-    if (svg == nullptr)
+    const auto svg = XmlDocumentReader::parse (text);
+    if (svg == nullptr || ! svg->hasTagName ("svg"))
         return nullptr;
     return juce::Drawable::createFromSVG (*svg);
 }

@@ -1,7 +1,7 @@
 #include "host/PluginAudioProcessor.h"
 
-#include "content/XmlDocumentText.h"
 #include "core/BasePlugin.h"
+#include "core/XmlDocumentReader.h"
 #include "engine/OutputBusLayout.h"
 #include "engine/Tamborel.h"
 #include "gui/BasePluginEditor.h"
@@ -166,7 +166,7 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
             // document cut short are a damaged chunk and give no document.
             const auto textBytes = juce::jmin (sizeInBytes - 8, length);
             if (juce::CharPointer_UTF8::isValidString (bytes + 8, textBytes))
-                if (auto document = parseWholeDocument (juce::String::fromUTF8 (bytes + 8, textBytes)))
+                if (auto document = XmlDocumentReader::parse (juce::String::fromUTF8 (bytes + 8, textBytes)))
                     plugin->setStateFromXml (document.get());
         }
     }

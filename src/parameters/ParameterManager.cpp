@@ -167,6 +167,8 @@ void ParameterManager::loadDefinitions (const char* data, int size)
         return;
 
     // createStringFromData reads a UTF-16 byte-order mark of either order and skips a UTF-8 one.
+    // The definitions are the document built into the binary, never a text from outside, so
+    // this layer parses them itself rather than through the core's document reader.
     const auto text = juce::String::createStringFromData (data, size);
 
     if (const auto root = juce::XmlDocument::parse (text))

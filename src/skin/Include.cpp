@@ -1,5 +1,6 @@
 #include "skin/Include.h"
 
+#include "core/XmlDocumentReader.h"
 #include "skin/Skin.h"
 #include "skin/SkinValues.h"
 
@@ -11,7 +12,7 @@ Include::Include (const juce::ValueTree& element, Skin& skin) : juce::Component 
         const auto entryName = SkinValues::getText (element, "source") + ".orvogui";
         if (skin.beginBuildingSource (entryName))
         {
-            if (const auto xml = juce::parseXML (skin.getText (entryName)))
+            if (const auto xml = XmlDocumentReader::parse (skin.getText (entryName)))
             {
                 const auto panel = juce::ValueTree::fromXml (*xml).getChildWithName ("Panel");
                 content.reset (skin.createComponent (panel));

@@ -1,7 +1,7 @@
 #include "skin/PackageSkin.h"
 
 #include "content/PackageFile.h"
-#include "content/Preset.h"
+#include "core/XmlDocumentReader.h"
 
 PackageSkin::PackageSkin (const juce::File& file, ParameterManager* manager, const juce::String& key)
     : Skin (manager), packagePath (file), publicKey (key)
@@ -59,9 +59,10 @@ bool PackageSkin::hasEntry (const juce::String& name)
 
 juce::String PackageSkin::getText (const juce::String& name)
 {
-    juce::MemoryBlock bytes;
-    readEntry (name, bytes);
-    return Preset::decodeDocumentBytes (bytes.getData(), bytes.getSize());
+    // Read up to the reader's limit only: a longer entry is no text the skin can use.
+    if (auto stream = openEntry (name))
+        return XmlDocumentReader::readText (*stream);
+    return {};
 }
 
 void PackageSkin::readEntry (const juce::String& name, juce::MemoryBlock& block)
@@ -90,7 +91,7 @@ juce::ValueTree PackageSkin::getDescription (const juce::String& name)
     const auto entryName = getDescriptionEntryName (name);
     if (entryName.isEmpty())
         return {};
-    const auto xml = juce::parseXML (getText (entryName));
+    const auto xml = XmlDocumentReader::parse (getText (entryName));
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PluginEditor"))
         return {};
     return juce::ValueTree::fromXml (*xml);

@@ -7,7 +7,9 @@
 #include "content/ContentSource.h"
 #include "content/Preset.h"
 #include "core/PresetTestPlugin.h"
+#include "core/XmlDocumentReader.h"
 #include "parameters/ParameterManager.h"
+#include "support/LargeFiles.h"
 #include "support/MessagePump.h"
 #include "support/PackageTestKeys.h"
 
@@ -189,6 +191,38 @@ TEST_F (PresetSourcesTest, TagEditsKeepTheFileAndFollowTheLoadedItemOnly)
     EXPECT_FALSE (user->setItemTags ("Broken", { "x" }));
     EXPECT_FALSE (user->writeItemAuthor ("Broken", "B"));
     EXPECT_EQ (broken.loadFileAsString(), brokenText);
+}
+
+TEST_F (PresetSourcesTest, AScanReadsOnlyTheOpeningTagsAndSkipsFilesTooLongToEverLoad)
+{
+    // What the list shows is in the opening tag at the start of the file: a large preset is not
+    // read whole to list it. A file longer than any document the plug-in reads is not listed.
+    const auto padding = "<!--" + juce::String::repeatedString ("padding ", 1 << 20) + "-->";
+    writeUser ("Large", presetText ("33", " author=\"Large\" tags=\"Big\"", padding));
+    const auto limit = (juce::int64) XmlDocumentReader::maximumTextBytes;
+    ASSERT_TRUE (TestSupport::writeSparseFile (userFile ("Longest"), "<Preset author=\"Longest\">", limit));
+    ASSERT_TRUE (TestSupport::writeSparseFile (userFile ("Too Long"), "<Preset author=\"Too Long\">", limit + 1));
+
+    const auto readBefore = TestSupport::bytesReadByProcess();
+    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+    user->refresh (true);
+    const auto read = TestSupport::bytesReadByProcess() - readBefore;
+    RecordProperty ("bytesRead", juce::String (read).toStdString());
+    EXPECT_LT (read, 1 << 20) << "the scan read whole files";
+
+    const auto* large = user->findItem ("Large");
+    ASSERT_NE (large, nullptr);
+    EXPECT_EQ (large->info.author, "Large");
+    EXPECT_EQ (large->info.tags, juce::StringArray ({ "Big" }));
+    const auto* longest = user->findItem ("Longest");
+    ASSERT_NE (longest, nullptr);
+    EXPECT_EQ (longest->info.author, "Longest");
+    EXPECT_EQ (user->findItem ("Too Long"), nullptr);
+
+    // Loading still reads the whole document.
+    manager().setText (2, "80");
+    ASSERT_TRUE (user->loadItemByName ("Large"));
+    EXPECT_EQ (manager().getText (2), "33");
 }
 
 namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/XmlDocumentText.h"
+#include "core/XmlDocumentReader.h"
 #include "engine/FactoryContentBuilder.h"
 #include "engine/PatternBank.h"
 #include "engine/Tamborel.h"
@@ -56,7 +56,7 @@ TEST (FactoryState, HoldsTheDocumentsPartsInOrderWithTheirCounts)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
     EXPECT_FALSE (text.containsChar ('\r'));
 
-    const auto state = parseWholeDocument (text, false);
+    const auto state = XmlDocumentReader::parse (text);
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getTagName(), "PluginState");
     EXPECT_EQ (state->getStringAttribute ("application"), product.getProductName());
@@ -129,7 +129,7 @@ TEST (FactoryState, AppliedThenStoredGivesTheSameValues)
     product.setUp();
     product.loadFactoryState();
 
-    const auto factory = parseWholeDocument (embeddedText (product), false);
+    const auto factory = XmlDocumentReader::parse (embeddedText (product));
     ASSERT_NE (factory, nullptr);
     const auto stored = product.createStateXml (0);
     ASSERT_NE (stored, nullptr);

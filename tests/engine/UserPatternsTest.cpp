@@ -1,8 +1,10 @@
 #include "engine/PatternSourcesFixture.h"
 
+#include "core/XmlDocumentReader.h"
 #include "engine/InstrumentType.h"
 #include "engine/Pattern.h"
 #include "engine/UserPatterns.h"
+#include "support/LargeFiles.h"
 
 using namespace PatternSourceTests;
 
@@ -69,6 +71,39 @@ TEST_F (UserPatternsTest, ListsEveryPatternFileWithItsInformation)
     const auto broken = user.getItemCopy ("Broken", true);
     ASSERT_TRUE (broken.has_value());
     EXPECT_TRUE (broken->info.tags.isEmpty());
+}
+
+TEST_F (UserPatternsTest, AScanReadsOnlyTheOpeningTagsAndSkipsFilesTooLongToEverLoad)
+{
+    // The list shows what the opening tag holds; a large pattern is not read whole to list it,
+    // and a file longer than any document the plug-in reads is not listed.
+    const auto padding = "<!--" + juce::String::repeatedString ("padding ", 1 << 20) + "-->";
+    writePattern ("Large.tb2seq", patternText ("o.O.", " author=\"Large\" tags=\"Big\"").replace ("<Tracks>", padding + "<Tracks>"));
+    const auto limit = (juce::int64) XmlDocumentReader::maximumTextBytes;
+    ASSERT_TRUE (TestSupport::writeSparseFile (folder().getChildFile ("Longest.tb2seq"), "<Pattern author=\"Longest\">", limit));
+    ASSERT_TRUE (TestSupport::writeSparseFile (folder().getChildFile ("Too Long.tb2seq"), "<Pattern author=\"Too Long\">", limit + 1));
+
+    UserPatterns user (plugin);
+    const auto readBefore = TestSupport::bytesReadByProcess();
+    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+    user.refresh (true);
+    const auto read = TestSupport::bytesReadByProcess() - readBefore;
+    RecordProperty ("bytesRead", juce::String (read).toStdString());
+    EXPECT_LT (read, 1 << 20) << "the scan read whole files";
+
+    const auto large = user.getItemCopy ("Large", true);
+    ASSERT_TRUE (large.has_value());
+    EXPECT_EQ (large->info.author, "Large");
+    EXPECT_EQ (large->info.tags, juce::StringArray ({ "Big" }));
+    EXPECT_EQ (large->info.path, "User/Large");
+    const auto longest = user.getItemCopy ("Longest", true);
+    ASSERT_TRUE (longest.has_value());
+    EXPECT_EQ (longest->info.author, "Longest");
+    EXPECT_FALSE (user.getItemCopy ("Too Long", true).has_value());
+
+    // Loading still reads the whole document.
+    ASSERT_TRUE (user.loadItemByName ("Large"));
+    EXPECT_EQ (plugin.current().getTrack (trackOf ("BD"))->getStepsText(), "o.O.");
 }
 
 TEST_F (UserPatternsTest, LoadingAFileMakesItTheCurrentPatternWithItsPath)

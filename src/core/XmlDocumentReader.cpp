@@ -1,0 +1,130 @@
+#include "core/XmlDocumentReader.h"
+
+#include "core/XmlNestingScan.h"
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+/** The length of the bytes without a character cut short at their end, so that a beginning of
+    a document decodes as valid text: a UTF-16 unit split, or a UTF-16 pair or UTF-8 sequence
+    whose last part is missing. The last whole character may go as well; a beginning only needs
+    to be long enough. */
+size_t endOfLastWholeCharacter (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    auto length = bytes.getSize();
+    if (length >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff)))
+        return length >= 6 ? (length & ~(size_t) 1) - 2 : 0;
+
+    while (length > 0 && (data[length - 1] & 0xc0) == 0x80)
+        --length;
+    return length > 0 && data[length - 1] >= 0xc0 ? length - 1 : length;
+}
+} // namespace
+
+namespace XmlDocumentReader
+{
+Verdict check (const juce::String& text, bool onlyOuterElement)
+{
+    // Measured before anything walks the text: a text far too long costs nothing more.
+    const auto bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+    if (length > maximumTextBytes)
+        return Verdict::tooLong;
+
+    // JUCE's reader steps over a multi-byte character by its lead byte alone: a sequence cut
+    // short at the end of the text (a string made from unchecked bytes, such as a clipboard or a
+    // state chunk) sends it past the terminator.
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
+        return Verdict::damaged;
+
+    switch (XmlNestingScan::scan (text, maximumNestingDepth, onlyOuterElement).result)
+    {
+        case XmlNestingScan::Result::withinLimit: return Verdict::readable;
+        case XmlNestingScan::Result::tooDeep: return Verdict::tooDeep;
+        case XmlNestingScan::Result::unsafe: break;
+    }
+    return Verdict::damaged;
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, bool onlyOuterElement)
+{
+    if (check (text, onlyOuterElement) != Verdict::readable)
+        return nullptr;
+
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement (onlyOuterElement);
+    if (element == nullptr || onlyOuterElement)
+        return element;
+
+    // A whole document ends with its root's closing tag, or, for a root without children, may
+    // end with the root's own "/>". Whatever follows the root may only be white space.
+    const auto ending = text.trimEnd();
+    const bool closed = ending.endsWithIgnoreCase ("</" + element->getTagName() + ">")
+                     || (element->getNumChildElements() == 0 && ending.endsWith ("/>"));
+    return closed ? std::move (element) : nullptr;
+}
+
+juce::String decode (const void* data, size_t size)
+{
+    // JUCE's decoder makes exactly the choices of the class comment; an odd trailing byte of
+    // UTF-16 text is dropped. It reads one character at the end of the bytes it is given (a file
+    // holding only a byte-order mark ends there), so it gets a copy followed by zeros.
+    const auto count = juce::jmin (size, (size_t) std::numeric_limits<int>::max() - 4);
+    juce::MemoryBlock padded (data, count);
+    padded.setSize (count + 4, true);
+    return juce::String::createStringFromData (padded.getData(), (int) count);
+}
+
+std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, bool onlyOuterElement)
+{
+    if (data == nullptr || size == 0 || size > maximumTextBytes)
+        return nullptr;
+    return parse (decode (data, size), onlyOuterElement);
+}
+
+juce::String readText (juce::InputStream& stream)
+{
+    juce::MemoryBlock bytes;
+    stream.readIntoMemoryBlock (bytes, (ssize_t) maximumTextBytes + 1);
+    if (bytes.getSize() > maximumTextBytes)
+        return {};
+    return decode (bytes.getData(), bytes.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOuterElement)
+{
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) maximumTextBytes)
+        return nullptr;
+
+    if (! onlyOuterElement)
+    {
+        juce::MemoryBlock bytes;
+        if (! file.loadFileAsData (bytes))
+            return nullptr;
+        return parseBytes (bytes.getData(), bytes.getSize());
+    }
+
+    // Only as much of the file as holds the root's opening tag: a few kilobytes, read again
+    // four times longer while the tag runs on.
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return nullptr;
+
+    juce::MemoryBlock bytes;
+    for (size_t wanted = 4096;; wanted *= 4)
+    {
+        const auto missing = (ssize_t) (wanted - bytes.getSize());
+        in.readIntoMemoryBlock (bytes, missing);
+        const bool whole = in.isExhausted() || bytes.getSize() < wanted;
+        if (whole)
+            return parseBytes (bytes.getData(), bytes.getSize(), true);
+
+        const auto text = decode (bytes.getData(), endOfLastWholeCharacter (bytes));
+        if (check (text, true) == Verdict::readable && ! XmlNestingScan::scan (text, maximumNestingDepth, true).reachedEnd)
+            return parse (text, true);
+    }
+}
+} // namespace XmlDocumentReader

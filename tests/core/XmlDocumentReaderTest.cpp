@@ -1,0 +1,384 @@
+// The one reader of documents: whole documents only, no deeper than the limit and no longer,
+// and the nesting walk agreeing with what JUCE's parser builds, in texts that are XML and in
+// texts that are not.
+
+#include <gtest/gtest.h>
+
+#include "core/XmlDocumentReader.h"
+#include "core/XmlNestingScan.h"
+
+#include <random>
+
+namespace
+{
+using XmlDocumentReader::Verdict;
+
+juce::String nested (int levels, const juce::String& open = "<a>", const juce::String& close = "</a>")
+{
+    juce::String text;
+    for (int i = 0; i < levels; ++i)
+        text << open;
+    for (int i = 0; i < levels; ++i)
+        text << close;
+    return text;
+}
+
+/** The depth of the elements JUCE built (text elements are no level). */
+int depthOf (const juce::XmlElement& element)
+{
+    int deepest = 0;
+    for (const auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            deepest = juce::jmax (deepest, depthOf (*child));
+    return deepest + 1;
+}
+
+int scannedDepth (const juce::String& text)
+{
+    return XmlNestingScan::scan (text, 1000000, false).deepest;
+}
+} // namespace
+
+//==================================================================================================
+// Whole documents
+
+TEST (XmlDocumentReader, ATextCutShortIsNoDocument)
+{
+    const juce::String whole = "<?xml version=\"1.0\"?>\r\n<Root a=\"1\">\r\n  <Child b=\"2\"/>\r\n  <Other><Leaf/></Other>\r\n</Root>\r\n";
+    ASSERT_NE (XmlDocumentReader::parse (whole), nullptr);
+
+    int lenientlyAccepted = 0;
+    for (int length = 0; length < whole.trimEnd().length(); ++length)
+    {
+        const auto cut = whole.substring (0, length);
+        EXPECT_EQ (XmlDocumentReader::parse (cut), nullptr) << cut;
+        lenientlyAccepted += juce::parseXML (cut) != nullptr ? 1 : 0;
+    }
+    EXPECT_GT (lenientlyAccepted, 0) << "the plain reader accepts some cut texts; this is why the check exists";
+}
+
+TEST (XmlDocumentReader, WholeDocumentsOfEveryShapeAreRead)
+{
+    const char* const texts[] = { "<Root/>", "<Root a=\"1\"/>\n\n", "<root></ROOT>", "<Root>text</Root>", "<Root><A/></Root>  \r\n" };
+    for (const auto* text : texts)
+        EXPECT_NE (XmlDocumentReader::parse (text), nullptr) << text;
+
+    EXPECT_EQ (XmlDocumentReader::parse ({}), nullptr);
+    EXPECT_EQ (XmlDocumentReader::parse ("not xml"), nullptr);
+
+    // Only the root's opening tag is read for a header: the rest of the text is not looked at.
+    const auto header = XmlDocumentReader::parse ("<Root a=\"1\"><Child", true);
+    ASSERT_NE (header, nullptr);
+    EXPECT_EQ (header->getStringAttribute ("a"), "1");
+}
+
+TEST (XmlDocumentReader, TextThatIsNotValidUtf8IsNoDocument)
+{
+    // Strings made from unchecked bytes: a multi-byte sequence cut short by the end of the text
+    // would send JUCE's reader past the terminator.
+    const char* const damaged[] = { "<Root a=\"\xe2", "<Root a=\"\xe2\x82", "<Root a=\"x\xf0\x9f\x8e", "<Root>\xc3" };
+    for (const auto* bytes : damaged)
+    {
+        const auto text = juce::String (juce::CharPointer_UTF8 (bytes));
+        EXPECT_EQ (XmlDocumentReader::parse (text), nullptr) << bytes;
+        EXPECT_EQ (XmlDocumentReader::parse (text, true), nullptr) << bytes;
+        EXPECT_EQ (XmlDocumentReader::check (text), Verdict::damaged) << bytes;
+    }
+    EXPECT_NE (XmlDocumentReader::parse (juce::String::fromUTF8 ("<Root a=\"Gr\xc3\xbcn \xe2\x99\xab\"/>")), nullptr);
+}
+
+TEST (XmlDocumentReader, BytesAndFilesAreDecodedByTheirByteOrderMark)
+{
+    const juce::String text = juce::String::fromUTF8 ("<Root a=\"Gr\xc3\xbcn\"><Child/></Root>");
+    juce::MemoryOutputStream utf8, utf8Marked, utf16Little, utf16Big;
+    utf8 << text;
+    utf8Marked.write ("\xef\xbb\xbf", 3);
+    utf8Marked << text;
+    utf16Little.writeByte ((char) 0xff);
+    utf16Little.writeByte ((char) 0xfe);
+    utf16Big.writeByte ((char) 0xfe);
+    utf16Big.writeByte ((char) 0xff);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (juce::uint16) p.getAndAdvance();
+        utf16Little.writeShort ((short) c);
+        utf16Big.writeShortBigEndian ((short) c);
+    }
+
+    const juce::File file = juce::File::createTempFile (".xml");
+    for (const auto* bytes : { &utf8, &utf8Marked, &utf16Little, &utf16Big })
+    {
+        const auto element = XmlDocumentReader::parseBytes (bytes->getData(), bytes->getDataSize());
+        ASSERT_NE (element, nullptr);
+        EXPECT_EQ (element->getStringAttribute ("a"), juce::String::fromUTF8 ("Gr\xc3\xbcn"));
+
+        ASSERT_TRUE (file.replaceWithData (bytes->getData(), bytes->getDataSize()));
+        const auto read = XmlDocumentReader::readFile (file);
+        ASSERT_NE (read, nullptr);
+        EXPECT_TRUE (read->isEquivalentTo (element.get(), false));
+    }
+    file.deleteFile();
+    EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr) << "a missing file";
+}
+
+TEST (XmlDocumentReader, TheOpeningTagOfAFileIsReadWholeHoweverLongAndFromItsBeginningOnly)
+{
+    // Attributes of many thousand characters of two bytes each, so the first pieces read end
+    // inside a character and inside the tag; a megabyte of content after the tag.
+    const auto value = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xbc"), 30000);
+    const auto text = "<?xml version=\"1.0\"?>\r\n<Root a=\"" + value + "\" b=\"end\">"
+                      + juce::String::repeatedString ("<Child x=\"1\"/>", 70000) + "</Root>";
+
+    juce::MemoryOutputStream utf8, utf16;
+    utf8 << text;
+    utf16.writeByte ((char) 0xff);
+    utf16.writeByte ((char) 0xfe);
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        utf16.writeShort ((short) (juce::uint16) p.getAndAdvance());
+
+    const juce::File file = juce::File::createTempFile (".xml");
+    for (const auto* bytes : { &utf8, &utf16 })
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes->getData(), bytes->getDataSize()));
+        const auto header = XmlDocumentReader::readFile (file, true);
+        ASSERT_NE (header, nullptr);
+        EXPECT_EQ (header->getStringAttribute ("a"), value);
+        EXPECT_EQ (header->getStringAttribute ("b"), "end");
+        EXPECT_EQ (header->getNumChildElements(), 0);
+
+        const auto whole = XmlDocumentReader::readFile (file);
+        ASSERT_NE (whole, nullptr);
+        EXPECT_EQ (whole->getNumChildElements(), 70000);
+    }
+
+    // The opening tag of a short file, and of one cut inside it, are read as the parser reads
+    // them from the whole text.
+    for (const juce::String shortText : { "<Root a=\"1\"/>", "<Root a=\"1\">", "<Root a=\"1\" b", "<Root a=\"1" })
+    {
+        ASSERT_TRUE (file.replaceWithText (shortText));
+        const auto header = XmlDocumentReader::readFile (file, true);
+        const auto expected = XmlDocumentReader::parse (shortText, true);
+        ASSERT_EQ (header != nullptr, expected != nullptr) << shortText;
+        if (header != nullptr)
+        {
+            EXPECT_TRUE (header->isEquivalentTo (expected.get(), false)) << shortText;
+        }
+    }
+    file.deleteFile();
+}
+
+//==================================================================================================
+// Limits
+
+TEST (XmlDocumentReader, NestingUpToTheLimitReadsAndOneLevelMoreIsRefused)
+{
+    constexpr int limit = XmlDocumentReader::maximumNestingDepth;
+    struct Case
+    {
+        const char* what;
+        juce::String open, innermost, close;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "elements", "<a>", "", "</a>", true },
+        { "an empty innermost element", "<a>", "<b/>", "</a>", true },
+        { "attributes and text", "<a x=\"1\" y='2'> t ", "", " t </a>", true },
+        // JUCE closes the innermost element at any closing tag; the document is not whole.
+        { "closing tags of any name", "<a>", "", "</>", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto levels = c.innermost.isEmpty() ? limit : limit - 1;
+        juce::String within, beyond;
+        for (int i = 0; i < levels; ++i)
+            within << c.open;
+        beyond = c.open + within + c.innermost;
+        within << c.innermost;
+        for (int i = 0; i < levels; ++i)
+        {
+            within << c.close;
+            beyond << c.close;
+        }
+        beyond << c.close;
+
+        EXPECT_EQ (XmlDocumentReader::check (within), Verdict::readable) << c.what;
+        EXPECT_EQ (scannedDepth (within), limit) << c.what;
+        EXPECT_EQ (XmlDocumentReader::parse (within) != nullptr, c.whole) << c.what;
+        EXPECT_EQ (XmlDocumentReader::check (beyond), Verdict::tooDeep) << c.what;
+        EXPECT_EQ (XmlDocumentReader::parse (beyond), nullptr) << c.what;
+        ASSERT_NE (juce::parseXML (beyond), nullptr) << c.what << ": JUCE itself reads it, the reader refuses it";
+    }
+
+    // Opening tags alone: JUCE recurses into them before it finds that they never close.
+    EXPECT_EQ (XmlDocumentReader::check (juce::String::repeatedString ("<a>", 100000)), Verdict::tooDeep);
+}
+
+TEST (XmlDocumentReader, MarkupThatIsNoElementIsNoLevel)
+{
+    // Each wrapper holds what a text scan would take for elements opening or closing.
+    const juce::String fakes[] = {
+        "<!-- <a><a><a> </a> -->",
+        "<![CDATA[<a><a></a>]]>",
+        "<?pi <a><a> ?>",
+        "&lt;a&gt;&lt;a&gt;",
+        "<e v=\"<a><a>\" w='/>'/>",
+        "<e v=\"></a></a>\"/>",
+    };
+    for (const auto& fake : fakes)
+    {
+        // Fake openings inside a document at the limit do not push it over.
+        const auto full = nested (XmlDocumentReader::maximumNestingDepth - 1, "<a>" + fake, "</a>");
+        EXPECT_EQ (XmlDocumentReader::check (full), Verdict::readable) << fake;
+
+        // Fake closings inside a document over the limit do not bring it under.
+        const auto deep = nested (XmlDocumentReader::maximumNestingDepth + 1, "<a>" + fake, "</a>");
+        EXPECT_EQ (XmlDocumentReader::check (deep), Verdict::tooDeep) << fake;
+    }
+
+    // A DOCTYPE (with '<' and '>' inside) and a declaration before the root are no level either.
+    const auto prologue = "<?xml version=\"1.0\"?>\n<!DOCTYPE a PUBLIC \"<a>\" \"x\">\n<!-- <a> -->\n";
+    EXPECT_EQ (XmlDocumentReader::check (prologue + nested (XmlDocumentReader::maximumNestingDepth)), Verdict::readable);
+    EXPECT_NE (XmlDocumentReader::parse (prologue + nested (3)), nullptr);
+}
+
+TEST (XmlDocumentReader, EntitiesThatJuceReadsAsElementsCountAsLevels)
+{
+    // An unknown entity runs to the next ';', and JUCE parses a name that starts with '<' as
+    // elements, children of the element the entity stands in.
+    const juce::String inEntity = "<r><s>&<a><b><c/></b></a>;</s></r>";
+    const auto built = juce::parseXML (inEntity);
+    ASSERT_NE (built, nullptr);
+    EXPECT_EQ (depthOf (*built), 5) << "JUCE builds the elements inside the entity";
+    EXPECT_EQ (scannedDepth (inEntity), 5);
+
+    const auto deepEntity = "<r>&" + nested (XmlDocumentReader::maximumNestingDepth) + ";</r>";
+    EXPECT_EQ (XmlDocumentReader::check (deepEntity), Verdict::tooDeep);
+
+    // A name that does not start with '<' is text, whatever markup it runs over.
+    const juce::String overMarkup = "<r>&x<a><a><a>;</r>";
+    const auto flat = juce::parseXML (overMarkup);
+    ASSERT_NE (flat, nullptr);
+    EXPECT_EQ (depthOf (*flat), 1);
+    EXPECT_EQ (scannedDepth (overMarkup), 1);
+
+    // A closing tag inside an entity name closes nothing.
+    EXPECT_EQ (XmlDocumentReader::check (nested (XmlDocumentReader::maximumNestingDepth + 1, "<a>&</a>;", "</a>")), Verdict::tooDeep);
+}
+
+TEST (XmlDocumentReader, TextsOnWhichTheParserWouldReadPastTheirEndOrNeverFinishAreRefused)
+{
+    // A hexadecimal character reference cut by the end of the text: JUCE steps over the
+    // terminator. Text after a processing instruction inside an element: JUCE rolls back over
+    // the instruction to read the text, stops at its '<', and starts again, for ever. And a
+    // DOCTYPE's internal subset declares entities whose text JUCE may read as elements the walk
+    // never sees.
+    const char* const texts[] = {
+        "<a>&#x", "<a>&#x41", "<a b=\"&#x", "<a b='&#x4", "<a>&<b>&#x;",
+        "<a><?pi?>text</a>", "<a> <!-- c --> <?pi <b> ?> text</a>",
+        "<!DOCTYPE a [<!ENTITY e \"<b/>\">]><a>&e;</a>",
+    };
+    for (const auto* text : texts)
+    {
+        EXPECT_EQ (XmlDocumentReader::check (text), Verdict::damaged) << text;
+        EXPECT_EQ (XmlDocumentReader::parse (text), nullptr) << text;
+    }
+    EXPECT_NE (XmlDocumentReader::parse ("<a>&#x41;&#65;</a>"), nullptr);
+    EXPECT_NE (XmlDocumentReader::parse ("<?pi?><a><?pi?><b/><?pi?></a>"), nullptr) << "instructions before elements are fine";
+}
+
+TEST (XmlDocumentReader, TextsLongerThanTheLimitAreRefusedBeforeTheyAreWalked)
+{
+    const auto atLimit = "<a>" + juce::String::repeatedString (" ", (int) XmlDocumentReader::maximumTextBytes - 7) + "</a>";
+    ASSERT_EQ (atLimit.getNumBytesAsUTF8(), XmlDocumentReader::maximumTextBytes);
+    EXPECT_EQ (XmlDocumentReader::check (atLimit), Verdict::readable);
+    EXPECT_EQ (XmlDocumentReader::check (atLimit + " "), Verdict::tooLong);
+    EXPECT_EQ (XmlDocumentReader::parse (atLimit + " "), nullptr);
+
+    const auto overLimit = atLimit + " ";
+    const auto bytes = overLimit.toUTF8();
+    EXPECT_EQ (XmlDocumentReader::parseBytes (bytes.getAddress(), XmlDocumentReader::maximumTextBytes + 1), nullptr);
+
+    juce::MemoryInputStream longStream (bytes.getAddress(), XmlDocumentReader::maximumTextBytes + 1, false);
+    EXPECT_TRUE (XmlDocumentReader::readText (longStream).isEmpty());
+    juce::MemoryInputStream stream (bytes.getAddress(), XmlDocumentReader::maximumTextBytes, false);
+    EXPECT_EQ (XmlDocumentReader::readText (stream), atLimit);
+
+    // A file is refused by its size, before any of it is read.
+    const juce::File file = juce::File::createTempFile (".xml");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        out << "<a/>";
+        ASSERT_TRUE (out.setPosition ((juce::int64) XmlDocumentReader::maximumTextBytes));
+        out << " ";
+    }
+    EXPECT_GT (file.getSize(), (juce::int64) XmlDocumentReader::maximumTextBytes);
+    EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr);
+    file.deleteFile();
+}
+
+TEST (XmlDocumentReader, EveryDocumentTheProductShipsIsRead)
+{
+    // The factory state, the parameter definitions, the icons and every factory preset, scene,
+    // pattern and filter design: all well within the limits, each read whole.
+    const auto resources = juce::File (TAMBOREL_SOURCE_DIR).getChildFile ("src/resources");
+    int documents = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (resources, true, "*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        if (file.hasFileExtension (".ttf;.md;.txt") || file.getFileName().startsWithChar ('.'))
+            continue;
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+        const auto text = XmlDocumentReader::decode (bytes.getData(), bytes.getSize());
+        EXPECT_EQ (XmlDocumentReader::check (text), Verdict::readable) << file.getFullPathName();
+        EXPECT_NE (XmlDocumentReader::readFile (file), nullptr) << file.getFullPathName();
+        EXPECT_LE (scannedDepth (text), XmlDocumentReader::maximumNestingDepth / 4) << file.getFullPathName();
+        ++documents;
+    }
+    EXPECT_GT (documents, 100);
+}
+
+//==================================================================================================
+// The walk and the parser agree
+
+TEST (XmlDocumentReader, TheWalkFindsTheDepthJuceBuildsInRandomMarkup)
+{
+    // Texts strung together from pieces of markup, most of them no XML: wherever JUCE returns a
+    // tree, the walk found exactly its depth. Seeded; the texts are small enough for JUCE's own
+    // recursion, and those the walk marks unsafe are never handed to JUCE.
+    const char* const pieces[] = {
+        "<a>", "<b x='1'>", "</a>", "</b>", "</>", "<c/>", "<a", "<b ", ">", "/>", "</", "\"", "'", "=", " x",
+        "y=\"1\"", "&", ";", "&amp;", "&#x41;", "&#6", "&<c>;", "&<d><e/>", "<!--", "-->", "<![CDATA[", "]]>",
+        "<?", "?>", "t", " ", "\r\n", "<", "<!DOCTYPE q>", "<?xml v?>",
+    };
+    std::mt19937 random (20240917u);
+    int trees = 0, deepTrees = 0;
+    for (int round = 0; round < 100000; ++round)
+    {
+        juce::String text = round % 4 == 0 ? "" : "<r>";
+        const auto count = 1 + (int) (random() % 40);
+        for (int i = 0; i < count; ++i)
+        {
+            // Every other piece is an element's tag, so that many texts parse.
+            const auto choice = random() % (juce::numElementsInArray (pieces) * 2);
+            text << pieces[choice < juce::numElementsInArray (pieces) ? choice : choice % 5];
+        }
+        if (round % 2 == 0)
+            text << "</r>";
+
+        const auto scan = XmlNestingScan::scan (text, 1000000, false);
+        if (scan.result != XmlNestingScan::Result::withinLimit)
+            continue;
+        if (const auto element = juce::parseXML (text))
+        {
+            ++trees;
+            deepTrees += depthOf (*element) > 3 ? 1 : 0;
+            ASSERT_EQ (scan.deepest, depthOf (*element)) << text;
+        }
+    }
+    EXPECT_GT (trees, 40000);
+    EXPECT_GT (deepTrees, 400);
+    RecordProperty ("trees", trees);
+    RecordProperty ("deepTrees", deepTrees);
+}
