@@ -126,7 +126,8 @@ public:
 
     /** The overlay that hides the editor while a skin package is read and its widgets are built,
         and the thread that does it under the message-manager lock. A 50 ms timer starts the
-        thread, polls for its end and hands the result to the editor. */
+        thread, polls for its end and hands the result to the editor; when no thread can be
+        started, its first tick loads the skin on the message thread. */
     class SkinLoader : public juce::Component,
                        public juce::Thread,
                        public juce::Timer
