@@ -269,6 +269,53 @@ TEST_F (SkinLoadingTest, ALoaderThreadThatCannotStartLoadsTheSkinOnTheMessageThr
     EXPECT_EQ (displayUpdates, 1) << "parameter changes are delivered again";
 }
 
+TEST_F (SkinLoadingTest, ARequestForTheShownSkinDuringALoadWinsOverTheLoadingSkin)
+{
+    // The user picks another skin; before it shows, the host restores a project that names the
+    // skin shown now. The newest request wins: the editor ends on the shown skin.
+    INSTALL_OR_SKIP (installPanel ("Default/1200", 1200, 800));
+    ASSERT_TRUE (installPanel ("Dark/1200", 1200, 800));
+
+    struct Case
+    {
+        const char* name;
+        bool threadRunning;
+        const char* applied;
+    };
+    const Case cases[] = {
+        { "the load waits to start", false, "" },
+        { "the loader's thread runs", true, "Dark/1200 Default/1200" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor = std::make_unique<CountingEditor> (plugin);
+        editor->scanSkins();
+        editor->requestSkin ({ "Default", "1200" }, false, false);
+        editor->loadRequestedSkin (false);
+        ASSERT_EQ (editor->currentSkin.theme, "Default");
+        editor->openedOnce = true;
+        editor->applied.clear();
+
+        editor->requestSkin ({ "Dark", "1200" }, true, false);
+        if (c.threadRunning)
+        {
+            TestSupport::pumpMessages();
+            editor->getSkinLoader().timerCallback(); // the thread waits for the message-manager lock
+            ASSERT_TRUE (editor->getSkinLoader().isThreadRunning());
+        }
+        editor->requestSkin ({ "Default", "1200" }, false, true);
+
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
+        { return ! editor->getSkinLoader().isBusy() && ! editor->isUpdatePending(); }, 10000));
+        TestSupport::pumpMessages (100);
+        EXPECT_EQ (editor->currentSkin.theme.toStdString(), "Default");
+        EXPECT_EQ (editor->applied.joinIntoString (" ").toStdString(), c.applied);
+        EXPECT_EQ (editor->getSkinConfirmation(), nullptr) << "nothing to confirm of a skin asked away";
+        EXPECT_FALSE (editor->contains (&editor->getSkinLoader()));
+    }
+}
+
 TEST_F (SkinLoadingTest, ARunOutConfirmationRestoresThePreviousSkin)
 {
     INSTALL_OR_SKIP (installPanel ("Default/1200", 1200, 800));
