@@ -23,6 +23,62 @@ juce::String readEntryText (juce::ZipFile& archive, const juce::ZipFile::ZipEntr
     stream->readIntoMemoryBlock (bytes, (ssize_t) entry.uncompressedSize);
     return bytes.toString();
 }
+
+/** An entry stream of the inner archive that does all its work under the package's entry lock. */
+class LockedEntryStream final : public juce::InputStream
+{
+public:
+    LockedEntryStream (juce::CriticalSection& lockToUse, std::unique_ptr<juce::InputStream> entryStream)
+        : lock (lockToUse), stream (std::move (entryStream))
+    {
+    }
+
+    ~LockedEntryStream() override
+    {
+        const juce::ScopedLock sl (lock);
+        stream.reset();
+    }
+
+    juce::int64 getTotalLength() override
+    {
+        const juce::ScopedLock sl (lock);
+        return stream->getTotalLength();
+    }
+
+    bool isExhausted() override
+    {
+        const juce::ScopedLock sl (lock);
+        return stream->isExhausted();
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const juce::ScopedLock sl (lock);
+        return stream->read (destination, maxBytes);
+    }
+
+    juce::int64 getPosition() override
+    {
+        const juce::ScopedLock sl (lock);
+        return stream->getPosition();
+    }
+
+    bool setPosition (juce::int64 position) override
+    {
+        const juce::ScopedLock sl (lock);
+        return stream->setPosition (position);
+    }
+
+    void skipNextBytes (juce::int64 numBytes) override
+    {
+        const juce::ScopedLock sl (lock);
+        stream->skipNextBytes (numBytes);
+    }
+
+private:
+    juce::CriticalSection& lock;
+    std::unique_ptr<juce::InputStream> stream;
+};
 } // namespace
 
 PackageFile::PackageFile (const juce::File& file, const juce::String& publicKey)
@@ -106,7 +162,14 @@ std::unique_ptr<juce::InputStream> PackageFile::openContentEntry (const juce::St
         return nullptr;
 
     const auto* entry = innerArchive->getEntry (entryName, false);
-    return entry != nullptr ? std::unique_ptr<juce::InputStream> (innerArchive->createStreamForEntry (*entry)) : nullptr;
+    if (entry == nullptr)
+        return nullptr;
+
+    const juce::ScopedLock sl (entryLock);
+    std::unique_ptr<juce::InputStream> stream (innerArchive->createStreamForEntry (*entry));
+    if (stream == nullptr)
+        return nullptr;
+    return std::make_unique<LockedEntryStream> (entryLock, std::move (stream));
 }
 
 void PackageFile::readChecksums()

@@ -8,8 +8,12 @@
 /** One signed package file (".orvopkg"): an outer zip holding "content", an inner zip of content
     files with the manifest "__desc__", and "hash", the inner zip's MD5 digest signed with the
     package key. The inner archive opens only when the digest matches; a package that fails is
-    simply empty. Entries are read in place from the outer file, never copied. Opening and
-    reading are safe from several threads (each entry stream is its own). */
+    simply empty. Entries are read in place from the outer file, never copied.
+
+    Entry streams may be opened and read on several threads at once (the skin loader, the
+    browsers' jobs, the host's thread restoring a state). All of them read the one content stream,
+    so each is made and used under the package's entry lock; entry streams come only from
+    openContentEntry (never from the archive itself) and do not outlive the package. */
 class PackageFile
 {
 public:
@@ -59,6 +63,10 @@ private:
     std::unique_ptr<juce::ZipFile> outerArchive;
     std::unique_ptr<juce::InputStream> contentStream;
     std::unique_ptr<juce::ZipFile> innerArchive;
+    /** Held while an entry stream is made, read, moved or deleted: JUCE's entry streams position
+        and read the shared content stream under the archive's own lock, but read their entry's
+        header from it, while they are made, without that lock. */
+    mutable juce::CriticalSection entryLock;
     Manifest manifest;
     juce::HashMap<juce::String, juce::uint32> checksums;
 

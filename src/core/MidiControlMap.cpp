@@ -5,6 +5,8 @@
 #include "parameters/ParameterManager.h"
 
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -34,6 +36,16 @@ Parameter* MidiControlMap::getParameterForController (int controller) const
 
 int MidiControlMap::assign (Parameter* parameter, int controller)
 {
+    // Held across the search and the stores: a learn step between them could move the parameter
+    // after it was found, and it would end up on two controllers.
+    acquireLearn();
+    const auto previous = assignHeld (parameter, controller);
+    releaseLearn();
+    return previous;
+}
+
+int MidiControlMap::assignHeld (Parameter* parameter, int controller)
+{
     const auto previous = findController (parameter);
 
     if (previous != controller)
@@ -43,6 +55,7 @@ int MidiControlMap::assign (Parameter* parameter, int controller)
 
         if (juce::isPositiveAndBelow (controller, numControllers))
             slots[(size_t) controller].store (parameter);
+        ++learnCacheGeneration;
     }
 
     return previous;
@@ -64,12 +77,12 @@ void MidiControlMap::handleController (const juce::MidiMessage& message)
     if (learnTarget.load() != nullptr && learnBusy.compare_exchange_strong (expected, 1))
     {
         auto* const target = learnTarget.load();
-        const auto session = learnSession.load();
+        const auto generation = learnCacheGeneration.load();
 
-        if (target != lastSeenTarget || session != lastSeenSession)
+        if (target != lastSeenTarget || generation != lastSeenGeneration)
         {
             lastSeenTarget = target;
-            lastSeenSession = session;
+            lastSeenGeneration = generation;
             rememberedSlot = findController (target);
             displaced = nullptr;
         }
@@ -104,9 +117,8 @@ void MidiControlMap::readFromXml (const juce::XmlElement* element)
         && ! element->getStringAttribute (applicationAttribute).equalsIgnoreCase (name))
         return;
 
-    for (auto& slot : slots)
-        slot.store (nullptr);
-
+    // The names are looked up first; the slots then change in one go, with no learn step between.
+    std::vector<std::pair<Parameter*, int>> assignments;
     for (const auto* child : element->getChildIterator())
     {
         if (! child->getTagName().equalsIgnoreCase ("assign"))
@@ -118,8 +130,16 @@ void MidiControlMap::readFromXml (const juce::XmlElement* element)
 
         const auto controller = child->getIntAttribute (controllerAttribute, 0);
         if (juce::isPositiveAndBelow (controller, numControllers))
-            assign (parameter, controller);
+            assignments.emplace_back (parameter, controller);
     }
+
+    acquireLearn();
+    for (auto& slot : slots)
+        slot.store (nullptr);
+    for (const auto& [parameter, controller] : assignments)
+        assignHeld (parameter, controller);
+    ++learnCacheGeneration;
+    releaseLearn();
 }
 
 std::unique_ptr<juce::XmlElement> MidiControlMap::createXml() const
@@ -166,7 +186,7 @@ void MidiControlMap::startLearn (Parameter* parameter)
             learnSnapshot[c] = slots[c].load();
 
         // A new session: what the audio thread remembers of an earlier one no longer holds.
-        ++learnSession;
+        ++learnCacheGeneration;
     }
 
     learnTarget.store (parameter);

@@ -15,13 +15,14 @@ class ParameterManager;
     most one parameter and a parameter is driven by at most one controller. Filled from ".ccmap"
     files, from the state document and by MIDI learn.
 
-    The slots and the learn target are atomic pointers: the message thread assigns and learns,
-    the audio thread reads the slots and, while learning, moves the target between them. A learn
-    step of the audio thread and the message thread's start, end and cancel of learning exclude
-    each other through one busy word: the audio thread only tries it, and when the message thread
-    holds it that controller moves its parameter without a learn step; the message thread waits
-    for it, which lasts at most one learn step of a few stores. Nothing here takes a lock, waits
-    or allocates on the audio thread. */
+    The slots and the learn target are atomic pointers: the message thread assigns and learns (a
+    state load may read a map on the host's thread), the audio thread reads the slots and, while
+    learning, moves the target between them. A learn step of the audio thread and every change
+    the other threads make (assign, readFromXml, start, end and cancel of learning) exclude each
+    other through one busy word: the audio thread only tries it, and when another thread holds it
+    that controller moves its parameter without a learn step; the other threads wait for it, which
+    lasts at most one learn step of a few stores. Nothing here takes a lock, waits or allocates on
+    the audio thread. */
 class MidiControlMap
 {
 public:
@@ -74,20 +75,24 @@ private:
     std::atomic<Parameter*> learnTarget { nullptr };
     std::array<std::atomic<Parameter*>, numControllers> slots {};
 
-    // Each start of learning from idle raises the session number, so the audio thread can tell a
-    // new session from the previous one even when the same parameter is learnt again.
-    std::atomic<juce::uint32> learnSession { 0 };
+    // Raised whenever what the audio thread's learn cache remembers may no longer hold: at each
+    // start of learning from idle (the same parameter may be learnt again) and at every change of
+    // the slots that is not a learn step (an assignment or a map read moves the target, or puts
+    // another parameter where the target displaced one).
+    std::atomic<juce::uint32> learnCacheGeneration { 0 };
 
-    /** Message thread: waits until no learn step runs and keeps others out until release. */
+    /** Not the audio thread: waits until no learn step runs and keeps others out until release. */
     void acquireLearn() noexcept;
+    /** assign's move, with the busy word held. */
+    int assignHeld (Parameter* parameter, int controller);
     void releaseLearn() noexcept { learnBusy.store (0); }
 
-    // 0 free, 1 held by a learn step of the audio thread, 2 held by the message thread.
+    // 0 free, 1 held by a learn step of the audio thread, 2 held by another thread.
     std::atomic<int> learnBusy { 0 };
 
     // Audio thread only.
     Parameter* lastSeenTarget = nullptr;
-    juce::uint32 lastSeenSession = 0;
+    juce::uint32 lastSeenGeneration = 0;
     int rememberedSlot = -1;
     Parameter* displaced = nullptr;
 

@@ -126,7 +126,8 @@ public:
 
     /** The overlay that hides the editor while a skin package is read and its widgets are built,
         and the thread that does it under the message-manager lock. A 50 ms timer starts the
-        thread, polls for its end and hands the result to the editor. */
+        thread, polls for its end and hands the result to the editor; when no thread can be
+        started, its first tick loads the skin on the message thread. */
     class SkinLoader : public juce::Component,
                        public juce::Thread,
                        public juce::Timer
@@ -184,7 +185,9 @@ public:
     void scanSkins();
     /** Index of the entry in the list (ignoring case), -1 when absent. */
     int findSkinEntry (const SkinEntry& entry) const;
-    /** Asks for a skin; loads it now when the editor was opened once, else on its first opening. */
+    /** Asks for a skin; loads it now when the editor was opened once, else on its first opening.
+        The newest request wins: one made while another waits or loads follows that load, even
+        when it names the skin shown. */
     void requestSkin (const SkinEntry& entry, bool confirmAfterLoad, bool restoring);
     /** Starts loading the requested skin: asynchronously behind the overlay, or (false) at once on
         the calling thread. */
@@ -395,6 +398,8 @@ private:
 
     /** Whether a skin load is under way (the editor ignores parameters and ticks meanwhile). */
     bool isSkinLoading() const;
+    /** Whether a requested skin waits for its load to start or is being loaded. */
+    bool isSkinRequestPending() const;
     /** Shows the hover (true) or rest frame of the "Settings" animation. */
     void showSettingsFrame (bool hover);
     /** Whether a double click on the widget may reset its parameter. */

@@ -76,7 +76,17 @@ void BasePluginEditor::SkinLoader::timerCallback()
     if (loading.exchange (1) == 0)
     {
         finished.store (0);
-        startThread();
+        if (! startThread() && ! isThreadRunning())
+        {
+            // No thread to be had (a host can run out of them): the skin loads here and now, as
+            // on the first opening, instead of leaving the overlay up for a thread that never runs.
+            stopTimer();
+            loadingSynchronously = true;
+            loadSkin();
+            finish();
+            loadingSynchronously = false;
+            return;
+        }
     }
 
     if (finished.exchange (0) == 1)

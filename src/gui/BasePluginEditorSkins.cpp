@@ -81,7 +81,9 @@ int BasePluginEditor::findSkinEntry (const SkinEntry& entry) const
 
 void BasePluginEditor::requestSkin (const SkinEntry& entry, bool confirm, bool restoring)
 {
-    if (entry.isSameSkin (currentSkin))
+    // The shown skin needs no load, unless another one is on its way: then this request is the
+    // newest and wins over it.
+    if (entry.isSameSkin (currentSkin) && ! isSkinRequestPending())
         return;
 
     // Only listed skins load, under the names the file system gives them: a request names a
@@ -100,7 +102,15 @@ void BasePluginEditor::requestSkin (const SkinEntry& entry, bool confirm, bool r
 
 void BasePluginEditor::handleAsyncUpdate()
 {
+    // A request for the shown skin that came after one still waiting leaves nothing to load.
+    if (requestedSkin.isSameSkin (currentSkin) && (skinLoader == nullptr || ! skinLoader->isBusy()))
+        return;
     loadRequestedSkin (true);
+}
+
+bool BasePluginEditor::isSkinRequestPending() const
+{
+    return isUpdatePending() || (skinLoader != nullptr && skinLoader->isBusy());
 }
 
 //==================================================================================================

@@ -2,6 +2,20 @@
 
 #include "content/PackageFile.h"
 #include "core/XmlDocumentReader.h"
+#include "skin/ImageHeader.h"
+
+namespace
+{
+/** Whether the image at the stream's position declares a size a skin's image may have; the
+    stream is back at that position when it does. */
+bool declaresAllowedSize (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    const auto size = ImageHeader::readSize (stream);
+    return size.has_value() && (juce::int64) size->width * size->height <= PackageSkin::maximumImagePixels
+           && stream.setPosition (start);
+}
+} // namespace
 
 PackageSkin::PackageSkin (const juce::File& file, ParameterManager* manager, const juce::String& key)
     : Skin (manager), packagePath (file), publicKey (key)
@@ -42,8 +56,9 @@ juce::Image PackageSkin::getImage (const juce::String& name)
         auto stream = openEntry (name);
         if (stream == nullptr)
             return {};
-        // An entry no format decodes is remembered as a null image, so it is not decoded again.
-        imageCache.set (name, juce::ImageFileFormat::loadFrom (*stream));
+        // An entry no format decodes, or one of too many pixels, is remembered as a null image,
+        // so it is not read again.
+        imageCache.set (name, declaresAllowedSize (*stream) ? juce::ImageFileFormat::loadFrom (*stream) : juce::Image());
     }
     return imageCache[name];
 }

@@ -31,6 +31,12 @@ public:
         smaller, and the limit keeps a crafted package from asking for gigabytes. */
     static constexpr juce::int64 maximumEntryBytes = 64 * 1024 * 1024;
 
+    /** Images of more pixels than this are refused before they are decoded (remembered as null,
+        as an image no format decodes): a decoder allocates the size a header declares before it
+        reads a pixel, so a few bytes could ask for gigabytes. 8192 x 8192 pixels, in any shape
+        (film strips are tall: the product's 200 % knobs are 112 x 11312). */
+    static constexpr juce::int64 maximumImagePixels = (juce::int64) 8192 * 8192;
+
     /** How many times an entry stream was asked of the package (lookups of missing entries
         included); tests use it to see what is cached. */
     int getEntryLookups() const noexcept { return entryLookups; }

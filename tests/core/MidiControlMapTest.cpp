@@ -184,6 +184,54 @@ TEST_F (MidiControlMapTest, LearningTheSameParameterAgainLeavesItOnOneController
     EXPECT_EQ (describe(), "10:B 11:A");
 }
 
+TEST_F (MidiControlMapTest, AssignmentsAndMapsDuringLearningLeaveEveryParameterOnOneController)
+{
+    // While A is learnt, the user assigns in the parameter popup or a map or state is loaded.
+    // The next learn steps start from the slots as they are then: what the audio thread had
+    // remembered of A's earlier place and of the parameter it displaced no longer holds.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        const char* afterChange;
+        const char* afterNextSteps;
+    };
+    const Case cases[] = {
+        { "A assigned elsewhere", [&] { map.assign (a, 20); }, "10:B 20:A", "10:B 13:A" },
+        { "B assigned over A", [&] { map.assign (b, 11); }, "11:B", "11:B 13:A" },
+        { "A removed", [&] { map.assign (a, -1); }, "10:B", "10:B 13:A" },
+        { "a map read", [&]
+          {
+              const auto element = juce::XmlDocument::parse (
+                  "<MidiControlMap name='Tamborel 2'><assign CC='3' param='A'/><assign CC='4' param='B'/>"
+                  "<assign CC='12' param='C'/></MidiControlMap>");
+              map.readFromXml (element.get());
+          }, "3:A 4:B 12:C", "4:B 12:C 13:A" },
+    };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        for (int controller = 0; controller < MidiControlMap::numControllers; ++controller)
+            map.assign (map.getParameterForController (controller), -1);
+        map.assign (a, 7);
+        map.assign (b, 10);
+
+        map.startLearn (a);
+        move (10, 1);
+        move (11, 1);
+        ASSERT_EQ (describe(), "10:B 11:A");
+
+        k.change();
+        EXPECT_EQ (describe().toStdString(), k.afterChange);
+
+        move (12, 1);
+        move (13, 1);
+        map.endLearn();
+        EXPECT_EQ (describe().toStdString(), k.afterNextSteps);
+    }
+}
+
 TEST_F (MidiControlMapTest, XmlRoundTrip)
 {
     map.assign (c, 0);

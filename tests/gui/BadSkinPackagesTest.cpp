@@ -164,6 +164,11 @@ TEST_P (BadSkinPackagesTest, DamagedPartsOfAPackageGivePlaceholdersAndTheRestBui
     ASSERT_NE (png, missingImage.end());
     missingImage.erase (png);
 
+    // The same image declaring far more pixels than a skin's image may have, in a few bytes.
+    auto hugeImage = entries;
+    const auto first = std::find_if (hugeImage.begin(), hugeImage.end(), [] (const auto& e) { return e.name.endsWithIgnoreCase (".png"); });
+    first->data = SkinFixtures::imageDeclaring ("png", 60000, 60000);
+
     // Tags this code does not know, among the controls.
     auto unknownTags = entries;
     ASSERT_TRUE (editMainDescription (unknownTags, mainName, [] (const juce::String& d)
@@ -181,6 +186,7 @@ TEST_P (BadSkinPackagesTest, DamagedPartsOfAPackageGivePlaceholdersAndTheRestBui
 
     const std::pair<const char*, const SkinFixtures::Entries*> cases[] = {
         { "MissingImage", &missingImage },
+        { "HugeImage", &hugeImage },
         { "UnknownTags", &unknownTags },
         { "IncludeLoop", &includeLoop },
     };

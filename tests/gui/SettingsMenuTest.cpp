@@ -162,10 +162,14 @@ TEST_F (SettingsMenuTest, AtMostTenThemesAreListedSoNoneActsAsASize)
     EXPECT_EQ (describe (lines, "/GUI/Size"), (juce::StringArray { "310 100% *" }));
 
     editor.openedOnce = true;
+    editor.handleSettingsMenuResult (310); // the one size, already shown
+    EXPECT_TRUE (editor.requestedSkin.isEmpty());
+    EXPECT_EQ (editor.getAsyncSkinRequests(), 0) << "nothing to load";
     editor.handleSettingsMenuResult (309);
     EXPECT_EQ (editor.requestedSkin.theme, "T10");
-    editor.handleSettingsMenuResult (310); // the one size, already shown
-    EXPECT_EQ (editor.requestedSkin.theme, "T10");
+    // Chosen again before T10 loads, the shown skin is the newest request and wins.
+    editor.handleSettingsMenuResult (310);
+    EXPECT_EQ (editor.requestedSkin.theme, "T01");
 }
 
 TEST_F (SettingsMenuTest, UnderAaxThereIsNoSystemScale)

@@ -4,6 +4,7 @@
 #include "GuiTestHelpers.h"
 #include "gui/ScaledGUI.h"
 #include "host/AudioProcessorEditorWrapper.h"
+#include "support/ScopedThreadStartFailure.h"
 #include "support/SkinFixtures.h"
 
 using namespace EditorTests;
@@ -231,6 +232,88 @@ TEST_F (SkinLoadingTest, TheNewestRequestWinsAndNothingIsInstalledTwice)
     EXPECT_FALSE (editor->contains (&editor->getSkinLoader()));
     TestSupport::pumpMessages (200);
     EXPECT_EQ (editor->applied.size(), 2);
+}
+
+TEST_F (SkinLoadingTest, ALoaderThreadThatCannotStartLoadsTheSkinOnTheMessageThread)
+{
+    INSTALL_OR_SKIP (installPanel ("Default/1200", 1200, 800));
+    plugin.setPresetKind ({ juce::Range<int> (0, 10) }, -1, 0, "1");
+    editor->scanSkins();
+    editor->openedOnce = true;
+    editor->requestSkin ({ "Default", "1200" }, false, false);
+    TestSupport::pumpMessages();
+    auto& loader = editor->getSkinLoader();
+    ASSERT_TRUE (editor->contains (&loader)) << "the overlay is up";
+
+    {
+        // The first tick starts the thread, in a host that has no thread left to give.
+        const TestSupport::ScopedThreadStartFailure noThreads;
+        struct Idle : juce::Thread
+        {
+            Idle() : juce::Thread ("Idle") {}
+            void run() override {}
+        } probe;
+        if (! noThreads.active || probe.startThread())
+            GTEST_SKIP() << "threads cannot be kept from starting here";
+        loader.timerCallback();
+    }
+
+    const bool installed = TestSupport::pumpMessagesUntil ([&]
+    { return editor->currentSkin.name == "1200" && ! loader.isBusy(); }, 10000);
+    EXPECT_TRUE (installed) << "the overlay stays up and the editor ignores every change";
+    EXPECT_EQ (editor->applied.joinIntoString (" "), "Default/1200");
+    EXPECT_FALSE (editor->contains (&loader));
+    EXPECT_EQ (loader.loading.load(), 0);
+    displayUpdates = 0;
+    editor->parameterChanged (parameterAt (2));
+    EXPECT_EQ (displayUpdates, 1) << "parameter changes are delivered again";
+}
+
+TEST_F (SkinLoadingTest, ARequestForTheShownSkinDuringALoadWinsOverTheLoadingSkin)
+{
+    // The user picks another skin; before it shows, the host restores a project that names the
+    // skin shown now. The newest request wins: the editor ends on the shown skin.
+    INSTALL_OR_SKIP (installPanel ("Default/1200", 1200, 800));
+    ASSERT_TRUE (installPanel ("Dark/1200", 1200, 800));
+
+    struct Case
+    {
+        const char* name;
+        bool threadRunning;
+        const char* applied;
+    };
+    const Case cases[] = {
+        { "the load waits to start", false, "" },
+        { "the loader's thread runs", true, "Dark/1200 Default/1200" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        editor = std::make_unique<CountingEditor> (plugin);
+        editor->scanSkins();
+        editor->requestSkin ({ "Default", "1200" }, false, false);
+        editor->loadRequestedSkin (false);
+        ASSERT_EQ (editor->currentSkin.theme, "Default");
+        editor->openedOnce = true;
+        editor->applied.clear();
+
+        editor->requestSkin ({ "Dark", "1200" }, true, false);
+        if (c.threadRunning)
+        {
+            TestSupport::pumpMessages();
+            editor->getSkinLoader().timerCallback(); // the thread waits for the message-manager lock
+            ASSERT_TRUE (editor->getSkinLoader().isThreadRunning());
+        }
+        editor->requestSkin ({ "Default", "1200" }, false, true);
+
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
+        { return ! editor->getSkinLoader().isBusy() && ! editor->isUpdatePending(); }, 10000));
+        TestSupport::pumpMessages (100);
+        EXPECT_EQ (editor->currentSkin.theme.toStdString(), "Default");
+        EXPECT_EQ (editor->applied.joinIntoString (" ").toStdString(), c.applied);
+        EXPECT_EQ (editor->getSkinConfirmation(), nullptr) << "nothing to confirm of a skin asked away";
+        EXPECT_FALSE (editor->contains (&editor->getSkinLoader()));
+    }
 }
 
 TEST_F (SkinLoadingTest, ARunOutConfirmationRestoresThePreviousSkin)

@@ -14,6 +14,16 @@ namespace
 {
 const juce::String panelBody = "<Panel name=\"Main\" w=\"300\" h=\"200\"/>";
 
+/** The most address space the process has held so far (Linux's VmPeak); 0 when unknown. A
+    decoder's allocation of an image shows there even when it never touches the memory. */
+juce::int64 peakAddressSpaceBytes()
+{
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/status").loadFileAsString()))
+        if (line.startsWith ("VmPeak:"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024;
+    return 0;
+}
+
 class PackageSkinTest : public ::testing::Test
 {
 protected:
@@ -183,6 +193,50 @@ TEST_F (PackageSkinTest, ImagesAreDecodedOnceAndMissingOnesAreNotCached)
 
     EXPECT_TRUE (skin->hasEntry ("KNOB_4.PNG"));
     EXPECT_FALSE (skin->getImage ("KNOB_4.PNG").isValid()) << "reading is exact";
+}
+
+TEST_F (PackageSkinTest, ImagesOfMorePixelsThanASkinsAreRefusedBeforeTheyAreDecoded)
+{
+    // A skin's images stay within 8192 x 8192 pixels, in any shape: film strips are tall. An
+    // entry that declares more is remembered as a null image without being decoded, like one no
+    // format decodes; its few bytes must not make the decoder allocate the declared size.
+    struct Case
+    {
+        const char* name;
+        SkinPacker::Entry entry;
+        int width, height; // 0: refused
+    };
+    const Case cases[] = {
+        { "a film strip taller than 8192", strip ("strip.png", 112, 112, 101), 112, 11312 },
+        { "a GIF of 8192 x 8192", { "limit.gif", imageDeclaring ("gif", 8192, 8192) }, 8192, 8192 },
+        { "a GIF one row beyond", { "beyond.gif", imageDeclaring ("gif", 8192, 8193) }, 0, 0 },
+        { "a GIF of 65535 x 65535", { "huge.gif", imageDeclaring ("gif", 65535, 65535) }, 0, 0 },
+        { "a JPEG beyond", { "beyond.jpg", imageDeclaring ("jpeg", 8200, 8200) }, 0, 0 },
+        { "a PNG of 60000 x 60000", { "huge.png", imageDeclaring ("png", 60000, 60000) }, 0, 0 },
+    };
+
+    Entries entries { text ("main.orvogui", description (panelBody)) };
+    for (const auto& c : cases)
+        entries.push_back (c.entry);
+    auto skin = open (write (entries));
+
+    const auto peakBefore = peakAddressSpaceBytes();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto image = skin->getImage (c.entry.name);
+        EXPECT_EQ (image.isValid(), c.width > 0);
+        EXPECT_EQ (image.getWidth(), c.width);
+        EXPECT_EQ (image.getHeight(), c.height);
+
+        const auto lookups = skin->getEntryLookups();
+        EXPECT_EQ (skin->getImage (c.entry.name).isValid(), c.width > 0);
+        EXPECT_EQ (skin->getEntryLookups(), lookups) << "remembered, not read again";
+    }
+    // The largest image allowed takes 8192 x 8192 x 3 bytes (192 MiB) here; the huge ones
+    // declare 12 and 13.4 GiB.
+    EXPECT_LT (peakAddressSpaceBytes() - peakBefore, (juce::int64) 1 << 30)
+        << "no decoder allocated a refused image's declared size";
 }
 
 TEST_F (PackageSkinTest, TheManifestIsNeverAnEntry)

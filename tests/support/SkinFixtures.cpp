@@ -24,6 +24,78 @@ juce::MemoryBlock pngOf (const juce::Image& image)
     return out.getMemoryBlock();
 }
 
+namespace
+{
+juce::uint32 crc32Of (const juce::uint8* bytes, size_t size)
+{
+    juce::uint32 crc = 0xffffffff;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian (juce::uint8* at, juce::uint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = (juce::uint8) (value >> (8 * (bytes - 1 - i)));
+}
+
+void appendLittleEndian16 (juce::MemoryOutputStream& out, int value)
+{
+    out.writeByte ((char) (value & 0xff));
+    out.writeByte ((char) ((value >> 8) & 0xff));
+}
+} // namespace
+
+juce::MemoryBlock imageDeclaring (const juce::String& format, int width, int height)
+{
+    if (format == "gif")
+    {
+        juce::MemoryOutputStream out;
+        out.write ("GIF89a", 6);
+        appendLittleEndian16 (out, width);
+        appendLittleEndian16 (out, height);
+        out.write ("\0\0\0", 3); // no palette, background, aspect
+        out.writeByte (',');
+        for (const int value : { 0, 0, width, height })
+            appendLittleEndian16 (out, value);
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::Image image (juce::Image::RGB, format == "png" ? 1 : 8, format == "png" ? 1 : 8, true);
+    juce::MemoryOutputStream out;
+    if (format == "png")
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    else
+        juce::JPEGImageFormat().writeImageToStream (image, out);
+    auto bytes = out.getMemoryBlock();
+    auto* b = static_cast<juce::uint8*> (bytes.getData());
+
+    if (format == "png")
+    {
+        // Signature (8), the chunk's length (4), "IHDR", width, height, ..., its CRC after 13 bytes.
+        putBigEndian (b + 16, (juce::uint32) width, 4);
+        putBigEndian (b + 20, (juce::uint32) height, 4);
+        putBigEndian (b + 29, crc32Of (b + 12, 17), 4);
+        return bytes;
+    }
+
+    // The baseline frame header: FF C0, its length (2), precision (1), height (2), width (2).
+    for (size_t i = 0; i + 9 <= bytes.getSize(); ++i)
+        if (b[i] == 0xff && b[i + 1] == 0xc0)
+        {
+            putBigEndian (b + i + 5, (juce::uint32) height, 2);
+            putBigEndian (b + i + 7, (juce::uint32) width, 2);
+            break;
+        }
+    return bytes;
+}
+
 SkinPacker::Entry strip (const juce::String& name, int frameWidth, int frameHeight, int frames)
 {
     juce::Image image (juce::Image::ARGB, frameWidth, frameHeight * frames, true);

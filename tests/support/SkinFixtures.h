@@ -20,6 +20,11 @@ SkinPacker::Entry strip (const juce::String& name, int frameWidth, int frameHeig
 juce::Colour frameColour (int frame);
 /** PNG bytes of an image. */
 juce::MemoryBlock pngOf (const juce::Image& image);
+/** An image whose header declares a size its few bytes do not hold: "png" (a 1 x 1 PNG with
+    another size in its "IHDR"), "jpeg" (an 8 x 8 JPEG with another size in its frame header) or
+    "gif" (a header and an image descriptor, no pixels). JUCE's decoders allocate the declared
+    size before they read a pixel; its GIF decoder even returns that image. */
+juce::MemoryBlock imageDeclaring (const juce::String& format, int width, int height);
 
 /** A GUI description: root "PluginEditor" with "gui_ver" (the code's version 01.01.01 unless
     given) and the body as its content. */
