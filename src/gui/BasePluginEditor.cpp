@@ -300,6 +300,17 @@ void BasePluginEditor::mouseDown (const juce::MouseEvent& event)
     }
 }
 
+void BasePluginEditor::mouseUp (const juce::MouseEvent& event)
+{
+    // A press that began no change gesture (on a text, an animation, a disabled control) would
+    // leave the tooltip waiting for a gesture end, to pop up at every later change of its
+    // parameter. The widget has had the release first and ended its own gesture.
+    if (valueTooltip == nullptr || event.eventComponent == nullptr || event.eventComponent != valueTooltip->getWidget())
+        return;
+    removeWindow (valueTooltip.get());
+    valueTooltip.reset();
+}
+
 void BasePluginEditor::mouseDoubleClick (const juce::MouseEvent& event)
 {
     auto* widget = event.eventComponent;

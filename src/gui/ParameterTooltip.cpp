@@ -9,7 +9,7 @@
 
 ParameterTooltip::ParameterTooltip (BasePluginEditor& ownerEditor, Parameter& parameter, juce::Component& target)
     : editor (ownerEditor),
-      widget (target),
+      widget (&target),
       targetJustification (editor.getTooltipJustification (parameter.getIndex())),
       windowJustification (mirrored (targetJustification))
 {
@@ -21,9 +21,15 @@ ParameterTooltip::ParameterTooltip (BasePluginEditor& ownerEditor, Parameter& pa
     addAndMakeVisible (text);
     ScaledGUI::applyScale (*this);
     addParameter (&parameter);
+    widget->addComponentListener (this);
 }
 
-ParameterTooltip::~ParameterTooltip() { removeAllParameters(); }
+ParameterTooltip::~ParameterTooltip()
+{
+    if (widget != nullptr)
+        widget->removeComponentListener (this);
+    removeAllParameters();
+}
 
 juce::Justification ParameterTooltip::mirrored (juce::Justification justification)
 {
@@ -65,14 +71,24 @@ void ParameterTooltip::updateFromParameter (Parameter* parameter)
 {
     text.setText (editor.getTooltipText (*parameter), juce::dontSendNotification);
     sizeToFit();
-    if (! firstUpdate)
-        FrontWindow::showTransientInEnclosing (editor, this, &widget, windowJustification, targetJustification,
+    if (! firstUpdate && widget != nullptr)
+        FrontWindow::showTransientInEnclosing (editor, this, widget, windowJustification, targetJustification,
                                                editor.getTooltipOffset (parameter->getIndex()));
     firstUpdate = false;
 }
 
-void ParameterTooltip::parameterGestureEnded (Parameter*)
+void ParameterTooltip::parameterGestureEnded (Parameter*) { close(); }
+
+// Another skin or size deleted the widget (perhaps while still pressed): the tooltip may not wait
+// for a gesture end, nor be placed against freed memory at the next change.
+void ParameterTooltip::componentBeingDeleted (juce::Component&) { close(); }
+
+void ParameterTooltip::close()
 {
+    if (widget != nullptr)
+        widget->removeComponentListener (this);
+    widget = nullptr;
+    removeAllParameters();
     if (auto* stack = FrontWindow::findFor (&editor))
         stack->removeWindow (this);
     if (onClose)

@@ -7,6 +7,7 @@
 #include "skin/WidgetRules.h"
 
 #include <cmath>
+#include <utility>
 
 EnumDisplay::EnumDisplay (const juce::String& name) : juce::Component (name)
 {
@@ -265,24 +266,25 @@ void EnumDisplay::FrontSlider::parentSizeChanged() { coverOwner(); }
 
 void EnumDisplay::FrontSlider::mouseDown (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    pressAccepted = ! WidgetRules::belongsToEditor (e);
+    if (pressAccepted)
         juce::Slider::mouseDown (e);
 }
 
 void EnumDisplay::FrontSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e) && isEnabled())
+    if (pressAccepted && isEnabled())
         juce::Slider::mouseDrag (e);
 }
 
 void EnumDisplay::FrontSlider::mouseUp (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    if (std::exchange (pressAccepted, false))
         juce::Slider::mouseUp (e);
 }
 
-void EnumDisplay::FrontSlider::startedDragging() { WidgetRules::beginGesture (*this); }
-void EnumDisplay::FrontSlider::stoppedDragging() { WidgetRules::endGesture (*this); }
+void EnumDisplay::FrontSlider::startedDragging() { gesture.begin (getFirstParameter()); }
+void EnumDisplay::FrontSlider::stoppedDragging() { gesture.end(); }
 
 void EnumDisplay::FrontSlider::valueChanged()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/FrontWindow.h"
+#include "skin/ChangeGesture.h"
 #include "skin/ContainedComponent.h"
 #include "skin/ImageStrip.h"
 #include "skin/ParameterController.h"
@@ -65,6 +66,9 @@ public:
         void coverOwner();
 
         EnumDisplay& owner;
+        /** Whether the last press was the slider's; only then do its drag and release reach it. */
+        bool pressAccepted = false;
+        ChangeGesture gesture;
     };
 
     /** Sides of a picker strip drawn from item texts are limited to this many pixels, and its

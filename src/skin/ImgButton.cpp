@@ -5,6 +5,8 @@
 #include "skin/SkinValues.h"
 #include "skin/WidgetRules.h"
 
+#include <utility>
+
 ImgButton::ImgButton (const juce::ValueTree& element, Skin& skin) : juce::Button (element.getProperty ("name").toString())
 {
     setWantsKeyboardFocus (false);
@@ -20,6 +22,11 @@ ImgButton::ImgButton (const juce::ValueTree& element, Skin& skin) : juce::Button
 
 ImgButton::~ImgButton()
 {
+    // Gone with its editor or skin while held: nobody else would ever release it.
+    if (pressAccepted && ! getClickingTogglesState() && lastDown)
+        if (auto* parameter = getFirstParameter())
+            parameter->setBoolValue (false, true);
+    gesture.end();
     container.reset();
 }
 
@@ -64,25 +71,26 @@ void ImgButton::updateFrame()
 
 void ImgButton::mouseDown (const juce::MouseEvent& e)
 {
-    if (WidgetRules::belongsToEditor (e))
+    pressAccepted = ! WidgetRules::belongsToEditor (e);
+    if (! pressAccepted)
         return;
-    WidgetRules::beginGesture (*this);
+    gesture.begin (getFirstParameter());
     juce::Button::mouseDown (e);
     updateFrame();
 }
 
 void ImgButton::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    if (pressAccepted)
         juce::Button::mouseDrag (e);
 }
 
 void ImgButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (WidgetRules::belongsToEditor (e))
+    if (! std::exchange (pressAccepted, false))
         return;
     juce::Button::mouseUp (e);
-    WidgetRules::endGesture (*this);
+    gesture.end();
     updateFrame();
 }
 

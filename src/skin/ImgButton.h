@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/ChangeGesture.h"
 #include "skin/ContainedComponent.h"
 #include "skin/ImageStrip.h"
 #include "skin/ParameterController.h"
@@ -17,6 +18,8 @@ class ImgButton : public juce::Button,
 {
 public:
     ImgButton (const juce::ValueTree& element, Skin& skin);
+    /** A momentary button still held by the mouse lets its parameter go, and the gesture of the
+        press ends. */
     ~ImgButton() override;
 
     /** Chooses and shows the frame for the button's state. */
@@ -51,5 +54,9 @@ public:
     bool mouseStateFrames = false;
 
 private:
+    /** Whether the last press was the button's; only then do its drag and release reach it. */
+    bool pressAccepted = false;
+    ChangeGesture gesture;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgButton)
 };

@@ -4,6 +4,8 @@
 #include "skin/Skin.h"
 #include "skin/WidgetRules.h"
 
+#include <utility>
+
 ImgKnob::ImgKnob (const juce::String& name) : juce::Slider (name)
 {
     setSliderStyle (juce::Slider::RotaryVerticalDrag);
@@ -30,19 +32,20 @@ ImgKnob::~ImgKnob()
 
 void ImgKnob::mouseDown (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    pressAccepted = ! WidgetRules::belongsToEditor (e);
+    if (pressAccepted)
         juce::Slider::mouseDown (e);
 }
 
 void ImgKnob::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e) && isEnabled())
+    if (pressAccepted && isEnabled())
         juce::Slider::mouseDrag (e);
 }
 
 void ImgKnob::mouseUp (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    if (std::exchange (pressAccepted, false))
         juce::Slider::mouseUp (e);
 }
 

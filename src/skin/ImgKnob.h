@@ -1,5 +1,6 @@
 #pragma once
 
+#include "skin/ChangeGesture.h"
 #include "skin/ContainedComponent.h"
 #include "skin/ImageStrip.h"
 #include "skin/ParameterController.h"
@@ -23,8 +24,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics& g) override { drawFrame (g); }
 
-    void startedDragging() override { WidgetRules::beginGesture (*this); }
-    void stoppedDragging() override { WidgetRules::endGesture (*this); }
+    void startedDragging() override { gesture.begin (getFirstParameter()); }
+    void stoppedDragging() override { gesture.end(); }
     void valueChanged() override;
 
     /** Moves the value to the frame (asynchronously notified, so the parameter follows on a later
@@ -44,6 +45,10 @@ protected:
 
 private:
     void updateFrameFromValue();
+
+    /** Whether the last press was the knob's; only then do its drag and release reach the slider. */
+    bool pressAccepted = false;
+    ChangeGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgKnob)
 };

@@ -205,13 +205,7 @@ void ImgMixer::setParameterValue (int index, float value)
     auto* parameter = getParameters()[index];
     if (parameter == nullptr)
         return;
-    if (parameter != gestureParameter)
-    {
-        if (gestureParameter != nullptr)
-            gestureParameter->endChangeGesture();
-        gestureParameter = parameter;
-        gestureParameter->beginChangeGesture();
-    }
+    gesture.begin (parameter);
     parameter->setNormalisedValue (value, true);
 }
 
@@ -270,9 +264,7 @@ void ImgMixer::mouseDrag (const juce::MouseEvent& e)
 void ImgMixer::mouseUp (const juce::MouseEvent&)
 {
     lastBar = -1;
-    if (gestureParameter != nullptr)
-        gestureParameter->endChangeGesture();
-    gestureParameter = nullptr;
+    gesture.end();
 }
 
 void ImgMixer::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "gui/DefaultSliderLAF.h"
 #include "skin/AnimatedComponent.h"
+#include "skin/ChangeGesture.h"
 #include "skin/ContainedComponent.h"
 #include "skin/ImageStrip.h"
 #include "skin/ParameterController.h"
@@ -47,7 +48,8 @@ public:
     void addDisplay();
     /** Bar (and indicator) i shows the frame of the proportion. */
     void setBarValue (int index, float proportion);
-    /** The bound parameter at index takes the value, inside a gesture of its own. */
+    /** The bound parameter at index takes the value, inside a gesture of its own (the gesture of
+        the bar before ends). */
     void setParameterValue (int index, float value);
 
     void setImageStrip (const juce::String& attributeName, const ImageStrip& strip) override;
@@ -92,7 +94,8 @@ private:
     ImageStrip displayStrip;
     juce::OwnedArray<ImgAnim> bars;
     juce::OwnedArray<ImgAnim> displays;
-    Parameter* gestureParameter = nullptr;
+    /** The gesture of the bar a stroke is on: ended at the release, or with the mixer. */
+    ChangeGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgMixer)
 };

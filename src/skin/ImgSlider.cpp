@@ -7,6 +7,7 @@
 #include "skin/SkinValues.h"
 
 #include <cmath>
+#include <utility>
 
 void ImgSlider::LF::drawLinearSliderThumb (juce::Graphics& g, int x, int y, int, int, float sliderPos, float, float,
                                            const juce::Slider::SliderStyle sliderStyle, juce::Slider&)
@@ -89,19 +90,20 @@ void ImgSlider::setStyle (int newStyle)
 
 void ImgSlider::mouseDown (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    pressAccepted = ! WidgetRules::belongsToEditor (e);
+    if (pressAccepted)
         juce::Slider::mouseDown (e);
 }
 
 void ImgSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e) && isEnabled())
+    if (pressAccepted && isEnabled())
         juce::Slider::mouseDrag (e);
 }
 
 void ImgSlider::mouseUp (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    if (std::exchange (pressAccepted, false))
         juce::Slider::mouseUp (e);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/DefaultSliderLAF.h"
+#include "skin/ChangeGesture.h"
 #include "skin/ContainedComponent.h"
 #include "skin/ImageStrip.h"
 #include "skin/ParameterController.h"
@@ -44,8 +45,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    void startedDragging() override { WidgetRules::beginGesture (*this); }
-    void stoppedDragging() override { WidgetRules::endGesture (*this); }
+    void startedDragging() override { gesture.begin (getFirstParameter()); }
+    void stoppedDragging() override { gesture.end(); }
     void valueChanged() override;
 
     bool acceptsParameter (Parameter*) override;
@@ -64,6 +65,9 @@ public:
 
 private:
     LF lookAndFeel { *this };
+    /** Whether the last press was the slider's; only then do its drag and release reach it. */
+    bool pressAccepted = false;
+    ChangeGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgSlider)
 };

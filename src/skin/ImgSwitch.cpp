@@ -5,6 +5,7 @@
 #include "skin/SkinValues.h"
 
 #include <cmath>
+#include <utility>
 
 ImgSwitch::ImgSwitch (const juce::ValueTree& element, Skin& skin) : juce::Slider (SkinValues::getText (element, "name"))
 {
@@ -172,7 +173,8 @@ void ImgSwitch::updateFrame()
 
 void ImgSwitch::mouseDown (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    pressAccepted = ! WidgetRules::belongsToEditor (e);
+    if (pressAccepted)
         juce::Slider::mouseDown (e);
 }
 
@@ -180,13 +182,13 @@ void ImgSwitch::mouseDrag (const juce::MouseEvent& e)
 {
     if (isLever() && noDrag)
         return;
-    if (! WidgetRules::belongsToEditor (e) && isEnabled())
+    if (pressAccepted && isEnabled())
         juce::Slider::mouseDrag (e);
 }
 
 void ImgSwitch::mouseUp (const juce::MouseEvent& e)
 {
-    if (! WidgetRules::belongsToEditor (e))
+    if (std::exchange (pressAccepted, false))
         juce::Slider::mouseUp (e);
 }
 

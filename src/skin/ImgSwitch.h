@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/DefaultSliderLAF.h"
+#include "skin/ChangeGesture.h"
 #include "skin/ContainedComponent.h"
 #include "skin/ImageStrip.h"
 #include "skin/ParameterController.h"
@@ -50,8 +51,8 @@ public:
     void enablementChanged() override;
     void paint (juce::Graphics& g) override { drawFrame (g); }
 
-    void startedDragging() override { WidgetRules::beginGesture (*this); }
-    void stoppedDragging() override { WidgetRules::endGesture (*this); }
+    void startedDragging() override { gesture.begin (getFirstParameter()); }
+    void stoppedDragging() override { gesture.end(); }
     void valueChanged() override;
     double proportionOfLengthToValue (double proportion) override;
     double valueToProportionOfLength (double value) override;
@@ -81,6 +82,9 @@ private:
     bool isLever() const noexcept { return style == vertical || style == horizontal; }
 
     LF lookAndFeel;
+    /** Whether the last press was the switch's; only then do its drag and release reach it. */
+    bool pressAccepted = false;
+    ChangeGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgSwitch)
 };

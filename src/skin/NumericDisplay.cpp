@@ -230,7 +230,7 @@ void NumericDisplay::mouseDown (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
     dragging = true;
-    WidgetRules::beginGesture (*this);
+    gesture.begin (getFirstParameter());
     notifyListeners();
     dragStartValue = value;
     const auto position = continuous ? unitsIndex : positionAt (e.position.x);
@@ -252,18 +252,18 @@ void NumericDisplay::mouseDrag (const juce::MouseEvent& e)
 
 void NumericDisplay::mouseUp (const juce::MouseEvent&)
 {
-    // A gesture ends only where one began, so a press made while disabled never ends a gesture
-    // that nobody opened.
-    if (! isEnabled() || ! dragging)
+    // Only a press the display took ends anything here (one made while disabled opened nothing);
+    // the drag's release ends it even when the display was disabled meanwhile.
+    if (! dragging)
         return;
-    WidgetRules::endGesture (*this);
+    gesture.end();
     notifyListeners();
     dragging = false;
 }
 
 void NumericDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (e.mods.isAnyMouseButtonDown() || wheel.deltaY == 0.0f)
+    if (! isEnabled() || e.mods.isAnyMouseButtonDown() || wheel.deltaY == 0.0f)
         return;
     WidgetRules::beginGesture (*this);
     setValue (value + (wheel.deltaY > 0.0f ? 1.0 : -1.0), true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skin/AnimatedComponent.h"
+#include "skin/ChangeGesture.h"
 #include "skin/ContainedComponent.h"
 #include "skin/ParameterController.h"
 
@@ -91,6 +92,8 @@ private:
     double dragStartValue = 0.0;
     double dragStep = 1.0;
     bool dragging = false;
+    /** The drag's gesture: ended by the release, disabled meanwhile or not, or with the display. */
+    ChangeGesture gesture;
     int digitsLeft = 0;
     int integerRight = 0;
     int decimalsLeft = 0;

@@ -10,7 +10,9 @@ class Skin;
 namespace WidgetRules
 {
 /** Presses with Shift or the right button belong to the editor (revert, parameter popup): the
-    widgets drop them. */
+    widgets drop them. Only the press: once a widget took one, its drag and release are the
+    widget's whatever keys or buttons join in, so the release always ends the drag, its change
+    gesture and a held button. */
 inline bool belongsToEditor (const juce::MouseEvent& e)
 {
     return e.mods.isShiftDown() || e.mods.isRightButtonDown();

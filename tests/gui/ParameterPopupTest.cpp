@@ -248,6 +248,28 @@ TEST_F (ParameterTooltipTest, ShowsFromTheFirstChangeAboveTheWidgetAndGoesOnRele
     EXPECT_EQ (closes, 1);
 }
 
+TEST_F (ParameterTooltipTest, GoesWithItsWidget)
+{
+    auto* parameter = automatable[0];
+    auto own = std::make_unique<juce::Component>();
+    own->setBounds (100, 200, 40, 40);
+    editor.addAndMakeVisible (*own);
+    ParameterTooltip tooltip (editor, *parameter, *own);
+    int closes = 0;
+    tooltip.onClose = [&] { ++closes; };
+    parameter->setNormalisedValue (parameter->getNormalisedValue() > 0.5f ? 0.2f : 0.8f, true);
+    TestSupport::pumpMessages();
+    ASSERT_TRUE (editor.contains (&tooltip));
+
+    own.reset();    // another skin or size
+    ASSERT_FALSE (editor.contains (&tooltip)) << "it left with its widget";
+    EXPECT_EQ (closes, 1);
+    parameter->setNormalisedValue (parameter->getNormalisedValue() > 0.5f ? 0.2f : 0.8f, true);
+    TestSupport::pumpMessages();
+    EXPECT_FALSE (editor.contains (&tooltip)) << "a later change shows nothing";
+    EXPECT_EQ (closes, 1);
+}
+
 TEST_F (ParameterTooltipTest, IsTheWidestLinePlusThirtyOneWide)
 {
     StringParameter text (5001, "Info", "short\na much longer second line\nmid");

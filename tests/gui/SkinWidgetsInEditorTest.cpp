@@ -13,6 +13,7 @@
 #include "skin/PresetNameDisplay.h"
 #include "skin/TextDisplay.h"
 #include "support/EditorRigTest.h"
+#include "support/MouseClicks.h"
 #include "support/SkinFixtures.h"
 
 using namespace EditorTests;
@@ -245,4 +246,85 @@ TEST_F (SkinWidgetsInEditorTest, ADoubleClickResetsOnlyWidgetsWhoseValueItCanMea
         EXPECT_EQ (editor->reverted.size(), 1u) << c.name;
         editor->closeAll();
     }
+}
+
+TEST_F (SkinWidgetsInEditorTest, TheValueTooltipGoesWithThePressThatMadeItAndWithItsWidget)
+{
+    LOAD_OR_SKIP (load ("Default", everyKind));
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    TestSupport::PeerMouse mouse (*editor);
+    const auto centreOf = [this] (const char* name)
+    {
+        auto& w = widget (name);
+        return editor->getLocalArea (&w, w.getLocalBounds()).getCentre();
+    };
+    const auto parameterOf = [this] (const char* name)
+    {
+        auto* controller = dynamic_cast<ParameterController*> (&widget (name));
+        return controller != nullptr ? controller->getFirstParameter() : nullptr;
+    };
+    // As the host's automation or a MIDI controller would move it.
+    const auto automate = [] (Parameter& parameter)
+    {
+        parameter.setNormalisedValue (parameter.getNormalisedValue() > 0.5f ? 0.25f : 0.75f, true);
+        TestSupport::pumpMessages();
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+    };
+    // A knob's press begins a change gesture, whose end took its tooltip away; a press on an
+    // animation, a text or a disabled knob begins none.
+    const Case cases[] = { { "Knob", true }, { "Anim", true }, { "Text", true }, { "Knob", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (c.enabled ? "" : ", disabled"));
+        auto* parameter = parameterOf (c.name);
+        ASSERT_NE (parameter, nullptr);
+        ASSERT_TRUE (plugin.getParameterManager().showsValueTooltip (parameter)) << "a widget that gets a tooltip";
+        widget (c.name).setEnabled (c.enabled);
+
+        mouse.move (centreOf (c.name));
+        mouse.send (centreOf (c.name), juce::ModifierKeys::leftButtonModifier);
+        EXPECT_NE (editor->getValueTooltip(), nullptr) << "the press prepares it";
+        mouse.send (centreOf (c.name), {});
+        TestSupport::pumpMessages();
+        EXPECT_EQ (editor->getValueTooltip(), nullptr) << "the release takes it away";
+        automate (*parameter);
+        EXPECT_EQ (editor->getNumWindows(), 0) << "a later change shows no tooltip";
+        widget (c.name).setEnabled (true);
+    }
+
+    // Pressed and released, then another skin: a change afterwards finds nothing of the old widget.
+    {
+        auto* parameter = parameterOf ("Anim");
+        mouse.click (centreOf ("Anim"));
+        ASSERT_TRUE (load ("Other", everyKind));
+        automate (*parameter);
+        EXPECT_EQ (editor->getValueTooltip(), nullptr);
+        EXPECT_EQ (editor->getNumWindows(), 0);
+    }
+
+    // Still held while the skin changes (a host restoring its project): the tooltip goes with the
+    // widget it belonged to.
+    for (const auto* name : { "Anim", "Knob" })
+    {
+        SCOPED_TRACE (name);
+        auto* parameter = parameterOf (name);
+        const auto at = centreOf (name);
+        mouse.move (at);
+        mouse.send (at, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_NE (editor->getValueTooltip(), nullptr);
+        ASSERT_TRUE (load (juce::String ("Held") + name, everyKind));
+        automate (*parameter);
+        EXPECT_EQ (editor->getValueTooltip(), nullptr);
+        EXPECT_EQ (editor->getNumWindows(), 0) << "no tooltip of a widget that is gone";
+        mouse.send (at, {});
+        TestSupport::pumpMessages();
+        EXPECT_FALSE (parameter->isInGesture()) << "the knob that went ended its gesture";
+    }
+    editor->removeFromDesktop();
 }

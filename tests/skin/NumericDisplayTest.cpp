@@ -232,19 +232,21 @@ TEST_F (NumericDisplayTest, TheWheelStepsByOne)
         float delta;
         juce::ModifierKeys mods;
         double start, expected;
+        bool enabled = true;
     };
     const Case cases[] = {
         { 1.0f, {}, 0.0, 1.0 }, { -1.0f, {}, 1.0, 0.0 }, { 0.5f, {}, 0.25, 1.0 },
         { 1.0f, juce::ModifierKeys::leftButtonModifier, 0.0, 0.0 },    // not while a button is held
         { 0.0f, {}, 0.5, 0.5 },
+        { 1.0f, {}, 0.0, 0.0, false }, { -1.0f, {}, 1.0, 1.0, false },    // not while disabled
     };
     for (const auto& c : cases)
     {
         auto display = unbound ("0.00", "1.00");
         display->setValue (c.start, false);
-        display->setEnabled (false);    // the wheel does not look at that
+        display->setEnabled (c.enabled);
         display->mouseWheelMove (eventAt (*display, { 2.0f, 2.0f }, c.mods), wheelOf (c.delta));
-        EXPECT_EQ (display->getValue(), c.expected) << c.delta;
+        EXPECT_EQ (display->getValue(), c.expected) << c.delta << (c.enabled ? "" : " disabled");
     }
     auto display = unbound ("0.00", "1.00");
     display->mouseWheelMove (eventAt (*display, { 2.0f, 2.0f }, {}), wheelOf (1.0f));
