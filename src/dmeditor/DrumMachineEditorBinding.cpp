@@ -165,8 +165,16 @@ void DrumMachineEditor::clearSkinPointers()
         bus.draggedFx = -1;
         bus.reorderEnabled = false;
     }
+    for (auto& bus : buses)
+        for (auto& meter : bus.levelMeters)
+            meter.clearLeds();
+    for (auto* meter : { &stripMeter, &stripBusMeter, &masterMeters[0], &masterMeters[1] })
+        meter->clearLeds();
     for (auto& band : bandMeters)
+    {
         band.soloLed = nullptr;
+        band.reductionMeter.clearLeds();
+    }
     drumMapKeyboard.notesPanel = nullptr;
     drumMapKeyboard.noteButtons.clearQuick();
     drumMapKeyboard.restoreButton = drumMapKeyboard.loadButton = drumMapKeyboard.saveButton = nullptr;
