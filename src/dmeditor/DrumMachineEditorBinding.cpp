@@ -123,6 +123,8 @@ void DrumMachineEditor::clearSkinPointers()
 {
     // The previous skin's widgets are gone: nothing may point at them from here on.
     internalBottomPanel = externalBottomPanel = nullptr;
+    // A skin without the panels has no bottoms: an earlier skin's would size the editor.
+    internalPanelBottom = externalPanelBottom = 0;
     drumKitSaveButton = nullptr;
     drumKitPresetDisplay = masterBusPresetDisplay = patternNameDisplay = instrumentPresetDisplay = nullptr;
     viewButtons = {};
