@@ -7,6 +7,9 @@
 #include "skin/ImgKnob.h"
 #include "skin/ImgSwitch.h"
 
+#include <functional>
+#include <set>
+
 namespace
 {
 juce::Component* findNamed (juce::Component& root, const juce::String& name)
@@ -36,21 +39,30 @@ std::vector<std::pair<juce::String, VUMeterComp*>> metersOf (DrumMachineEditor& 
 }
 
 /** A bass drum from the host, rendered, then the editor's refresh: the meters move on whatever
-    LEDs they hold (in tap mode the host's notes play while "Int Seq" is on). */
-void playANoteAndRefresh (TestSupport::InstrumentRig& rig, DrumMachineEditor& editor)
+    LEDs they hold (in tap mode the host's notes play while "Int Seq" is on). Another velocity
+    each time gives other levels, so that every meter sets its LEDs again. */
+void playANoteAndRefresh (TestSupport::InstrumentRig& rig, DrumMachineEditor& editor, int velocity)
 {
-    rig.noteAt (0, 36);
+    rig.noteAt (0, 36, velocity);
     rig.render (2048);
     editor.refreshGui (true);
 }
 
-/** A meter drives the LEDs of the skin shown, or none: never one of an earlier skin. */
+/** A meter drives the LEDs of the skin shown, or none: never one of an earlier skin. Compares
+    addresses only, as an LED of an earlier skin is deleted. */
 ::testing::AssertionResult metersDriveOnlyTheShownSkin (DrumMachineEditor& editor)
 {
-    auto* main = editor.getMainPanel();
+    std::set<const juce::Component*> shown;
+    std::function<void (const juce::Component&)> collect = [&] (const juce::Component& c) {
+        shown.insert (&c);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    if (auto* main = editor.getMainPanel())
+        collect (*main);
     for (const auto& [what, meter] : metersOf (editor))
         for (auto* led : meter->getLeds())
-            if (main == nullptr || ! main->isParentOf (led))
+            if (shown.count (led) == 0)
                 return ::testing::AssertionFailure() << "the " << what << " meter holds an LED outside the shown skin";
     return ::testing::AssertionSuccess();
 }
@@ -269,6 +281,7 @@ TEST (DrumMachineEditorBadSkins, SkinsLackingOrRetypingElementsBindWithoutFault)
                                 "Seq Drag Panel", "Pattern Drag Placeholder", "Insert Type Light", "Bus 2 More", "Start Stop",
                                 "Strip VU Led 2", "Strip Bus VU Led 6", "Master VU Led 4L", "Master VU Led 1R",
                                 "Band 2 Reduction Led 5", "Bus 1 VU Led 3R", "Bus 2 VU Led 1L" };
+    int rebinds = 0;
     for (const bool retype : { false, true })
     {
         for (const char* name : names)
@@ -278,7 +291,7 @@ TEST (DrumMachineEditorBadSkins, SkinsLackingOrRetypingElementsBindWithoutFault)
             DrumMachineSkin::apply (*editor, options);
             TestSupport::pumpMessages();
             // The previous skin is gone: a note after the rebind moves the meters.
-            playANoteAndRefresh (rig, *editor);
+            playANoteAndRefresh (rig, *editor, 127 - 3 * rebinds++);
             EXPECT_GT (editor->getMasterMeters()[0].level, 0.0f) << name << ": the note sounded";
             EXPECT_TRUE (metersDriveOnlyTheShownSkin (*editor)) << name;
             // The editor stays usable: reactions, the refresh and the owned controls work.
@@ -321,7 +334,7 @@ TEST (DrumMachineEditorBadSkins, ASkinOfNoneOfTheElementsBinds)
     options.omitted = types.getAllKeys();
     DrumMachineSkin::apply (*editor, options);
     TestSupport::pumpMessages();
-    playANoteAndRefresh (rig, *editor);
+    playANoteAndRefresh (rig, *editor, 127);
     EXPECT_GT (editor->getMasterMeters()[0].level, 0.0f) << "the note sounded";
     for (const auto& [what, meter] : metersOf (*editor))
         EXPECT_TRUE (meter->getLeds().isEmpty()) << what << ": the skin has no LEDs";

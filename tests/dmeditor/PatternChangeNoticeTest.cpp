@@ -45,6 +45,7 @@ struct PatternChangeNotice : DmEditorTest
     /** Named patterns, a saved scene and a host that has heard nothing yet. */
     void startClean()
     {
+        deliver(); // what came before is over
         for (int i = 0; i < 48; ++i)
         {
             Pattern fresh;
@@ -100,39 +101,41 @@ TEST_F (PatternChangeNotice, RandomizingOrLoadingPatternsMarksTheSceneAndTellsTh
     struct Case
     {
         const char* what;
+        std::function<void()> before; // what the change needs first (may be empty)
         std::function<void()> change;
-        int slot;               // the slot the change writes
-        const char* shownName;  // what the slot is then called
+        int slot;              // the slot the change writes
+        const char* shownName; // what the slot is then called
     };
     const Case cases[] {
         // What the others follow: an item the pattern browser loads.
-        { "a browser load", [&] { userPatterns->loadItem (ContentItem (userPatterns, "Notice Item")); }, 0, "Notice Item" },
-        { "a randomizer draw", [&] { draw(); }, 0, "*Slot 0" },
-        { "a density change", [&] { draw();
-                                    deliver();
-                                    bank().getPattern (0).setName ("Slot 0");
-                                    sceneName().setFromText ("Saved Scene", true);
-                                    deliver();
-                                    hostNotices = 0;
-                                    parameter (manager().getRandomAmountParameterIndex (0)).setValue (90.0f, true); }, 0, "*Slot 0" },
-        { "files dropped on the selector", [&] { editor->loadPatternFilesAt ({ patternFile ("Dropped.tb2seq").getFullPathName() }, 4); },
-          4, "Dropped" },
-        { "a file dropped on the editing area", [&] { editor->getPatternLoader().loadPatternFile (patternFile ("Area.tb2seq")); }, 0,
-          "Area" },
-        { "a pattern pasted", [&] {
+        { "a browser load", {}, [&] { userPatterns->loadItem (ContentItem (userPatterns, "Notice Item")); }, 0, "Notice Item" },
+        { "a randomizer draw", {}, [&] { draw(); }, 0, "*Slot 0" },
+        { "a density change", [&] { draw(); }, [&] { parameter (manager().getRandomAmountParameterIndex (0)).setValue (90.0f, true); },
+          0, "*Slot 0" },
+        { "files dropped on the selector", {},
+          [&] { editor->loadPatternFilesAt ({ patternFile ("Dropped.tb2seq").getFullPathName() }, 4); }, 4, "Dropped" },
+        { "a file dropped on the editing area", {},
+          [&] { editor->getPatternLoader().loadPatternFile (patternFile ("Area.tb2seq")); }, 0, "Area" },
+        { "a pattern pasted", {},
+          [&] {
               Pattern copied;
               copied.tracks[2].setStep (1, 1);
               copied.setName ("Pasted");
               editor->getPatternLoader().loadPatternText (copied.toXmlText (true));
-          }, 0, "Pasted" },
-        { "browser items dropped on the selector", [&] {
+          },
+          0, "Pasted" },
+        { "browser items dropped on the selector", {},
+          [&] {
               ContentItem item (userPatterns, "Notice Item");
               editor->loadPatternItemsAt ({ &item }, 7);
-          }, 7, "Notice Item" },
+          },
+          7, "Notice Item" },
     };
 
     for (const auto& c : cases)
     {
+        if (c.before)
+            c.before();
         startClean();
         c.change();
         deliver();
