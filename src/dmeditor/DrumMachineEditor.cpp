@@ -232,6 +232,9 @@ void DrumMachineEditor::contentChanged (int kind)
     else if (kind == patternKind)
     {
         loadPatternParameters();
+        // The loaded pattern is part of the plug-in's state: a host that saves on this notice
+        // keeps it.
+        sendHostDisplayUpdate();
     }
 }
 

@@ -266,9 +266,13 @@ public:
     /** Loads the items selected in the pattern browser's result list into consecutive slots from
         the current bank's position; nothing without that browser. */
     void loadBrowserPatternsAt (int position);
-    /** Loads pattern items into consecutive slots from the current bank's position; an item that
-        does not read as a pattern keeps its slot. */
+    /** Loads pattern items into consecutive slots from the current bank's position; the items
+        that do not read as patterns keep their slots and are named in one alert. */
     void loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position);
+    /** Patterns were loaded into the bank (dropped files or items, pasted text): as for a pattern
+        the browser loads, the scene takes its modified mark and the pattern's content reaction
+        follows (which tells the host). */
+    void patternsLoaded();
     void showLiveModeMenu();
     /** The menu "Seq Live Mode Settings" opens, as shown. */
     juce::PopupMenu createLiveModeMenu();
@@ -370,6 +374,8 @@ private:
     void toggleBandSolo (int band, bool modifier);
     void selectorPressed (int bus, ImgSwitch& selector, const juce::MouseEvent& event);
     void hideExportOverlay();
+    /** Names the dropped files or items that did not load, in one alert. */
+    void showDropFailures (const juce::String& what, const juce::StringArray& names);
     void showExportOverlay();
     float readCoreLevel (int what, int index, int channel) const;
 

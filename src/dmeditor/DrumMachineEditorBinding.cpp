@@ -123,6 +123,8 @@ void DrumMachineEditor::clearSkinPointers()
 {
     // The previous skin's widgets are gone: nothing may point at them from here on.
     internalBottomPanel = externalBottomPanel = nullptr;
+    // A skin without the panels has no bottoms: an earlier skin's would size the editor.
+    internalPanelBottom = externalPanelBottom = 0;
     drumKitSaveButton = nullptr;
     drumKitPresetDisplay = masterBusPresetDisplay = patternNameDisplay = instrumentPresetDisplay = nullptr;
     viewButtons = {};
@@ -165,8 +167,16 @@ void DrumMachineEditor::clearSkinPointers()
         bus.draggedFx = -1;
         bus.reorderEnabled = false;
     }
+    for (auto& bus : buses)
+        for (auto& meter : bus.levelMeters)
+            meter.clearLeds();
+    for (auto* meter : { &stripMeter, &stripBusMeter, &masterMeters[0], &masterMeters[1] })
+        meter->clearLeds();
     for (auto& band : bandMeters)
+    {
         band.soloLed = nullptr;
+        band.reductionMeter.clearLeds();
+    }
     drumMapKeyboard.notesPanel = nullptr;
     drumMapKeyboard.noteButtons.clearQuick();
     drumMapKeyboard.restoreButton = drumMapKeyboard.loadButton = drumMapKeyboard.saveButton = nullptr;

@@ -8,6 +8,7 @@
 #include "browser/ContentBrowser.h"
 #include "content/ContentItem.h"
 #include "content/ContentSource.h"
+#include "core/PresetChangeDetector.h"
 #include "dmeditor/DrumMachineEditorIndices.h"
 #include "engine/DrumMachine.h"
 #include "engine/DrumMachineParameterManager.h"
@@ -142,6 +143,7 @@ void DrumMachineEditor::loadPatternFilesAt (const juce::StringArray& filePaths, 
     const int own = patternSourceFromProductCode (plugin->getProductCode());
     const int first = currentBank * 12 + position;
     juce::StringArray failed;
+    bool loaded = false;
 
     int slot = first;
     for (const auto& path : filePaths)
@@ -172,9 +174,14 @@ void DrumMachineEditor::loadPatternFilesAt (const juce::StringArray& filePaths, 
         }
 
         if (read != nullptr)
+        {
             sequencer->getBank().getPattern (slot).copyFrom (*read);
+            loaded = true;
+        }
         else
+        {
             failed.add (name);
+        }
         ++slot;
     }
 
@@ -184,13 +191,9 @@ void DrumMachineEditor::loadPatternFilesAt (const juce::StringArray& filePaths, 
         selectPattern (first);
         updatePatternButtons();
     }
-
-    if (! failed.isEmpty())
-    {
-        dropFailureAlert.reset();
-        dropFailureAlert = Orvo::AlertWindow::showOk (*this, "Pattern Loading",
-                                                      "These files could not be loaded as patterns:\n" + failed.joinIntoString ("\n"));
-    }
+    if (loaded)
+        patternsLoaded();
+    showDropFailures ("files", failed);
 }
 
 void DrumMachineEditor::loadBrowserPatternsAt (int position)
@@ -211,6 +214,8 @@ void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& ite
         return;
     auto& bank = sequencer->getBank();
     const int first = currentBank * 12 + position;
+    juce::StringArray failed;
+    bool loaded = false;
     int slot = first;
     for (auto* item : items)
     {
@@ -220,7 +225,14 @@ void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& ite
             continue;
         // An item that is no pattern keeps the slot as it was; the next item takes the next slot.
         if (const auto read = PatternContent::readPatternText (item->source->getItemText (item->name), item->name))
+        {
             bank.getPattern (slot).copyFrom (*read);
+            loaded = true;
+        }
+        else
+        {
+            failed.add (item->name);
+        }
         ++slot;
     }
 
@@ -230,6 +242,27 @@ void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& ite
         selectPattern (first);
         updatePatternButtons();
     }
+    if (loaded)
+        patternsLoaded();
+    showDropFailures ("items", failed);
+}
+
+void DrumMachineEditor::patternsLoaded()
+{
+    // What a pattern loaded from the browser sets off (the plug-in's loadPatternIntoSelectedSlot):
+    // the copies above mark nothing themselves.
+    if (auto* detector = plugin->getPresetChangeDetector (sceneKind); detector != nullptr && ! detector->isSuspended())
+        detector->markNameChanged();
+    plugin->notifyContentChanged (patternKind);
+}
+
+void DrumMachineEditor::showDropFailures (const juce::String& what, const juce::StringArray& names)
+{
+    if (names.isEmpty())
+        return;
+    dropFailureAlert.reset();
+    dropFailureAlert = Orvo::AlertWindow::showOk (*this, "Pattern Loading",
+                                                  "These " + what + " could not be loaded as patterns:\n" + names.joinIntoString ("\n"));
 }
 
 //==================================================================================================

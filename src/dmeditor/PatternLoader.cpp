@@ -117,6 +117,7 @@ void PatternLoader::applyPattern (Pattern& pattern)
     if (selected == nullptr)
         return;
     selected->copyFrom (pattern);
+    editor->patternsLoaded();
     if (onLoaded)
         onLoaded();
 }

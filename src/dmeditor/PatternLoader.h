@@ -12,8 +12,9 @@ class DrumMachineEditor;
 class Pattern;
 
 /** Loads pattern files and pattern text (paste, drops on the editing area) into the selected
-    pattern, converting the sibling products' documents through the plug-in's import maps, and
-    then tells the editor (`onLoaded`). A plain member of the drum-machine editor. Message thread.
+    pattern, converting the sibling products' documents through the plug-in's import maps; then
+    the scene is marked and the host told as for a pattern the browser loads, and the editor is
+    told (`onLoaded`). A plain member of the drum-machine editor. Message thread.
 
     A file is read into a pattern of its own first: one that does not read as a pattern (no XML,
     no "Pattern" root, an empty or missing file) leaves the selected pattern as it was and is

@@ -134,14 +134,32 @@ void Randomizer::regenerate()
 
     if (pattern == nullptr)
         return;
-    bool written = false;
+    bool written = false, changed = false;
     for (int t = 0; t < Pattern::numInstrumentTracks; ++t)
-        written = applyToTrack (t, false) || written;
+        written = writeTrack (t, changed) || written;
+    // One draw is one edit: the pattern is marked once, so the scene and the host hear of it.
+    if (changed)
+        pattern->markModified();
     if (written && onChanged)
         onChanged();
 }
 
 bool Randomizer::applyToTrack (const int track, const bool notify)
+{
+    bool changed = false;
+    if (! writeTrack (track, changed))
+        return false;
+    if (notify)
+    {
+        if (changed)
+            pattern->markModified();
+        if (onChanged)
+            onChanged();
+    }
+    return true;
+}
+
+bool Randomizer::writeTrack (const int track, bool& changed)
 {
     if (seedHistory.isEmpty() || pattern == nullptr || ! juce::isPositiveAndBelow (track, numTracks))
         return false;
@@ -156,11 +174,9 @@ bool Randomizer::applyToTrack (const int track, const bool notify)
     for (int s = 0; s < length; ++s)
     {
         const int word = density > thresholds[(size_t) track][(size_t) s] ? candidates[(size_t) track][(size_t) s].load() : 0;
-        target->steps[(size_t) s].exchange (word);
+        if (target->steps[(size_t) s].exchange (word) != word)
+            changed = true;
     }
-
-    if (notify && onChanged)
-        onChanged();
     return true;
 }
 

@@ -44,10 +44,12 @@ public:
 
     /** The seed after the one in use when the user stepped back, else a new one; then regenerates. */
     void drawNextSeed();
-    /** Thresholds and candidates from the seed in use, then every instrument track written. */
+    /** Thresholds and candidates from the seed in use, then every instrument track written; a
+        draw that changed a step marks the pattern modified once. */
     void regenerate();
     /** Writes track 0..17 of the pattern from its density; false when there is no pattern, no
-        draw yet, or the track lies outside the track selection. */
+        draw yet, or the track lies outside the track selection. With notify (a density change)
+        the pattern is marked modified when a step changed, and onChanged follows. */
     bool applyToTrack (int track, bool notify);
 
     /** The skin's option buttons: toggle the option's parameter unless it is the last one on in
@@ -84,6 +86,9 @@ public:
     juce::SparseSet<int> trackSelection;
 
 private:
+    /** applyToTrack's writing: true when the track was written; `changed` is set when a step
+        took another word. */
+    bool writeTrack (int track, bool& changed);
     static void toggleOption (juce::Array<int>& options, int word, bool on);
     /** Toggles the parameter unless it is the only one on among first..last. */
     void toggleKeepingOneOn (int parameterIndex, int first, int last);

@@ -14,6 +14,9 @@ VUMeterComp::~VUMeterComp() = default;
 
 void VUMeterComp::setLeds (const juce::Array<ImgAnim*>& newLeds)
 {
+    // The LEDs held so far belong to the skin of the last binding, which may be gone by now: a
+    // refused list must not leave the meter driving them.
+    clearLeds();
     if (newLeds.isEmpty() || newLeds.contains (nullptr))
         return;
     const int frames = newLeds.getFirst()->getNumFrames();

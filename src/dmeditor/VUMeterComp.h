@@ -13,9 +13,12 @@ public:
     VUMeterComp();
     ~VUMeterComp() override;
 
-    /** Takes the LEDs in fill order and shows the level. Ignored (the previous LEDs stay) for an
-        empty list, a null entry, or LEDs of different frame counts. */
+    /** Takes the LEDs in fill order and shows the level. An empty list, a null entry or LEDs of
+        different frame counts are refused and leave the meter without LEDs: it shows nothing. */
     void setLeds (const juce::Array<ImgAnim*>& newLeds);
+    /** Lets go of the LEDs (their skin is about to go): the meter shows nothing until the next
+        setLeds. */
+    void clearLeds() noexcept { leds.clearQuick(); }
     /** Shows the level on the LEDs. */
     void update();
     /** Sets the level when it differs (anything but a number in 0..1 counts as its nearer end,

@@ -9,6 +9,8 @@
 #include "parameters/ParameterManager.h"
 #include "parameters/StringParameter.h"
 
+#include <utility>
+
 namespace
 {
 constexpr int aboutIndex = 100002;
@@ -457,6 +459,13 @@ void BasePluginEditor::alertClosed (Orvo::AlertWindow* alert, int result)
     else if (alert == errorAlert.get())
     {
         errorAlert.reset();
+    }
+    else if (alert == overwriteQuestion.get())
+    {
+        overwriteQuestion.reset();
+        const auto save = std::exchange (pendingSave, nullptr);
+        if (result == Orvo::AlertWindow::overwrite && save)
+            save();
     }
 }
 

@@ -232,6 +232,11 @@ public:
     void saveAutomationTemplate (const juce::File& file);
     /** Writes the picture as PNG into the file; nothing when the file cannot be opened. */
     static bool writeSnapshot (const juce::Image& image, const juce::File& file);
+    /** Chooses a file to save and hands the action that file with the extension (replacing any
+        other). The dialog asks before replacing the file chosen in it; when the extension makes
+        it name another file that exists, the user is asked here, and only Overwrite saves. */
+    void chooseFileToSave (const juce::String& title, const juce::String& extension,
+                           std::function<void (const juce::File&)> save);
     juce::String getMidiMapExtension() const;
     juce::String getAutomationTemplateExtension() const;
 
@@ -335,7 +340,9 @@ protected:
     juce::StringArray menuThemes, menuSizes;
 
     std::unique_ptr<Orvo::AlertWindow> restoreFactoryQuestion, saveCurrentQuestion, skinConfirmation,
-        scaleConfirmation, errorAlert;
+        scaleConfirmation, errorAlert, overwriteQuestion;
+    /** The save the overwrite question holds back until it is answered. */
+    std::function<void()> pendingSave;
 
     juce::TooltipWindow tooltipWindow { this, tooltipDelayMs };
     juce::PluginHostType::HostType hostType;

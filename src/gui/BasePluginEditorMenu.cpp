@@ -205,13 +205,13 @@ void BasePluginEditor::handleSettingsMenuResult (int id)
     if (id == loadMap)
         chooseFile ("Load MIDI CC Map", mapWildcard, false, [this] (const juce::File& file) { loadMidiMap (file); });
     else if (id == saveMap)
-        chooseFile ("Save MIDI CC Map", mapWildcard, true, [this] (const juce::File& file) { saveMidiMap (file); });
+        chooseFileToSave ("Save MIDI CC Map", getMidiMapExtension(), [this] (const juce::File& file) { saveMidiMap (file); });
     else if (id == loadTemplate)
         chooseFile ("Load Host Automation Map", templateWildcard, false,
                     [this] (const juce::File& file) { loadAutomationTemplate (file); });
     else if (id == saveTemplate)
-        chooseFile ("Save Host Automation Map", templateWildcard, true,
-                    [this] (const juce::File& file) { saveAutomationTemplate (file); });
+        chooseFileToSave ("Save Host Automation Map", getAutomationTemplateExtension(),
+                          [this] (const juce::File& file) { saveAutomationTemplate (file); });
     else if (id == summary)
     {
         automationWindow.reset();
@@ -292,6 +292,29 @@ void BasePluginEditor::chooseFile (const juce::String& title, const juce::String
                                   if (safeThis != nullptr && file != juce::File())
                                       act (file);
                               });
+}
+
+void BasePluginEditor::chooseFileToSave (const juce::String& title, const juce::String& extension,
+                                         std::function<void (const juce::File&)> save)
+{
+    chooseFile (title, "*" + extension, true, [this, title, extension, save = std::move (save)] (const juce::File& chosen)
+    {
+        const auto target = chosen.withFileExtension (extension);
+        // The dialog asked about the name as typed ("mymap"), not about the one the extension
+        // makes of it ("mymap.tbccmap").
+        if (target == chosen || ! target.exists())
+        {
+            save (target);
+            return;
+        }
+        pendingSave = [save, target] { save (target); };
+        overwriteQuestion.reset();
+        overwriteQuestion = std::make_unique<Orvo::AlertWindow> (
+            this, title, "\"" + target.getFileName() + "\" already exists. Do you want to overwrite it?");
+        overwriteQuestion->addButton (Orvo::AlertWindow::cancel, true, false);
+        overwriteQuestion->addButton (Orvo::AlertWindow::overwrite, false, true);
+        overwriteQuestion->show (*this);
+    });
 }
 
 void BasePluginEditor::loadMidiMap (const juce::File& file)

@@ -4,12 +4,14 @@
 
 /** The typefaces that travel inside the library and the fonts built from them, made once on
     first use and shared by every editor of the process. Nothing the framework draws depends on
-    the machine's fonts: DejaVu Sans (Book and Bold), DejaVu Sans Condensed Bold for the classic
-    face and DejaVu Sans Mono for JUCE's monospaced face are all embedded. */
+    the machine's fonts: DejaVu Sans (Book, Bold, Oblique and Bold Oblique), DejaVu Sans Condensed
+    Bold for the classic face and DejaVu Sans Mono for JUCE's monospaced face are all embedded. */
 struct GuiFonts
 {
     juce::Typeface::Ptr sansTypeface;
     juce::Typeface::Ptr sansBoldTypeface;
+    juce::Typeface::Ptr sansObliqueTypeface;
+    juce::Typeface::Ptr sansBoldObliqueTypeface;
     juce::Typeface::Ptr classicTypeface;
     juce::Typeface::Ptr monospacedTypeface;
 
@@ -23,7 +25,8 @@ struct GuiFonts
     static const GuiFonts& get();
 
     /** The embedded face that stands for a font of any name: the monospaced face for JUCE's
-        "<Monospaced>", the bold face for a bold font, DejaVu Sans for everything else. */
+        "<Monospaced>", the oblique faces for an italic font (bold or not), the bold face for a
+        bold font, DejaVu Sans for everything else. */
     juce::Typeface::Ptr typefaceFor (const juce::Font& font) const;
 
 private:

@@ -202,6 +202,30 @@ TEST_F (DmBrowsersTest, TheEditorGrowsToAnOpenBrowserAndShrinksBack)
     EXPECT_EQ (editor->getHeight(), 500);
 }
 
+TEST_F (DmBrowsersTest, ASkinWithoutTheBottomPanelsLeavesNoBottomOfTheEarlierSkinToSizeTheEditor)
+{
+    ASSERT_EQ (editor->getInternalPanelBottom(), 960);
+    ASSERT_EQ (editor->getExternalPanelBottom(), 500);
+    DrumMachineSkin::Options options;
+    options.omitted.add ("Internal Bottom Panel");
+    options.omitted.add ("External Bottom Panel");
+    skin (options);
+    EXPECT_EQ (editor->getInternalPanelBottom(), 0);
+    EXPECT_EQ (editor->getExternalPanelBottom(), 0);
+
+    // With "Int Seq" on and only the external panel, the pattern browser (above that panel) gives
+    // the height: 400, not the bottom of a panel the skin no longer has.
+    options.omitted.removeString ("External Bottom Panel");
+    skin (options);
+    ASSERT_TRUE (editor->isInternalSequencerOn());
+    editor->handlePresetCommand (3, 4);
+    TestSupport::pumpMessages();
+    ASSERT_TRUE (browser (3).isShowing());
+    EXPECT_EQ (editor->getHeight(), 400);
+    browser (3).close (true);
+    TestSupport::pumpMessages();
+}
+
 TEST_F (DmBrowsersTest, DuringARewriteParameterChangesLeaveTheEditorAlone)
 {
     auto* name = dynamic_cast<ImgAnim*> (TestSupport::findById (*editor->getMainPanel(), "Strip Instrument Name"));

@@ -1,10 +1,14 @@
 #include "DmEditorTestSupport.h"
 
 #include "dmeditor/PatternDragLayers.h"
+#include "dmeditor/VUMeterComp.h"
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgKnob.h"
 #include "skin/ImgSwitch.h"
+
+#include <functional>
+#include <set>
 
 namespace
 {
@@ -16,6 +20,51 @@ juce::Component* findNamed (juce::Component& root, const juce::String& name)
         if (auto* found = findNamed (*child, name))
             return found;
     return nullptr;
+}
+
+/** Every level meter the editor drives, named for the messages. */
+std::vector<std::pair<juce::String, VUMeterComp*>> metersOf (DrumMachineEditor& editor)
+{
+    std::vector<std::pair<juce::String, VUMeterComp*>> meters { { "strip", &editor.getStripMeter() },
+                                                                { "strip bus", &editor.getStripBusMeter() } };
+    for (int c = 0; c < 2; ++c)
+        meters.emplace_back ("master " + juce::String (c), &editor.getMasterMeters()[(size_t) c]);
+    for (int j = 0; j < 3; ++j)
+        meters.emplace_back ("band " + juce::String (j + 1), &editor.getBandMeters()[(size_t) j].reductionMeter);
+    for (int b = 0; b < 2; ++b)
+        for (int c = 0; c < 2; ++c)
+            meters.emplace_back ("bus " + juce::String (b + 1) + " " + juce::String (c),
+                                 &editor.getBuses()[(size_t) b].levelMeters[(size_t) c]);
+    return meters;
+}
+
+/** A bass drum from the host, rendered, then the editor's refresh: the meters move on whatever
+    LEDs they hold (in tap mode the host's notes play while "Int Seq" is on). Another velocity
+    each time gives other levels, so that every meter sets its LEDs again. */
+void playANoteAndRefresh (TestSupport::InstrumentRig& rig, DrumMachineEditor& editor, int velocity)
+{
+    rig.noteAt (0, 36, velocity);
+    rig.render (2048);
+    editor.refreshGui (true);
+}
+
+/** A meter drives the LEDs of the skin shown, or none: never one of an earlier skin. Compares
+    addresses only, as an LED of an earlier skin is deleted. */
+::testing::AssertionResult metersDriveOnlyTheShownSkin (DrumMachineEditor& editor)
+{
+    std::set<const juce::Component*> shown;
+    std::function<void (const juce::Component&)> collect = [&] (const juce::Component& c) {
+        shown.insert (&c);
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    if (auto* main = editor.getMainPanel())
+        collect (*main);
+    for (const auto& [what, meter] : metersOf (editor))
+        for (auto* led : meter->getLeds())
+            if (shown.count (led) == 0)
+                return ::testing::AssertionFailure() << "the " << what << " meter holds an LED outside the shown skin";
+    return ::testing::AssertionSuccess();
 }
 } // namespace
 
@@ -224,10 +273,15 @@ TEST (DrumMachineEditorBadSkins, SkinsLackingOrRetypingElementsBindWithoutFault)
     ASSERT_NE (editor, nullptr);
     auto& manager = rig.plugin().getParameterManager();
     manager.setIntValue (330, 1);
+    manager.setIntValue (344, 1);
+    manager.setIntValue (341, 0);
     TestSupport::pumpMessages();
 
     const char* const names[] { "Notes", "Internal Bottom Panel", "Pattern Edit Panel", "Bus 1 Selector", "Randomize Amounts Placeholder",
-                                "Seq Drag Panel", "Pattern Drag Placeholder", "Insert Type Light", "Bus 2 More", "Start Stop" };
+                                "Seq Drag Panel", "Pattern Drag Placeholder", "Insert Type Light", "Bus 2 More", "Start Stop",
+                                "Strip VU Led 2", "Strip Bus VU Led 6", "Master VU Led 4L", "Master VU Led 1R",
+                                "Band 2 Reduction Led 5", "Bus 1 VU Led 3R", "Bus 2 VU Led 1L" };
+    int rebinds = 0;
     for (const bool retype : { false, true })
     {
         for (const char* name : names)
@@ -236,6 +290,10 @@ TEST (DrumMachineEditorBadSkins, SkinsLackingOrRetypingElementsBindWithoutFault)
             (retype ? options.retyped : options.omitted).add (name);
             DrumMachineSkin::apply (*editor, options);
             TestSupport::pumpMessages();
+            // The previous skin is gone: a note after the rebind moves the meters.
+            playANoteAndRefresh (rig, *editor, 127 - 3 * rebinds++);
+            EXPECT_GT (editor->getMasterMeters()[0].level, 0.0f) << name << ": the note sounded";
+            EXPECT_TRUE (metersDriveOnlyTheShownSkin (*editor)) << name;
             // The editor stays usable: reactions, the refresh and the owned controls work.
             for (const int index : { 177, 339, 341, 343, 344, 348, 350, 330, 337 })
                 manager.getParameter (index)->notifyValueChanged();
@@ -265,13 +323,21 @@ TEST (DrumMachineEditorBadSkins, ASkinOfNoneOfTheElementsBinds)
     auto* editor = dynamic_cast<TamborelEditor*> (rig.plugin().getEditor());
     ASSERT_NE (editor, nullptr);
     rig.plugin().getParameterManager().setIntValue (330, 1);
+    rig.plugin().getParameterManager().setIntValue (344, 1);
     TestSupport::pumpMessages();
+    // A whole skin first, so that every meter has LEDs to lose.
+    DrumMachineSkin::apply (*editor, {});
+    TestSupport::pumpMessages();
+    ASSERT_FALSE (editor->getMasterMeters()[0].getLeds().isEmpty());
     DrumMachineSkin::Options options;
     const auto types = DrumMachineSkin::elementTypes();
     options.omitted = types.getAllKeys();
     DrumMachineSkin::apply (*editor, options);
     TestSupport::pumpMessages();
-    editor->refreshGui (true);
+    playANoteAndRefresh (rig, *editor, 127);
+    EXPECT_GT (editor->getMasterMeters()[0].level, 0.0f) << "the note sounded";
+    for (const auto& [what, meter] : metersOf (*editor))
+        EXPECT_TRUE (meter->getLeds().isEmpty()) << what << ": the skin has no LEDs";
     for (int index = 330; index <= 441; ++index)
         if (auto* parameter = rig.plugin().getParameterManager().getParameter (index))
             parameter->notifyValueChanged();

@@ -72,13 +72,48 @@ TEST (VUMeterComp, TheFirstLedFillsThroughItsFramesBeforeTheNext)
             EXPECT_EQ (leds[i]->getFrame(), row.frames[i]) << row.level << " LED " << i;
     }
 
-    // LEDs of different frame counts, or a missing one, are refused: the meter keeps its LEDs.
-    auto odd = led (4);
-    meter.setLeds ({ leds[0], odd.get() });
-    meter.setLeds ({ leds[0], nullptr });
-    meter.setLeds ({});
-    EXPECT_EQ (meter.getLeds().size(), 5);
     EXPECT_FALSE (meter.isVisible());
+}
+
+TEST (VUMeterComp, ARefusedListLeavesTheMeterWithoutLeds)
+{
+    // The LEDs a meter held belong to a skin that may be gone by the time the next list comes:
+    // whatever list is refused, the meter must not keep them.
+    auto odd = led (4);
+    auto other = led (3);
+    struct Row
+    {
+        const char* what;
+        juce::Array<ImgAnim*> list;
+    };
+    const Row rows[] { { "LEDs of different frame counts", { other.get(), odd.get() } },
+                       { "a missing LED", { other.get(), nullptr } },
+                       { "no LEDs", {} } };
+    for (const auto& row : rows)
+    {
+        std::vector<std::unique_ptr<ImgAnim>> owned;
+        juce::Array<ImgAnim*> leds;
+        for (int i = 0; i < 3; ++i)
+        {
+            owned.push_back (led (3));
+            leds.add (owned.back().get());
+        }
+        VUMeterComp meter;
+        meter.setLeds (leds);
+        meter.setLevel (0.5f);
+        ASSERT_EQ (leds[2]->getFrame(), 0) << row.what;
+
+        meter.setLeds (row.list);
+        EXPECT_TRUE (meter.getLeds().isEmpty()) << row.what;
+        meter.setLevel (1.0f);
+        EXPECT_EQ (leds[2]->getFrame(), 0) << row.what << ": the refused meter drives none of its earlier LEDs";
+        EXPECT_EQ (other->getFrame(), 0) << row.what << ": nor any LED of the refused list";
+
+        // A good list afterwards shows the level on its LEDs again.
+        meter.setLeds (leds);
+        EXPECT_EQ (meter.getLeds().size(), 3) << row.what;
+        EXPECT_EQ (leds[2]->getFrame(), 2) << row.what;
+    }
 }
 
 TEST_F (DmEditorTest, SeveralNotesWithinOneTickGiveOneFlashAndANoteATickOneEach)

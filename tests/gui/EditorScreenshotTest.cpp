@@ -10,7 +10,8 @@
 
 // The product's editor rendered with a whole skin and compared with reference pictures
 // (tests/gui/README.md says how to update them): at 100 % and at 200 %, with the parameters as
-// the plug-in starts and nothing animating, and at 100 % with a knob's parameter popup open.
+// the plug-in starts and nothing animating, at 100 % with a knob's parameter popup open, and that
+// popup alone once the knob's parameter has a host slot (its slot label is italic).
 
 namespace
 {
@@ -59,6 +60,25 @@ TEST_P (EditorScreenshots, TheEditorAtBothSizesAndWithAKnobsPopupLooksAsItsRefer
     ASSERT_NE (editor.getParameterInfo(), nullptr);
     EXPECT_TRUE (matches ("100-popup"));
     editor.closeAll();
+
+    // The popup of a parameter in a host slot names the slot in italic: the popup alone, which
+    // looks the same over either skin (one reference for both).
+    auto& plugin = rig->plugin();
+    auto* parameter = knob->getFirstParameter();
+    const bool slotted = plugin.findHostSlot (parameter) >= 0;
+    for (int slot = 0; ! slotted && plugin.findHostSlot (parameter) < 0 && slot < plugin.getHostSlotCount(); ++slot)
+        if (plugin.getHostSlotParameter (slot) == nullptr)
+            plugin.assignHostSlot (slot, parameter, false);
+    ASSERT_GE (plugin.findHostSlot (parameter), 0);
+    editor.mouseDown (EditorTests::EditorFixture::eventFor (*knob, juce::ModifierKeys::rightButtonModifier));
+    auto* popup = editor.getParameterInfo();
+    ASSERT_NE (popup, nullptr);
+    TestSupport::pumpMessages();
+    EXPECT_TRUE (Screenshots::matchesReference (Screenshots::render (*popup), referenceFolder(),
+                                                "editor-100-popup-slot", editorTolerance));
+    editor.closeAll();
+    if (! slotted)
+        plugin.removeFromHostSlot (parameter);
 
     // As the Size menu loads it: behind the overlay, which must be gone from the picture.
     editor.requestSkin ({ "Default", ProductSkins::doubleSize }, false, false);

@@ -3,6 +3,7 @@
 #include "gui/DefaultLookAndFeel.h"
 #include "gui/GlobalGuiTheme.h"
 #include "gui/GuiFonts.h"
+#include "skin/StandardWidgets.h"
 
 namespace
 {
@@ -188,6 +189,56 @@ TEST (GuiFonts, TextIsDrawnWithTheEmbeddedFaceAsJucesDefault)
     viaName.addLineOfText (tahoma, "Tamborel", 0.0f, 20.0f);
     viaFace.addLineOfText (GuiFonts::get().regularFont.withHeight (20.0f), "Tamborel", 0.0f, 20.0f);
     EXPECT_EQ (viaName.getBoundingBox (0, -1, true), viaFace.getBoundingBox (0, -1, true));
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
+}
+
+TEST (GuiFonts, ItalicTextIsDrawnWithTheObliqueFaces)
+{
+    // The popup's slot label and skin labels with italic="true" ask for italic fonts: they are
+    // drawn with DejaVu's oblique faces, bold ones with the bold oblique face.
+    DefaultLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    juce::Typeface::clearTypefaceCache();
+    const auto& fonts = GuiFonts::get();
+    std::unique_ptr<juce::Component> skinLabel (
+        StandardWidgets::build (juce::ValueTree::fromXml ("<Label name=\"L\" text=\"x\" italic=\"true\"/>")));
+    auto* label = dynamic_cast<juce::Label*> (skinLabel.get());
+    ASSERT_NE (label, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        juce::Font font;
+        const char* style;
+    };
+    const Case cases[] = {
+        { "italic by name", juce::Font ("Tahoma", 14.0f, juce::Font::italic), "Oblique" },
+        { "bold italic by name", juce::Font ("Tahoma", 14.0f, juce::Font::bold | juce::Font::italic), "Bold Oblique" },
+        { "the regular font italicised", fonts.regularFont.italicised(), "Oblique" },
+        { "the bold font italicised", fonts.boldFont.italicised(), "Bold Oblique" },
+        { "a skin label with italic=\"true\"", label->getFont(), "Oblique" },
+        { "upright", juce::Font ("Tahoma", 14.0f, juce::Font::plain), "Book" },
+        { "bold", juce::Font ("Tahoma", 14.0f, juce::Font::bold), "Bold" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto face = lookAndFeel.getTypefaceForFont (c.font);
+        ASSERT_NE (face, nullptr) << c.what;
+        EXPECT_EQ (face->getName(), "DejaVu Sans") << c.what;
+        EXPECT_EQ (face->getStyle(), juce::String (c.style)) << c.what;
+    }
+
+    // Drawn as JUCE draws it, the italic text leans: its glyphs are not the upright ones.
+    juce::GlyphArrangement upright, italic;
+    upright.addLineOfText (fonts.regularFont.withHeight (40.0f), "lll", 0.0f, 40.0f);
+    italic.addLineOfText (fonts.regularFont.withHeight (40.0f).italicised(), "lll", 0.0f, 40.0f);
+    juce::Path uprightOutline, italicOutline;
+    upright.createPath (uprightOutline);
+    italic.createPath (italicOutline);
+    // An upright "l" is a bar as wide as its stroke; the oblique one leans over several pixels.
+    EXPECT_GT (italicOutline.getBounds().getWidth() - uprightOutline.getBounds().getWidth(), 4.0f);
+
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     juce::Typeface::clearTypefaceCache();
 }

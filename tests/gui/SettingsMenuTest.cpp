@@ -2,6 +2,7 @@
 
 #include "EditorTestFixtures.h"
 #include "gui/AboutWindow.h"
+#include "gui/AlertWindow.h"
 #include "gui/HostAutomationWindow.h"
 #include "parameters/EnumParameter.h"
 
@@ -220,6 +221,65 @@ TEST_F (SettingsMenuTest, SavingAMidiMapGivesTheFileTheProductsExtension)
     EXPECT_EQ (editor.requests.back().wildcard, "*.tbccmap");
     EXPECT_FALSE (editor.requests.back().forSaving);
     EXPECT_EQ (plugin.getMidiControlMap().findController (plugin.getParameterManager().getParameter (2)), 7);
+}
+
+TEST_F (SettingsMenuTest, ANameTypedWithoutTheExtensionAsksBeforeReplacingTheFileItComesToName)
+{
+    // The dialog asks before replacing the file it was given; the extension put on afterwards can
+    // name another file, which must not be replaced without asking.
+    plugin.getMidiControlMap().assign (plugin.getParameterManager().getParameter (2), 7);
+    plugin.assignHostSlot (5, plugin.getParameterManager().getParameter (3), false);
+    auto shownAlert = [this]() -> Orvo::AlertWindow* {
+        for (auto* child : editor.getChildren())
+            if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->isVisible())
+                return alert;
+        return nullptr;
+    };
+    auto press = [] (Orvo::AlertWindow& alert, const juce::String& caption) {
+        for (int i = 0; i < alert.getNumButtons(); ++i)
+            if (alert.getButton (i)->getButtonText() == caption)
+                alert.getButton (i)->triggerClick();
+        TestSupport::pumpMessages();
+    };
+
+    struct Case
+    {
+        int id;
+        const char* typed;
+        const char* saved;
+    };
+    for (const auto& c : { Case { 101, "mymap", "mymap.tbccmap" }, Case { 101, "mymap.txt", "mymap.tbccmap" },
+                           Case { 202, "tmpl", "tmpl.tbautomap" } })
+    {
+        const auto existing = root.folder.getChildFile (c.saved);
+        existing.replaceWithText ("kept");
+        editor.answer = root.folder.getChildFile (c.typed);
+
+        editor.handleSettingsMenuResult (c.id);
+        TestSupport::pumpMessages();
+        EXPECT_EQ (existing.loadFileAsString(), "kept") << c.typed << ": nothing is replaced before the user says so";
+        auto* question = shownAlert();
+        ASSERT_NE (question, nullptr) << c.typed;
+        EXPECT_TRUE (question->getMessage().getText().contains (c.saved)) << question->getMessage().getText();
+        press (*question, "Cancel");
+        EXPECT_EQ (shownAlert(), nullptr) << c.typed;
+        EXPECT_EQ (existing.loadFileAsString(), "kept") << c.typed << ": Cancel keeps the file";
+
+        editor.handleSettingsMenuResult (c.id);
+        TestSupport::pumpMessages();
+        question = shownAlert();
+        ASSERT_NE (question, nullptr) << c.typed;
+        press (*question, "Overwrite");
+        EXPECT_TRUE (existing.loadFileAsString().startsWith ("<?xml")) << c.typed << ": Overwrite replaces it";
+
+        // The name typed whole: the dialog itself asked about it.
+        existing.replaceWithText ("kept");
+        editor.answer = existing;
+        editor.handleSettingsMenuResult (c.id);
+        TestSupport::pumpMessages();
+        EXPECT_EQ (shownAlert(), nullptr) << c.saved;
+        EXPECT_TRUE (existing.loadFileAsString().startsWith ("<?xml")) << c.saved;
+    }
 }
 
 TEST_F (SettingsMenuTest, AnUnreadableMapOrTemplateChangesNothing)
