@@ -130,8 +130,10 @@ void ContentBrowser::installCallbacks()
     sourcesManager.onRemoveRequested = [this] (ContentSource* source) {
         if (! removeSource (source))
             return;
-        // The source's records go with it: the list must not touch them any more.
-        resultsList.sourceItemsChanged (source);
+        // The source and its records may be gone already: nothing may name it any more.
+        resultsList.sourceRemoved (source);
+        if (itemAtOpening.source == source)
+            itemAtOpening = {};
         sourcesManager.sources.removeFirstMatchingValue (source);
         if (sourcesManager.defaultWritableSource == source)
             sourcesManager.defaultWritableSource = nullptr;
