@@ -365,3 +365,27 @@ TEST_F (ContentBrowserTest, AnItemPaneEditDisablesTheRestOfTheWindowUntilItEnds)
     user->refresh (true);
     EXPECT_TRUE (user->findItem ("Kick")->info.desc.isEmpty());
 }
+
+// The tags have no text box: while they are edited the keyboard focus belongs to the tag editor,
+// not to the results list, which is disabled meanwhile and cannot take it.
+TEST_F (ContentBrowserTest, ATagsEditInAnOpenBrowserFocusesTheTagEditorAndEndsOnTheList)
+{
+    saveItem ("Kick", "61", { "Homemade" });
+    auto& b = makeBrowser (true);
+    auto& list = b.getResultsList();
+    list.toggleItemSelection (listed ("Kick"), true);
+    open();
+    ASSERT_TRUE (list.hasKeyboardFocus (false));
+
+    auto& info = b.getItemInfo();
+    info.tagsHeader.editButton.triggerClick();
+    TestSupport::pumpMessages();
+    ASSERT_EQ (info.editMode, 1);
+    EXPECT_FALSE (list.isEnabled());
+    EXPECT_TRUE (info.tagEditor.hasKeyboardFocus (true));
+
+    info.tagsHeader.cancelButton.triggerClick();
+    TestSupport::pumpMessages();
+    EXPECT_EQ (info.editMode, 0);
+    EXPECT_TRUE (list.hasKeyboardFocus (false));
+}
