@@ -379,6 +379,8 @@ void ContentBrowser::setControlsEnabled (bool enabled)
 void ContentBrowser::editModeChanged()
 {
     const bool editing = itemInfo.editMode != 0;
+    // For the length of the edit the list shows the items OK will write to.
+    resultsList.setShowSelectedOnly (editing);
     setControlsEnabled (! editing);
     if (isVisible())
     {

@@ -290,7 +290,11 @@ void ResultsList::setItems (const juce::Array<ContentItem*>& newItems)
         pendingIndex = -1;
     }
 
-    rebuildCells();
+    // A refresh during an edit or a delete confirmation keeps showing what they act on.
+    if (showSelectedOnly)
+        rebuildCellsFromPane();
+    else
+        rebuildCells();
     updateHighlights();
 }
 
