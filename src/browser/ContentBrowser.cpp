@@ -253,7 +253,9 @@ void ContentBrowser::close (bool accepted)
             search();
         // A source taken out of the pane since (and perhaps freed) is not asked.
         auto* item = sourcesManager.sources.contains (itemAtOpening.source) ? itemAtOpening.resolve() : nullptr;
-        if (item != nullptr && resultsList.getItems().contains (item))
+        // An item the search, a toggle or the filter hides by now is still selected and applied:
+        // the list holds it as its current item, and shows it selected once a search shows it.
+        if (item != nullptr)
             resultsList.toggleItemSelection (item, true);
         else
             clearSelection();

@@ -485,3 +485,80 @@ TEST_F (ContentBrowserTest, AnEditShowsOnlyTheItemsItWritesToUntilItEnds)
         TestSupport::pumpMessages();
     }
 }
+
+// Cancel reselects the item current at opening even when the search, a toggle or the tag filter
+// hides it by then: it is applied again and held as the list's current item, and a later search
+// that shows it shows it selected.
+TEST_F (ContentBrowserTest, CancelReselectsTheItemAtOpeningThatTheSearchHides)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ContentBrowser&)> hide;
+        std::function<void (ContentBrowser&)> show;
+    };
+    const Case cases[] {
+        { "search text", [] (ContentBrowser& b) { b.getSearchInput().setText ("Sn", true); },
+          [] (ContentBrowser& b) { b.getSearchInput().setText ({}, true); } },
+        { "pinned only", [] (ContentBrowser& b) { b.getPinnedToggle().triggerClick(); },
+          [] (ContentBrowser& b) { b.getPinnedToggle().triggerClick(); } },
+        { "favourites only", [] (ContentBrowser& b) { b.getFavouriteToggle().triggerClick(); },
+          [] (ContentBrowser& b) { b.getFavouriteToggle().triggerClick(); } },
+        { "tag filter",
+          [] (ContentBrowser& b) {
+              auto& filters = b.getFiltersEditor();
+              auto selection = filters.taxonomy;
+              for (auto& group : selection.groups)
+                  group.tags = group.tags.contains ("Homemade") ? juce::StringArray ("Homemade") : juce::StringArray();
+              filters.setSelection (selection);
+          },
+          [] (ContentBrowser& b) { b.getFiltersEditor().setActive (false); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        saveItem ("Kick", "61");
+        saveItem ("Snare", "5", { "Homemade" });
+        saveItem ("Tom", "17");
+        ASSERT_TRUE (user->setPinned ("Snare", true));
+        ASSERT_TRUE (user->setFavourite ("Snare", true));
+        auto& b = makeBrowser (true);
+        Calls calls (b);
+        auto& list = b.getResultsList();
+        list.toggleItemSelection (listed ("Kick"), true);
+        open();
+        list.toggleItemSelection (listed ("Tom"), true);
+        list.toggleItemSelection (listed ("Snare"), true);
+        c.hide (b);
+        TestSupport::pumpMessages();
+        ASSERT_EQ (listedNames(), juce::StringArray ("Snare"));
+        ASSERT_EQ (manager().getText (2), "5");
+
+        b.close (false);
+        EXPECT_EQ (calls.closes, juce::Array<bool> ({ false }));
+        EXPECT_EQ (manager().getText (2), "61") << "the item at opening is applied again";
+        ASSERT_NE (list.getCurrentItem(), nullptr);
+        EXPECT_EQ (list.getCurrentItem()->name, "Kick");
+        EXPECT_TRUE (b.getItemInfo().selection.hasCurrent());
+        EXPECT_EQ (b.getItemInfo().selection.current.name, "Kick");
+
+        // Opened again, Kick is the item at opening; once shown it is the selection.
+        open();
+        EXPECT_EQ (b.getItemAtOpening().name, "Kick");
+        c.show (b);
+        TestSupport::pumpMessages();
+        ASSERT_NE (list.getCurrentItem(), nullptr);
+        EXPECT_EQ (list.getCurrentItem()->name, "Kick");
+        ASSERT_EQ (list.getSelected().size(), 1);
+        EXPECT_EQ (list.getSelected().getFirst()->name, "Kick");
+        b.close (true);
+
+        TestSupport::pumpMessages();
+        browser.reset();
+        plugin.getUserPresetsFolder (0).deleteRecursively();
+        plugin.getUserPresetsFolder (0).createDirectory();
+        user->refresh (true);
+        TestSupport::pumpMessages();
+    }
+}
