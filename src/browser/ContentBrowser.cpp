@@ -130,8 +130,10 @@ void ContentBrowser::installCallbacks()
     sourcesManager.onRemoveRequested = [this] (ContentSource* source) {
         if (! removeSource (source))
             return;
-        // The source's records go with it: the list must not touch them any more.
-        resultsList.sourceItemsChanged (source);
+        // The source and its records may be gone already: nothing may name it any more.
+        resultsList.sourceRemoved (source);
+        if (itemAtOpening.source == source)
+            itemAtOpening = {};
         sourcesManager.sources.removeFirstMatchingValue (source);
         if (sourcesManager.defaultWritableSource == source)
             sourcesManager.defaultWritableSource = nullptr;
@@ -251,7 +253,9 @@ void ContentBrowser::close (bool accepted)
             search();
         // A source taken out of the pane since (and perhaps freed) is not asked.
         auto* item = sourcesManager.sources.contains (itemAtOpening.source) ? itemAtOpening.resolve() : nullptr;
-        if (item != nullptr && resultsList.getItems().contains (item))
+        // An item the search, a toggle or the filter hides by now is still selected and applied:
+        // the list holds it as its current item, and shows it selected once a search shows it.
+        if (item != nullptr)
             resultsList.toggleItemSelection (item, true);
         else
             clearSelection();
@@ -377,6 +381,8 @@ void ContentBrowser::setControlsEnabled (bool enabled)
 void ContentBrowser::editModeChanged()
 {
     const bool editing = itemInfo.editMode != 0;
+    // For the length of the edit the list shows the items OK will write to.
+    resultsList.setShowSelectedOnly (editing);
     setControlsEnabled (! editing);
     if (isVisible())
     {

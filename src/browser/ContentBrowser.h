@@ -387,7 +387,8 @@ private:
 //==================================================================================================
 /** Focus order of the browser: the results list by default and after the browser itself, the
     search box before the list, the list before anything else; while the item pane edits the
-    author or the description, that editor everywhere. */
+    author or the description, that editor everywhere; while it edits the tags, the tag editor by
+    default. */
 class ContentBrowser::FocusTraverser : public juce::KeyboardFocusTraverser
 {
 public:

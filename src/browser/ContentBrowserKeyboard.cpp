@@ -42,6 +42,10 @@ juce::Component* ContentBrowser::FocusTraverser::getDefaultComponent (juce::Comp
 {
     if (auto* box = editedTextBox())
         return box;
+    // The list is disabled during any edit and cannot take the focus; offered as the default
+    // then, JUCE would ask this traverser again for it, without end.
+    if (browser.itemInfo.editMode == 1)
+        return &browser.itemInfo.tagEditor;
     return &browser.resultsList;
 }
 

@@ -227,6 +227,21 @@ void ResultsList::sourceItemsChanged (ContentSource*)
         cell->item = nullptr;
 }
 
+void ResultsList::sourceRemoved (const ContentSource* source)
+{
+    sourceItemsChanged (nullptr);
+    if (source == nullptr)
+        return;
+    // setItems keeps a current item that the item pane still holds, and the pane's copies name
+    // the source until the browser's refresh: the keys go here, before either runs.
+    for (auto* key : { &currentItem, &anchor, &rangeEnd, &renameTarget })
+        if (key->source == source)
+            *key = {};
+    for (auto* cell : cells)
+        if (cell->key.source == source)
+            cell->key = {};
+}
+
 void ResultsList::setItems (const juce::Array<ContentItem*>& newItems)
 {
     stale = false;
@@ -275,7 +290,11 @@ void ResultsList::setItems (const juce::Array<ContentItem*>& newItems)
         pendingIndex = -1;
     }
 
-    rebuildCells();
+    // A refresh during an edit or a delete confirmation keeps showing what they act on.
+    if (showSelectedOnly)
+        rebuildCellsFromPane();
+    else
+        rebuildCells();
     updateHighlights();
 }
 

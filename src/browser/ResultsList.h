@@ -79,6 +79,10 @@ public:
     /** A source reported that its items changed: its records may be gone. Called at once by
         the sources pane (message thread, or a thread holding the message-manager lock). */
     void sourceItemsChanged (ContentSource* source);
+    /** A source left the browser and may be destroyed already: as sourceItemsChanged, and every
+        key of that source (current item, anchor, range end, rename target, cells) is dropped,
+        so nothing looks the source up again. Its address is compared, never followed. */
+    void sourceRemoved (const ContentSource* source);
     /** True from a source's change report until the next setItems. */
     bool isStale() const noexcept { return stale; }
 

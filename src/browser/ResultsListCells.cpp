@@ -39,7 +39,10 @@ ResultsList::Item::Item (ResultsList& owner, ContentItem* record)
             button->setClickingTogglesState (true);
             button->setWantsKeyboardFocus (false);
             button->setMouseClickGrabsKeyboardFocus (false);
+            // A button drawn on its background takes that background from TextButton's colour
+            // ids (the look-and-feel's orange and grey), not from DrawableButton's: all go.
             for (int id : { (int) juce::DrawableButton::backgroundColourId, (int) juce::DrawableButton::backgroundOnColourId,
+                            (int) juce::TextButton::buttonColourId, (int) juce::TextButton::buttonOnColourId,
                             0xf00a000, 0xf00a001 })
                 button->setColour (id, juce::Colour (0x00000000));
             button->addMouseListener (this, false);

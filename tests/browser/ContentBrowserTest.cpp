@@ -365,3 +365,200 @@ TEST_F (ContentBrowserTest, AnItemPaneEditDisablesTheRestOfTheWindowUntilItEnds)
     user->refresh (true);
     EXPECT_TRUE (user->findItem ("Kick")->info.desc.isEmpty());
 }
+
+// The tags have no text box: while they are edited the keyboard focus belongs to the tag editor,
+// not to the results list, which is disabled meanwhile and cannot take it.
+TEST_F (ContentBrowserTest, ATagsEditInAnOpenBrowserFocusesTheTagEditorAndEndsOnTheList)
+{
+    saveItem ("Kick", "61", { "Homemade" });
+    auto& b = makeBrowser (true);
+    auto& list = b.getResultsList();
+    list.toggleItemSelection (listed ("Kick"), true);
+    open();
+    ASSERT_TRUE (list.hasKeyboardFocus (false));
+
+    auto& info = b.getItemInfo();
+    info.tagsHeader.editButton.triggerClick();
+    TestSupport::pumpMessages();
+    ASSERT_EQ (info.editMode, 1);
+    EXPECT_FALSE (list.isEnabled());
+    EXPECT_TRUE (info.tagEditor.hasKeyboardFocus (true));
+
+    info.tagsHeader.cancelButton.triggerClick();
+    TestSupport::pumpMessages();
+    EXPECT_EQ (info.editMode, 0);
+    EXPECT_TRUE (list.hasKeyboardFocus (false));
+}
+
+namespace
+{
+/** The names on the results list's cells, in their order. */
+juce::String rowsOf (ResultsList& list)
+{
+    juce::StringArray rows;
+    for (int i = 0; i < list.getNumCells(); ++i)
+        rows.add (list.getCell (i)->text);
+    return rows.joinIntoString (", ");
+}
+
+bool everyRowHighlighted (ResultsList& list)
+{
+    for (int i = 0; i < list.getNumCells(); ++i)
+        if (! list.getCell (i)->selected)
+            return false;
+    return true;
+}
+} // namespace
+
+// While a section of the item pane is edited, the list shows exactly the items OK will write to,
+// all highlighted, and the whole result set again when the edit ends.
+TEST_F (ContentBrowserTest, AnEditShowsOnlyTheItemsItWritesToUntilItEnds)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray selection; // selected in this order, the last current
+        juce::String searchText;     // typed after selecting
+        int section;                 // 1 tags, 2 author, 3 description
+        bool confirm;                // OK, else Cancel
+        bool rescanDuringEdit;       // the user folder changes under the edit
+        juce::StringArray rowsDuring;
+        bool selectedOnly;
+    };
+    const juce::StringArray all { "Hat", "Kick", "Snare", "Tom" };
+    const Case cases[] {
+        { "two of four, tags, OK", { "Kick", "Tom" }, {}, 1, true, false, { "Kick", "Tom" }, true },
+        { "two of four, author, OK", { "Tom", "Kick" }, {}, 2, true, false, { "Kick", "Tom" }, true },
+        { "three of four, description, Cancel", { "Hat", "Snare", "Tom" }, {}, 3, false, false, { "Hat", "Snare", "Tom" }, true },
+        { "one hidden by the search, author, Cancel", { "Kick" }, "Sn", 2, false, false, { "Kick" }, true },
+        { "two of four, the folder rescanned meanwhile", { "Kick", "Tom" }, {}, 3, false, true, { "Kick", "Tom" }, true },
+        // One listed and selected item shows as it is: every result stays.
+        { "one listed, tags, Cancel", { "Snare" }, {}, 1, false, false, all, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (int i = 0; i < all.size(); ++i)
+            saveItem (all[i], juce::String (10 + i));
+        auto& b = makeBrowser (true);
+        auto& list = b.getResultsList();
+        open();
+        for (int i = 0; i < c.selection.size(); ++i)
+            list.toggleItemSelection (listed (c.selection[i]), i == 0);
+        b.getSearchInput().setText (c.searchText, true);
+        TestSupport::pumpMessages();
+        const auto rowsBefore = rowsOf (list);
+
+        auto& info = b.getItemInfo();
+        auto& header = c.section == 1 ? info.tagsHeader : c.section == 2 ? info.authorHeader : info.descriptionHeader;
+        header.editButton.triggerClick();
+        TestSupport::pumpMessages();
+        ASSERT_EQ (info.editMode, c.section);
+        if (c.rescanDuringEdit)
+        {
+            user->refresh (true);
+            TestSupport::pumpMessages();
+        }
+        EXPECT_EQ (rowsOf (list), c.rowsDuring.joinIntoString (", "));
+        EXPECT_EQ (list.isShowingSelectedOnly(), c.selectedOnly);
+        if (c.selectedOnly)
+        {
+            EXPECT_TRUE (everyRowHighlighted (list));
+        }
+
+        if (c.section == 2)
+            info.authorEditor.setText ("Someone", true);
+        (c.confirm ? static_cast<juce::Button&> (header.okButton) : header.cancelButton).triggerClick();
+        TestSupport::pumpMessages();
+        ASSERT_EQ (info.editMode, 0);
+        EXPECT_FALSE (list.isShowingSelectedOnly());
+        EXPECT_EQ (rowsOf (list), rowsBefore) << "the results again";
+        EXPECT_EQ (list.getNumCells(), list.getItems().size());
+
+        b.close (true);
+        TestSupport::pumpMessages();
+        browser.reset();
+        plugin.getUserPresetsFolder (0).deleteRecursively();
+        plugin.getUserPresetsFolder (0).createDirectory();
+        user->refresh (true);
+        TestSupport::pumpMessages();
+    }
+}
+
+// Cancel reselects the item current at opening even when the search, a toggle or the tag filter
+// hides it by then: it is applied again and held as the list's current item, and a later search
+// that shows it shows it selected.
+TEST_F (ContentBrowserTest, CancelReselectsTheItemAtOpeningThatTheSearchHides)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ContentBrowser&)> hide;
+        std::function<void (ContentBrowser&)> show;
+    };
+    const Case cases[] {
+        { "search text", [] (ContentBrowser& b) { b.getSearchInput().setText ("Sn", true); },
+          [] (ContentBrowser& b) { b.getSearchInput().setText ({}, true); } },
+        { "pinned only", [] (ContentBrowser& b) { b.getPinnedToggle().triggerClick(); },
+          [] (ContentBrowser& b) { b.getPinnedToggle().triggerClick(); } },
+        { "favourites only", [] (ContentBrowser& b) { b.getFavouriteToggle().triggerClick(); },
+          [] (ContentBrowser& b) { b.getFavouriteToggle().triggerClick(); } },
+        { "tag filter",
+          [] (ContentBrowser& b) {
+              auto& filters = b.getFiltersEditor();
+              auto selection = filters.taxonomy;
+              for (auto& group : selection.groups)
+                  group.tags = group.tags.contains ("Homemade") ? juce::StringArray ("Homemade") : juce::StringArray();
+              filters.setSelection (selection);
+          },
+          [] (ContentBrowser& b) { b.getFiltersEditor().setActive (false); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        saveItem ("Kick", "61");
+        saveItem ("Snare", "5", { "Homemade" });
+        saveItem ("Tom", "17");
+        ASSERT_TRUE (user->setPinned ("Snare", true));
+        ASSERT_TRUE (user->setFavourite ("Snare", true));
+        auto& b = makeBrowser (true);
+        Calls calls (b);
+        auto& list = b.getResultsList();
+        list.toggleItemSelection (listed ("Kick"), true);
+        open();
+        list.toggleItemSelection (listed ("Tom"), true);
+        list.toggleItemSelection (listed ("Snare"), true);
+        c.hide (b);
+        TestSupport::pumpMessages();
+        ASSERT_EQ (listedNames(), juce::StringArray ("Snare"));
+        ASSERT_EQ (manager().getText (2), "5");
+
+        b.close (false);
+        EXPECT_EQ (calls.closes, juce::Array<bool> ({ false }));
+        EXPECT_EQ (manager().getText (2), "61") << "the item at opening is applied again";
+        ASSERT_NE (list.getCurrentItem(), nullptr);
+        EXPECT_EQ (list.getCurrentItem()->name, "Kick");
+        EXPECT_TRUE (b.getItemInfo().selection.hasCurrent());
+        EXPECT_EQ (b.getItemInfo().selection.current.name, "Kick");
+
+        // Opened again, Kick is the item at opening; once shown it is the selection.
+        open();
+        EXPECT_EQ (b.getItemAtOpening().name, "Kick");
+        c.show (b);
+        TestSupport::pumpMessages();
+        ASSERT_NE (list.getCurrentItem(), nullptr);
+        EXPECT_EQ (list.getCurrentItem()->name, "Kick");
+        ASSERT_EQ (list.getSelected().size(), 1);
+        EXPECT_EQ (list.getSelected().getFirst()->name, "Kick");
+        b.close (true);
+
+        TestSupport::pumpMessages();
+        browser.reset();
+        plugin.getUserPresetsFolder (0).deleteRecursively();
+        plugin.getUserPresetsFolder (0).createDirectory();
+        user->refresh (true);
+        TestSupport::pumpMessages();
+    }
+}

@@ -2,6 +2,7 @@
 #include "BrowserTestHelpers.h"
 
 #include "core/BasePlugin.h"
+#include "gui/DefaultLookAndFeel.h"
 
 using namespace BrowserTests;
 
@@ -689,4 +690,48 @@ TEST_F (PaneFixture, ARenameAnsweredAfterItsSourceWasRescannedRenamesByName)
     search();
     EXPECT_EQ (currentName(), "Kick 2");
     EXPECT_EQ (shownNames(), juce::StringArray ({ "Kick 2", "Snare" }));
+}
+
+// The pin and the heart of a cell are bare icons in the framework's look: a pinned or favourite
+// item (button on) and a hovered cell (buttons shown, off) show no square behind them.
+TEST_F (PaneFixture, PinAndHeartPaintOnlyTheirIconsOnOrOff)
+{
+    DefaultLookAndFeel lookAndFeel;
+    list.setLookAndFeel (&lookAndFeel);
+    auto& user = addMemorySource ("User", false, { "Marked", "Plain" });
+    search();
+    const ResultsList::ItemKey key { &user, "Marked" };
+    list.selectItems ({ shown ("Marked") });
+
+    // Pinned and favourite first (both icons on); then both cleared, which leaves the icons in
+    // the cell as a hovered cell shows them (off).
+    for (const bool on : { true, false })
+    {
+        list.itemMenuChosen (key, on ? 1 : 2);
+        list.itemMenuChosen (key, on ? 5 : 6);
+        auto* cell = list.findCell (key);
+        ASSERT_NE (cell, nullptr);
+        for (auto* button : { &cell->pinButton, &cell->favouriteButton })
+        {
+            SCOPED_TRACE (juce::String (on ? "on " : "off ") + button->getName());
+            ASSERT_EQ (button->getToggleState(), on);
+            ASSERT_GT (button->getWidth(), 8);
+            // Where the icon is drawn (DrawableButton keeps it a quarter of the size from every
+            // edge when it draws a background), and a pixel more for its soft edge.
+            const auto icon = button->getImageBounds().getSmallestIntegerContainer().expanded (1);
+            for (const auto state : { juce::Button::buttonNormal, juce::Button::buttonOver, juce::Button::buttonDown })
+            {
+                button->setState (state);
+                const auto picture = button->createComponentSnapshot (button->getLocalBounds(), true, 1.0f);
+                int around = 0, inside = 0;
+                for (int y = 0; y < picture.getHeight(); ++y)
+                    for (int x = 0; x < picture.getWidth(); ++x)
+                        (icon.contains (x, y) ? inside : around) += picture.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+                EXPECT_EQ (around, 0) << "state " << (int) state << ": a background behind the icon";
+                EXPECT_GT (inside, 0) << "state " << (int) state << ": the icon itself is drawn";
+            }
+            button->setState (juce::Button::buttonNormal);
+        }
+    }
+    list.setLookAndFeel (nullptr);
 }
