@@ -65,7 +65,7 @@ std::unique_ptr<ContentItem> UserPatterns::importFileTo (const juce::File& sourc
         return nullptr;
 
     const auto itemName = target.getFileNameWithoutExtension();
-    auto info = pattern.itemInfo;
+    auto info = pattern.getItemInfo();
     info.path = itemPath (getName(), itemName);
     return std::make_unique<ContentItem> (this, itemName, info);
 }
@@ -111,7 +111,9 @@ bool UserPatterns::editInfo (const juce::File& file, const std::function<void (C
     if (read == nullptr)
         return false;
 
-    change (read->itemInfo);
+    auto changed = read->getItemInfo();
+    change (changed);
+    read->setItemInfo (changed);
     Pattern edited;
     edited.copyFrom (*read);
 
@@ -119,9 +121,9 @@ bool UserPatterns::editInfo (const juce::File& file, const std::function<void (C
         return false;
 
     const auto path = itemPath (getName(), file.getFileNameWithoutExtension());
-    if (getDrumMachine().getSelectedPattern().itemInfo.path == path)
+    if (getDrumMachine().getSelectedPattern().getItemInfo().path == path)
     {
-        auto info = edited.itemInfo;
+        auto info = edited.getItemInfo();
         info.path = path;
         getDrumMachine().setSelectedPatternItemInfo (info);
     }
