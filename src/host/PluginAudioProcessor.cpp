@@ -189,6 +189,11 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     }
 
     plugin->countStateHandOver();
+    // A host that hands a state over on the thread that runs its blocks (a single-threaded host,
+    // an offline render) would otherwise see what the values move only after the next block,
+    // when no host call is left to tell it.
+    if (auto* drumMachine = dynamic_cast<DrumMachine*> (plugin.get()))
+        drumMachine->applyValuesWaitingForBlock();
 }
 
 //==================================================================================================
