@@ -232,7 +232,9 @@ void BasePlugin::postInitialise()
         {
             editor->startEditor ([this] (const juce::AudioProcessorListener::ChangeDetails& details)
             {
-                if (processor != nullptr)
+                if (wrapperCalls != nullptr)
+                    wrapperCalls->updateHostDisplay (details);
+                else if (processor != nullptr)
                     processor->updateHostDisplay (details);
             });
         }

@@ -9,6 +9,7 @@
 #include "core/ProcessContext.h"
 #include "core/SoftwareDesignation.h"
 #include "core/TemporaryFolder.h"
+#include "core/WrapperCalls.h"
 #include "dsp/blocks/SampleRateConstants.h"
 #include "parameters/Parameter.h"
 
@@ -44,7 +45,9 @@ class PresetChangeDetector;
     coalesced, in order of registration. Parameters register in index order when postInitialise()
     freezes the parameter tables, so their asynchronous listeners hear changes made by the host or
     the audio thread that way; on the message thread a parameter still uses its own updater. The
-    latency report and the content-change notification use the same sweeper. A class of another
+    latency report and the content-change notification use the same sweeper. What the plug-in
+    tells its format wrapper (host display, latency, slot values and gestures) goes through the
+    host adapter's WrapperCalls, which decide when the wrapper may be called. A class of another
     layer names its own flags the same way:
       - one flag: a SweptFlag member built on the message thread,
             SweptFlag tempoChanged { plugin.getSweeper(), [this] { updateTempoDisplay(); } };
@@ -158,6 +161,10 @@ public:
 
     void setProcessor (juce::AudioProcessor* newProcessor) noexcept { processor = newProcessor; }
     juce::AudioProcessor* getProcessor() const noexcept { return processor; }
+    /** The host adapter's way into the format wrapper, which decides when the wrapper may be
+        called; every call the plug-in makes into its wrapper goes through it. Null: the plug-in
+        calls its processor itself, on the message thread only. */
+    void setWrapperCalls (WrapperCalls* calls) noexcept { wrapperCalls = calls; }
 
     //==============================================================================================
     // Folders
@@ -202,9 +209,12 @@ public:
         values on that thread just before each block (VST3 and LV2 do). */
     bool isAudioThread() const noexcept;
     void updateProcessingQuality();
-    /** Tells the host the latency when it differs from what the processor reports. On any thread
-        but the message thread it only raises the latency flag; the sweeper reports once. */
+    /** Tells the host the latency when it differs from what the processor reports, through the
+        wrapper calls when there are some. Without them, on any thread but the message thread it
+        only raises the latency flag; the sweeper reports once. */
     void reportLatency();
+    /** The latency the host is told: the product's figure, read under the core lock. */
+    int readLatencySamples();
 
     CoreLock& getCoreLock() noexcept { return coreLock; }
 
@@ -244,9 +254,9 @@ public:
     // Host-automation slots
     void assignHostSlot (int slot, Parameter* parameter, bool notify);
     void removeFromHostSlot (Parameter* parameter);
-    /** Tells the host that the slots' names changed. On any thread but the message thread it only
-        raises a flag: a state restored on the host's thread (JUCE's LV2 and Linux VST3 plug-ins)
-        must not make the wrapper post to the plug-in's message thread; the sweeper reports once. */
+    /** Tells the host that the slots' names changed, through the wrapper calls when there are
+        some. Without them, on any thread but the message thread it only raises a flag; the
+        sweeper reports once. */
     void notifyHostParameterInfoChanged();
     juce::ValueTree createHostAutomationMapTree();
     void setHostAutomationMapFromTree (const juce::ValueTree& tree);
@@ -476,6 +486,7 @@ private:
     SweptFlag latencyFlag { sweeper, [this] { reportLatency(); } };
     std::atomic<int> restoring { 0 };
     juce::AudioProcessor* processor = nullptr;
+    WrapperCalls* wrapperCalls = nullptr;
     ProcessContext processContext;
     juce::String developerDigest;
     std::unique_ptr<juce::FileLogger> logger;

@@ -156,6 +156,11 @@ void BasePlugin::notifyHostParameterInfoChanged()
 {
     if (processor == nullptr)
         return;
+    if (wrapperCalls != nullptr)
+    {
+        wrapperCalls->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+        return;
+    }
     // JUCE's VST3 wrapper answers a report off its message thread with a post to it.
     if (! FlagSweeper::isMessageThread())
     {
@@ -181,6 +186,11 @@ void BasePlugin::parameterChanged (Parameter* parameter)
     const int slot = findHostSlotWithoutLock (parameter);
     if (slot < 0 || parameter == parameterSetByHost || processor == nullptr)
         return;
+    if (wrapperCalls != nullptr)
+    {
+        wrapperCalls->slotValueChanged (slot, parameter->getNormalisedValue());
+        return;
+    }
 
     // The host parameter serves the slot of its own index in the processor's flat list.
     const auto& hostParameters = processor->getParameters();
@@ -193,7 +203,9 @@ void BasePlugin::parameterGestureBegan (Parameter* parameter)
     const int slot = findHostSlotWithoutLock (parameter);
     if (slot < 0 || processor == nullptr)
         return;
-    if (auto* hostParameter = processor->getParameters()[slot])
+    if (wrapperCalls != nullptr)
+        wrapperCalls->slotGestureChanged (slot, true);
+    else if (auto* hostParameter = processor->getParameters()[slot])
         hostParameter->beginChangeGesture();
 }
 
@@ -202,7 +214,9 @@ void BasePlugin::parameterGestureEnded (Parameter* parameter)
     const int slot = findHostSlotWithoutLock (parameter);
     if (slot < 0 || processor == nullptr)
         return;
-    if (auto* hostParameter = processor->getParameters()[slot])
+    if (wrapperCalls != nullptr)
+        wrapperCalls->slotGestureChanged (slot, false);
+    else if (auto* hostParameter = processor->getParameters()[slot])
         hostParameter->endChangeGesture();
 }
 

@@ -78,6 +78,11 @@ void BasePlugin::reportLatency()
 {
     if (processor == nullptr)
         return;
+    if (wrapperCalls != nullptr)
+    {
+        wrapperCalls->latencyChanged();
+        return;
+    }
 
     // JUCE's setter takes its listener lock and the VST3 wrapper posts: the message thread's work.
     if (! FlagSweeper::isMessageThread())
@@ -86,15 +91,17 @@ void BasePlugin::reportLatency()
         return;
     }
 
-    int latency = 0;
-    {
-        // The core's latency figures are written under the core lock by whichever thread moves a
-        // latency-affecting parameter; reading them is a few loads.
-        const CoreLock::Scoped lock (coreLock, CoreLock::messageSide);
-        latency = getLatencySamples();
-    }
     // JUCE's setter itself tells the host, with only the latency-changed detail, and only when
     // the value differs: one report per change.
+    const int latency = readLatencySamples();
     if (latency != processor->getLatencySamples())
         processor->setLatencySamples (latency);
+}
+
+int BasePlugin::readLatencySamples()
+{
+    // The core's latency figures are written under the core lock by whichever thread moves a
+    // latency-affecting parameter; reading them is a few loads.
+    const CoreLock::Scoped lock (coreLock, CoreLock::messageSide);
+    return getLatencySamples();
 }

@@ -185,6 +185,11 @@ public:
         the previous callback. */
     std::function<void (PatternBank&, int)> onPatternBankChanged;
 
+    /** Host thread, as a host call ends: values the call set on the thread that ran the last block
+        wait there for the next block (see sendToCore); they apply now under the core lock instead,
+        so that what they move (the latency) is told to the host before its call returns. */
+    void applyValuesWaitingForBlock();
+
     /** Audio-thread counters, for tests. */
     int getRenderedSamples() const noexcept { return renderedSamples; }
 

@@ -83,6 +83,21 @@ bool DrumMachine::applyWaitingCoreChanges() noexcept
     return latencyMoved;
 }
 
+void DrumMachine::applyValuesWaitingForBlock()
+{
+    if (engineCore == nullptr)
+        return;
+
+    bool latencyMoved = false;
+    {
+        const CoreLock::Scoped hold (getCoreLock(), CoreLock::messageSide);
+        latencyMoved = applyWaitingCoreChanges();
+    }
+    // Outside the hold: the report reads the figure under the lock itself and may call the host.
+    if (latencyMoved)
+        reportLatency();
+}
+
 bool DrumMachine::isMuteOrSolo (const Parameter* parameter) const noexcept
 {
     for (const auto& [mute, solo] : getDrumMachineManager().instrumentMuteSolo)

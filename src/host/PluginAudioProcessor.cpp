@@ -6,6 +6,7 @@
 #include "engine/Tamborel.h"
 #include "gui/BasePluginEditor.h"
 #include "host/AudioProcessorEditorWrapper.h"
+#include "host/WrapperCallGate.h"
 #include "parameters/ParameterManager.h"
 
 #include <map>
@@ -31,7 +32,11 @@ PluginAudioProcessor::PluginAudioProcessor (const std::function<void (BasePlugin
 {
     const auto lock = stopMessageThreadUnlessOnIt();
     plugin = std::make_unique<Tamborel>();
+    wrapperCalls = std::make_unique<WrapperCallGate> (*this, *plugin);
     plugin->setProcessor (this);
+    plugin->setWrapperCalls (wrapperCalls.get());
+
+    const WrapperCallGate::HostCall construction (*wrapperCalls);
     if (beforeSetUp)
         beforeSetUp (*plugin);
     plugin->setUp();
@@ -40,14 +45,20 @@ PluginAudioProcessor::PluginAudioProcessor (const std::function<void (BasePlugin
     plugin->postInitialise();
     plugin->initialisationFinished();
     plugin->reportLatency();
+    wrapperCalls->constructionFinished();
 }
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
     const auto lock = stopMessageThreadUnlessOnIt();
+    wrapperCalls->close();
     if (plugin->keepsDumpFile() || runsInHostExe())
         plugin->saveDumpFile();
     plugin->deleteEditor();
+    // The plug-in is taken apart without a way to the wrapper; the gate leaves the sweeper first.
+    plugin->setWrapperCalls (nullptr);
+    plugin->setProcessor (nullptr);
+    wrapperCalls.reset();
     plugin.reset();
 }
 
@@ -88,11 +99,13 @@ const juce::String PluginAudioProcessor::getName() const
 
 void PluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    const WrapperCallGate::HostCall call (*wrapperCalls);
     plugin->prepareFromHost (sampleRate, maximumExpectedSamplesPerBlock);
 }
 
 void PluginAudioProcessor::releaseResources()
 {
+    const WrapperCallGate::HostCall call (*wrapperCalls);
     plugin->releaseFromHost();
 }
 
@@ -139,6 +152,8 @@ bool PluginAudioProcessor::canRemoveBus (bool isInput) const
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const WrapperCallGate::HostCall call (*wrapperCalls);
+
     // AAX hosts must first hand a chunk over before they get a document: until then one zero byte.
     if (wrapperType == wrapperType_AAX && plugin->getStateHandOverCount() == 0)
     {
@@ -154,6 +169,8 @@ void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const WrapperCallGate::HostCall call (*wrapperCalls);
+
     if (data != nullptr && sizeInBytes > 8)
     {
         const auto* bytes = static_cast<const char*> (data);
@@ -172,6 +189,11 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     }
 
     plugin->countStateHandOver();
+    // A host that hands a state over on the thread that runs its blocks (a single-threaded host,
+    // an offline render) would otherwise see what the values move only after the next block,
+    // when no host call is left to tell it.
+    if (auto* drumMachine = dynamic_cast<DrumMachine*> (plugin.get()))
+        drumMachine->applyValuesWaitingForBlock();
 }
 
 //==================================================================================================

@@ -6,10 +6,13 @@
 #include <memory>
 
 class BasePlugin;
+class WrapperCallGate;
 
 /** The processor the plug-in format wrappers create and talk to: it owns the product object,
     runs its set-up steps in their fixed order, publishes the host-automation slots as host
-    parameters and forwards processing, state and editor requests to it. */
+    parameters and forwards processing, state and editor requests to it. Its host calls
+    (construction, preparation, release, state) are where the plug-in's calls into the wrapper
+    may be made; the WrapperCallGate it gives the plug-in keeps the rule. */
 class PluginAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -84,6 +87,7 @@ private:
     void createHostParameters();
 
     std::unique_ptr<BasePlugin> plugin;
+    std::unique_ptr<WrapperCallGate> wrapperCalls;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
 };

@@ -16,7 +16,11 @@ static std::unique_ptr<juce::AudioPluginFormat> createFormat (Format format)
 
 std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error)
 {
-    juce::AudioPluginFormatManager manager;
+    return Loader (format).create (sampleRate, blockSize, error);
+}
+
+Loader::Loader (Format format)
+{
     manager.addFormat (createFormat (format).release());
     auto& pluginFormat = *manager.getFormat (0);
 
@@ -34,13 +38,20 @@ std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRat
 
     juce::OwnedArray<juce::PluginDescription> descriptions;
     pluginFormat.findAllTypesForFile (descriptions, identifier);
-    if (descriptions.size() != 1)
+    if (descriptions.size() == 1)
+        description = std::make_unique<juce::PluginDescription> (*descriptions[0]);
+    else
+        findError = "expected one plug-in in " + identifier + ", found " + juce::String (descriptions.size());
+}
+
+std::unique_ptr<juce::AudioPluginInstance> Loader::create (double sampleRate, int blockSize, juce::String& error)
+{
+    if (description == nullptr)
     {
-        error = "expected one plug-in in " + identifier + ", found " + juce::String (descriptions.size());
+        error = findError;
         return nullptr;
     }
-
-    return manager.createPluginInstance (*descriptions[0], sampleRate, blockSize, error);
+    return manager.createPluginInstance (*description, sampleRate, blockSize, error);
 }
 
 static juce::MemoryBlock fromJuceBase64 (const juce::String& text)

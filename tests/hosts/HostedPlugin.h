@@ -19,6 +19,22 @@ juce::String formatName (Format format);
 /** The plug-in instance, or null with the reason in error. */
 std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error);
 
+/** Finds the plug-in once and makes instances of it, for tests that make many: finding a VST3
+    plug-in makes an instance of its own to read its buses. */
+class Loader
+{
+public:
+    explicit Loader (Format format);
+
+    /** A new instance, or null with the reason in error. */
+    std::unique_ptr<juce::AudioPluginInstance> create (double sampleRate, int blockSize, juce::String& error);
+
+private:
+    juce::AudioPluginFormatManager manager;
+    std::unique_ptr<juce::PluginDescription> description;
+    juce::String findError;
+};
+
 /** The component state the wrapper hands to a host, unwrapped from the hosting layer's container:
     for VST3 the IComponent state, for LV2 the state property the plug-in stores. Empty when it
     cannot be found. */
