@@ -119,13 +119,13 @@ void TamborelCore::setVoiceParameter (const int index, const double t) noexcept
         case 39: case 44: case 49: toms[(index - 39) / 5]->setSnappy (t); return;
         case 52: closedHiHat.setTone (t); return;
         case 53: closedHiHat.setDecay (t); return;
-        case 54: closedHiHat.getBandPass().setFrequency (t); return;
+        case 54: followStandingMetalBank(); closedHiHat.getBandPass().setFrequency (t); return;
         case 57: openHiHat.setTone (t); return;
         case 58: openHiHat.setDecay (t); return;
-        case 59: openHiHat.getBandPass().setFrequency (t); return;
+        case 59: followStandingMetalBank(); openHiHat.getBandPass().setFrequency (t); return;
         case 62: cymbal.setTone (t); return;
         case 63: cymbal.setDecay (t); return;
-        case 64: cymbal.getBandPass().setFrequency (t); return;
+        case 64: followStandingMetalBank(); cymbal.getBandPass().setFrequency (t); return;
         case 67: claves.setTune (t); return;
         case 68: claves.setDecay (t); return;
         case 71: maracas.setTone (t); return;
@@ -142,6 +142,19 @@ bool TamborelCore::metalBankIsRead() const noexcept
     return closedHiHat.sounding || openHiHat.sounding || cymbal.sounding;
 }
 
+void TamborelCore::followStandingMetalBank() noexcept
+{
+    // A band-pass that moves while the bank stands still has not yet heard the stretch before the
+    // move, which it must hear with its old setting: the bank catches up now and every metallic
+    // voice's band-pass hears its lead-in. (At most what running would have cost.)
+    if (! metalBank.isStandingStill())
+        return;
+    metalBank.resume();
+    closedHiHat.followBank();
+    openHiHat.followBank();
+    cymbal.followBank();
+}
+
 void TamborelCore::renderBlock (int numSamples, const bool bypassed)
 {
     jassert (numSamples <= noise.getCapacity() && numSamples <= metalBank.getCapacity());
@@ -149,8 +162,8 @@ void TamborelCore::renderBlock (int numSamples, const bool bypassed)
     if (numSamples <= 0)
         return;
     noise.render (numSamples);
-    // Nobody hears the bank while no metallic voice sounds: it stands still and catches up when
-    // one is struck, as if it had run all along.
+    // Nobody hears the bank while no metallic voice sounds: it stands still (the voices'
+    // band-passes with it) and catches up when one is struck, as if it had run all along.
     if (metalBankIsRead())
         metalBank.render (numSamples);
     else

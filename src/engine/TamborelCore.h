@@ -58,6 +58,8 @@ private:
     void setVoiceParameter (int index, double t) noexcept;
     /** Whether a voice that reads the metallic bank is sounding. */
     bool metalBankIsRead() const noexcept;
+    /** Before a metallic band-pass moves: brings every band-pass up to date with a standing bank. */
+    void followStandingMetalBank() noexcept;
 
     BasePlugin& plugin;
     ParameterManager& parameterManager;

@@ -23,9 +23,9 @@ const std::map<int, int> voiceParameters = {
     { 74, 16 }, { 75, 16 },
 };
 
-/** Where the notes fall. The core lets the metallic bank stand still while no voice reads it and
-    the metallic voices band-pass it all along, so a note on the first sample gives them the
-    history a voice alone next to a running bank has. */
+/** Where the notes fall. (A voice alone beside a running bank and the core's voice, whose bank
+    stands still until a metallic voice sounds, start from the same history wherever the note
+    falls; strikes after a silence are tested apart.) */
 constexpr int strikeAt = 0;
 
 /** Every instrument struck at once, the hi-hat choke off (struck together, the two hats would

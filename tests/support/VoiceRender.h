@@ -57,7 +57,8 @@ public:
     double rate() const noexcept { return constants.sampleRate; }
 
     /** When cleared, render lets the metallic bank stand still as the core does while no voice
-        reads it: its buffer keeps what it held (silence before its first block). */
+        reads it: its buffer keeps what it held, and the metallic voices' band-passes stand
+        still with it (their buffers read as silence). */
     bool bankRunning = true;
 
     /** When set, render counts the allocations made by the notes, beforeChunk, the sources and

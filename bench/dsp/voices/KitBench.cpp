@@ -2,7 +2,7 @@
 // core's order (noise, bank or its skip, then each voice's render with its strip), notes
 // staggered over every 250 ms; and idle after every voice fell silent, with the sources' and the
 // voices' shares apart. Also the base render alone (the strip of one instrument), so that the
-// voices' own share shows.
+// voices' own share shows. And the return of the metallic sources from a silence.
 
 #include "BenchSupport.h"
 
@@ -133,6 +133,31 @@ void BM_KitIdle (benchmark::State& state)
     BenchSupport::countFrames (state);
 }
 BENCHMARK (BM_KitIdle)->Arg (0)->Arg (1)->Arg (2);
+
+/** The metallic sources' block on which a hat or cymbal is struck after a quarter second of
+    silence: the bank's return from standing still and the three band-passes on that block (the
+    voices themselves are left unstruck, so every iteration finds the same silence). Time per
+    return; with the silence's blocks skipped as the core skips them. */
+void BM_KitMetalReturnAfterSilence (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Kit kit;
+    const long silentBlocks = (long) (0.25 * BenchSupport::benchRate) / blockSize;
+    for (auto _ : state)
+    {
+        for (long b = 0; b < silentBlocks; ++b)
+        {
+            kit.bank.skip (blockSize);
+            for (auto* voice : { (DrumMachineInstrument*) &kit.closedHiHat, (DrumMachineInstrument*) &kit.openHiHat, (DrumMachineInstrument*) &kit.cymbal })
+                voice->render (blockSize);
+        }
+        kit.bank.render (blockSize);
+        for (auto* voice : { (DrumMachineInstrument*) &kit.closedHiHat, (DrumMachineInstrument*) &kit.openHiHat, (DrumMachineInstrument*) &kit.cymbal })
+            voice->render (blockSize);
+        benchmark::DoNotOptimize (kit.cymbal.voiceBuffer.getReadPointer (0));
+    }
+}
+BENCHMARK (BM_KitMetalReturnAfterSilence)->Unit (benchmark::kMicrosecond);
 
 /** The base render of one instrument (side chain off, its strip) on a written block. */
 void BM_InstrumentBaseRender (benchmark::State& state)

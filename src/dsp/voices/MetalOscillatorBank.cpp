@@ -3,6 +3,7 @@
 #include "dsp/blocks/BlockBuffer.h"
 #include "dsp/blocks/DspMath.h"
 #include "dsp/blocks/SampleRateConstants.h"
+#include "dsp/voices/MetalBandPass.h"
 
 #include <cmath>
 
@@ -58,7 +59,7 @@ double MetalOscillatorBank::impulseTrain (const double p, const double harmonics
     return std::sin (harmonics * p) / denominator;
 }
 
-void MetalOscillatorBank::prepare() noexcept
+void MetalOscillatorBank::prepare()
 {
     const double rate = constants.sampleRate;
     for (int i = 0; i < numOscillators; ++i)
@@ -77,7 +78,13 @@ void MetalOscillatorBank::prepare() noexcept
         o.stepNS = std::sin (o.harmonics * step);
         anchor (o);
     }
+    // The clock goes on through a restart; a lead-in of the old sound is no use to anyone.
+    clock += pendingSkip;
     pendingSkip = 0;
+    blockStart = clock;
+    leadIn.resize ((size_t) MetalBandPass::memorySamples (rate));
+    leadInLength = 0;
+    leadInEnd = clock;
 }
 
 void MetalOscillatorBank::anchor (Oscillator& o) noexcept
@@ -99,10 +106,10 @@ void MetalOscillatorBank::setBlockSize (const int blockSize)
     resizeBlockBuffer (output, blockSize);
 }
 
-void MetalOscillatorBank::catchUp() noexcept
+void MetalOscillatorBank::catchUp (const uint64_t skipped) noexcept
 {
-    const double count = (double) pendingSkip;
-    pendingSkip = 0;
+    clock += skipped;
+    const double count = (double) skipped;
     for (auto& o : oscillators)
     {
         o.integrator += impulseTrainSum (o.phase + 1.0, count, o.period, o.harmonics)
@@ -121,16 +128,35 @@ void MetalOscillatorBank::catchUp() noexcept
     }
 }
 
+void MetalOscillatorBank::resume() noexcept
+{
+    if (pendingSkip == 0)
+        return;
+    // Only the part the band-passes have forgotten by the end of the stand is caught up in closed
+    // form; the rest is rendered as continuous running renders it, sample for sample.
+    const auto replayed = juce::jmin (pendingSkip, (uint64_t) leadIn.size());
+    if (pendingSkip > replayed)
+        catchUp (pendingSkip - replayed);
+    pendingSkip = 0;
+    generate (leadIn.data(), (int) replayed);
+    leadInLength = (int) replayed;
+    leadInEnd = clock;
+}
+
 void MetalOscillatorBank::render (int n) noexcept
 {
     jassert (n <= output.getNumSamples());
     n = juce::jmin (n, output.getNumSamples());
     if (n <= 0)
         return;
-    if (pendingSkip > 0)
-        catchUp();
+    resume();
+    blockStart = clock;
+    generate (output.getWritePointer (0), n);
+}
 
-    auto* out = output.getWritePointer (0);
+void MetalOscillatorBank::generate (double* const out, const int n) noexcept
+{
+    clock += (uint64_t) juce::jmax (0, n);
     for (int i = 0; i < n; ++i)
         out[i] = 0.0;
 

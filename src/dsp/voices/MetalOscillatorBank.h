@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <vector>
 
 class SampleRateConstants;
 
@@ -19,9 +20,13 @@ class SampleRateConstants;
 
     While no voice reads the bank, skip() lets it stand still: the skipped samples are added to
     the phases and the integrators are advanced by the closed-form sum of the skipped impulse
-    trains when rendering resumes, so the output equals continuous running.
+    trains when rendering resumes, so the output equals continuous running. The voices' band-passes
+    stand still with it, and they remember what they heard: so the last stretch of a stand that
+    they would still remember (all of it when the stand was shorter) is not caught up in closed
+    form but rendered into the lead-in, for them to filter before the next block.
 
-    render and skip are audio-thread calls; prepare and setBlockSize run off the audio path. */
+    render, skip and resume are audio-thread calls (resume also from a setter under the core
+    lock); prepare and setBlockSize run off the audio path. */
 class MetalOscillatorBank
 {
 public:
@@ -50,8 +55,8 @@ public:
     explicit MetalOscillatorBank (const SampleRateConstants& constants);
 
     /** Periods, harmonic counts and widths for the current rate; restarts every oscillator
-        (phase 0, integrator 0.5). */
-    void prepare() noexcept;
+        (phase 0, integrator 0.5) and sizes the lead-in for the rate (allocates). */
+    void prepare();
 
     void setBlockSize (int blockSize);
 
@@ -62,6 +67,21 @@ public:
     /** Audio thread: lets n samples pass without computing them (nobody reads them). */
     void skip (int n) noexcept { pendingSkip += (uint64_t) juce::jmax (0, n); }
 
+    /** Ends a stand-still now (render does it first): the skipped samples are caught up, the
+        last of them rendered into the lead-in. Nothing while the bank is not standing still. */
+    void resume() noexcept;
+
+    bool isStandingStill() const noexcept { return pendingSkip > 0; }
+
+    /** The bank's clock, in samples rendered or skipped since construction (a prepare does not
+        restart it): where the block in the output buffer starts. */
+    uint64_t getBlockStart() const noexcept { return blockStart; }
+    /** The samples rendered on the last resume (at most as many as the band-passes remember at
+        this rate); they end where getLeadInEnd() is on the clock. */
+    const double* getLeadIn() const noexcept { return leadIn.data(); }
+    int getLeadInLength() const noexcept { return leadInLength; }
+    uint64_t getLeadInEnd() const noexcept { return leadInEnd; }
+
     const double* getOutput() const noexcept { return output.getReadPointer (0); }
     int getCapacity() const noexcept { return output.getNumSamples(); }
     const Oscillator& getOscillator (int index) const noexcept { return oscillators[index]; }
@@ -71,10 +91,17 @@ public:
 
 private:
     void anchor (Oscillator& o) noexcept;
-    void catchUp() noexcept;
+    void catchUp (uint64_t count) noexcept;
+    void generate (double* out, int n) noexcept;
 
     juce::AudioBuffer<double> output;
     const SampleRateConstants& constants;
     Oscillator oscillators[numOscillators];
     uint64_t pendingSkip = 0;
+    /** Samples rendered or caught up (the bank's clock less pendingSkip). */
+    uint64_t clock = 0;
+    uint64_t blockStart = 0;
+    std::vector<double> leadIn;
+    int leadInLength = 0;
+    uint64_t leadInEnd = 0;
 };

@@ -1,10 +1,13 @@
 #include "dsp/voices/MetalBandPass.h"
+#include "dsp/voices/MetalOscillatorBank.h"
 
 #include "support/RateConstants.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -86,4 +89,53 @@ TEST (MetalBandPass, StableBelowTheRateWhereItsCentresPassNyquist)
         EXPECT_TRUE (TestSupport::allFinite (filter.getBand1(), 512) && TestSupport::allFinite (filter.getBand2(), 512)) << rate;
         EXPECT_LT (TestSupport::peak (filter.getBand1(), 512), 1e-6) << rate;
     }
+}
+
+TEST (MetalBandPass, ForgetsItsHistoryWithinItsMemoryAtEveryRateAndSetting)
+{
+    // Two band-passes with different histories (one of the bank, one of a loud sine at the centre
+    // of the slower section) hear the same bank for memorySamples; from then on they must agree to
+    // double precision.
+    for (const double rate : { 8000.0, 22050.0, 44100.0, 96000.0, 192000.0 })
+        for (const double x : { 0.0, 0.5, 1.0 })
+        {
+            const auto constants = TestSupport::constantsAt (rate);
+            MetalOscillatorBank bank (constants);
+            bank.setBlockSize (512);
+            MetalBandPass heard (constants), other (constants);
+            heard.setBlockSize (512);
+            other.setBlockSize (512);
+            heard.setFrequency (x);
+            other.setFrequency (x);
+            const auto loud = TestSupport::sineDouble (heard.getCentre2Hz(), rate, 4096);
+            for (int i = 0; i < 4096; ++i)
+                other.advance (1, &loud[(size_t) i]);
+            const int memory = MetalBandPass::memorySamples (rate);
+            ASSERT_GT (memory, 0);
+            for (int done = 0; done < 4096; done += 512)
+            {
+                bank.render (512);
+                heard.advance (512, bank.getOutput());
+            }
+            for (int done = 0; done < memory; done += 512)
+            {
+                const int n = std::min (512, memory - done);
+                bank.render (n);
+                heard.advance (n, bank.getOutput());
+                other.advance (n, bank.getOutput());
+            }
+            bank.render (512);
+            heard.process (512, bank.getOutput());
+            other.process (512, bank.getOutput());
+            double worst = 0.0, largest = 0.0;
+            for (int i = 0; i < 512; ++i)
+            {
+                worst = std::max ({ worst, std::abs (heard.getBand1()[i] - other.getBand1()[i]), std::abs (heard.getBand2()[i] - other.getBand2()[i]) });
+                largest = std::max ({ largest, std::abs (heard.getBand1()[i]), std::abs (heard.getBand2()[i]) });
+            }
+            EXPECT_GT (largest, 0.01) << rate << " x " << x;
+            // The rounding of two resonators never quite meets: a few 1e-15 stay (half the memory
+            // leaves some 1e-10).
+            EXPECT_LT (worst, 1e-14) << rate << " x " << x;
+        }
 }
