@@ -3,6 +3,8 @@
 #include "core/BasePlugin.h"
 #include "parameters/ParameterManager.h"
 
+#include <array>
+
 namespace
 {
 /** Kinds of the drum machine's presets. */
@@ -18,6 +20,28 @@ void delayInPlace (StereoDelayLine& line, juce::AudioBuffer<double>& buffer, int
     if (buffer.hasBeenCleared() && line.passSilence (n))
         return;
     line.process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
+}
+
+/** Audio thread: delayInPlace of two lines over two buffers that hold the same samples, the
+    second line reading the first one's ring. Each buffer is marked as delayInPlace would leave it. */
+void delayPairInPlace (StereoDelayLine& line, juce::AudioBuffer<double>& buffer, StereoDelayLine& twin,
+                       juce::AudioBuffer<double>& twinBuffer, int n) noexcept
+{
+    const bool silent = buffer.hasBeenCleared() && twinBuffer.hasBeenCleared();
+    if (silent && line.getDelay() == 0 && twin.getDelay() == 0)
+    {
+        line.passSilence (n);
+        twin.passSilence (n);
+        return;
+    }
+    const auto outputOf = [silent] (const StereoDelayLine& l, juce::AudioBuffer<double>& b) {
+        // A silent buffer that no delay moves stays marked clear, as passSilence leaves it.
+        return silent && l.getDelay() == 0 ? std::array<double*, 2> {} : std::array<double*, 2> { b.getWritePointer (0), b.getWritePointer (1) };
+    };
+    const double* const input[2] { buffer.getReadPointer (0), buffer.getReadPointer (1) };
+    const auto out = outputOf (line, buffer);
+    const auto twinOut = outputOf (twin, twinBuffer);
+    line.processWithTwin (twin, { input[0], input[1] }, { out[0], out[1] }, { twinOut[0], twinOut[1] }, n);
 }
 } // namespace
 
@@ -146,8 +170,8 @@ void DrumMachineCore::renderBlock (int n, bool)
         if (! source.sounding)
             return false;
         auto& strip = source.strip;
-        delayInPlace (source.masterDelay, strip.masterOut, n);
-        delayInPlace (source.directDelay, strip.directOut, n);
+        // The strip writes the same samples to its master-path and individual outputs.
+        delayPairInPlace (source.masterDelay, strip.masterOut, source.directDelay, strip.directOut, n);
         return true;
     };
     for (auto* instrument : instruments)

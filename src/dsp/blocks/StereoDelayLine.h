@@ -33,22 +33,23 @@ public:
             std::copy (l, l + run, leftBuffer.data() + writeIndex);
             std::copy (r, r + run, rightBuffer.data() + writeIndex);
             if (delay != 0)
-            {
-                int readIndex = writeIndex - delay;
-                if (readIndex < 0)
-                    readIndex += capacity;
-                const int first = std::min (run, capacity - readIndex);
-                std::copy (leftBuffer.data() + readIndex, leftBuffer.data() + readIndex + first, l);
-                std::copy (rightBuffer.data() + readIndex, rightBuffer.data() + readIndex + first, r);
-                std::copy (leftBuffer.data(), leftBuffer.data() + (run - first), l + first);
-                std::copy (rightBuffer.data(), rightBuffer.data() + (run - first), r + first);
-            }
+                readBack (delay, l, r, run);
             writeIndex += run;
             if (writeIndex == capacity)
                 writeIndex = 0;
             done += run;
         }
     }
+
+    /** Audio thread: process() of this line and of `twin` at once, for a twin fed the very same
+        samples in the very same blocks (so both rings would hold the same history at the same
+        place): the samples are written once, into this line's ring, and read at both delays.
+        input holds the n samples of both; out and twinOut receive each line's delayed samples and
+        may be the input itself; a null out leaves that output as it is, which only a line without
+        delay may do. The twin keeps its settings but not its own ring: once paired, it is only
+        ever processed through this line. */
+    void processWithTwin (StereoDelayLine& twin, const double* const (&input)[2], double* const (&out)[2],
+                          double* const (&twinOut)[2], int n) noexcept;
 
     /** Audio thread: n samples known to be zero (a buffer marked clear) passing a line without
         delay: their output is that same silence, so the caller leaves the buffer as it is, and the
@@ -72,6 +73,8 @@ public:
 private:
     /** Zeroes the ring's last pendingZeros places before the write index. */
     void writePendingZeros() noexcept;
+    /** Copies run samples from `delaySamples` before the write index into left and right. */
+    void readBack (int delaySamples, double* left, double* right, int run) const noexcept;
 
     std::vector<double> leftBuffer, rightBuffer;
     int32_t capacity;

@@ -81,7 +81,9 @@ public:
     /** Set to 1 by every trigger; the editor reads and clears it to light the instrument. */
     std::atomic<int> activityFlag { 0 };
 
-    // Latency compensation of the four strip outputs, set by the core.
+    // Latency compensation of the four strip outputs, set by the core. The master-path and
+    // individual outputs carry the same samples: directDelay reads masterDelay's ring
+    // (StereoDelayLine::processWithTwin) and keeps none of its own.
     StereoDelayLine sendDelay { compensationCapacity };
     StereoDelayLine busDelay { compensationCapacity };
     StereoDelayLine masterDelay { compensationCapacity };

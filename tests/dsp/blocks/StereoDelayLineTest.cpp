@@ -173,3 +173,63 @@ TEST (StereoDelayLine, PassedSilenceReadsLaterAsProcessedSilence)
     }
     EXPECT_EQ (passed, 5) << "every silent block without delay passes";
 }
+
+// A twin reading its partner's ring against two lines that each keep their own, fed the same
+// blocks: the same samples come out of both reads, whether the delays are equal, apart, zero on
+// one side or the longest the ring holds, across changes between blocks of uneven sizes, and after
+// silence the partner passed without writing. The twin's output goes to a buffer of its own, the
+// partner's in place, as the engine gives them.
+TEST (StereoDelayLine, ATwinReadingItsPartnersRingGivesWhatItsOwnRingGives)
+{
+    constexpr int capacity = 300;
+    StereoDelayLine partner (capacity), twin (capacity), plain (capacity), plainTwin (capacity);
+    struct Block
+    {
+        int length, delay, twinDelay;
+        bool silent;
+    };
+    const Block blocks[] { { 250, 13, 13, false }, { 40, 0, 0, true },    { 30, 120, 7, false },  { 17, 0, 299, false },
+                           { 700, 0, 0, true },    { 64, 299, 0, false }, { 90, 0, 0, false },    { 299, 5, 298, true },
+                           { 5, 0, 0, true },      { 200, 150, 1, false }, { 60, 0, 40, false },  { 310, 0, 0, true },
+                           { 1, 2, 2, false },     { 300, 298, 299, false }, { 128, 44, 0, true }, { 256, 0, 120, false } };
+    int position = 0, paired = 0;
+    for (size_t b = 0; b < std::size (blocks); ++b)
+    {
+        const auto& block = blocks[b];
+        const auto length = (size_t) block.length;
+        std::vector<double> l (length, 0.0), r (length, 0.0);
+        for (size_t i = 0; i < length; ++i, ++position)
+            if (! block.silent)
+            {
+                l[i] = 1.0 + std::sin (0.37 * position) + position;
+                r[i] = -0.25 * (position % 91);
+            }
+        partner.setDelay (block.delay);
+        plain.setDelay (block.delay);
+        twin.setDelay (block.twinDelay);
+        plainTwin.setDelay (block.twinDelay);
+
+        auto expectedL = l, expectedR = r, expectedTwinL = l, expectedTwinR = r;
+        plain.process (expectedL.data(), expectedR.data(), block.length);
+        plainTwin.process (expectedTwinL.data(), expectedTwinR.data(), block.length);
+
+        auto twinL = l, twinR = r;
+        if (block.silent && block.delay == 0 && block.twinDelay == 0)
+        {
+            ASSERT_TRUE (partner.passSilence (block.length));
+            ASSERT_TRUE (twin.passSilence (block.length));
+        }
+        else
+        {
+            ++paired;
+            double* const out[2] { l.data(), r.data() };
+            double* const twinOut[2] { twinL.data(), twinR.data() };
+            partner.processWithTwin (twin, { l.data(), r.data() }, out, twinOut, block.length);
+        }
+        ASSERT_EQ (l, expectedL) << "block " << b;
+        ASSERT_EQ (r, expectedR) << "block " << b;
+        ASSERT_EQ (twinL, expectedTwinL) << "block " << b;
+        ASSERT_EQ (twinR, expectedTwinR) << "block " << b;
+    }
+    EXPECT_EQ (paired, 12);
+}
