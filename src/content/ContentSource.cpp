@@ -298,7 +298,8 @@ bool ContentSource::saveItem (const juce::String& itemName)
 
 juce::String ContentSource::importFile (const juce::File& file)
 {
-    const auto uniqueName = makeUniqueName (getItemNames(), file.getFileNameWithoutExtension());
+    // Items are found ignoring letter case, so a name listed in other letters is taken too.
+    const auto uniqueName = makeUniqueNameIgnoringCase (getItemNames(), file.getFileNameWithoutExtension());
     if (readOnly || ! isLegalItemName (uniqueName) || ! importItemFile (file, uniqueName))
         return {};
 

@@ -25,14 +25,27 @@ bool containsAnyOf (const juce::StringArray& list, const juce::StringArray& cand
     return false;
 }
 
-juce::String makeUniqueName (const juce::StringArray& names, const juce::String& base)
+namespace
 {
-    if (! names.contains (base))
+juce::String numberedUniqueName (const juce::StringArray& names, const juce::String& base, bool ignoreCase)
+{
+    if (! names.contains (base, ignoreCase))
         return base;
     for (int n = 1;; ++n)
     {
         const auto candidate = base + " (" + juce::String (n) + ")";
-        if (! names.contains (candidate))
+        if (! names.contains (candidate, ignoreCase))
             return candidate;
     }
+}
+} // namespace
+
+juce::String makeUniqueName (const juce::StringArray& names, const juce::String& base)
+{
+    return numberedUniqueName (names, base, false);
+}
+
+juce::String makeUniqueNameIgnoringCase (const juce::StringArray& names, const juce::String& base)
+{
+    return numberedUniqueName (names, base, true);
 }

@@ -30,6 +30,42 @@ int countChildren (const juce::XmlElement* element)
     return element != nullptr ? element->getNumChildElements() : 0;
 }
 
+/** The "Browsers" element of the editor's part: each of the 21 browsers as a fresh editor
+    writes it (panes at their start width, every block expanded, no search text, both toggles
+    off, the kind's factory and user sources on with nothing pinned, the tag filter on with no
+    tag selected), so that restoring the default state takes every browser back to its start. */
+std::unique_ptr<juce::XmlElement> createBrowsersAtStart (Tamborel& instance)
+{
+    constexpr int startPaneWidth = 200;
+    const juce::StringArray startSources { "Factory", "User" };
+
+    auto browsers = std::make_unique<juce::XmlElement> ("Browsers");
+    for (int kind = 0; kind < numKinds; ++kind)
+    {
+        auto* browser = browsers->createNewChildElement ("ContentBrowser");
+        browser->setAttribute ("name", instance.getPresetKindName (kind));
+        browser->setAttribute ("leftPane", startPaneWidth);
+        browser->setAttribute ("rightPane", startPaneWidth);
+        for (const auto* expanded : { "sourcesExpanded", "filtersExpanded", "tagsExpanded", "authorExpanded", "descExpanded" })
+            browser->setAttribute (expanded, "1");
+
+        auto* sourcesManager = browser->createNewChildElement ("SourcesManager");
+        sourcesManager->setAttribute ("activeSources", startSources.joinIntoString (";"));
+        auto* sourceList = sourcesManager->createNewChildElement ("Sources");
+        for (const auto& name : startSources)
+        {
+            auto* source = sourceList->createNewChildElement ("ContentSource");
+            source->setAttribute ("name", name);
+            source->createNewChildElement ("UserAttributes")->setAttribute ("name", "pinned");
+        }
+
+        auto* filters = browser->createNewChildElement ("FiltersEditor");
+        filters->setAttribute ("active", "1");
+        filters->createNewChildElement ("Filter")->setAttribute ("name", "State");
+    }
+    return browsers;
+}
+
 /** Loads a preset of the kind as the editor does, inside the load bracket. */
 void loadPreset (Tamborel& instance, const Preset& preset, int kind)
 {
@@ -410,7 +446,7 @@ juce::String FactoryContentBuilder::createFactoryStateText()
         if (auto* preset = parameters->getChildByName ("Preset"))
             preset->setAttribute ("version", factoryStateVersion);
 
-    // The editor's part as a fresh editor gives it, with the view values.
+    // The editor's part as a fresh editor gives it, with the view values and the browsers.
     auto editor = std::make_unique<juce::XmlElement> ("Editor");
     editor->setAttribute ("systemScale", "1.0");
     auto* skin = editor->createNewChildElement ("Skin");
@@ -418,6 +454,7 @@ juce::String FactoryContentBuilder::createFactoryStateText()
     skin->setAttribute ("name", "1290");
     if (auto view = instance->createPresetXml (30))
         editor->addChildElement (view.release());
+    editor->addChildElement (createBrowsersAtStart (*instance).release());
 
     // After the host-automation map, where an editor puts its element.
     int position = state->getNumChildElements();

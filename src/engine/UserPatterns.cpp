@@ -6,6 +6,21 @@
 #include "engine/PatternFiles.h"
 #include "engine/PatternImportMap.h"
 
+namespace
+{
+/** The export of the empty pattern: a pattern document of this product in a file named as the
+    empty pattern is ("- Empty -", the patterns' init item). Other files without a step are
+    refused, as what they hold may be nothing their writer meant. */
+bool isEmptyPatternExport (const juce::File& file)
+{
+    if (! file.getFileNameWithoutExtension().equalsIgnoreCase (Pattern::defaultName)
+        || file.getFileName().endsWithIgnoreCase (".tbptrH"))
+        return false;
+    const auto element = PatternFiles::parseDocument (file.loadFileAsString());
+    return element != nullptr && element->hasTagName ("Pattern");
+}
+} // namespace
+
 UserPatterns::UserPatterns (PatternContentHost& host)
     : PatternContent (host),
       DirectoryContent (host.getPatternPlugin(), "User", patternKind,
@@ -48,9 +63,11 @@ std::unique_ptr<ContentItem> UserPatterns::importFileTo (const juce::File& sourc
         return nullptr;
 
     Pattern read;
+    bool mayBeEmpty = false;
     if (fileSource == ownSource)
     {
         read.loadFromFile (source);
+        mayBeEmpty = isEmptyPatternExport (source);
     }
     else
     {
@@ -61,7 +78,7 @@ std::unique_ptr<ContentItem> UserPatterns::importFileTo (const juce::File& sourc
 
     Pattern pattern;
     pattern.copyFrom (read);
-    if (pattern.isEmpty() || ! PatternFiles::replaceWithText (target, pattern.toXmlText (false)))
+    if ((pattern.isEmpty() && ! mayBeEmpty) || ! PatternFiles::replaceWithText (target, pattern.toXmlText (false)))
         return nullptr;
 
     const auto itemName = target.getFileNameWithoutExtension();

@@ -408,3 +408,16 @@ TEST (StringLists, MakeUniqueNameCountsUpExactly)
     for (const auto& c : cases)
         EXPECT_EQ (makeUniqueName (names, c.base), juce::String (c.expected)) << c.base;
 }
+
+TEST (StringLists, MakeUniqueNameIgnoringCaseCountsUpPastNamesInOtherLetters)
+{
+    const juce::StringArray names { "Kit", "KIT (1)", "Snare" };
+    struct Case
+    {
+        const char* base;
+        const char* expected;
+    };
+    const Case cases[] = { { "Kit", "Kit (2)" }, { "kit", "kit (2)" }, { "SNARE", "SNARE (1)" }, { "Hat", "Hat" }, { "kit (1)", "kit (1) (1)" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (makeUniqueNameIgnoringCase (names, c.base), juce::String (c.expected)) << c.base;
+}

@@ -2,6 +2,7 @@
 
 #include "core/XmlDocumentReader.h"
 #include "engine/FactoryContentBuilder.h"
+#include "engine/InstrumentType.h"
 #include "engine/PatternBank.h"
 #include "engine/Tamborel.h"
 #include "support/PluginTestFixtures.h"
@@ -149,4 +150,39 @@ TEST (FactoryState, AppliedThenStoredGivesTheSameValues)
     EXPECT_TRUE (storedScene->getChildByName ("ExtraData")->isEquivalentTo (factoryScene->getChildByName ("ExtraData"), false));
     EXPECT_TRUE (stored->getChildByName ("DrumMap")->isEquivalentTo (factory->getChildByName ("DrumMap"), false));
     EXPECT_TRUE (stored->getChildByName ("PatternImport")->isEquivalentTo (factory->getChildByName ("PatternImport"), false));
+}
+
+TEST (FactoryState, TheEditorHoldsEveryBrowserAtItsStart)
+{
+    Tamborel product;
+    const auto state = XmlDocumentReader::parse (embeddedText (product));
+    ASSERT_NE (state, nullptr);
+    const auto* editor = state->getChildByName ("Editor");
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getChildElement (editor->getNumChildElements() - 1)->getTagName(), "Browsers") << "the last child";
+    const auto* browsers = editor->getChildByName ("Browsers");
+    ASSERT_NE (browsers, nullptr);
+    // One browser per content kind: scenes, kits, master bus, patterns and the 17 instruments.
+    ASSERT_EQ (browsers->getNumChildElements(), 4 + TAMBOREL::numInstruments);
+
+    for (int kind = 0; kind < browsers->getNumChildElements(); ++kind)
+    {
+        const auto* browser = browsers->getChildElement (kind);
+        const auto kindName = product.getPresetKindName (kind);
+        EXPECT_EQ (browser->getTagName(), "ContentBrowser") << kindName;
+        EXPECT_EQ (browser->getStringAttribute ("name"), kindName) << "kind order";
+        for (const auto* property : { "search", "pinned", "favorite" })
+            EXPECT_FALSE (browser->hasAttribute (property)) << kindName << ": " << property;
+
+        const auto* sources = browser->getChildByName ("SourcesManager");
+        ASSERT_NE (sources, nullptr) << kindName;
+        EXPECT_EQ (sources->getStringAttribute ("activeSources"), "Factory;User") << kindName;
+        for (const auto* source : sources->getChildByName ("Sources")->getChildIterator())
+            EXPECT_EQ (source->getChildByName ("UserAttributes")->getNumChildElements(), 0) << kindName << ": nothing pinned";
+
+        const auto* filters = browser->getChildByName ("FiltersEditor");
+        ASSERT_NE (filters, nullptr) << kindName;
+        EXPECT_EQ (filters->getStringAttribute ("active"), "1") << kindName;
+        EXPECT_EQ (filters->getChildByName ("Filter")->getNumChildElements(), 0) << kindName << ": no tag selected";
+    }
 }
