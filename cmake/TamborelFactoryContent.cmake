@@ -3,8 +3,8 @@
 # package key and copied into every bundle's "Presets/". Included from the top directory, where the
 # bundles' targets live.
 
-set(TAMBOREL_FACTORY_SOURCES ${CMAKE_SOURCE_DIR}/src/resources/factory)
-set(TAMBOREL_FACTORY_CONTENT ${CMAKE_BINARY_DIR}/factory-content)
+set(TAMBOREL_FACTORY_SOURCES ${PROJECT_SOURCE_DIR}/src/resources/factory)
+set(TAMBOREL_FACTORY_CONTENT ${PROJECT_BINARY_DIR}/factory-content)
 set(TAMBOREL_FACTORY_STAMP ${TAMBOREL_FACTORY_CONTENT}/.expanded)
 file(GLOB_RECURSE factory_inputs CONFIGURE_DEPENDS ${TAMBOREL_FACTORY_SOURCES}/*)
 add_custom_command(OUTPUT ${TAMBOREL_FACTORY_STAMP}
@@ -41,6 +41,6 @@ endforeach()
 # On request: rewrite the embedded factory state from the sources ("cmake --build build --target
 # tamborel_factory_state"); a test fails while the committed file and the sources disagree.
 add_custom_target(tamborel_factory_state
-    COMMAND tamborel_factory_tool state "${TAMBOREL_FACTORY_SOURCES}" "${CMAKE_SOURCE_DIR}/src/resources/FactoryState.xml"
+    COMMAND tamborel_factory_tool state "${TAMBOREL_FACTORY_SOURCES}" "${PROJECT_SOURCE_DIR}/src/resources/FactoryState.xml"
     COMMENT "Rewriting src/resources/FactoryState.xml from the factory sources"
     VERBATIM)

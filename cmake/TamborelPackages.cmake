@@ -4,16 +4,16 @@
 # source tree by default, ignored by git). The first build makes it when it is missing; only its
 # public half reaches the library, as a generated source.
 
-set(TAMBOREL_PACKAGE_KEY_DIR "${CMAKE_SOURCE_DIR}/.keys" CACHE PATH
+set(TAMBOREL_PACKAGE_KEY_DIR "${PROJECT_SOURCE_DIR}/.keys" CACHE PATH
     "Folder holding the package signing key pair (made when missing; keep it out of the repository)")
 
 # The tool compiles its own juce_core and juce_cryptography: linking the library would need the
 # key the tool is about to make.
 add_executable(tamborel_package_tool
-    ${CMAKE_SOURCE_DIR}/tools/package/PackageTool.cpp
-    ${CMAKE_SOURCE_DIR}/src/content/PackageSigner.cpp
-    ${CMAKE_SOURCE_DIR}/src/core/SafeFileWriter.cpp)
-target_include_directories(tamborel_package_tool PRIVATE ${CMAKE_SOURCE_DIR}/src)
+    ${PROJECT_SOURCE_DIR}/tools/package/PackageTool.cpp
+    ${PROJECT_SOURCE_DIR}/src/content/PackageSigner.cpp
+    ${PROJECT_SOURCE_DIR}/src/core/SafeFileWriter.cpp)
+target_include_directories(tamborel_package_tool PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(tamborel_package_tool PRIVATE
     JUCE_STANDALONE_APPLICATION=1
     JUCE_USE_CURL=0
@@ -26,7 +26,7 @@ target_link_libraries(tamborel_package_tool PRIVATE
     PkgConfig::SYSTEM_CODECS
     juce::juce_recommended_config_flags)
 
-set(TAMBOREL_PACKAGE_KEY_SOURCE ${CMAKE_BINARY_DIR}/generated/PackagePublicKey.cpp)
+set(TAMBOREL_PACKAGE_KEY_SOURCE ${PROJECT_BINARY_DIR}/generated/PackagePublicKey.cpp)
 add_custom_target(tamborel_package_key
     COMMAND tamborel_package_tool key "${TAMBOREL_PACKAGE_KEY_DIR}" "${TAMBOREL_PACKAGE_KEY_SOURCE}"
     BYPRODUCTS ${TAMBOREL_PACKAGE_KEY_SOURCE}
@@ -78,7 +78,7 @@ endfunction()
 # resources, where the plug-in looks for its factory packages.
 function(tamborel_add_factory_package folder packageName)
     string(MAKE_C_IDENTIFIER "${packageName}" id)
-    set(output ${CMAKE_BINARY_DIR}/packages/${packageName})
+    set(output ${PROJECT_BINARY_DIR}/packages/${packageName})
     tamborel_pack_content(tamborel_package_${id} "${folder}" "${output}" ${ARGN})
 
     tamborel_copy_into_bundles(tamborel_package_${id} "${output}" "Presets" "${packageName}")

@@ -2,7 +2,7 @@
 # width, packed and signed with the package key. Included from the top directory, where the
 # bundles' targets live.
 
-set(TAMBOREL_SKIN_FONTS ${CMAKE_SOURCE_DIR}/src/resources/fonts)
+set(TAMBOREL_SKIN_FONTS ${PROJECT_SOURCE_DIR}/src/resources/fonts)
 file(GLOB TAMBOREL_SKIN_TOOL_INPUTS CONFIGURE_DEPENDS ${TAMBOREL_SKIN_FONTS}/*)
 
 # tamborel_add_skin(<layout> <theme> <reference width> [BUNDLES] [FOLDER <build-tree folder>])
@@ -12,7 +12,7 @@ file(GLOB TAMBOREL_SKIN_TOOL_INPUTS CONFIGURE_DEPENDS ${TAMBOREL_SKIN_FONTS}/*)
 function(tamborel_add_skin layout theme width)
     cmake_parse_arguments(SKIN "BUNDLES" "FOLDER" "" ${ARGN})
     if(NOT SKIN_FOLDER)
-        set(SKIN_FOLDER ${CMAKE_BINARY_DIR}/Skins)
+        set(SKIN_FOLDER ${PROJECT_BINARY_DIR}/Skins)
     endif()
     set(output ${SKIN_FOLDER}/${theme}/${width}.orvoskin)
     string(MAKE_C_IDENTIFIER "tamborel_skin_${layout}_${theme}_${width}" target)
@@ -32,7 +32,7 @@ endfunction()
 # The showcase skin (every widget kind), at the base editor's reference width and drawn again at
 # 200 %: a skin of the build tree for the tests and benchmarks of the skin system, not shipped
 # beside the product's default skin.
-set(TAMBOREL_TEST_SKINS ${CMAKE_BINARY_DIR}/test-skins)
+set(TAMBOREL_TEST_SKINS ${PROJECT_BINARY_DIR}/test-skins)
 tamborel_add_skin(showcase Showcase 1200 FOLDER ${TAMBOREL_TEST_SKINS})
 tamborel_add_skin(showcase Showcase 2400 FOLDER ${TAMBOREL_TEST_SKINS})
 foreach(consumer tamborel_tests_tools tamborel_tests_gui tamborel_tests_skin tamborel_tests_dmeditor)
