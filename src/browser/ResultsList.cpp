@@ -148,6 +148,22 @@ void ResultsList::sortItemsByRank (juce::Array<ContentItem*>& array)
         }
     }
     // Equal items share a rank and keep their order, as in the stable sort by name.
+    int highest = 0;
+    for (const auto& ranked : rankScratch)
+        highest = std::max (highest, ranked.rank);
+    if ((size_t) highest < 4 * rankScratch.size() + 64)
+    {
+        // Ranks are small numbers, at most one per record of the sources: counted into place in
+        // one pass, taken in the array's order, for a result set that holds a good part of them.
+        rankStarts.assign ((size_t) highest + 2, 0);
+        for (const auto& ranked : rankScratch)
+            ++rankStarts[(size_t) ranked.rank + 1];
+        for (size_t r = 1; r < rankStarts.size(); ++r)
+            rankStarts[r] += rankStarts[r - 1];
+        for (const auto& ranked : rankScratch)
+            array.setUnchecked (rankStarts[(size_t) ranked.rank]++, ranked.item);
+        return;
+    }
     std::sort (rankScratch.begin(), rankScratch.end(), [] (const RankedIndex& x, const RankedIndex& y) {
         return x.rank != y.rank ? x.rank < y.rank : x.index < y.index;
     });

@@ -192,6 +192,8 @@ private:
         ContentItem* item;
     };
     std::vector<RankedIndex> rankScratch;
+    /** Where each rank's items start in a sorted set (counting sort). */
+    std::vector<int> rankStarts;
     BrowserPaneHost* browser = nullptr;
     ItemInfo* itemInfo = nullptr;
     juce::Viewport viewport;

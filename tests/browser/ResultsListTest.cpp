@@ -4,6 +4,9 @@
 #include "core/BasePlugin.h"
 #include "gui/DefaultLookAndFeel.h"
 
+#include <algorithm>
+#include <numeric>
+
 using namespace BrowserTests;
 
 namespace
@@ -72,6 +75,58 @@ TEST_F (PaneFixture, EveryResultSetIsInTheOrderOfAFreshSortWhateverChangedSinceT
     auto reversed = searchAll();
     std::reverse (reversed.begin(), reversed.end());
     EXPECT_TRUE (matchesAFreshSort (reversed));
+}
+
+TEST_F (PaneFixture, LargeResultSetsOfEverySizeAreInTheOrderOfAFreshSort)
+{
+    // Thousands of names, many equal across sources or in letter case, searched as keystrokes
+    // narrow and widen a set: from a handful of items to all of them, and in a shuffled order
+    // (equal items then keep the order given).
+    const char* const words[] = { "Kick", "snare", "Snare", "Hat", "tom", "Clap" };
+    juce::StringArray userNames, factoryNames;
+    for (int i = 0; i < 1500; ++i)
+    {
+        userNames.add (juce::String (words[(i * 7) % 6]) + " " + juce::String ((i * 7919) % 700));
+        if (i % 3 == 0)
+            factoryNames.add (juce::String (words[(i * 5) % 6]) + " " + juce::String ((i * 104729) % 400));
+    }
+    userNames.removeDuplicates (true);
+    factoryNames.removeDuplicates (true);
+    addMemorySource ("User", false, userNames);
+    addMemorySource ("Factory", true, factoryNames);
+    const auto all = searchAll();
+    ASSERT_GT (all.size(), 1500);
+
+    juce::Random random (811);
+    int checked = 0;
+    for (const int size : { all.size(), 3, 40, all.size() / 2, 1, all.size() / 5, 700, all.size() - 1, 0, all.size() })
+    {
+        for (const bool shuffled : { false, true })
+        {
+            SCOPED_TRACE (juce::String (size) + (shuffled ? " shuffled" : " in source order"));
+            // A set of that size, as a search gives it (in the sources' order), or shuffled.
+            juce::Array<ContentItem*> found;
+            std::vector<int> picked ((size_t) all.size());
+            std::iota (picked.begin(), picked.end(), 0);
+            for (int i = 0; i < size; ++i)
+                std::swap (picked[(size_t) i], picked[(size_t) (i + random.nextInt (all.size() - i))]);
+            std::sort (picked.begin(), picked.begin() + size);
+            for (int i = 0; i < size; ++i)
+                found.add (all[picked[(size_t) i]]);
+            if (shuffled)
+                for (int i = found.size(); --i > 0;)
+                    found.swap (i, random.nextInt (i + 1));
+
+            auto expected = found;
+            ResultsList::sortItems (expected);
+            list.setItems (found);
+            ASSERT_EQ (list.getItems().size(), expected.size());
+            for (int i = 0; i < expected.size(); ++i)
+                ASSERT_EQ (list.getItems()[i], expected[i]) << "row " << i;
+            ++checked;
+        }
+    }
+    EXPECT_EQ (checked, 20);
 }
 
 TEST_F (PaneFixture, CellsFillColumnsOfTheContainerHeightAndALowListHoldsOneRowPerColumn)
