@@ -566,15 +566,22 @@ void ResultsList::attachCellsInView()
     const int first = juce::jmin (cells.size(), firstColumn * rowsPerColumn);
     const int end = juce::jmin (cells.size(), endColumn * rowsPerColumn);
 
+    // A child stays when it is one of the cells in that range (looked up there only: the whole
+    // list for every child cost a keystroke over thousands of cells a millisecond).
+    const auto inView = [&] (const juce::Component* child) {
+        return std::find (cells.begin() + first, cells.begin() + end, child) != cells.begin() + end;
+    };
     for (int i = container->getNumChildComponents(); --i >= 0;)
-    {
-        const auto index = cells.indexOf (static_cast<Item*> (container->getChildComponent (i)));
-        if (index < first || index >= end)
+        if (! inView (container->getChildComponent (i)))
             container->removeChildComponent (i);
-    }
     for (int i = first; i < end; ++i)
+    {
         if (auto* cell = cells.getUnchecked (i); cell->getParentComponent() != container.get())
+        {
             container->addChildComponent (cell);
+            cell->showPendingIcons();
+        }
+    }
 }
 
 void ResultsList::updateHighlights()

@@ -129,6 +129,71 @@ TEST_F (PaneFixture, LargeResultSetsOfEverySizeAreInTheOrderOfAFreshSort)
     EXPECT_EQ (checked, 20);
 }
 
+TEST_F (PaneFixture, EveryCellScrolledIntoViewAfterNewResultSetsShowsTheMarksOfANewCell)
+{
+    // Cells are reused for the records of each new result set, most of them out of view; whichever
+    // comes into view shows the pin and heart (shown, on or off) a cell made for its record shows.
+    auto& user = addMemorySource ("User", false, numbered (300));
+    addMemorySource ("Factory", true, numbered (40));
+    for (int i = 1; i <= 300; ++i)
+    {
+        if (i % 7 == 0)
+            user.setPinned ("Item " + juce::String (i), true);
+        if (i % 5 == 0 || i % 11 == 0)
+            user.setFavourite ("Item " + juce::String (i), true);
+    }
+    const auto all = searchAll();
+    // Sets as keystrokes give them: all, a narrower one, wider again, a few, all.
+    std::vector<juce::Array<ContentItem*>> sets { all, {}, {}, {}, all };
+    for (int i = 0; i < all.size(); ++i)
+    {
+        if (i % 3 != 1)
+            sets[1].add (all[i]);
+        if (i % 2 == 0 || i > 200)
+            sets[2].add (all[i]);
+        if (i % 37 == 4)
+            sets[3].add (all[i]);
+    }
+
+    int compared = 0, marked = 0;
+    for (size_t s = 0; s < sets.size(); ++s)
+    {
+        list.setItems (sets[s]);
+        ASSERT_EQ (list.getNumCells(), sets[s].size());
+        auto& viewport = list.getViewport();
+        std::vector<bool> seen ((size_t) list.getNumCells(), false);
+        // A column at a time, as the wheel scrolls (the cells in view follow the container's last
+        // move, so it is moved next to its place first).
+        for (int x = 0;; x += ResultsList::columnWidth)
+        {
+            viewport.setViewPosition (x + 1, 0);
+            viewport.setViewPosition (x, 0);
+            for (int c = 0; c < list.getNumCells(); ++c)
+            {
+                auto* cell = list.getCell (c);
+                if (cell->getParentComponent() != &list.getContainer() || ! viewport.getViewArea().intersects (cell->getBounds()))
+                    continue;
+                seen[(size_t) c] = true;
+                SCOPED_TRACE ("set " + juce::String ((int) s) + ", " + cell->text);
+                ASSERT_EQ (cell->item, list.getItems()[c]);
+                const ResultsList::Item fresh (list, cell->item);
+                ASSERT_EQ (cell->keepsFavourites, fresh.keepsFavourites);
+                EXPECT_EQ (cell->pinButton.isVisible(), fresh.pinButton.isVisible());
+                EXPECT_EQ (cell->pinButton.getToggleState(), fresh.pinButton.getToggleState());
+                EXPECT_EQ (cell->favouriteButton.isVisible(), fresh.favouriteButton.isVisible());
+                EXPECT_EQ (cell->favouriteButton.getToggleState(), fresh.favouriteButton.getToggleState());
+                ++compared;
+                marked += fresh.pinButton.isVisible() || fresh.favouriteButton.isVisible() ? 1 : 0;
+            }
+            if (x + viewport.getViewWidth() >= list.getContainer().getWidth())
+                break;
+        }
+        EXPECT_EQ (std::count (seen.begin(), seen.end(), true), (long) seen.size()) << "set " << s << ": cells never in view";
+    }
+    EXPECT_GT (compared, 600);
+    EXPECT_GT (marked, 100);
+}
+
 TEST_F (PaneFixture, CellsFillColumnsOfTheContainerHeightAndALowListHoldsOneRowPerColumn)
 {
     addMemorySource ("User", false, numbered (12));
