@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -190,6 +191,71 @@ void searchAsYouType (benchmark::State& state)
     }
 }
 
+/** Milliseconds at the middle of a set of keystroke times (the set is reordered). */
+double median (std::vector<double>& times)
+{
+    if (times.empty())
+        return 0.0;
+    const auto middle = times.begin() + (std::ptrdiff_t) (times.size() / 2);
+    std::nth_element (times.begin(), middle, times.end());
+    return *middle;
+}
+
+/** Every kind of keystroke a search box takes, in the order a user might: typing "snare 12" a
+    character at a time, clearing it, pasting "snare", deleting it a character at a time, pasting
+    "dark" (a word every item holds), and clearing again. Counters per kind (type, clear, paste,
+    delete): "<kind>_worst_cpu" and "<kind>_median_cpu", CPU ms on this (the message) thread,
+    "<kind>_worst_ms" and "<kind>_median_ms" wall ms; on a loaded machine compare the CPU
+    figures. (searchAsYouType's first keystroke also paints the list for the first time.) */
+void keystrokeKinds (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    LargeBrowser large ((int) state.range (1), state.range (0) != 0);
+    auto& browser = *large.browser;
+    juce::Image image (juce::Image::ARGB, browser.getResultsList().getWidth(), browser.getResultsList().getHeight(), true);
+
+    enum Kind { typing, clearing, pasting, deleting, kinds };
+    const char* const names[kinds] = { "type", "clear", "paste", "delete" };
+    std::vector<std::pair<Kind, juce::String>> steps;
+    const juce::String typed = "snare 12", pasted = "snare";
+    for (int length = 1; length <= typed.length(); ++length)
+        steps.push_back ({ typing, typed.substring (0, length) });
+    steps.push_back ({ clearing, {} });
+    steps.push_back ({ pasting, pasted });
+    for (int length = pasted.length(); --length >= 0;)
+        steps.push_back ({ deleting, pasted.substring (0, length) });
+    steps.push_back ({ pasting, "dark" });
+    steps.push_back ({ clearing, {} });
+
+    // The browser shows its results before anyone types in it: that first paint (the glyphs of
+    // the font cached, the cells drawn once) belongs to opening, not to a keystroke.
+    {
+        juce::Graphics g (image);
+        browser.getResultsList().paintEntireComponent (g, true);
+    }
+    std::vector<double> wall[kinds], cpu[kinds];
+    for (auto _ : state)
+    {
+        double elapsed = 0.0;
+        for (const auto& [kind, text] : steps)
+        {
+            const auto t = text.isEmpty() && kind == clearing ? clearingKeystroke (browser, image) : keystroke (browser, image, text);
+            wall[kind].push_back (t.wall);
+            cpu[kind].push_back (t.cpu);
+            elapsed += t.wall;
+        }
+        state.SetIterationTime (elapsed / 1000.0);
+    }
+    for (int k = 0; k < kinds; ++k)
+    {
+        const std::string name = names[k];
+        state.counters[name + "_worst_cpu"] = cpu[k].empty() ? 0.0 : *std::max_element (cpu[k].begin(), cpu[k].end());
+        state.counters[name + "_worst_ms"] = wall[k].empty() ? 0.0 : *std::max_element (wall[k].begin(), wall[k].end());
+        state.counters[name + "_median_cpu"] = median (cpu[k]);
+        state.counters[name + "_median_ms"] = median (wall[k]);
+    }
+}
+
 void refreshLarge (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -354,6 +420,7 @@ void importFiles (benchmark::State& state)
 
 // Arguments: with a factory source beside the user folder (0/1), items in each.
 BENCHMARK (searchAsYouType)->Args ({ 0, 5000 })->Args ({ 1, 5000 })->Args ({ 0, 10000 })->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (keystrokeKinds)->Args ({ 0, 5000 })->Args ({ 1, 5000 })->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (refreshLarge)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (openAndClose)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (buildProductBrowsers)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -148,6 +148,22 @@ void ResultsList::sortItemsByRank (juce::Array<ContentItem*>& array)
         }
     }
     // Equal items share a rank and keep their order, as in the stable sort by name.
+    int highest = 0;
+    for (const auto& ranked : rankScratch)
+        highest = std::max (highest, ranked.rank);
+    if ((size_t) highest < 4 * rankScratch.size() + 64)
+    {
+        // Ranks are small numbers, at most one per record of the sources: counted into place in
+        // one pass, taken in the array's order, for a result set that holds a good part of them.
+        rankStarts.assign ((size_t) highest + 2, 0);
+        for (const auto& ranked : rankScratch)
+            ++rankStarts[(size_t) ranked.rank + 1];
+        for (size_t r = 1; r < rankStarts.size(); ++r)
+            rankStarts[r] += rankStarts[r - 1];
+        for (const auto& ranked : rankScratch)
+            array.setUnchecked (rankStarts[(size_t) ranked.rank]++, ranked.item);
+        return;
+    }
     std::sort (rankScratch.begin(), rankScratch.end(), [] (const RankedIndex& x, const RankedIndex& y) {
         return x.rank != y.rank ? x.rank < y.rank : x.index < y.index;
     });
@@ -550,15 +566,22 @@ void ResultsList::attachCellsInView()
     const int first = juce::jmin (cells.size(), firstColumn * rowsPerColumn);
     const int end = juce::jmin (cells.size(), endColumn * rowsPerColumn);
 
+    // A child stays when it is one of the cells in that range (looked up there only: the whole
+    // list for every child cost a keystroke over thousands of cells a millisecond).
+    const auto inView = [&] (const juce::Component* child) {
+        return std::find (cells.begin() + first, cells.begin() + end, child) != cells.begin() + end;
+    };
     for (int i = container->getNumChildComponents(); --i >= 0;)
-    {
-        const auto index = cells.indexOf (static_cast<Item*> (container->getChildComponent (i)));
-        if (index < first || index >= end)
+        if (! inView (container->getChildComponent (i)))
             container->removeChildComponent (i);
-    }
     for (int i = first; i < end; ++i)
+    {
         if (auto* cell = cells.getUnchecked (i); cell->getParentComponent() != container.get())
+        {
             container->addChildComponent (cell);
+            cell->showPendingIcons();
+        }
+    }
 }
 
 void ResultsList::updateHighlights()

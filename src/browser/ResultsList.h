@@ -192,6 +192,8 @@ private:
         ContentItem* item;
     };
     std::vector<RankedIndex> rankScratch;
+    /** Where each rank's items start in a sorted set (counting sort). */
+    std::vector<int> rankStarts;
     BrowserPaneHost* browser = nullptr;
     ItemInfo* itemInfo = nullptr;
     juce::Viewport viewport;
@@ -247,6 +249,9 @@ public:
     /** Points a reused cell at another record (null: none), as a new cell for it would be. Its
         source must keep favourites exactly when the cell's did. */
     void setRecord (ContentItem* record);
+    /** Sets the buttons as the last setRecord would have, if it left them for when the cell
+        comes into view. */
+    void showPendingIcons();
     /** Whether a cell of the record shows the pin and favourite icons. */
     static bool keepsFavouritesOf (const ContentItem* record);
     /** Where the name ends and the icons begin. */
@@ -285,4 +290,5 @@ private:
     ResultsList& list;
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
     bool iconImagesSet = false;
+    bool iconsPending = false;
 };

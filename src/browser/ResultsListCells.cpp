@@ -76,10 +76,23 @@ void ResultsList::Item::setRecord (ContentItem* record)
     favouriteFlag = record != nullptr && record->favourite;
     if (keepsFavourites)
     {
-        // As refresh() does, but also while an import runs: the record is new to this cell.
-        showIcons (record != nullptr && isEnabled() && isUnderMouse());
+        // As refresh() does, but also while an import runs: the record is new to this cell. A
+        // cell out of view (no child of the container) sets its buttons when it comes into view:
+        // a new result set points thousands of cells at other records, and setting their buttons
+        // (each change posts a message and swaps the button's drawable) was a third of it.
+        if (getParentComponent() != nullptr)
+            showIcons (record != nullptr && isEnabled() && isUnderMouse());
+        else
+            iconsPending = true;
     }
     repaint();
+}
+
+void ResultsList::Item::showPendingIcons()
+{
+    if (iconsPending && keepsFavourites)
+        showIcons (item != nullptr && isEnabled() && isUnderMouse());
+    iconsPending = false;
 }
 
 void ResultsList::Item::setIconImages()
@@ -118,6 +131,7 @@ void ResultsList::Item::refresh()
 
 void ResultsList::Item::showIcons (bool hovered)
 {
+    iconsPending = false;
     pinButton.setToggleState (pinnedFlag, juce::dontSendNotification);
     favouriteButton.setToggleState (favouriteFlag, juce::dontSendNotification);
     const bool pinShown = pinnedFlag || hovered;

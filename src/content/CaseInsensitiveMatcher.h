@@ -19,6 +19,8 @@ public:
 
 private:
     juce::juce_wchar upper (juce::juce_wchar c) const noexcept;
+    /** 1 or 0 for a name of ASCII characters only, -1 for any other name. */
+    int isInAsciiName (const juce::String& name) const noexcept;
 
     std::vector<juce::juce_wchar> needle;
     /** The upper case of the first 128 characters, taken once from the same function. */

@@ -4,6 +4,9 @@
 #include "core/BasePlugin.h"
 #include "gui/DefaultLookAndFeel.h"
 
+#include <algorithm>
+#include <numeric>
+
 using namespace BrowserTests;
 
 namespace
@@ -72,6 +75,123 @@ TEST_F (PaneFixture, EveryResultSetIsInTheOrderOfAFreshSortWhateverChangedSinceT
     auto reversed = searchAll();
     std::reverse (reversed.begin(), reversed.end());
     EXPECT_TRUE (matchesAFreshSort (reversed));
+}
+
+TEST_F (PaneFixture, LargeResultSetsOfEverySizeAreInTheOrderOfAFreshSort)
+{
+    // Thousands of names, many equal across sources or in letter case, searched as keystrokes
+    // narrow and widen a set: from a handful of items to all of them, and in a shuffled order
+    // (equal items then keep the order given).
+    const char* const words[] = { "Kick", "snare", "Snare", "Hat", "tom", "Clap" };
+    juce::StringArray userNames, factoryNames;
+    for (int i = 0; i < 1500; ++i)
+    {
+        userNames.add (juce::String (words[(i * 7) % 6]) + " " + juce::String ((i * 7919) % 700));
+        if (i % 3 == 0)
+            factoryNames.add (juce::String (words[(i * 5) % 6]) + " " + juce::String ((i * 104729) % 400));
+    }
+    userNames.removeDuplicates (true);
+    factoryNames.removeDuplicates (true);
+    addMemorySource ("User", false, userNames);
+    addMemorySource ("Factory", true, factoryNames);
+    const auto all = searchAll();
+    ASSERT_GT (all.size(), 1500);
+
+    juce::Random random (811);
+    int checked = 0;
+    for (const int size : { all.size(), 3, 40, all.size() / 2, 1, all.size() / 5, 700, all.size() - 1, 0, all.size() })
+    {
+        for (const bool shuffled : { false, true })
+        {
+            SCOPED_TRACE (juce::String (size) + (shuffled ? " shuffled" : " in source order"));
+            // A set of that size, as a search gives it (in the sources' order), or shuffled.
+            juce::Array<ContentItem*> found;
+            std::vector<int> picked ((size_t) all.size());
+            std::iota (picked.begin(), picked.end(), 0);
+            for (int i = 0; i < size; ++i)
+                std::swap (picked[(size_t) i], picked[(size_t) (i + random.nextInt (all.size() - i))]);
+            std::sort (picked.begin(), picked.begin() + size);
+            for (int i = 0; i < size; ++i)
+                found.add (all[picked[(size_t) i]]);
+            if (shuffled)
+                for (int i = found.size(); --i > 0;)
+                    found.swap (i, random.nextInt (i + 1));
+
+            auto expected = found;
+            ResultsList::sortItems (expected);
+            list.setItems (found);
+            ASSERT_EQ (list.getItems().size(), expected.size());
+            for (int i = 0; i < expected.size(); ++i)
+                ASSERT_EQ (list.getItems()[i], expected[i]) << "row " << i;
+            ++checked;
+        }
+    }
+    EXPECT_EQ (checked, 20);
+}
+
+TEST_F (PaneFixture, EveryCellScrolledIntoViewAfterNewResultSetsShowsTheMarksOfANewCell)
+{
+    // Cells are reused for the records of each new result set, most of them out of view; whichever
+    // comes into view shows the pin and heart (shown, on or off) a cell made for its record shows.
+    auto& user = addMemorySource ("User", false, numbered (300));
+    addMemorySource ("Factory", true, numbered (40));
+    for (int i = 1; i <= 300; ++i)
+    {
+        if (i % 7 == 0)
+            user.setPinned ("Item " + juce::String (i), true);
+        if (i % 5 == 0 || i % 11 == 0)
+            user.setFavourite ("Item " + juce::String (i), true);
+    }
+    const auto all = searchAll();
+    // Sets as keystrokes give them: all, a narrower one, wider again, a few, all.
+    std::vector<juce::Array<ContentItem*>> sets { all, {}, {}, {}, all };
+    for (int i = 0; i < all.size(); ++i)
+    {
+        if (i % 3 != 1)
+            sets[1].add (all[i]);
+        if (i % 2 == 0 || i > 200)
+            sets[2].add (all[i]);
+        if (i % 37 == 4)
+            sets[3].add (all[i]);
+    }
+
+    int compared = 0, marked = 0;
+    for (size_t s = 0; s < sets.size(); ++s)
+    {
+        list.setItems (sets[s]);
+        ASSERT_EQ (list.getNumCells(), sets[s].size());
+        auto& viewport = list.getViewport();
+        std::vector<bool> seen ((size_t) list.getNumCells(), false);
+        // A column at a time, as the wheel scrolls (the cells in view follow the container's last
+        // move, so it is moved next to its place first).
+        for (int x = 0;; x += ResultsList::columnWidth)
+        {
+            viewport.setViewPosition (x + 1, 0);
+            viewport.setViewPosition (x, 0);
+            for (int c = 0; c < list.getNumCells(); ++c)
+            {
+                auto* cell = list.getCell (c);
+                if (cell->getParentComponent() != &list.getContainer() || ! viewport.getViewArea().intersects (cell->getBounds()))
+                    continue;
+                seen[(size_t) c] = true;
+                SCOPED_TRACE ("set " + juce::String ((int) s) + ", " + cell->text);
+                ASSERT_EQ (cell->item, list.getItems()[c]);
+                const ResultsList::Item fresh (list, cell->item);
+                ASSERT_EQ (cell->keepsFavourites, fresh.keepsFavourites);
+                EXPECT_EQ (cell->pinButton.isVisible(), fresh.pinButton.isVisible());
+                EXPECT_EQ (cell->pinButton.getToggleState(), fresh.pinButton.getToggleState());
+                EXPECT_EQ (cell->favouriteButton.isVisible(), fresh.favouriteButton.isVisible());
+                EXPECT_EQ (cell->favouriteButton.getToggleState(), fresh.favouriteButton.getToggleState());
+                ++compared;
+                marked += fresh.pinButton.isVisible() || fresh.favouriteButton.isVisible() ? 1 : 0;
+            }
+            if (x + viewport.getViewWidth() >= list.getContainer().getWidth())
+                break;
+        }
+        EXPECT_EQ (std::count (seen.begin(), seen.end(), true), (long) seen.size()) << "set " << s << ": cells never in view";
+    }
+    EXPECT_GT (compared, 600);
+    EXPECT_GT (marked, 100);
 }
 
 TEST_F (PaneFixture, CellsFillColumnsOfTheContainerHeightAndALowListHoldsOneRowPerColumn)

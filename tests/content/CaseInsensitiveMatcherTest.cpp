@@ -107,3 +107,35 @@ TEST (CaseInsensitiveMatcher, AgreesWithJuceOverSeededNamesAndTexts)
         EXPECT_LT (found, 3600) << "and often not";
     });
 }
+
+TEST (CaseInsensitiveMatcher, AgreesWithJuceOverPlainAsciiNames)
+{
+    // Names of ASCII characters only, as most are, searched for texts of ASCII and of letters
+    // beyond it, some of whose upper case is an ASCII letter (dotless i, long s, Kelvin sign).
+    const juce::juce_wchar nameAlphabet[] = { 'a', 'A', 'i', 'I', 's', 'S', 'k', 'K', ' ', '1', '-', '~' };
+    const juce::juce_wchar textAlphabet[] = { 'a', 'A', 'i', 'I', 's', 'S', 'k', ' ', '1', 0x131, 0x17f, 0x212a, 0xe9 };
+    juce::Random random (4117);
+    const auto randomText = [&] (const auto& alphabet, int minLength, int maxLength) {
+        juce::String s;
+        for (int i = minLength + random.nextInt (maxLength - minLength + 1); --i >= 0;)
+            s += juce::String::charToString (alphabet[random.nextInt ((int) std::size (alphabet))]);
+        return s;
+    };
+    inEachLocale ([&] {
+        int found = 0, tried = 0;
+        for (int i = 0; i < 600; ++i)
+        {
+            const auto text = randomText (textAlphabet, 0, 3);
+            CaseInsensitiveMatcher matcher (text);
+            for (int n = 0; n < 10; ++n, ++tried)
+            {
+                const auto name = randomText (nameAlphabet, 0, 16);
+                const auto expected = name.containsIgnoreCase (text);
+                found += expected ? 1 : 0;
+                ASSERT_EQ (matcher.isIn (name), expected) << "'" << text << "' in '" << name << "'";
+            }
+        }
+        EXPECT_GT (found, tried / 10) << "the seeded texts should often be found";
+        EXPECT_LT (found, tried - tried / 10) << "and often not";
+    });
+}
