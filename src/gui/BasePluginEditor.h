@@ -125,8 +125,9 @@ public:
     // Skins (BasePluginEditorSkins.cpp, BasePluginEditorSkinLoading.cpp)
 
     /** The overlay that hides the editor while a skin package is read and its widgets are built,
-        and the thread that does it under the message-manager lock. A 50 ms timer starts the
-        thread, polls for its end and hands the result to the editor; when no thread can be
+        and the thread that does it: the package is read and its images decoded while the message
+        thread runs on, the widgets are built under the message-manager lock. A 50 ms timer starts
+        the thread, polls for its end and hands the result to the editor; when no thread can be
         started, its first tick loads the skin on the message thread. */
     class SkinLoader : public juce::Component,
                        public juce::Thread,
@@ -136,9 +137,19 @@ public:
         explicit SkinLoader (BasePluginEditor& editor);
         ~SkinLoader() override;
 
-        /** Reads the entry's package and builds its main panel (loader thread under the
-            message-manager lock, or the message thread). */
+        /** Reads the entry's package and builds its main panel, all at once on the message
+            thread. */
         void loadSkin();
+        /** Message thread: takes what a load needs of the editor, the package's path and the
+            skin object (which opens nothing yet). */
+        void beginLoad();
+        /** Opens the package, checks its description and decodes every image it names: neither
+            the editor nor any component is touched, so the loader thread runs it without a lock.
+            False when the thread was asked to stop meanwhile. */
+        bool readSkin();
+        /** Builds the main panel from the description read (message thread, or under the
+            message-manager lock) and flags the load finished. */
+        void buildPanel();
         /** Message thread: hands the result to the editor and takes the overlay away. */
         void finish();
         /** Whether a load is under way: between the start and the installed result. */
@@ -153,6 +164,7 @@ public:
         SkinEntry entry;
         juce::String path;
         std::unique_ptr<Skin> skin;
+        juce::ValueTree description;
         std::unique_ptr<Panel> panel;
         juce::String caption;
         /** 1 from the first tick of a load until its result is installed. */
@@ -180,6 +192,9 @@ public:
         panel that was not installed. */
     void applySkin (const SkinEntry& entry, const juce::String& path, std::unique_ptr<Skin> skin, std::unique_ptr<Panel> panel);
     SkinLoader& getSkinLoader() noexcept { return *skinLoader; }
+    /** The skin object of one load, for the package and its key (message thread, as the load
+        begins; the loader's thread then uses the skin alone). */
+    virtual std::unique_ptr<Skin> createSkin (const juce::File& package, const juce::String& publicKey);
 
     /** Lists the packages of "Skins" and of its direct sub-folders and picks the default. */
     void scanSkins();

@@ -42,24 +42,52 @@ bool BasePluginEditor::SkinLoader::isBusy() const
 
 void BasePluginEditor::SkinLoader::run()
 {
-    // The message thread waits while the package is read and the widgets are built, so it never
-    // sees half a panel. Asked to stop before the lock is ours, nothing is loaded.
+    // Reading the package and decoding its images (most of a load) needs no lock: the message
+    // thread runs on meanwhile. It waits only while the widgets are built, so it never sees half
+    // a panel. Asked to stop before the lock is ours, nothing is loaded.
+    if (! readSkin())
+        return;
     const juce::MessageManagerLock lock (this);
     if (! lock.lockWasGained())
         return;
-    loadSkin();
+    buildPanel();
 }
 
 void BasePluginEditor::SkinLoader::loadSkin()
 {
+    beginLoad();
+    readSkin();
+    buildPanel();
+}
+
+void BasePluginEditor::SkinLoader::beginLoad()
+{
     path = editor.getSkinFile (entry).getFullPathName();
     skin.reset();
-    skin = std::make_unique<PackageSkin> (juce::File (path), &editor.parameterManager, editor.plugin.getPackagePublicKey());
+    skin = editor.createSkin (juce::File (path), editor.plugin.getPackagePublicKey());
+}
 
-    const auto description = skin->loadDescription ({});
+bool BasePluginEditor::SkinLoader::readSkin()
+{
+    if (skin == nullptr)
+        return ! threadShouldExit();
+    description = skin->loadDescription ({});
+    // Every image the widgets will ask for is decoded now and served from the skin's cache then.
+    for (const auto& name : skin->findNamedEntries (description))
+    {
+        if (threadShouldExit())
+            return false;
+        skin->getImage (name);
+    }
+    return ! threadShouldExit();
+}
+
+void BasePluginEditor::SkinLoader::buildPanel()
+{
     const auto panelElement = Skin::findPanelElement (description);
+    description = {};
     panel.reset();
-    if (panelElement.isValid())
+    if (panelElement.isValid() && skin != nullptr)
     {
         std::unique_ptr<juce::Component> built (skin->createComponent (panelElement));
         if (auto* builtPanel = dynamic_cast<Panel*> (built.get()))
@@ -76,6 +104,7 @@ void BasePluginEditor::SkinLoader::timerCallback()
     if (loading.exchange (1) == 0)
     {
         finished.store (0);
+        beginLoad();
         if (! startThread() && ! isThreadRunning())
         {
             // No thread to be had (a host can run out of them): the skin loads here and now, as
@@ -126,6 +155,11 @@ void BasePluginEditor::SkinLoader::parentSizeChanged()
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
     repaint();
+}
+
+std::unique_ptr<Skin> BasePluginEditor::createSkin (const juce::File& package, const juce::String& publicKey)
+{
+    return std::make_unique<PackageSkin> (package, &parameterManager, publicKey);
 }
 
 //==================================================================================================

@@ -9,7 +9,7 @@ Include::Include (const juce::ValueTree& element, Skin& skin) : juce::Component 
     if (element.isValid())
     {
         setTopLeftPosition (SkinValues::getPixels (element, "x"), SkinValues::getPixels (element, "y"));
-        const auto entryName = SkinValues::getText (element, "source") + ".orvogui";
+        const auto entryName = getSourceEntryName (element);
         if (skin.beginBuildingSource (entryName))
         {
             if (const auto xml = XmlDocumentReader::parse (skin.getText (entryName)))
@@ -27,6 +27,11 @@ Include::Include (const juce::ValueTree& element, Skin& skin) : juce::Component 
     }
     if (content == nullptr)
         showPlaceholder (*this, PlaceholderIcons::include(), 100, 100);
+}
+
+juce::String Include::getSourceEntryName (const juce::ValueTree& element)
+{
+    return SkinValues::getText (element, "source") + ".orvogui";
 }
 
 Include::~Include()

@@ -19,6 +19,9 @@ public:
 
     juce::Component* getContent() const noexcept { return content.get(); }
 
+    /** The entry name of the description the element includes. */
+    static juce::String getSourceEntryName (const juce::ValueTree& element);
+
 private:
     std::unique_ptr<juce::Component> content;
 

@@ -1,7 +1,10 @@
 #include "skin/Skin.h"
 
 #include "skin/FontData.h"
+#include "skin/Include.h"
 #include "skin/SkinValues.h"
+
+#include <unordered_set>
 
 Skin::Skin (ParameterManager* manager) : parameterManager (manager) {}
 
@@ -69,6 +72,48 @@ juce::ValueTree Skin::loadDescription (const juce::String& name)
     if (entryName.isNotEmpty())
         sourcesBeingBuilt.add (entryName);
     return description;
+}
+
+struct Skin::NamedEntries
+{
+    juce::StringArray found;
+    std::unordered_set<juce::String> valuesSeen, descriptionsSeen;
+};
+
+juce::StringArray Skin::findNamedEntries (const juce::ValueTree& description)
+{
+    NamedEntries entries;
+    collectNamedEntries (description, entries, 0);
+    return entries.found;
+}
+
+void Skin::collectNamedEntries (const juce::ValueTree& element, NamedEntries& entries, int depth)
+{
+    // Each level the builders nest is an element and its "controls" (or an include and the
+    // included document's root): past twice their limit nothing is built, and nothing is read.
+    if (depth > 2 * (maximumNestingDepth + 1))
+        return;
+
+    for (int i = 0; i < element.getNumProperties(); ++i)
+    {
+        // Most attributes are numbers, colours and words, and many repeat: each value is looked
+        // up once.
+        const auto value = element.getProperty (element.getPropertyName (i)).toString();
+        if (value.isNotEmpty() && entries.valuesSeen.insert (value).second && hasEntry (value))
+            entries.found.add (value);
+    }
+
+    if (element.hasType ("Include"))
+    {
+        // Each included description once, however often it is included (or includes itself).
+        const auto entryName = Include::getSourceEntryName (element);
+        if (entries.descriptionsSeen.insert (entryName).second)
+            if (const auto xml = juce::parseXML (getText (entryName)))
+                collectNamedEntries (juce::ValueTree::fromXml (*xml), entries, depth + 1);
+    }
+
+    for (const auto& child : element)
+        collectNamedEntries (child, entries, depth + 1);
 }
 
 juce::Font Skin::getFont (const juce::String& name)

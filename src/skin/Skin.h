@@ -37,6 +37,10 @@ public:
 
     /** The description after the version check: the entry point of the skin loader. */
     juce::ValueTree loadDescription (const juce::String& name);
+    /** Every entry that an attribute of the description, or of a description it includes (read
+        from this skin), names exactly, each once in the order first met: what the widgets built
+        from it will ask for. Reads the included descriptions but builds nothing. */
+    juce::StringArray findNamedEntries (const juce::ValueTree& description);
     /** The first child of type "Panel", or an invalid tree. */
     static juce::ValueTree findPanelElement (const juce::ValueTree& description);
     /** A font on the typeface of the font entry (made once per name); the default font when the
@@ -99,6 +103,8 @@ protected:
 
 private:
     juce::Component* buildComponent (const juce::ValueTree& element);
+    struct NamedEntries;
+    void collectNamedEntries (const juce::ValueTree& element, NamedEntries& entries, int depth);
 
     juce::StringArray sourcesBeingBuilt;
     int nestingDepth = 0;
