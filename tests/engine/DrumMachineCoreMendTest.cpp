@@ -297,3 +297,31 @@ TEST (EngineExtremes, EveryOutputStaysFinite)
         for (int c = 0; c < 2; ++c)
             ASSERT_TRUE (TestSupport::allFinite (r.output (o, c))) << o << "/" << c;
 }
+
+// The individual-output line of every source reads the master-path line's ring (both carry the
+// strip's same samples), so it keeps its delay and a capacity that follows the rate but no ring
+// of its own, which would only hold a second copy of the same samples.
+TEST (EngineRecompute, IndividualOutputLinesKeepNoRingOfTheirOwn)
+{
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        EngineRender engine (rate, 256);
+        auto& core = engine.core();
+        engine.setBool (139, true); // limiter: every individual output is delayed
+        std::vector<const DrumMachineInstrument*> sources;
+        for (int i = 0; i < DrumMachineCore::numInstruments; ++i)
+            if (const auto* slot = core.getInstrumentSlot (i))
+                sources.push_back (slot);
+        for (int t = 0; t < DrumMachineCore::numTriggers; ++t)
+            sources.push_back (&core.getTrigger (t));
+        ASSERT_EQ (sources.size(), (size_t) (DrumMachineCore::numInstruments + DrumMachineCore::numTriggers));
+        for (size_t s = 0; s < sources.size(); ++s)
+        {
+            const auto& source = *sources[s];
+            EXPECT_FALSE (source.directDelay.hasRing()) << "source " << s << " at " << rate;
+            EXPECT_TRUE (source.masterDelay.hasRing()) << "source " << s << " at " << rate;
+            EXPECT_EQ (source.directDelay.getCapacity(), source.masterDelay.getCapacity()) << "source " << s << " at " << rate;
+            EXPECT_GT (source.directDelay.getDelay(), 0) << "source " << s << " at " << rate;
+        }
+    }
+}

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-StereoDelayLine::StereoDelayLine (const int capacitySamples)
-    : leftBuffer ((size_t) std::max (capacitySamples, 1), 0.0),
-      rightBuffer ((size_t) std::max (capacitySamples, 1), 0.0),
+StereoDelayLine::StereoDelayLine (const int capacitySamples, const Ring ring)
+    : leftBuffer (ring == Ring::own ? (size_t) std::max (capacitySamples, 1) : 0, 0.0),
+      rightBuffer (ring == Ring::own ? (size_t) std::max (capacitySamples, 1) : 0, 0.0),
       capacity (std::max (capacitySamples, 1))
 {
 }
@@ -27,8 +27,11 @@ void StereoDelayLine::setCapacity (const int capacitySamples)
     const auto newCapacity = std::max (capacitySamples, 1);
     if (newCapacity == capacity)
         return;
-    leftBuffer.assign ((size_t) newCapacity, 0.0);
-    rightBuffer.assign ((size_t) newCapacity, 0.0);
+    if (hasRing())
+    {
+        leftBuffer.assign ((size_t) newCapacity, 0.0);
+        rightBuffer.assign ((size_t) newCapacity, 0.0);
+    }
     capacity = newCapacity;
     writeIndex = 0;
     pendingZeros = 0;

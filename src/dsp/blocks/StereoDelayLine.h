@@ -9,13 +9,23 @@
 class StereoDelayLine
 {
 public:
+    /** Ring::none makes a line that keeps its delay, capacity and position but no samples: it
+        is only ever processed as the twin of another line (processWithTwin), whose ring it reads. */
+    enum class Ring
+    {
+        own,
+        none
+    };
+
     /** Both channels zeroed; a capacity below 1 is taken as 1. Not for the audio thread. */
-    explicit StereoDelayLine (int capacity);
+    explicit StereoDelayLine (int capacity, Ring ring = Ring::own);
 
     /** Delay in samples, limited to 0 .. capacity - 1. */
     void setDelay (int delaySamples) noexcept;
     int getDelay() const noexcept { return delay; }
     int getCapacity() const noexcept { return capacity; }
+    /** False for a line made without a ring of its own (see Ring::none). */
+    bool hasRing() const noexcept { return ! leftBuffer.empty(); }
 
     /** Delays n samples of both channels in place. Audio thread. */
     void process (double* left, double* right, int n) noexcept
@@ -67,7 +77,8 @@ public:
     void clear() noexcept;
 
     /** Re-sizes both channels to capacitySamples (at least 1) when it differs, zeroed, with the
-        delay limited to the new size. Allocates: not for the audio thread. */
+        delay limited to the new size. Allocates (a line without a ring stays without one): not for
+        the audio thread. */
     void setCapacity (int capacitySamples);
 
 private:

@@ -87,7 +87,7 @@ public:
     StereoDelayLine sendDelay { compensationCapacity };
     StereoDelayLine busDelay { compensationCapacity };
     StereoDelayLine masterDelay { compensationCapacity };
-    StereoDelayLine directDelay { compensationCapacity };
+    StereoDelayLine directDelay { compensationCapacity, StereoDelayLine::Ring::none };
 
 protected:
     /** The base part of every trigger, for sources that do not call DrumMachineInstrument::trigger. */

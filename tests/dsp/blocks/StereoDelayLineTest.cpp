@@ -233,3 +233,51 @@ TEST (StereoDelayLine, ATwinReadingItsPartnersRingGivesWhatItsOwnRingGives)
     }
     EXPECT_EQ (paired, 12);
 }
+
+// A line made without a ring of its own, used only as a twin, against a line that keeps its own,
+// fed the same blocks: the same samples come out, also after its capacity changes (the partner's
+// ring is re-sized with it, as the engine does at a new rate) and after both are cleared; it never
+// gains a ring, and its delay is limited by its capacity as any line's is.
+TEST (StereoDelayLine, ATwinWithoutARingOfItsOwnGivesWhatALineWithOneGives)
+{
+    StereoDelayLine partner (200), twin (200, StereoDelayLine::Ring::none), plainTwin (200);
+    EXPECT_FALSE (twin.hasRing());
+    EXPECT_TRUE (partner.hasRing());
+    struct Block
+    {
+        int length, delay, twinDelay, capacity;
+        bool clearFirst;
+    };
+    const Block blocks[] { { 150, 7, 180, 200, false }, { 300, 0, 199, 200, false }, { 64, 33, 5, 200, true },
+                           { 90, 12, 400, 450, false }, { 500, 449, 0, 450, false }, { 256, 0, 448, 450, false },
+                           { 77, 3, 9, 100, false },   { 128, 40, 99, 100, true },  { 31, 0, 50, 100, false } };
+    int position = 0;
+    for (size_t b = 0; b < std::size (blocks); ++b)
+    {
+        const auto& block = blocks[b];
+        for (auto* line : { &partner, &twin, &plainTwin })
+        {
+            line->setCapacity (block.capacity);
+            if (block.clearFirst)
+                line->clear();
+            line->setDelay (line == &partner ? block.delay : block.twinDelay);
+        }
+        EXPECT_EQ (twin.getCapacity(), block.capacity) << "block " << b;
+        EXPECT_EQ (twin.getDelay(), std::min (block.twinDelay, block.capacity - 1)) << "block " << b;
+        const auto length = (size_t) block.length;
+        std::vector<double> l (length), r (length);
+        for (size_t i = 0; i < length; ++i, ++position)
+        {
+            l[i] = 0.5 + std::cos (0.11 * position) + position;
+            r[i] = -1.0 - (position % 37);
+        }
+        auto expectedTwinL = l, expectedTwinR = r, twinL = l, twinR = r;
+        plainTwin.process (expectedTwinL.data(), expectedTwinR.data(), block.length);
+        double* const out[2] { l.data(), r.data() };
+        double* const twinOut[2] { twinL.data(), twinR.data() };
+        partner.processWithTwin (twin, { l.data(), r.data() }, out, twinOut, block.length);
+        ASSERT_EQ (twinL, expectedTwinL) << "block " << b;
+        ASSERT_EQ (twinR, expectedTwinR) << "block " << b;
+        EXPECT_FALSE (twin.hasRing()) << "block " << b;
+    }
+}
