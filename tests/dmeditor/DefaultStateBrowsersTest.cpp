@@ -17,28 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace
 {
 constexpr int numBrowsers = 21;
 constexpr int restoreDefaultStateCommand = 500;
-
-juce::File buildTree()
-{
-    const auto* dir = std::getenv ("TAMBOREL_BUILD_DIR");
-    return dir != nullptr && *dir != 0 ? juce::File (dir) : juce::File();
-}
-
-/** The product skin and every factory package of the build, where an installation keeps them. */
-void installProduct (const juce::File& skins)
-{
-    TestSupport::copySkins (TestSupport::buildTreeSkins(), skins);
-    const auto presets = skins.getParentDirectory().getChildFile ("Presets");
-    presets.createDirectory();
-    for (const auto& package : buildTree().getChildFile ("packages").findChildFiles (juce::File::findFiles, false, "*.orvopkg"))
-        package.copyFileTo (presets.getChildFile (package.getFileName()));
-}
 
 juce::String xmlOf (const juce::ValueTree& tree)
 {
@@ -50,9 +33,9 @@ struct DefaultStateBrowsersTest : ::testing::Test
 {
     void SetUp() override
     {
-        if (buildTree() == juce::File() || ! buildTree().getChildFile ("packages").isDirectory())
+        if (! TestSupport::buildTreePackages().isDirectory())
             GTEST_SKIP() << "no build tree with factory packages";
-        rig = std::make_unique<TestSupport::ProductEditorRig> (installProduct);
+        rig = std::make_unique<TestSupport::ProductEditorRig> (TestSupport::installProductContent);
         editor = dynamic_cast<DrumMachineEditor*> (&rig->editor());
         ASSERT_NE (editor, nullptr);
         editor->requestSkin ({ "Default", "1290" }, false, false);
@@ -110,7 +93,7 @@ struct DefaultStateBrowsersTest : ::testing::Test
 
 TEST (DefaultStateBrowsers, TheFactoryStateHoldsEveryBrowserAsAnEditorMakesIt)
 {
-    if (buildTree() == juce::File() || ! buildTree().getChildFile ("packages").isDirectory())
+    if (! TestSupport::buildTreePackages().isDirectory())
         GTEST_SKIP() << "no build tree with factory packages";
 
     // The product as installed, whose editor is made without any state given to it: its browsers
@@ -124,7 +107,7 @@ TEST (DefaultStateBrowsers, TheFactoryStateHoldsEveryBrowserAsAnEditorMakesIt)
     WithoutFactoryState product;
     product.setUserDataRoot (root.folder.getChildFile ("user"));
     product.setCommonDataRoot (root.folder.getChildFile ("common"));
-    installProduct (root.folder.getChildFile ("common").getChildFile ("Skins"));
+    TestSupport::installProductContent (root.folder.getChildFile ("common").getChildFile ("Skins"));
     product.setUp();
     product.createContentSources();
     product.postInitialise();

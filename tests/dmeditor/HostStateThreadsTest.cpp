@@ -10,7 +10,6 @@
 #include "engine/Pattern.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <map>
 #include <thread>
 #include <vector>
@@ -144,19 +143,6 @@ constexpr int checkedPattern = 7;
 
 /** The build tree's skins and every factory package of the build, where an installation keeps
     them; nothing when the build tree has none (the test then skips). */
-void installSkinsAndPackages (const juce::File& skins)
-{
-    const auto* dir = std::getenv ("TAMBOREL_BUILD_DIR");
-    const auto packages = dir != nullptr && *dir != 0 ? juce::File (dir).getChildFile ("packages") : juce::File();
-    if (! packages.isDirectory())
-        return;
-    TestSupport::copySkins (TestSupport::buildTreeSkins(), skins);
-    const auto presets = skins.getParentDirectory().getChildFile ("Presets");
-    presets.createDirectory();
-    for (const auto& package : packages.findChildFiles (juce::File::findFiles, false, "*.orvopkg"))
-        package.copyFileTo (presets.getChildFile (package.getFileName()));
-}
-
 juce::XmlElement* childWithAttribute (juce::XmlElement* parent, const juce::String& attribute, const juce::String& value)
 {
     return parent != nullptr ? parent->getChildByAttribute (attribute, value) : nullptr;
@@ -253,10 +239,9 @@ struct HostStatesBesideTheUser : ::testing::Test
 {
     void SetUp() override
     {
-        const auto* dir = std::getenv ("TAMBOREL_BUILD_DIR");
-        if (dir == nullptr || *dir == 0 || ! juce::File (dir).getChildFile ("packages").isDirectory())
+        if (! TestSupport::buildTreePackages().isDirectory())
             GTEST_SKIP() << "no build tree with factory packages";
-        rig = std::make_unique<TestSupport::ProductEditorRig> (installSkinsAndPackages);
+        rig = std::make_unique<TestSupport::ProductEditorRig> (TestSupport::installProductContent);
         editor = dynamic_cast<DrumMachineEditor*> (&rig->editor());
         ASSERT_NE (editor, nullptr);
         editor->requestSkin ({ "Default", "1290" }, false, false);

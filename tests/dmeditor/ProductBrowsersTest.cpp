@@ -23,28 +23,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace
 {
 constexpr int drumKitKind = 1;
 constexpr int patternKind = 3;
-
-juce::File buildTree()
-{
-    const auto* dir = std::getenv ("TAMBOREL_BUILD_DIR");
-    return dir != nullptr && *dir != 0 ? juce::File (dir) : juce::File();
-}
-
-/** The product skin and every factory package of the build, where an installation keeps them. */
-void installProduct (const juce::File& skins)
-{
-    TestSupport::copySkins (TestSupport::buildTreeSkins(), skins);
-    const auto presets = skins.getParentDirectory().getChildFile ("Presets");
-    presets.createDirectory();
-    for (const auto& package : buildTree().getChildFile ("packages").findChildFiles (juce::File::findFiles, false, "*.orvopkg"))
-        package.copyFileTo (presets.getChildFile (package.getFileName()));
-}
 
 /** Bass drum, snare and closed hi-hat one after the other, rendered by a fresh instance given the
     chunk: every kit value that sounds is heard, and no noise generator has run before. */
@@ -73,9 +56,9 @@ struct ProductBrowsersTest : ::testing::Test
 {
     void SetUp() override
     {
-        if (buildTree() == juce::File() || ! buildTree().getChildFile ("packages").isDirectory())
+        if (! TestSupport::buildTreePackages().isDirectory())
             GTEST_SKIP() << "no build tree with factory packages";
-        rig = std::make_unique<TestSupport::ProductEditorRig> (installProduct);
+        rig = std::make_unique<TestSupport::ProductEditorRig> (TestSupport::installProductContent);
         editor = dynamic_cast<DrumMachineEditor*> (&rig->editor());
         ASSERT_NE (editor, nullptr);
         editor->requestSkin ({ "Default", "1290" }, false, false);

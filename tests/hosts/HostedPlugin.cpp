@@ -82,6 +82,17 @@ juce::MemoryBlock extractPluginChunk (Format format, const juce::MemoryBlock& ho
     return literal.isNotEmpty() ? fromJuceBase64 (literal) : juce::MemoryBlock();
 }
 
+std::unique_ptr<juce::XmlElement> documentOfChunk (const juce::MemoryBlock& chunk)
+{
+    if (chunk.getSize() < 9)
+        return nullptr;
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0 || (size_t) length + 8 > chunk.getSize())
+        return nullptr;
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
+}
+
 juce::MemoryBlock replacePluginChunk (Format format, const juce::MemoryBlock& hostState, const juce::MemoryBlock& newChunk)
 {
     if (format == Format::vst3)

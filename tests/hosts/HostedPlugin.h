@@ -44,4 +44,7 @@ juce::MemoryBlock extractPluginChunk (Format format, const juce::MemoryBlock& ho
     another, the container and anything the wrapper keeps beside the chunk left as they were.
     Empty when the chunk cannot be found in the state. */
 juce::MemoryBlock replacePluginChunk (Format format, const juce::MemoryBlock& hostState, const juce::MemoryBlock& newChunk);
+
+/** The plug-in's document inside a plug-in chunk (JUCE's binary XML form), or null. */
+std::unique_ptr<juce::XmlElement> documentOfChunk (const juce::MemoryBlock& chunk);
 } // namespace HostedPlugin

@@ -7,6 +7,7 @@
 #include <cmath>
 
 using HostedPlugin::Format;
+using HostedPlugin::documentOfChunk;
 
 namespace
 {
@@ -219,18 +220,6 @@ TEST_P (HostedPluginTest, HandsOverAStateChunkInBinaryXmlFormThatRoundTrips)
 
 namespace
 {
-/** The plug-in's document inside a plug-in chunk, or null. */
-std::unique_ptr<juce::XmlElement> documentOfChunk (const juce::MemoryBlock& chunk)
-{
-    if (chunk.getSize() < 9)
-        return nullptr;
-    const auto* bytes = static_cast<const char*> (chunk.getData());
-    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0 || (size_t) length + 8 > chunk.getSize())
-        return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
-}
-
 /** A plug-in chunk of the document, in the exact form the plug-in writes. */
 juce::MemoryBlock chunkOfDocument (const juce::XmlElement& document)
 {

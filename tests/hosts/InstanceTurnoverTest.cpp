@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 using HostedPlugin::Format;
+using HostedPlugin::documentOfChunk;
 
 namespace HostedPlugin
 {
@@ -52,17 +53,6 @@ void makeVariant (juce::XmlElement& document, int variant)
         child->setAttribute ("index", slot + 1);
         child->setAttribute ("param", slotNames[(size_t) variant][(size_t) slot]);
     }
-}
-
-std::unique_ptr<juce::XmlElement> documentOfChunk (const juce::MemoryBlock& chunk)
-{
-    if (chunk.getSize() < 9)
-        return nullptr;
-    const auto* bytes = static_cast<const char*> (chunk.getData());
-    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0 || (size_t) length + 8 > chunk.getSize())
-        return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
 }
 
 /** The slot names a state document's map gives, in slot order (empty text for an empty slot). */

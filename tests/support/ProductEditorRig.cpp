@@ -11,10 +11,28 @@ juce::File buildTreeSkins()
     return buildDir != nullptr && *buildDir != 0 ? juce::File (buildDir).getChildFile ("Skins") : juce::File();
 }
 
+juce::File buildTreePackages()
+{
+    const auto* buildDir = std::getenv ("TAMBOREL_BUILD_DIR");
+    return buildDir != nullptr && *buildDir != 0 ? juce::File (buildDir).getChildFile ("packages") : juce::File();
+}
+
 juce::File buildTreeSkin (const juce::String& theme, const juce::String& name)
 {
     const auto folder = buildTreeSkins();
     return folder == juce::File() ? juce::File() : folder.getChildFile (theme).getChildFile (name + ".orvoskin");
+}
+
+void installProductContent (const juce::File& skinsFolder)
+{
+    const auto packages = buildTreePackages();
+    if (! packages.isDirectory())
+        return;
+    copySkins (buildTreeSkins(), skinsFolder);
+    const auto presets = skinsFolder.getParentDirectory().getChildFile ("Presets");
+    presets.createDirectory();
+    for (const auto& package : packages.findChildFiles (juce::File::findFiles, false, "*.orvopkg"))
+        package.copyFileTo (presets.getChildFile (package.getFileName()));
 }
 
 void copySkins (const juce::File& from, const juce::File& to)

@@ -19,11 +19,18 @@ namespace TestSupport
 {
 /** "Skins" of the build tree (TAMBOREL_BUILD_DIR), where the build writes the skin packages. */
 juce::File buildTreeSkins();
+/** "packages" of the build tree, where the build writes the factory packages; a folder that
+    may not exist. */
+juce::File buildTreePackages();
 /** A package of the build tree's skins, e.g. ("Default", "1200"); a file that may not exist. */
 juce::File buildTreeSkin (const juce::String& theme, const juce::String& name);
 
 /** Copies every package of a folder laid out as "Skins" (packages and theme folders of packages). */
 void copySkins (const juce::File& from, const juce::File& to);
+
+/** Installs the build tree's skins and every factory package where an installation keeps them
+    ("Presets" beside "Skins"): a SkinInstaller for tests of the product with its content. */
+void installProductContent (const juce::File& skinsFolder);
 
 class ProductEditorRig
 {
