@@ -127,14 +127,7 @@ juce::MemoryBlock withPluginDocument (Format format, const juce::MemoryBlock& ho
 std::unique_ptr<juce::XmlElement> pluginDocument (Format format, juce::AudioPluginInstance& instance, juce::MemoryBlock& hostState)
 {
     instance.getStateInformation (hostState);
-    const auto chunk = HostedPlugin::extractPluginChunk (format, hostState);
-    if (chunk.getSize() < 9)
-        return nullptr;
-    const auto* bytes = static_cast<const char*> (chunk.getData());
-    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-    if (length <= 0 || (size_t) length + 8 > chunk.getSize())
-        return nullptr;
-    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
+    return HostedPlugin::documentOfChunk (HostedPlugin::extractPluginChunk (format, hostState));
 }
 
 /** The steps of a track of the scene's first pattern. */
