@@ -2,6 +2,8 @@
 // build's factory packages and skin installed, its editor opened as a host opens it, browsers
 // changed as a user changes them, and the settings menu's command answered with OK.
 
+#include "OpenProductEditorTest.h"
+
 #include "browser/ContentBrowser.h"
 #include "browser/FiltersEditor.h"
 #include "browser/SearchInput.h"
@@ -29,29 +31,8 @@ juce::String xmlOf (const juce::ValueTree& tree)
     return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
 }
 
-struct DefaultStateBrowsersTest : ::testing::Test
+struct DefaultStateBrowsersTest : OpenProductEditorTest
 {
-    void SetUp() override
-    {
-        if (! TestSupport::buildTreePackages().isDirectory())
-            GTEST_SKIP() << "no build tree with factory packages";
-        rig = std::make_unique<TestSupport::ProductEditorRig> (TestSupport::installProductContent);
-        editor = dynamic_cast<DrumMachineEditor*> (&rig->editor());
-        ASSERT_NE (editor, nullptr);
-        editor->requestSkin ({ "Default", "1290" }, false, false);
-        ASSERT_NE (rig->open(), nullptr);
-        TestSupport::pumpMessages();
-        ASSERT_NE (rig->plugin().getFactoryContentSource (0), nullptr) << "the packages are installed";
-    }
-
-    void TearDown() override
-    {
-        rig.reset();
-        TestSupport::pumpMessages();
-    }
-
-    ContentBrowser& browser (int kind) { return *editor->getContentBrowser (kind); }
-
     /** Every browser's state element, in kind order, as XML text. */
     juce::StringArray browserStates()
     {
@@ -85,9 +66,6 @@ struct DefaultStateBrowsersTest : ::testing::Test
         changed.refresh();
         TestSupport::pumpMessages();
     }
-
-    std::unique_ptr<TestSupport::ProductEditorRig> rig;
-    DrumMachineEditor* editor = nullptr;
 };
 } // namespace
 

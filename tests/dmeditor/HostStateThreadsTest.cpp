@@ -2,6 +2,7 @@
 // LV2 plug-ins on Linux get them: the editor reacts on the message thread at its own pace, and a
 // state saved there right after one was handed over is the one handed over.
 #include "DmEditorTestSupport.h"
+#include "OpenProductEditorTest.h"
 #include "support/ProductEditorRig.h"
 #include "support/StateDocumentEdits.h"
 
@@ -234,38 +235,8 @@ juce::String differenceBetween (const HandedOverParts& given, const HandedOverPa
     return {};
 }
 
-/** The product with its factory packages and skin, its editor opened as a host opens it. */
-struct HostStatesBesideTheUser : ::testing::Test
+struct HostStatesBesideTheUser : OpenProductEditorTest
 {
-    void SetUp() override
-    {
-        if (! TestSupport::buildTreePackages().isDirectory())
-            GTEST_SKIP() << "no build tree with factory packages";
-        rig = std::make_unique<TestSupport::ProductEditorRig> (TestSupport::installProductContent);
-        editor = dynamic_cast<DrumMachineEditor*> (&rig->editor());
-        ASSERT_NE (editor, nullptr);
-        editor->requestSkin ({ "Default", "1290" }, false, false);
-        ASSERT_NE (rig->open(), nullptr);
-        TestSupport::pumpMessages();
-        ASSERT_NE (editor->getMainPanel(), nullptr);
-        ASSERT_NE (rig->plugin().getFactoryContentSource (drumKitKind), nullptr) << "the kit package is installed";
-    }
-
-    void TearDown() override
-    {
-        rig.reset();
-        TestSupport::pumpMessages();
-    }
-
-    juce::MemoryBlock chunk()
-    {
-        juce::MemoryBlock block;
-        rig->processor().getStateInformation (block);
-        return block;
-    }
-
-    std::unique_ptr<TestSupport::ProductEditorRig> rig;
-    DrumMachineEditor* editor = nullptr;
 };
 } // namespace
 

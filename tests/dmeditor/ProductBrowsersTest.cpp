@@ -3,6 +3,8 @@
 // clicked through the window's peer, drops imported by the real import job on its own thread, and
 // what the user hears rendered by fresh instances given the state.
 
+#include "OpenProductEditorTest.h"
+
 #include "browser/ContentBrowser.h"
 #include "content/Preset.h"
 #include "dmeditor/DrumMachineEditor.h"
@@ -52,41 +54,8 @@ juce::String kindText (Tamborel& product, int kind)
     return preset.createFileText (&product.getParameterManager());
 }
 
-struct ProductBrowsersTest : ::testing::Test
+struct ProductBrowsersTest : OpenProductEditorTest
 {
-    void SetUp() override
-    {
-        if (! TestSupport::buildTreePackages().isDirectory())
-            GTEST_SKIP() << "no build tree with factory packages";
-        rig = std::make_unique<TestSupport::ProductEditorRig> (TestSupport::installProductContent);
-        editor = dynamic_cast<DrumMachineEditor*> (&rig->editor());
-        ASSERT_NE (editor, nullptr);
-        editor->requestSkin ({ "Default", "1290" }, false, false);
-        ASSERT_NE (rig->open(), nullptr);
-        TestSupport::pumpMessages();
-        ASSERT_NE (editor->getMainPanel(), nullptr);
-        ASSERT_NE (rig->plugin().getFactoryContentSource (drumKitKind), nullptr) << "the kit package is installed";
-    }
-
-    void TearDown() override
-    {
-        rig.reset();
-        TestSupport::pumpMessages();
-    }
-
-    Tamborel& product() { return rig->plugin(); }
-
-    ContentBrowser& browser (int kind) { return *editor->getContentBrowser (kind); }
-
-    juce::MemoryBlock chunk()
-    {
-        juce::MemoryBlock block;
-        rig->processor().getStateInformation (block);
-        return block;
-    }
-
-    std::unique_ptr<TestSupport::ProductEditorRig> rig;
-    DrumMachineEditor* editor = nullptr;
 };
 } // namespace
 
