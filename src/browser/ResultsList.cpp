@@ -560,7 +560,11 @@ void ResultsList::attachCellsInView()
     if (attachingCells || rowsPerColumn <= 0)
         return;
     const juce::ScopedValueSetter<bool> guard (attachingCells, true);
-    const auto view = viewport.getViewArea();
+    // Taken from where the container is, not from the viewport's view area: a scroll moves the
+    // container first and tells the viewport after (which is when it updates its view area), so
+    // from the container's move the viewport would still name the view before the scroll.
+    const juce::Rectangle<int> view (-container->getX(), -container->getY(),
+                                     viewport.getMaximumVisibleWidth(), viewport.getMaximumVisibleHeight());
     const int firstColumn = juce::jmax (0, view.getX() / columnWidth - 1);
     const int endColumn = (view.getRight() + columnWidth - 1) / columnWidth + 1;
     const int first = juce::jmin (cells.size(), firstColumn * rowsPerColumn);

@@ -162,11 +162,9 @@ TEST_F (PaneFixture, EveryCellScrolledIntoViewAfterNewResultSetsShowsTheMarksOfA
         ASSERT_EQ (list.getNumCells(), sets[s].size());
         auto& viewport = list.getViewport();
         std::vector<bool> seen ((size_t) list.getNumCells(), false);
-        // A column at a time, as the wheel scrolls (the cells in view follow the container's last
-        // move, so it is moved next to its place first).
+        // A column at a time, as the wheel scrolls.
         for (int x = 0;; x += ResultsList::columnWidth)
         {
-            viewport.setViewPosition (x + 1, 0);
             viewport.setViewPosition (x, 0);
             for (int c = 0; c < list.getNumCells(); ++c)
             {
@@ -192,6 +190,40 @@ TEST_F (PaneFixture, EveryCellScrolledIntoViewAfterNewResultSetsShowsTheMarksOfA
     }
     EXPECT_GT (compared, 600);
     EXPECT_GT (marked, 100);
+}
+
+TEST_F (PaneFixture, TheCellsInViewAreShownAfterTheScrollPositionJumps)
+{
+    // The scroll bar's thumb dragged or clicked, and the list sent back to its start by a new
+    // result set without a current item: the view lands many columns from where it was.
+    addMemorySource ("User", false, numbered (600));
+    search();
+    auto& viewport = list.getViewport();
+    const auto expectCellsInViewShown = [&] (const juce::String& when) {
+        const auto view = viewport.getViewArea();
+        int shown = 0;
+        for (int c = 0; c < list.getNumCells(); ++c)
+        {
+            auto* cell = list.getCell (c);
+            if (! view.intersects (cell->getBounds()))
+                continue;
+            EXPECT_EQ (cell->getParentComponent(), &list.getContainer()) << when << ": " << cell->text << " is not shown";
+            ++shown;
+        }
+        EXPECT_GT (shown, 0) << when;
+    };
+
+    const auto lastStart = list.getContainer().getWidth() - viewport.getViewWidth();
+    ASSERT_GT (lastStart, 10 * ResultsList::columnWidth);
+    for (const int x : { lastStart, 0, lastStart / 2 + 37, 3 * ResultsList::columnWidth, lastStart })
+    {
+        viewport.setViewPosition (x, 0);
+        ASSERT_EQ (viewport.getViewPositionX(), x);
+        expectCellsInViewShown ("view at " + juce::String (x));
+    }
+    list.setItems (searchAll());
+    ASSERT_EQ (viewport.getViewPositionX(), 0);
+    expectCellsInViewShown ("a new result set from the end of the list");
 }
 
 TEST_F (PaneFixture, CellsFillColumnsOfTheContainerHeightAndALowListHoldsOneRowPerColumn)
