@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -200,21 +202,6 @@ void DelayLine::processDiffuserBlock (float* const samples, const int n, const b
     wander.store();
 }
 
-void DelayLine::processDiffuserBlock (float* const samples, const ReadPlace* const places, const int stride, const int n,
-                                      const bool polarity) noexcept
-{
-    // readAt's guard, once for the run: a line without a window reads silence.
-    if (groups == 0 || capacity - taps < 0)
-    {
-        diffuse (samples, samples, n, polarity, [] (int, int32_t) { return 0.0f; });
-        return;
-    }
-    diffuse (samples, samples, n, polarity, [this, places, stride] (int i, int32_t) {
-        const ReadPlace place = places[(size_t) (i * stride)];
-        return readWindow (kernel + (size_t) place.phase * (size_t) taps, buffer.data() + place.start);
-    });
-}
-
 namespace
 {
 // Four lanes of single-precision arithmetic: each lane's operations are the IEEE operations of
@@ -230,66 +217,234 @@ inline Float4 select (const Mask4 mask, const Float4 ifSet, const Float4 ifClear
 inline Float4 splat (const float v) noexcept { return Float4 { v, v, v, v }; }
 } // namespace
 
-void DelayLine::wanderFour (DelayLine* const (&lines)[4], float* const delays, const int n) noexcept
+namespace
 {
-    Float4 delay, depth, countdown, randomTarget, random1, random2, target, targetDepth, smoothing, walk;
-    for (int k = 0; k < 4; ++k)
+inline Float4 load4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store4 (float* p, const Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+/** The dot products of four windows with their kernel phases, lane m the read at places[m
+    stride]: each read's four partial sums taken as readWindow takes them, then each read's
+    (acc0 + acc1) + (acc2 + acc3), four reads side by side. Groups is the kernel's number of
+    four-tap groups. */
+template <int Groups>
+inline Float4 readFourWindows (const float* const kernel, const int32_t taps, const float* const data,
+                               const DelayLine::ReadPlace* const places, const int stride) noexcept
+{
+    static_assert (Groups > 0);
+    // readWindow's partial sums start from 0: 0 + p is p except that it turns -0 into +0. Here they
+    // start from their first product and the sum takes + 0 once at the end instead, which gives
+    // the same bits: a sum is -0 only when every term is -0, so the two differ only in the sign
+    // of a zero result, and that final + 0 turns -0 into the +0 that readWindow's sum gives.
+    const auto readOne = [=] (const DelayLine::ReadPlace place) {
+        const float* const k = kernel + (size_t) place.phase * (size_t) taps;
+        const float* const x = data + place.start;
+        Float4 acc = load4 (k) * load4 (x);
+        for (int g = 1; g < Groups; ++g)
+            acc += load4 (k + 4 * g) * load4 (x + 4 * g);
+        return acc;
+    };
+    const Float4 acc0 = readOne (places[0]), acc1 = readOne (places[stride]), acc2 = readOne (places[2 * stride]),
+                 acc3 = readOne (places[3 * stride]);
+    // Lanes (acc0 + acc1, acc2 + acc3) of reads 0 and 1 side by side, likewise of reads 2 and 3,
+    // then both pairs of reads brought together.
+    using Index4 = Mask4;
+    const Float4 sums01 = __builtin_shuffle (acc0, acc1, Index4 { 0, 4, 2, 6 }) + __builtin_shuffle (acc0, acc1, Index4 { 1, 5, 3, 7 });
+    const Float4 sums23 = __builtin_shuffle (acc2, acc3, Index4 { 0, 4, 2, 6 }) + __builtin_shuffle (acc2, acc3, Index4 { 1, 5, 3, 7 });
+    return (__builtin_shuffle (sums01, sums23, Index4 { 0, 1, 4, 5 }) + __builtin_shuffle (sums01, sums23, Index4 { 2, 3, 6, 7 }))
+           + splat (0.0f);
+}
+
+/** True when none of reads 1 to 3 of four consecutive steps takes a sample an earlier step of the
+    four writes (at, at + 1, .. and their mirrors at + capacity, ..): then all four reads can be
+    made before the four writes. */
+inline bool readsPrecedeWrites (const DelayLine::ReadPlace* const places, const int stride, const int32_t at,
+                                const int32_t capacity, const int32_t taps) noexcept
+{
+    for (int m = 1; m < 4; ++m)
     {
-        const DelayLine& line = *lines[k];
-        delay[k] = line.currentDelay;
-        depth[k] = line.currentDepth;
-        countdown[k] = line.countdown;
-        randomTarget[k] = line.randomTarget;
-        random1[k] = line.random1;
-        random2[k] = line.random2;
-        target[k] = line.targetDelay;
-        targetDepth[k] = line.targetDepth;
-        smoothing[k] = line.smoothingCoefficient;
-        walk[k] = line.randomWalkCoefficient;
+        const int32_t start = places[(size_t) (m * stride)].start;
+        const int32_t end = start + taps;
+        if (! (end <= at || start >= at + m) || ! (end <= at + capacity || start >= at + capacity + m))
+            return false;
     }
-    // A glide still at the start stays still: Wander skips it, and so do these lanes.
-    const Mask4 delayStill = delay + (target - delay) * smoothing == delay;
-    const Mask4 depthStill = depth + (targetDepth - depth) * smoothing == depth;
-    const Float4 zero = splat (0.0f), one = splat (1.0f);
+    return true;
+}
+} // namespace
 
-    for (int i = 0; i < n; ++i)
+void DelayLine::processDiffuserBlock (float* const samples, const ReadPlace* const places, const int stride, const int n,
+                                      const bool polarity) noexcept
+{
+    // readAt's guard, once for the run: a line without a window reads silence.
+    if (groups == 0 || capacity - taps < 0)
     {
-        delay = select (delayStill, delay, delay + (target - delay) * smoothing);
-        depth = select (depthStill, depth, depth + (targetDepth - depth) * smoothing);
+        diffuse (samples, samples, n, polarity, [] (int, int32_t) { return 0.0f; });
+        return;
+    }
+    // The reverb's kernel (8 taps) and every line's own (16) with their loops unrolled.
+    if (groups == 2)
+        diffusePlaced<2> (samples, places, stride, n, polarity);
+    else if (groups == 4)
+        diffusePlaced<4> (samples, places, stride, n, polarity);
+    else
+        diffuse (samples, samples, n, polarity, [this, places, stride] (int i, int32_t) {
+            const ReadPlace place = places[(size_t) (i * stride)];
+            return readWindow (kernel + (size_t) place.phase * (size_t) taps, buffer.data() + place.start);
+        });
+}
 
-        const Mask4 expired = countdown < zero;
-        countdown = countdown - one;
-        if ((expired[0] | expired[1] | expired[2] | expired[3]) != 0)
+template <int Groups>
+void DelayLine::diffusePlaced (float* const samples, const ReadPlace* const places, const int stride, const int n,
+                               const bool polarity) noexcept
+{
+    // Four steps at a time wherever their reads owe nothing to their own writes: the four reads,
+    // then the four all-pass steps side by side, each lane the scalar step's operations in its
+    // order; a single step otherwise.
+    const float g = diffusion;
+    const Float4 gain = splat (g), zero = splat (0.0f);
+    float* const data = buffer.data();
+    int32_t at = writeIndex;
+    int i = 0;
+    while (i < n)
+    {
+        const ReadPlace* const place = places + (size_t) (i * stride);
+        if (i + 4 <= n && at + 4 <= capacity && readsPrecedeWrites (place, stride, at, capacity, taps))
         {
-            // Rare (once per two delays of a line): each line draws from its own generator.
-            for (int k = 0; k < 4; ++k)
-                if (expired[k] != 0)
-                {
-                    countdown[k] = 2.0f * delay[k];
-                    randomTarget[k] = (lines[k]->random.nextFloat() + 1.0f) * 0.5f;
-                }
+            const Float4 a = readFourWindows<Groups> (kernel, taps, data, place, stride);
+            const Float4 input = load4 (samples + i);
+            Float4 y, stored;
+            if (polarity)
+            {
+                y = gain * input - a;
+                stored = input - gain * y;
+            }
+            else
+            {
+                y = -(gain * input + a);
+                stored = input + gain * y;
+            }
+            // finiteForFeedback lane by lane: v - v is 0 exactly for finite v, NaN otherwise.
+            stored = (Float4) ((Mask4) stored & (Mask4) (stored - stored == zero));
+            store4 (data + at, stored);
+            store4 (data + at + capacity, stored);
+            store4 (samples + i, y);
+            i += 4;
+            at += 4;
+            if (at >= capacity)
+                at = 0;
+            continue;
         }
 
-        random1 = random1 + (randomTarget - random1) * walk;
-        random2 = random2 + (random1 - random2) * walk;
-        // std::clamp (random2, 0, 1), a NaN passing as it does there.
-        random2 = select (random2 < zero, zero, select (one < random2, one, random2));
-        const Float4 step = delay + delay * random2 * depth;
-        for (int k = 0; k < 4; ++k)
-            delays[4 * i + k] = step[k];
+        const float a = readWindow (kernel + (size_t) place->phase * (size_t) taps, data + place->start);
+        float stored;
+        const float y = allPassStep (samples[i], a, g, polarity, stored);
+        data[at] = data[at + capacity] = finiteForFeedback (stored);
+        if (++at >= capacity)
+            at = 0;
+        samples[i] = y;
+        ++i;
     }
-
-    for (int k = 0; k < 4; ++k)
-    {
-        DelayLine& line = *lines[k];
-        line.currentDelay = delay[k];
-        line.currentDepth = depth[k];
-        line.countdown = countdown[k];
-        line.randomTarget = randomTarget[k];
-        line.random1 = random1[k];
-        line.random2 = random2[k];
-    }
+    writeIndex = at;
 }
+
+void DelayLine::wanderFour (DelayLine* const (&lines)[4], float* const delays, const int n) noexcept
+{
+    float* const delaysOfSet[1] { delays };
+    wanderFours<1> (lines, delaysOfSet, n);
+}
+
+template <int Sets>
+void DelayLine::wanderFours (DelayLine* const (&lines)[4 * Sets], float* const (&delays)[Sets], const int n) noexcept
+{
+    // Each set's lanes as wanderFour's; the sets side by side, so that their dependency chains
+    // (each step's random walk waits for the last) overlap instead of running one set after the
+    // other.
+    Float4 delay[Sets], depth[Sets], countdown[Sets], randomTarget[Sets], random1[Sets], random2[Sets];
+    Float4 target[Sets], targetDepth[Sets], smoothing[Sets], walk[Sets];
+    Mask4 delayStill[Sets], depthStill[Sets];
+    bool allStill = true;
+    for (int s = 0; s < Sets; ++s)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const DelayLine& line = *lines[4 * s + k];
+            delay[s][k] = line.currentDelay;
+            depth[s][k] = line.currentDepth;
+            countdown[s][k] = line.countdown;
+            randomTarget[s][k] = line.randomTarget;
+            random1[s][k] = line.random1;
+            random2[s][k] = line.random2;
+            target[s][k] = line.targetDelay;
+            targetDepth[s][k] = line.targetDepth;
+            smoothing[s][k] = line.smoothingCoefficient;
+            walk[s][k] = line.randomWalkCoefficient;
+        }
+        // A glide still at the start stays still: Wander skips it, and so do these lanes.
+        delayStill[s] = delay[s] + (target[s] - delay[s]) * smoothing[s] == delay[s];
+        depthStill[s] = depth[s] + (targetDepth[s] - depth[s]) * smoothing[s] == depth[s];
+        const Mask4 still = delayStill[s] & depthStill[s];
+        allStill = allStill && (still[0] & still[1] & still[2] & still[3]) != 0;
+    }
+    const Float4 zero = splat (0.0f), one = splat (1.0f);
+
+    const auto steps = [&] (auto gliding) {
+        for (int i = 0; i < n; ++i)
+            for (int s = 0; s < Sets; ++s)
+            {
+                if constexpr (gliding)
+                {
+                    delay[s] = select (delayStill[s], delay[s], delay[s] + (target[s] - delay[s]) * smoothing[s]);
+                    depth[s] = select (depthStill[s], depth[s], depth[s] + (targetDepth[s] - depth[s]) * smoothing[s]);
+                }
+
+                const Mask4 expired = countdown[s] < zero;
+                countdown[s] = countdown[s] - one;
+                if ((expired[0] | expired[1] | expired[2] | expired[3]) != 0)
+                {
+                    // Rare (once per two delays of a line): each line draws from its own generator.
+                    for (int k = 0; k < 4; ++k)
+                        if (expired[k] != 0)
+                        {
+                            countdown[s][k] = 2.0f * delay[s][k];
+                            randomTarget[s][k] = (lines[4 * s + k]->random.nextFloat() + 1.0f) * 0.5f;
+                        }
+                }
+
+                random1[s] = random1[s] + (randomTarget[s] - random1[s]) * walk[s];
+                random2[s] = random2[s] + (random1[s] - random2[s]) * walk[s];
+                // std::clamp (random2, 0, 1), a NaN passing as it does there.
+                random2[s] = select (random2[s] < zero, zero, select (one < random2[s], one, random2[s]));
+                const Float4 step = delay[s] + delay[s] * random2[s] * depth[s];
+                store4 (delays[s] + 4 * i, step);
+            }
+    };
+    // Usually every lane's delay and depth stand still: the run then leaves out their glides.
+    if (allStill)
+        steps (std::false_type {});
+    else
+        steps (std::true_type {});
+
+    for (int s = 0; s < Sets; ++s)
+        for (int k = 0; k < 4; ++k)
+        {
+            DelayLine& line = *lines[4 * s + k];
+            line.currentDelay = delay[s][k];
+            line.currentDepth = depth[s][k];
+            line.countdown = countdown[s][k];
+            line.randomTarget = randomTarget[s][k];
+            line.random1 = random1[s][k];
+            line.random2 = random2[s][k];
+        }
+}
+
+template void DelayLine::wanderFours<1> (DelayLine* const (&)[4], float* const (&)[1], int) noexcept;
+template void DelayLine::wanderFours<3> (DelayLine* const (&)[12], float* const (&)[3], int) noexcept;
+template void DelayLine::wanderFours<4> (DelayLine* const (&)[16], float* const (&)[4], int) noexcept;
 
 void DelayLine::readDiffuserAhead (float* const reads, const int n) noexcept
 {
@@ -309,6 +464,50 @@ void DelayLine::writeDiffuserAhead (const float* const input, const float* const
 {
     diffuse (input, output, n, polarity, [reads] (int i, int32_t) { return reads[i]; });
 }
+
+namespace
+{
+/** Outputs 0 .. run - 1 of a run of plain reads through one kernel phase k whose windows start at
+    x, x + 1, ..: four outputs at a time, each lane taking readWindow's operations in its order
+    (the partial sums start from their first product and take + 0 at the end, which gives
+    readWindow's bits, see readFourWindows). */
+template <int Groups>
+void readRun (const float* const k, const float* const x, float* const output, const int run) noexcept
+{
+    static_assert (Groups > 0);
+    Float4 tap[4 * Groups];
+    for (int t = 0; t < 4 * Groups; ++t)
+        tap[t] = splat (k[t]);
+    int j = 0;
+    for (; j + 4 <= run; j += 4)
+    {
+        const float* const window = x + j;
+        Float4 acc0 = tap[0] * load4 (window), acc1 = tap[1] * load4 (window + 1), acc2 = tap[2] * load4 (window + 2),
+               acc3 = tap[3] * load4 (window + 3);
+        for (int g = 1; g < Groups; ++g)
+        {
+            acc0 += tap[4 * g] * load4 (window + 4 * g);
+            acc1 += tap[4 * g + 1] * load4 (window + 4 * g + 1);
+            acc2 += tap[4 * g + 2] * load4 (window + 4 * g + 2);
+            acc3 += tap[4 * g + 3] * load4 (window + 4 * g + 3);
+        }
+        store4 (output + j, ((acc0 + acc1) + (acc2 + acc3)) + splat (0.0f));
+    }
+    for (; j < run; ++j)
+    {
+        const float* const window = x + j;
+        float acc0 = k[0] * window[0], acc1 = k[1] * window[1], acc2 = k[2] * window[2], acc3 = k[3] * window[3];
+        for (int g = 1; g < Groups; ++g)
+        {
+            acc0 += k[4 * g] * window[4 * g];
+            acc1 += k[4 * g + 1] * window[4 * g + 1];
+            acc2 += k[4 * g + 2] * window[4 * g + 2];
+            acc3 += k[4 * g + 3] * window[4 * g + 3];
+        }
+        output[j] = ((acc0 + acc1) + (acc2 + acc3)) + 0.0f;
+    }
+}
+} // namespace
 
 void DelayLine::processBlock (const float* input, float* output, const int n) noexcept
 {
@@ -331,7 +530,12 @@ void DelayLine::processBlock (const float* input, float* output, const int n) no
         const double firstPosition = (double) (writeIndex + capacity - taps) - delay;
         const int firstStart = (int) firstPosition;
         const int phase = std::min ((int) ((firstPosition - firstStart) * phases), phases - 1);
-        for (int j = 1; j < run; ++j)
+        // A delay of 0 or of at least one sample (a float: 24 bits, the lowest at or above 2^-23)
+        // taken from a position below 2^29 (twice the capacity) leaves every position exact in
+        // double, so position j is the first plus j to the bit: its start is the first's plus j
+        // and its phase the first's. Only tinier delays are checked read by read.
+        const bool exactPositions = (delay == 0.0 || delay >= 1.0) && capacity < (1 << 28);
+        for (int j = 1; j < run && ! exactPositions; ++j)
         {
             const double position = (double) (writeIndex + j + capacity - taps) - delay;
             const int start = (int) position;
@@ -347,27 +551,15 @@ void DelayLine::processBlock (const float* input, float* output, const int n) no
 
         writeBlock (input + i, run);
 
-        // Each output's four partial sums in the order a single read takes them.
-        float acc0[longestRun], acc1[longestRun], acc2[longestRun], acc3[longestRun];
-        std::fill (acc0, acc0 + run, 0.0f);
-        std::fill (acc1, acc1 + run, 0.0f);
-        std::fill (acc2, acc2 + run, 0.0f);
-        std::fill (acc3, acc3 + run, 0.0f);
-        const float* k = kernel + (size_t) phase * (size_t) taps;
-        const float* x = buffer.data() + firstStart;
-        for (int g = 0; g < groups; ++g, k += 4, x += 4)
-        {
-            const float k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3];
+        const float* const k = kernel + (size_t) phase * (size_t) taps;
+        const float* const x = buffer.data() + firstStart;
+        if (groups == 2)
+            readRun<2> (k, x, output + i, run);
+        else if (groups == 4)
+            readRun<4> (k, x, output + i, run);
+        else
             for (int j = 0; j < run; ++j)
-            {
-                acc0[j] += k0 * x[j];
-                acc1[j] += k1 * x[j + 1];
-                acc2[j] += k2 * x[j + 2];
-                acc3[j] += k3 * x[j + 3];
-            }
-        }
-        for (int j = 0; j < run; ++j)
-            output[i + j] = (acc0[j] + acc1[j]) + (acc2[j] + acc3[j]);
+                output[i + j] = readWindow (k, x + j);
         i += run;
     }
 }
@@ -435,15 +627,43 @@ void DelayLine::placeReadsFour (const DelayLine* const (&lines)[4], const float*
     const __m128d maximumDelay[2] { _mm_cvtepi32_pd (lineOffset), _mm_cvtepi32_pd (_mm_unpackhi_epi64 (lineOffset, lineOffset)) };
     const __m128d phaseCount[2] { _mm_cvtepi32_pd (linePhases), _mm_cvtepi32_pd (_mm_unpackhi_epi64 (linePhases, linePhases)) };
     __m128i at = lanes ([] (const DelayLine& line) { return line.writeIndex; });
+
+    // In single precision where that gives the same places: with the limited delay d 0 or at
+    // least 1 (a float, so a multiple of 2^-23), a position below 2^29 (twice a capacity below
+    // 2^28) less d is exact in double, its start is the position less the whole samples of d less
+    // one when d has a fraction f, the position's own fraction is 1 - f (exact in float: d - its
+    // whole part and 1 - f are), and times a power-of-two number of phases that stays exact.
+    bool singlePrecision = true;
+    for (const auto* line : lines)
+        singlePrecision = singlePrecision && line->capacity < (1 << 28) && line->capacity - line->taps >= 0 && line->phases > 0
+                          && (line->phases & (line->phases - 1)) == 0;
+    const Float4 maximumDelayF = (Float4) _mm_cvtepi32_ps (lineOffset);
+    const Float4 phaseCountF = (Float4) _mm_cvtepi32_ps (linePhases);
+    const Float4 zero = splat (0.0f), one = splat (1.0f);
     for (; i < n; ++i)
     {
         const __m128 d = _mm_loadu_ps (delays + 4 * i);
         const __m128i offsetAt = _mm_add_epi32 (at, lineOffset);
-        __m128i start[2], phase[2];
-        placeTwo (offsetAt, d, maximumDelay[0], phaseCount[0], start[0], phase[0]);
-        placeTwo (_mm_unpackhi_epi64 (offsetAt, offsetAt), _mm_movehl_ps (d, d), maximumDelay[1], phaseCount[1], start[1], phase[1]);
-        const __m128i starts = _mm_unpacklo_epi64 (start[0], start[1]);
-        const __m128i fractions = _mm_unpacklo_epi64 (phase[0], phase[1]);
+        __m128i starts, fractions;
+        // readAt's limit (a NaN reads the shortest delay), in float: the limit is a whole number.
+        const Float4 limited = select ((Float4) d >= zero, select (maximumDelayF < (Float4) d, maximumDelayF, (Float4) d), zero);
+        const Mask4 belowOne = (limited < one) & (limited != zero);
+        if (singlePrecision && (belowOne[0] | belowOne[1] | belowOne[2] | belowOne[3]) == 0)
+        {
+            const __m128i whole = _mm_cvttps_epi32 ((__m128) limited);
+            const Float4 fraction = limited - (Float4) _mm_cvtepi32_ps (whole);
+            const Mask4 partial = fraction != zero;
+            starts = (__m128i) ((Mask4) offsetAt - (Mask4) whole + partial);
+            fractions = _mm_cvttps_epi32 ((__m128) ((Float4) ((Mask4) (one - fraction) & partial) * phaseCountF));
+        }
+        else
+        {
+            __m128i start[2], phase[2];
+            placeTwo (offsetAt, d, maximumDelay[0], phaseCount[0], start[0], phase[0]);
+            placeTwo (_mm_unpackhi_epi64 (offsetAt, offsetAt), _mm_movehl_ps (d, d), maximumDelay[1], phaseCount[1], start[1], phase[1]);
+            starts = _mm_unpacklo_epi64 (start[0], start[1]);
+            fractions = _mm_unpacklo_epi64 (phase[0], phase[1]);
+        }
         const __m128i phaseIndices = selectInt (_mm_cmplt_epi32 (lastPhase, fractions), lastPhase, fractions);
         _mm_storeu_si128 ((__m128i*) (places + 4 * i), _mm_unpacklo_epi32 (starts, phaseIndices));
         _mm_storeu_si128 ((__m128i*) (places + 4 * i + 2), _mm_unpackhi_epi32 (starts, phaseIndices));

@@ -64,6 +64,11 @@ public:
         line k's delay at step i. placeReadsFour then places the steps' reads, and the
         place-taking processDiffuserBlock makes them and the writes. */
     static void wanderFour (DelayLine* const (&lines)[4], float* delays, int n) noexcept;
+    /** wanderFour for Sets sets of four lines at once, the sets' dependency chains side by side:
+        lines[4 s + k] is line k of set s, whose delay at step i goes to delays[s][4 i + k].
+        Built for 1, 3 and 4 sets. */
+    template <int Sets>
+    static void wanderFours (DelayLine* const (&lines)[4 * Sets], float* const (&delays)[Sets], int n) noexcept;
     /** Where one read takes its samples and its kernel phase: the first sample's index in the
         buffer and the phase. */
     struct ReadPlace
@@ -160,6 +165,9 @@ private:
         reading what read (i, write index) gives. */
     template <typename Read>
     void diffuse (const float* input, float* output, int n, bool polarity, Read&& read) noexcept;
+    /** The place-taking processDiffuserBlock for a kernel of Groups four-tap groups. */
+    template <int Groups>
+    void diffusePlaced (float* samples, const ReadPlace* places, int stride, int n, bool polarity) noexcept;
 
     const SampleRateConstants& constants;
     PolyphaseSincTableFloat ownTable { 4, 16 };

@@ -240,14 +240,19 @@ void Reverb::wanderUnits (std::array<std::unique_ptr<DelayLine>, numUnits>& unit
                           std::array<std::array<DelayLine::ReadPlace, 4 * maxRun>, numUnits / 4>& places, int n) noexcept
 {
     static_assert (numUnits % 4 == 0);
-    std::array<float, 4 * maxRun> delays;
-    for (size_t group = 0; group < numUnits / 4; ++group)
+    constexpr int sets = (int) numUnits / 4;
+    DelayLine* lines[numUnits];
+    for (size_t k = 0; k < numUnits; ++k)
+        lines[k] = units[k].get();
+    std::array<std::array<float, 4 * maxRun>, (size_t) sets> delays;
+    float* delaysOfSet[sets];
+    for (size_t set = 0; set < (size_t) sets; ++set)
+        delaysOfSet[set] = delays[set].data();
+    DelayLine::wanderFours<sets> (lines, delaysOfSet, n);
+    for (size_t set = 0; set < (size_t) sets; ++set)
     {
-        DelayLine* const four[4] { units[4 * group].get(), units[4 * group + 1].get(), units[4 * group + 2].get(),
-                                   units[4 * group + 3].get() };
-        DelayLine::wanderFour (four, delays.data(), n);
-        const DelayLine* const readers[4] { four[0], four[1], four[2], four[3] };
-        DelayLine::placeReadsFour (readers, delays.data(), places[group].data(), n);
+        const DelayLine* const readers[4] { lines[4 * set], lines[4 * set + 1], lines[4 * set + 2], lines[4 * set + 3] };
+        DelayLine::placeReadsFour (readers, delays[set].data(), places[set].data(), n);
     }
 }
 
