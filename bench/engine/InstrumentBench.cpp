@@ -16,6 +16,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -114,6 +117,20 @@ public:
         transport.advance (block);
     }
 
+    /** FNV-1a over the bits of every output sample of the last block, folded into digest. */
+    void addToDigest (uint64_t& digest) const
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < block; ++i)
+            {
+                uint32_t bits;
+                const float sample = buffer.getSample (channel, i);
+                std::memcpy (&bits, &sample, sizeof (bits));
+                for (int byte = 0; byte < 4; ++byte)
+                    digest = (digest ^ ((bits >> (8 * byte)) & 0xffu)) * 0x100000001b3ull;
+            }
+    }
+
 private:
     // The editor and the plug-in's timers need JUCE's message manager for the instrument's life.
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -135,6 +152,29 @@ void runInstrument (benchmark::State& state, Scene scene, const char* quality, i
     state.counters["per_frame"] = benchmark::Counter ((double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+/** Not a timing: a digest of five seconds of the scene's output (all 32 channels, every bit),
+    as its label, to compare two builds' sound bit for bit. */
+void BM_InstrumentOutputDigest (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    const int blockSize = (int) state.range (0);
+    const auto scene = (Scene) state.range (1);
+    uint64_t digest = 0xcbf29ce484222325ull;
+    for (auto _ : state)
+    {
+        Instrument instrument (blockSize, scene, "Normal");
+        digest = 0xcbf29ce484222325ull;
+        for (int done = 0; done < (int) (5 * rate); done += blockSize)
+        {
+            instrument.run();
+            instrument.addToDigest (digest);
+        }
+    }
+    char text[32];
+    std::snprintf (text, sizeof (text), "digest %016llx", (unsigned long long) digest);
+    state.SetLabel (text);
+}
+
 void BM_InstrumentIdle (benchmark::State& state) { runInstrument (state, idle, "Normal"); }
 void BM_InstrumentDefaultGrooveNormal (benchmark::State& state) { runInstrument (state, defaultGroove, "Normal"); }
 void BM_InstrumentDefaultGrooveUltra (benchmark::State& state) { runInstrument (state, defaultGroove, "Ultra"); }
@@ -148,6 +188,7 @@ void BM_InstrumentFullKitWithoutEffect (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_InstrumentIdle)->Arg (256)->Arg (64)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_InstrumentOutputDigest)->ArgsProduct ({ { 256, 64 }, { defaultGroove, fullKit } })->Iterations (1);
 BENCHMARK (BM_InstrumentDefaultGrooveNormal)->Arg (256)->Arg (64)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_InstrumentDefaultGrooveUltra)->Arg (256)->Arg (64)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_InstrumentFullKitBothBusesNormal)->Arg (256)->Arg (64)->Unit (benchmark::kMicrosecond);
