@@ -14,11 +14,6 @@ const double MetalOscillatorBank::duty[numOscillators] = { 0.4375, 0.4354, 0.433
 
 namespace
 {
-// Where |N sin p| is below this, the phasors' rounding (a few 1e-14 in sin p) would be a
-// noticeable share of the denominator, so the quotient is taken from the phase instead. The
-// phase comes this close to a zero in about one period in ten thousand.
-constexpr double phasorGuard = 1e-3;
-
 inline void rotate (double& c, double& s, const double stepC, const double stepS) noexcept
 {
     const double newC = c * stepC - s * stepS;
@@ -154,40 +149,111 @@ void MetalOscillatorBank::render (int n) noexcept
     generate (output.getWritePointer (0), n);
 }
 
+namespace
+{
+// Two lanes of double-precision arithmetic: each lane's operations are the IEEE operations of one
+// oscillator's scalar steps, so every lane rounds as that oscillator alone would.
+using Double2 = double __attribute__ ((vector_size (16)));
+using Mask2 = int64_t __attribute__ ((vector_size (16)));
+
+inline Double2 abs2 (const Double2 v) noexcept
+{
+    return (Double2) ((Mask2) v & ~(Mask2) Double2 { -0.0, -0.0 });
+}
+
+inline void rotate2 (Double2& c, Double2& s, const Double2 stepC, const Double2 stepS) noexcept
+{
+    const Double2 newC = c * stepC - s * stepS;
+    s = s * stepC + c * stepS;
+    c = newC;
+}
+} // namespace
+
 void MetalOscillatorBank::generate (double* const out, const int n) noexcept
 {
     clock += (uint64_t) juce::jmax (0, n);
     for (int i = 0; i < n; ++i)
         out[i] = 0.0;
 
-    for (auto& o : oscillators)
+    // Two oscillators side by side (0 and 1, 2 and 3, 4 and 5), each lane stepping as one
+    // oscillator alone; each sample's sum still takes the oscillators in their order.
+    static_assert (numOscillators % 2 == 0);
+    for (int pair = 0; pair < numOscillators; pair += 2)
     {
-        const double harmonics = o.harmonics;
+        Oscillator* const two[2] { &oscillators[pair], &oscillators[pair + 1] };
+        const auto lanes = [&two] (double Oscillator::*member) { return Double2 { two[0]->*member, two[1]->*member }; };
+        const Double2 harmonics = lanes (&Oscillator::harmonics), period = lanes (&Oscillator::period);
+        const Double2 stepC = lanes (&Oscillator::stepC), stepS = lanes (&Oscillator::stepS);
+        const Double2 stepNC = lanes (&Oscillator::stepNC), stepNS = lanes (&Oscillator::stepNS);
+        Double2 phase = lanes (&Oscillator::phase), difference = lanes (&Oscillator::difference);
+        Double2 integrator = lanes (&Oscillator::integrator);
+        Double2 c1 = lanes (&Oscillator::c1), s1 = lanes (&Oscillator::s1), cn1 = lanes (&Oscillator::cn1), sn1 = lanes (&Oscillator::sn1);
+        Double2 c2 = lanes (&Oscillator::c2), s2 = lanes (&Oscillator::s2), cn2 = lanes (&Oscillator::cn2), sn2 = lanes (&Oscillator::sn2);
+        const Double2 guard { phasorGuard, phasorGuard }, half { 0.5, 0.5 }, one { 1.0, 1.0 };
+
         for (int i = 0; i < n; ++i)
         {
-            const double den1 = harmonics * o.s1;
-            const double den2 = harmonics * o.s2;
-            const double d1 = std::abs (den1) > phasorGuard ? o.sn1 / den1
-                                                            : impulseTrain (DspMath::pi * (o.phase + 1.0) / o.period, harmonics);
-            const double d2 = std::abs (den2) > phasorGuard ? o.sn2 / den2
-                                                            : impulseTrain (DspMath::pi * (o.phase + o.width) / o.period, harmonics);
-            o.difference = d1 - d2;
-            o.integrator += o.difference;
-            out[i] += 0.5 * o.integrator;
+            const Double2 den1 = harmonics * s1;
+            const Double2 den2 = harmonics * s2;
+            // Quotients near a kernel zero (rare) are taken from the phase, lane by lane.
+            Double2 d1 = sn1 / den1;
+            Double2 d2 = sn2 / den2;
+            const Mask2 near1 = ~(abs2 (den1) > guard), near2 = ~(abs2 (den2) > guard);
+            if ((near1[0] | near1[1] | near2[0] | near2[1]) != 0)
+                for (int k = 0; k < 2; ++k)
+                {
+                    if (near1[k] != 0)
+                        d1[k] = impulseTrain (DspMath::pi * (phase[k] + 1.0) / period[k], harmonics[k]);
+                    if (near2[k] != 0)
+                        d2[k] = impulseTrain (DspMath::pi * (phase[k] + two[k]->width) / period[k], harmonics[k]);
+                }
+            difference = d1 - d2;
+            integrator += difference;
+            const Double2 contribution = half * integrator;
+            out[i] += contribution[0];
+            out[i] += contribution[1];
 
-            if (o.phase > o.period)
-            {
-                o.phase = o.phase + 1.0 - o.period;
-                anchor (o);
-            }
-            else
-            {
-                o.phase += 1.0;
-                rotate (o.c1, o.s1, o.stepC, o.stepS);
-                rotate (o.c2, o.s2, o.stepC, o.stepS);
-                rotate (o.cn1, o.sn1, o.stepNC, o.stepNS);
-                rotate (o.cn2, o.sn2, o.stepNC, o.stepNS);
-            }
+            const Mask2 wraps = phase > period;
+            const Double2 before = phase;
+            phase += one;
+            rotate2 (c1, s1, stepC, stepS);
+            rotate2 (c2, s2, stepC, stepS);
+            rotate2 (cn1, sn1, stepNC, stepNS);
+            rotate2 (cn2, sn2, stepNC, stepNS);
+            if ((wraps[0] | wraps[1]) != 0)
+                for (int k = 0; k < 2; ++k)
+                    if (wraps[k] != 0)
+                    {
+                        // Once per period: the phase comes round and the phasors are anchored anew.
+                        Oscillator& o = *two[k];
+                        o.phase = before[k] + 1.0 - period[k];
+                        anchor (o);
+                        phase[k] = o.phase;
+                        c1[k] = o.c1;
+                        s1[k] = o.s1;
+                        cn1[k] = o.cn1;
+                        sn1[k] = o.sn1;
+                        c2[k] = o.c2;
+                        s2[k] = o.s2;
+                        cn2[k] = o.cn2;
+                        sn2[k] = o.sn2;
+                    }
+        }
+
+        for (int k = 0; k < 2; ++k)
+        {
+            Oscillator& o = *two[k];
+            o.phase = phase[k];
+            o.difference = difference[k];
+            o.integrator = integrator[k];
+            o.c1 = c1[k];
+            o.s1 = s1[k];
+            o.cn1 = cn1[k];
+            o.sn1 = sn1[k];
+            o.c2 = c2[k];
+            o.s2 = s2[k];
+            o.cn2 = cn2[k];
+            o.sn2 = sn2[k];
         }
     }
 }

@@ -37,6 +37,10 @@ public:
     static const double duty[numOscillators];
     /** Below this |N sin p| the impulse train takes its limit 1. */
     static constexpr double limitThreshold = 1e-9;
+    /** Where |N sin p| is below this, the phasors' rounding (a few 1e-14 in sin p) would be a
+        noticeable share of the denominator, so the quotient is taken from the phase instead. The
+        phase comes this close to a zero in about one period in ten thousand. */
+    static constexpr double phasorGuard = 1e-3;
 
     struct Oscillator
     {

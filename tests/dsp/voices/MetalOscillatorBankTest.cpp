@@ -1,11 +1,16 @@
 #include "dsp/voices/MetalOscillatorBank.h"
 
+#include "dsp/blocks/DspMath.h"
+
 #include "support/RateConstants.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -167,5 +172,121 @@ TEST (MetalOscillatorBank, FiniteAndBoundedAtLowHostRates)
             worst = std::max (worst, TestSupport::peak (bank.getOutput(), 512));
         }
         EXPECT_LT (worst, 6.0) << rate;
+    }
+}
+
+namespace
+{
+/** The bank's phasor steps one oscillator at a time, in plain scalar double arithmetic, from the
+    bank's own oscillators as prepared: the yardstick for the bank's oscillators stepped side by
+    side. Counts the quotients it takes from the phase near a kernel zero. */
+class PlainPhasorBank
+{
+public:
+    explicit PlainPhasorBank (const MetalOscillatorBank& bank)
+    {
+        for (int k = 0; k < MetalOscillatorBank::numOscillators; ++k)
+            oscillators[k] = bank.getOscillator (k);
+    }
+
+    void generate (double* out, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.0;
+        for (auto& o : oscillators)
+            for (int i = 0; i < n; ++i)
+            {
+                const double d1 = quotient (o.sn1, o.harmonics * o.s1, o.phase + 1.0, o);
+                const double d2 = quotient (o.sn2, o.harmonics * o.s2, o.phase + o.width, o);
+                o.difference = d1 - d2;
+                o.integrator += o.difference;
+                out[i] += 0.5 * o.integrator;
+                if (o.phase > o.period)
+                {
+                    o.phase = o.phase + 1.0 - o.period;
+                    anchor (o);
+                }
+                else
+                {
+                    o.phase += 1.0;
+                    rotate (o.c1, o.s1, o.stepC, o.stepS);
+                    rotate (o.c2, o.s2, o.stepC, o.stepS);
+                    rotate (o.cn1, o.sn1, o.stepNC, o.stepNS);
+                    rotate (o.cn2, o.sn2, o.stepNC, o.stepNS);
+                }
+            }
+    }
+
+    int quotientsFromThePhase = 0;
+
+private:
+    using Oscillator = MetalOscillatorBank::Oscillator;
+
+    double quotient (double numerator, double denominator, double position, const Oscillator& o)
+    {
+        if (std::abs (denominator) > MetalOscillatorBank::phasorGuard)
+            return numerator / denominator;
+        ++quotientsFromThePhase;
+        return MetalOscillatorBank::impulseTrain (DspMath::pi * position / o.period, o.harmonics);
+    }
+
+    static void rotate (double& c, double& s, double stepC, double stepS)
+    {
+        const double newC = c * stepC - s * stepS;
+        s = s * stepC + c * stepS;
+        c = newC;
+    }
+
+    static void anchor (Oscillator& o)
+    {
+        const double p1 = DspMath::pi * (o.phase + 1.0) / o.period;
+        const double p2 = DspMath::pi * (o.phase + o.width) / o.period;
+        o.c1 = std::cos (p1);
+        o.s1 = std::sin (p1);
+        o.cn1 = std::cos (o.harmonics * p1);
+        o.sn1 = std::sin (o.harmonics * p1);
+        o.c2 = std::cos (p2);
+        o.s2 = std::sin (p2);
+        o.cn2 = std::cos (o.harmonics * p2);
+        o.sn2 = std::sin (o.harmonics * p2);
+    }
+
+    Oscillator oscillators[MetalOscillatorBank::numOscillators];
+};
+
+uint64_t bitsOf (const double v)
+{
+    uint64_t bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return bits;
+}
+} // namespace
+
+// The bank steps its oscillators side by side; its samples are those of the phasor steps taken one
+// oscillator at a time, to the bit, over blocks of every length, phase wraps and the quotients near
+// a kernel zero taken from the phase.
+TEST (MetalOscillatorBank, OscillatorsSideBySideGiveTheBitsOfOneAtATime)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto constants = TestSupport::constantsAt (rate);
+        MetalOscillatorBank bank (constants);
+        bank.setBlockSize (700);
+        PlainPhasorBank plain (bank);
+        std::vector<double> expected (700);
+        const long total = (long) (30.0 * rate);
+        long done = 0;
+        for (int round = 0; done < total; ++round)
+        {
+            const int n = (int) std::min<long> (1 + (round * 97) % 700, total - done);
+            bank.render (n);
+            plain.generate (expected.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (bitsOf (bank.getOutput()[i]), bitsOf (expected[(size_t) i]))
+                    << rate << " sample " << done + i << ": " << bank.getOutput()[i] << " against " << expected[(size_t) i];
+            done += n;
+        }
+        EXPECT_GT (plain.quotientsFromThePhase, 0) << rate;
+        EXPECT_GT (TestSupport::peak (expected.data(), (int) expected.size()), 0.1);
     }
 }
