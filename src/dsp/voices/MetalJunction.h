@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/blocks/HalfBandStage.h"
+
 #include <cmath>
 
 /** The exponential junction of the metallic voices: a transistor amplifier driven by an
@@ -11,7 +13,7 @@
 
     with b the one-pole scale of the doubled rate. The state v lives between samples and notes.
 
-    Audio thread: curve and step allocate nothing. */
+    Audio thread: curve, step and takeCurves allocate nothing. */
 struct MetalJunction
 {
     struct Shape
@@ -58,6 +60,23 @@ struct MetalJunction
     double process (const double x, const double envelope, const Shape& shape, const double b) noexcept
     {
         return step (curve (shape.scale * x), envelope, shape, b);
+    }
+
+    /** The most host samples whose curve values a voice takes ahead at a time. */
+    static constexpr int curveChunk = 32;
+
+    /** The curve values of the next n host samples of `band` (n at most curveChunk), doubled in
+        rate by a copy of `upsampler` (which itself stays where it is): curves[2 i + k] is the
+        curve of doubled sample k of host sample i, as process would take it. A voice takes them
+        ahead of its steps, which then run without a library call among them. */
+    static void takeCurves (HalfBandStage upsampler, const double* band, const int n, const Shape& shape, double* curves) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto doubledSamples = upsampler.upsample (band[i]);
+            curves[2 * i] = curve (shape.scale * doubledSamples[0]);
+            curves[2 * i + 1] = curve (shape.scale * doubledSamples[1]);
+        }
     }
 
     double v = 0.0;

@@ -77,51 +77,67 @@ void TamborelCymbal::render (int numSamples)
     const double upperMix = 0.13999999999999999 - 0.06999999999999999 * tone;
     const double brightMix = 0.27999999999999997 * tone;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int chunkStart = 0; chunkStart < numSamples; chunkStart += MetalJunction::curveChunk)
     {
+        const int chunkEnd = std::min (numSamples, chunkStart + MetalJunction::curveChunk);
         if (! sounding)
         {
-            out[i] = 0.0;
+            std::fill (out + chunkStart, out + chunkEnd, 0.0);
             continue;
         }
+        // The junctions' curve values of the chunk first, from both bands doubled as the steps
+        // below will double them: the steps then run without a library call between them.
+        double lowCurves[2 * MetalJunction::curveChunk], upperCurves[2 * MetalJunction::curveChunk];
+        MetalJunction::takeCurves (upsampler2, band2 + chunkStart, chunkEnd - chunkStart, MetalJunction::cymbalLow, lowCurves);
+        MetalJunction::takeCurves (upsampler1, band1 + chunkStart, chunkEnd - chunkStart, MetalJunction::hat, upperCurves);
 
-        const auto u1 = upsampler1.upsample (band1[i]);
-        const auto u2 = upsampler2.upsample (band2[i]);
-        double mix[2];
-        for (size_t k = 0; k < 2; ++k)
+        for (int i = chunkStart; i < chunkEnd; ++i)
         {
-            const double c = counter;
-            counter = c - 1.0;
-            if (std::trunc (c) == 0.0)
+            if (! sounding)
             {
-                g1 = 0.0;
-                nRate = 0.0007 * b;
+                out[i] = 0.0;
+                continue;
             }
 
-            const double vX = lowPath.process (u2[k], w, MetalJunction::cymbalLow, b);
-            const double low = lowLowPass.process (lowHighPass.process (0.2 * scale * vX));
+            upsampler1.upsample (band1[i]);
+            upsampler2.upsample (band2[i]);
+            const double* const lowCurve = lowCurves + 2 * (i - chunkStart);
+            const double* const upperCurve = upperCurves + 2 * (i - chunkStart);
+            double mix[2];
+            for (size_t k = 0; k < 2; ++k)
+            {
+                const double c = counter;
+                counter = c - 1.0;
+                if (std::trunc (c) == 0.0)
+                {
+                    g1 = 0.0;
+                    nRate = 0.0007 * b;
+                }
 
-            // Both upper paths drive the same junction curve with the band-1 sample.
-            const double curve = MetalJunction::curve (MetalJunction::hat.scale * u1[k]);
-            const double vY = upperPath.step (curve, ac + y, MetalJunction::hat, b);
-            const double upper = 2.4 * upperHighPass.process (scale * vY);
-            const double vZ = brightPath.step (curve, n, MetalJunction::hat, b);
-            const double bright = brightHighPass.process (scale * vZ);
+                const double vX = lowPath.step (lowCurve[k], w, MetalJunction::cymbalLow, b);
+                const double low = lowLowPass.process (lowHighPass.process (0.2 * scale * vX));
 
-            n -= (n - g1) * nRate;
-            aa -= aa * aaRate;
-            y -= (y - aa) * yRate;
-            ac -= (ac - y) * acRate;
-            ae -= ae * aeRate;
-            ad -= (ad - ae) * adRate;
-            w = std::max (ad - 0.01, 0.0);
+                // Both upper paths drive the same junction curve with the band-1 sample.
+                const double vY = upperPath.step (upperCurve[k], ac + y, MetalJunction::hat, b);
+                const double upper = 2.4 * upperHighPass.process (scale * vY);
+                const double vZ = brightPath.step (upperCurve[k], n, MetalJunction::hat, b);
+                const double bright = brightHighPass.process (scale * vZ);
 
-            mix[k] = (upperMix * (low + upper) + brightMix * bright) * level;
+                n -= (n - g1) * nRate;
+                aa -= aa * aaRate;
+                y -= (y - aa) * yRate;
+                ac -= (ac - y) * acRate;
+                ae -= ae * aeRate;
+                ad -= (ad - ae) * adRate;
+                w = std::max (ad - 0.01, 0.0);
+
+                mix[k] = (upperMix * (low + upper) + brightMix * bright) * level;
+            }
+
+            const double sample = downsampler.downsample (mix[0], mix[1]);
+            out[i] = sample;
+            detectActivity (sample);
         }
-
-        const double sample = downsampler.downsample (mix[0], mix[1]);
-        out[i] = sample;
-        detectActivity (sample);
     }
     DrumMachineInstrument::render (numSamples);
 }

@@ -1,5 +1,6 @@
 #include "dsp/voices/TamborelHiHat.h"
 
+#include <algorithm>
 #include <cmath>
 
 TamborelHiHat::TamborelHiHat (const SampleRateConstants& constantsToUse, const MetalOscillatorBank& bankToUse, const Model& modelToUse)
@@ -51,36 +52,51 @@ void TamborelHiHat::render (int n)
     const double b = doubled.onePoleScale;
     const double scale = junctionOutputScale();
 
-    for (int i = 0; i < n; ++i)
+    for (int chunkStart = 0; chunkStart < n; chunkStart += MetalJunction::curveChunk)
     {
+        const int chunkEnd = std::min (n, chunkStart + MetalJunction::curveChunk);
         if (! sounding)
         {
-            out[i] = 0.0;
+            std::fill (out + chunkStart, out + chunkEnd, 0.0);
             continue;
         }
+        // The junction's curve values of the chunk first, from the band doubled as the steps below
+        // will double it: the steps then run without a library call between them.
+        double curves[2 * MetalJunction::curveChunk];
+        MetalJunction::takeCurves (upsampler, band + chunkStart, chunkEnd - chunkStart, MetalJunction::hat, curves);
 
-        const auto doubledInput = upsampler.upsample (band[i]);
-        double result[2];
-        for (int k = 0; k < 2; ++k)
+        for (int i = chunkStart; i < chunkEnd; ++i)
         {
-            const double c = counter;
-            counter = c - 1.0;
-            // Checked on every step once the gate is over, so that a later choke acts at once.
-            if (std::trunc (c) <= 0.0)
+            if (! sounding)
             {
-                counter = 0.0;
-                envelopeTarget = 0.0;
-                envelopeRate = b * (choked ? 0.01 : releaseFactor);
+                out[i] = 0.0;
+                continue;
             }
-            const double v = junction.process (doubledInput[(size_t) k], envelope, MetalJunction::hat, b);
-            const double h = toneHighPass.process (scale * v);
-            envelope -= (envelope - envelopeTarget) * envelopeRate;
-            result[k] = model.outputFactor * h;
-        }
 
-        const double y = downsampler.downsample (result[0], result[1]) * outputLevel;
-        out[i] = y;
-        detectActivity (y);
+            upsampler.upsample (band[i]);
+            const double* const curve = curves + 2 * (i - chunkStart);
+            double result[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                const double c = counter;
+                counter = c - 1.0;
+                // Checked on every step once the gate is over, so that a later choke acts at once.
+                if (std::trunc (c) <= 0.0)
+                {
+                    counter = 0.0;
+                    envelopeTarget = 0.0;
+                    envelopeRate = b * (choked ? 0.01 : releaseFactor);
+                }
+                const double v = junction.step (curve[k], envelope, MetalJunction::hat, b);
+                const double h = toneHighPass.process (scale * v);
+                envelope -= (envelope - envelopeTarget) * envelopeRate;
+                result[k] = model.outputFactor * h;
+            }
+
+            const double y = downsampler.downsample (result[0], result[1]) * outputLevel;
+            out[i] = y;
+            detectActivity (y);
+        }
     }
     DrumMachineInstrument::render (n);
 }

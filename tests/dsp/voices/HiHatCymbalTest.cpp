@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -263,4 +266,61 @@ TEST (TamborelCymbal, OutputIsProportionalToVelocity)
     const auto part = cymbalNote (48000.0, 0.7, 0.3, 0.5, 0.4);
     EXPECT_GT (TestSupport::peak (full), 0.01);
     EXPECT_LT (VoiceMeasures::proportionalityError (part, full, 1.377 / 0.4, full.size()), 1e-12);
+}
+
+namespace
+{
+uint64_t bitsOf (const double v)
+{
+    uint64_t bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return bits;
+}
+
+/** A metallic voice's notes (one while the last still sounds, one after its detector closed), a
+    choke of an open hat and the rest, rendered in blocks of the given length. */
+template <typename Voice>
+std::vector<double> metalNotes (const int blockSize)
+{
+    const double rate = 48000.0;
+    VoiceRig rig (rate, blockSize);
+    auto voice = std::make_unique<Voice> (rig.constants, rig.bank);
+    voice->setTone (0.6);
+    voice->setDecay (0.0);
+    voice->getBandPass().setFrequency (0.4);
+    rig.prepare (*voice);
+    const long chokeAt = 10001;
+    auto samples = rig.render (*voice, chokeAt, { { 3, 1.2 }, { 2500, 0.5 } });
+    if constexpr (std::is_same_v<Voice, TamborelOpenHiHat>)
+        voice->choke();
+    const auto rest = rig.render (*voice, (long) (5.0 * rate) - chokeAt, { { 30000 - chokeAt, 0.9 }, { 200001 - chokeAt, 1.0 } });
+    samples.insert (samples.end(), rest.begin(), rest.end());
+    return samples;
+}
+
+template <typename Voice>
+void expectBlocksAlike (const char* name)
+{
+    const auto single = metalNotes<Voice> (1);
+    for (const int blockSize : { 7, 32, 33, 512 })
+    {
+        const auto blocks = metalNotes<Voice> (blockSize);
+        ASSERT_EQ (blocks.size(), single.size());
+        for (size_t i = 0; i < single.size(); ++i)
+            ASSERT_EQ (bitsOf (blocks[i]), bitsOf (single[i])) << name << " block " << blockSize << " sample " << i;
+    }
+    // The detector closed between the notes: silence, then sound again.
+    EXPECT_EQ (TestSupport::peak (single.data() + 190000, 10000), 0.0) << name;
+    EXPECT_GT (TestSupport::peak (single.data() + 200001, 2000), 0.01) << name;
+}
+} // namespace
+
+// The metallic voices take their junction curves ahead of their steps, a short stretch at a time:
+// blocks of any length give the bits of blocks of one sample, across notes, a choke, the detector
+// closing part-way through a stretch and the next note.
+TEST (TamborelMetalVoices, BlocksOfEveryLengthGiveTheBitsOfSingleSamples)
+{
+    expectBlocksAlike<TamborelClosedHiHat> ("closed");
+    expectBlocksAlike<TamborelOpenHiHat> ("open");
+    expectBlocksAlike<TamborelCymbal> ("cymbal");
 }
