@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -8,6 +10,21 @@
 // and one extreme-input check run over each processor.
 namespace TestSupport
 {
+/** A sample's bit pattern, for comparisons that tell -0 from 0 and one NaN from another. */
+inline uint32_t bitsOf (const float v)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return bits;
+}
+
+inline uint64_t bitsOf (const double v)
+{
+    uint64_t bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    return bits;
+}
+
 constexpr double pi = 3.14159265358979323846;
 
 std::vector<float> sine (double frequencyHz, double sampleRate, int numSamples, float amplitude = 1.0f);

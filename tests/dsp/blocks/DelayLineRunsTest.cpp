@@ -1,4 +1,5 @@
 #include "dsp/blocks/DelayLine.h"
+#include "support/RateConstants.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,7 @@
 
 namespace
 {
-SampleRateConstants constantsAt (const double rate)
-{
-    SampleRateConstants c;
-    c.setSampleRate (rate);
-    return c;
-}
-
-uint32_t bitsOf (const float v)
-{
-    uint32_t bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits;
-}
+using TestSupport::bitsOf;
 
 /** The input of line k at sample s: a sine with clicks, now and then a value the feedback must
     not keep (an infinity or a NaN); every fourth line also takes huge values that overflow. */
@@ -54,7 +43,7 @@ TEST (DelayLineRuns, PlacedDiffuserRunsGiveTheBitsOfOneByOne)
     const PolyphaseSincTableFloat fineKernel (512, 8);
     for (const double rate : { 44100.0, 48000.0 })
     {
-        const auto constants = constantsAt (rate);
+        const auto constants = TestSupport::constantsAt (rate);
         RandomGenerator seedsRuns, seedsSteps;
         std::vector<std::unique_ptr<DelayLine>> runs, steps;
         for (int k = 0; k < numLines; ++k)
@@ -151,7 +140,7 @@ TEST (DelayLineRuns, PlainRunsGiveTheBitsOfOneByOne)
     for (const bool fine : { true, false })
         for (const double rate : { 44100.0, 96000.0 })
         {
-            const auto constants = constantsAt (rate);
+            const auto constants = TestSupport::constantsAt (rate);
             DelayLine runs (constants, 0.01f, false), steps (constants, 0.01f, false);
             for (auto* line : { &runs, &steps })
             {

@@ -320,8 +320,8 @@ template <typename Overdrive>
 int curveCallsPerFrame()
 {
     TanhTable table;
-    const double threshold = 0.5, knee = 4.0;
-    CountingOverdrive<Overdrive> clip (table, threshold, knee);
+    const double threshold = 0.5, kneeWidth = 4.0;
+    CountingOverdrive<Overdrive> clip (table, threshold, kneeWidth);
     double l = 0.9, r = -0.9;
     for (int i = 0; i < 10; ++i)
         clip.processStereo (l, r);

@@ -270,12 +270,7 @@ TEST (TamborelCymbal, OutputIsProportionalToVelocity)
 
 namespace
 {
-uint64_t bitsOf (const double v)
-{
-    uint64_t bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits;
-}
+using TestSupport::bitsOf;
 
 /** A metallic voice's notes (one while the last still sounds, one after its detector closed), a
     choke of an open hat and the rest, rendered in blocks of the given length. */

@@ -254,12 +254,7 @@ private:
     Oscillator oscillators[MetalOscillatorBank::numOscillators];
 };
 
-uint64_t bitsOf (const double v)
-{
-    uint64_t bits;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits;
-}
+using TestSupport::bitsOf;
 } // namespace
 
 // The bank steps its oscillators side by side; its samples are those of the phasor steps taken one
