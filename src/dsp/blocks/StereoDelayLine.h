@@ -51,6 +51,27 @@ public:
         }
     }
 
+    /** Audio thread: process() of the first channel alone, for a line whose second channel only
+        ever carries zeros (its ring then stays zero, and its output would be zero): the same first
+        channel, without writing and reading the second. */
+    void processFirstChannel (double* left, int n) noexcept
+    {
+        if (pendingZeros > 0)
+            writePendingZeros();
+        for (int done = 0; done < n;)
+        {
+            const int run = std::min (n - done, std::min (capacity - writeIndex, capacity - delay));
+            double* l = left + done;
+            std::copy (l, l + run, leftBuffer.data() + writeIndex);
+            if (delay != 0)
+                readBackFirst (delay, l, run);
+            writeIndex += run;
+            if (writeIndex == capacity)
+                writeIndex = 0;
+            done += run;
+        }
+    }
+
     /** Audio thread: process() of this line and of `twin` at once, for a twin fed the very same
         samples in the very same blocks (so both rings would hold the same history at the same
         place): the samples are written once, into this line's ring, and read at both delays.
@@ -86,6 +107,8 @@ private:
     void writePendingZeros() noexcept;
     /** Copies run samples from `delaySamples` before the write index into left and right. */
     void readBack (int delaySamples, double* left, double* right, int run) const noexcept;
+    /** The first channel's half of readBack. */
+    void readBackFirst (int delaySamples, double* left, int run) const noexcept;
 
     std::vector<double> leftBuffer, rightBuffer;
     int32_t capacity;

@@ -281,3 +281,47 @@ TEST (StereoDelayLine, ATwinWithoutARingOfItsOwnGivesWhatALineWithOneGives)
         EXPECT_FALSE (twin.hasRing()) << "block " << b;
     }
 }
+
+// A line whose second channel only ever carries zeros (a mono user's) gives the same first channel
+// processed alone as processed beside those zeros, across delay changes, blocks of uneven sizes,
+// passed silence and a cleared ring.
+TEST (StereoDelayLine, TheFirstChannelAloneGivesWhatItGivesBesideZeros)
+{
+    constexpr int capacity = 300;
+    StereoDelayLine alone (capacity), beside (capacity);
+    struct Block
+    {
+        int length, delay;
+        bool silent, clearBefore;
+    };
+    const Block blocks[] { { 250, 13, false, false }, { 40, 0, true, false },  { 30, 120, false, false }, { 1, 299, false, false },
+                           { 700, 0, true, false },   { 64, 299, false, false }, { 90, 0, false, true },  { 299, 5, false, false },
+                           { 5, 0, true, false },     { 200, 150, false, false }, { 1, 1, false, false }, { 310, 0, false, false } };
+    int position = 0;
+    for (size_t b = 0; b < std::size (blocks); ++b)
+    {
+        const auto& block = blocks[b];
+        if (block.clearBefore)
+        {
+            alone.clear();
+            beside.clear();
+        }
+        alone.setDelay (block.delay);
+        beside.setDelay (block.delay);
+        std::vector<double> l ((size_t) block.length, 0.0);
+        for (auto& v : l)
+            v = block.silent ? 0.0 : 1.0 + std::sin (0.37 * position++);
+        auto expected = l;
+        std::vector<double> zeros ((size_t) block.length, 0.0);
+        if (block.silent && block.delay == 0)
+        {
+            ASSERT_TRUE (alone.passSilence (block.length));
+            ASSERT_TRUE (beside.passSilence (block.length));
+            continue;
+        }
+        beside.process (expected.data(), zeros.data(), block.length);
+        alone.processFirstChannel (l.data(), block.length);
+        ASSERT_EQ (l, expected) << "block " << b;
+        ASSERT_EQ (zeros, std::vector<double> ((size_t) block.length, 0.0)) << "block " << b;
+    }
+}
