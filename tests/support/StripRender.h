@@ -46,15 +46,17 @@ public:
         voice.strip.snapToTargets();
     }
 
-    StripOutputs render (const std::vector<double>& input)
+    /** The input as the voice's signal, struck at its first sample, in blocks of at most
+        blockLength samples. */
+    StripOutputs render (const std::vector<double>& input, int blockLength = blockSize)
     {
         voice.signal = input;
         voice.trigger (1.0);
         StripOutputs out;
         const int n = (int) input.size();
-        for (int start = 0; start < n; start += blockSize)
+        for (int start = 0; start < n; start += blockLength)
         {
-            const int chunk = std::min (blockSize, n - start);
+            const int chunk = std::min (blockLength, n - start);
             voice.render (chunk);
             const auto& s = voice.strip;
             append (out.mainL, s.mainOut, 0, chunk);

@@ -157,7 +157,7 @@ void ChannelStrip::setBlockSize (int numSamples)
     if ((int) mainMeterInput.size() < numSamples)
     {
         const auto size = (size_t) numSamples;
-        for (auto* values : { &mainMeterInput, &sendMeterInput, &mainPanValue, &sendPanValue })
+        for (auto* values : { &mainMeterInput, &sendMeterInput, &mainPanValue, &sendPanValue, &chainOutput, &levelValue, &sendValue })
             values->assign (size, 0.0);
         for (auto* values : { &mainSpreadInput, &sendSpreadInput, &spreadOutputs[0], &spreadOutputs[1], &spreadOutputs[2], &spreadOutputs[3] })
             values->assign (size, 0.0f);
@@ -329,6 +329,116 @@ double ChannelStrip::compress (double y) noexcept
     return y;
 }
 
+bool ChannelStrip::staysAwake (const double level, const int count) noexcept
+{
+    if (count != awakeCount || activityDecay != awakeDecay)
+    {
+        // count decays rounded one by one lose at most count units in the last place: far less
+        // than the margin for any block a strip is given.
+        awakeCount = count;
+        awakeDecay = activityDecay;
+        awakeFloor = activityThreshold / std::pow (activityDecay, (double) count) * (1.0 + 1.0e-9);
+    }
+    return level >= awakeFloor;
+}
+
+template <bool gliding>
+void ChannelStrip::runChain (const double* input, const int start, const int end) noexcept
+{
+    // The half-band stages are kept in locals over the run, out of reach of the stores below.
+    HalfBandStage up = upStage, down = downStage;
+    const bool anyFilter = filterEqActive && (loCutActive || hiCutActive || peak1Active || peak2Active);
+    const bool compressBefore = compressorActive && compressorPreEq;
+    const bool compressAfter = compressorActive && ! compressorPreEq;
+    // Settled settings tune the filters at the run's first sample and never again.
+    if (! gliding && anyFilter)
+        updateFilterCoefficients();
+    double* out = chainOutput.data();
+    for (int i = start; i < end; ++i)
+    {
+        const auto k = (size_t) (i - start);
+        if constexpr (gliding)
+        {
+            stripValues.advanceAll();
+            if (anyFilter)
+                updateFilterCoefficients();
+            levelValue[k] = stripValues.getCurrent (levelGain);
+            sendValue[k] = stripValues.getCurrent (sendGain);
+            mainPanValue[k] = stripValues.getCurrent (pan);
+            sendPanValue[k] = stripValues.getCurrent (sendPan);
+        }
+
+        double y = finiteOrZero (input[i]);
+        if (compressBefore)
+            y = compress (y);
+        if (filterEqActive)
+        {
+            auto sub = up.upsample (y);
+            for (auto& u : sub)
+            {
+                if (loCutActive)
+                    loCut.processMonoLinear (u);
+                if (hiCutActive)
+                    hiCut.processMonoLinear (u);
+                if (peak1Active)
+                    peak1.processMonoLinear (u);
+                if (peak2Active)
+                    peak2.processMonoLinear (u);
+            }
+            y = down.downsample (sub[0], sub[1]);
+        }
+        if (compressAfter)
+            y = compress (y);
+        out[k] = y;
+    }
+    upStage = up;
+    downStage = down;
+}
+
+int ChannelStrip::processAwakeRun (const double* input, const int start, const int end) noexcept
+{
+    const int count = end - start;
+    const bool gliding = ! stripValues.isSettled();
+    if (gliding)
+        runChain<true> (input, start, end);
+    else
+        runChain<false> (input, start, end);
+
+    double* y = chainOutput.data();
+    if (compensationDelayOn)
+        compensationDelay.processFirstChannel (y, count);
+
+    // The activity level after the run: 1 at the last loud sample (input or output), then one
+    // decay per sample from there on. The run was only taken if it cannot fall asleep.
+    int lastLoud = -1;
+    for (int k = 0; k < count; ++k)
+        if (std::abs (finiteOrZero (input[start + k])) > activityThreshold || std::abs (y[k]) > activityThreshold)
+            lastLoud = k;
+    double level = lastLoud >= 0 ? 1.0 : activityLevel;
+    for (int k = std::max (lastLoud, 0); k < count; ++k)
+        level *= activityDecay;
+    activityLevel = level;
+    active = true;
+
+    // Both sides of each pair take the same sample: the level and send stage is mono here.
+    const auto levelAt = [&] (size_t k) { return gliding ? levelValue[k] : stripValues.getCurrent (levelGain); };
+    const auto sendAt = [&] (size_t k) { return gliding ? sendValue[k] : stripValues.getCurrent (sendGain); };
+    for (int k = 0; k < count; ++k)
+    {
+        const auto j = (size_t) k;
+        const double left = y[k] * levelAt (j);
+        spreadPlace[j] = start + k;
+        mainSpreadInput[j] = (float) left;
+        sendSpreadInput[j] = (float) ((sendPreLevel ? y[k] : left) * sendAt (j));
+    }
+    if (! gliding)
+    {
+        std::fill (mainPanValue.begin(), mainPanValue.begin() + count, stripValues.getCurrent (pan));
+        std::fill (sendPanValue.begin(), sendPanValue.begin() + count, stripValues.getCurrent (sendPan));
+    }
+    return count;
+}
+
 void ChannelStrip::process (const int numSamples) noexcept
 {
     const auto& voice = instrument.voiceBuffer;
@@ -360,9 +470,25 @@ void ChannelStrip::process (const int numSamples) noexcept
     double* directR = directOut.getWritePointer (1);
 
     int metered = 0;
-    double unused = 0.0;
+    int first = 0;
+    if (! active && enabled)
+    {
+        // The quiet stretch up to the sample that wakes the strip, at once.
+        first = firstWaking (input, 0, numSamples);
+        for (double* out : { mainL, mainR, sendL, sendR, masterL, masterR, directL, directR })
+            std::fill (out, out + first, 0.0);
+        stripValues.advanceAll (first);
+    }
+    // A strip that cannot fall asleep before the block ends processes every sample from the first:
+    // the block then runs a step at a time instead of a sample at a time. A single sample takes the
+    // sample-at-a-time steps below, which both ways must match.
+    if (enabled && numSamples - first > 1 && staysAwake (active ? activityLevel : 1.0, numSamples - first))
+    {
+        metered = processAwakeRun (input, first, numSamples);
+        first = numSamples;
+    }
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = first; i < numSamples; ++i)
     {
         if (! active && enabled)
         {
@@ -423,11 +549,7 @@ void ChannelStrip::process (const int numSamples) noexcept
             y = compress (y);
 
         if (compensationDelayOn)
-        {
-            // Only the first channel of the ring carries the strip's signal.
-            unused = 0.0;
-            compensationDelay.process (&y, &unused, 1);
-        }
+            compensationDelay.processFirstChannel (&y, 1); // only the first channel carries the signal
 
         if (std::abs (y) > activityThreshold)
         {

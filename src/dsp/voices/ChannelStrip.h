@@ -176,6 +176,16 @@ private:
     void setSpreadMs (bool send, double ms) noexcept;
     void applySpreadDelays() noexcept;
     double compress (double y) noexcept;
+    /** Whether a strip at this activity level, with nothing loud to refresh it, is still awake
+        after count more samples: then every one of them is processed. */
+    bool staysAwake (double level, int count) noexcept;
+    /** The samples start .. end - 1 of a strip awake throughout: the same steps as one sample at a
+        time, taken a pass at a time over the run (the filter chain, then the compensation ring,
+        then the activity, then level and send). Returns the number of samples metered. */
+    int processAwakeRun (const double* input, int start, int end) noexcept;
+    /** The per-sample filter and compressor chain of processAwakeRun, into chainOutput. */
+    template <bool gliding>
+    void runChain (const double* input, int start, int end) noexcept;
 
     DrumMachineInstrument& instrument;
     const SampleRateConstants& constants;
@@ -195,6 +205,11 @@ private:
     std::vector<int> spreadPlace;
     std::vector<float> mainSpreadInput, sendSpreadInput, spreadOutputs[4];
     std::vector<double> mainPanValue, sendPanValue;
+    // An awake run's chain outputs and, while the settings glide, its level and send gains.
+    std::vector<double> chainOutput, levelValue, sendValue;
+    // The lowest activity level that stays awake through awakeCount samples at awakeDecay.
+    int awakeCount = -1;
+    double awakeDecay = 0.0, awakeFloor = 0.0;
 
     // The settings each filter was last tuned for: a steady setting is not recomputed per sample.
     struct Tuning
