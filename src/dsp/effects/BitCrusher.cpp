@@ -39,6 +39,7 @@ BitCrusher::BitCrusher (const SampleRateConstants& hostConstants)
                   StateVariableFilter (internal, 48.0, -48.0), StateVariableFilter (internal, 48.0, -48.0) },
       dcBlocker (internal, 2.0)
 {
+    stepPositions.fill (StepResidualTable::lastPosition);
     gate.prepare (internal);
     for (auto& filter : antiAlias)
         filter.setMode (1);
@@ -151,45 +152,65 @@ double BitCrusher::quantise (double x) const noexcept
     return std::floor (x * levels + 0.5) * step;
 }
 
-double BitCrusher::sampleAt (const Channel& channel, int phase) const noexcept
+void BitCrusher::sampleAt (int phase, double& first, double& second) const noexcept
 {
-    const double* window = channel.wet.data() + historyWriteIndex + 97;
-    double sum = 0.0;
+    // Each channel's sums run in the same order as they would alone; the two only share the taps.
+    const double* a = channels[0].wet.data() + historyWriteIndex + 97;
+    const double* b = channels[1].wet.data() + historyWriteIndex + 97;
     if (phase < sincPhases)
     {
         // The same raw values as below, laid out contiguously per phase (taps reversed).
         const double* taps = sinc.getRearranged() + phase * sincTaps + (sincTaps - 1);
-        double sum1 = 0.0, sum2 = 0.0, sum3 = 0.0;
+        double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, b0 = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
         for (int k = 0; k < sincTaps; k += 4)
         {
-            sum += window[k] * taps[-k];
-            sum1 += window[k + 1] * taps[-k - 1];
-            sum2 += window[k + 2] * taps[-k - 2];
-            sum3 += window[k + 3] * taps[-k - 3];
+            const double t0 = taps[-k], t1 = taps[-k - 1], t2 = taps[-k - 2], t3 = taps[-k - 3];
+            a0 += a[k] * t0;
+            a1 += a[k + 1] * t1;
+            a2 += a[k + 2] * t2;
+            a3 += a[k + 3] * t3;
+            b0 += b[k] * t0;
+            b1 += b[k + 1] * t1;
+            b2 += b[k + 2] * t2;
+            b3 += b[k + 3] * t3;
         }
-        return (sum + sum1) + (sum2 + sum3);
+        first = (a0 + a1) + (a2 + a3);
+        second = (b0 + b1) + (b2 + b3);
+        return;
     }
     // A phase equal to the phase count (a fraction of exactly 1, which every sample at the full
     // rate has) reads one entry into the next tap; the table's guard entry keeps the last tap
     // inside it.
     const double* taps = sinc.getRaw() + phase;
+    double sumA = 0.0, sumB = 0.0;
     for (int k = 0; k < sincTaps; ++k)
-        sum += window[k] * taps[k * sincPhases];
-    return sum;
+    {
+        const double t = taps[k * sincPhases];
+        sumA += a[k] * t;
+        sumB += b[k] * t;
+    }
+    first = sumA;
+    second = sumB;
 }
 
-double BitCrusher::rebuild (Channel& channel) noexcept
+void BitCrusher::rebuild (double& first, double& second) noexcept
 {
-    double y = channel.held;
+    // Each channel adds its steps in ring order, as alone; the residual at a position is read once
+    // for both.
+    double a = channels[0].held, b = channels[1].held;
     const double limit = StepResidualTable::lastPosition;
-    for (auto& step : channel.ring)
+    for (size_t k = 0; k < (size_t) ringLength; ++k)
     {
-        if (step.position >= limit)
+        const double position = stepPositions[k];
+        if (position >= limit)
             continue; // settled: T is 0 there
-        y += StepResidualTable::read (residual, step.position) * step.size;
-        step.position = step.position >= limit - interpolationStep ? limit : step.position + interpolationStep;
+        const double t = StepResidualTable::read (residual, position);
+        a += t * channels[0].stepSizes[k];
+        b += t * channels[1].stepSizes[k];
+        stepPositions[k] = position >= limit - interpolationStep ? limit : position + interpolationStep;
     }
-    return y;
+    first = a;
+    second = b;
 }
 
 void BitCrusher::processInternalSample (double a, double b, double& outA, double& outB) noexcept
@@ -240,18 +261,20 @@ void BitCrusher::processInternalSample (double a, double b, double& outA, double
     if (newSample)
     {
         newSample = false;
-        for (auto& channel : channels)
+        double v[2];
+        sampleAt (phaseIndex, v[0], v[1]);
+        const auto r = (size_t) ringWriteIndex;
+        for (size_t c = 0; c < 2; ++c)
         {
-            const double v = sampleAt (channel, phaseIndex);
-            auto& step = channel.ring[(size_t) channel.ringWriteIndex];
-            step.size = v - channel.held;
-            step.position = interpolationStep * fraction;
-            channel.held = v;
-            channel.ringWriteIndex = (channel.ringWriteIndex + 1) % ringLength;
+            channels[c].stepSizes[r] = v[c] - channels[c].held;
+            channels[c].held = v[c];
         }
+        stepPositions[r] = interpolationStep * fraction;
+        ringWriteIndex = (ringWriteIndex + 1) % ringLength;
     }
 
-    double y[2] { rebuild (channels[0]), rebuild (channels[1]) };
+    double y[2];
+    rebuild (y[0], y[1]);
     y[0] = dcBlocker.processHighPass (y[0], 0);
     y[1] = dcBlocker.processHighPass (y[1], 1);
     channels[0].lastOutput = y[0];

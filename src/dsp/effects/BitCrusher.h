@@ -70,17 +70,12 @@ public:
 private:
     enum Smoothed { rateRatio, antiAliasDeviation, interpolationShift, numSmoothed };
 
-    struct Step
-    {
-        double size = 0.0, position = StepResidualTable::lastPosition;
-    };
-
     struct Channel
     {
         std::array<double, 2 * historyLength> dry {}, wet {};
         double held = 0.0, lastOutput = 0.0;
-        std::array<Step, ringLength> ring {};
-        int ringWriteIndex = 0;
+        // The sizes of the last ringLength steps; their positions are the same in both channels.
+        std::array<double, ringLength> stepSizes {};
         std::array<double, queueLength> queue {};
         std::unique_ptr<Resampler::ResamplerCore> down, up;
         std::vector<double> downOutput, upOutput;
@@ -88,8 +83,10 @@ private:
 
     void processInternalSample (double a, double b, double& outA, double& outB) noexcept;
     double quantise (double x) const noexcept;
-    double sampleAt (const Channel& channel, int phaseIndex) const noexcept;
-    double rebuild (Channel& channel) noexcept;
+    /** The band-limited value at a phase of both channels' wet histories. */
+    void sampleAt (int phaseIndex, double& first, double& second) const noexcept;
+    /** Both channels' staircases rebuilt from their steps; moves the steps on. */
+    void rebuild (double& first, double& second) noexcept;
     static SampleRateConstants makeInternalConstants();
     /** The sinc table every Bit Crusher of the process reads, built on first use. */
     static const PolyphaseSincTable& sharedSinc();
@@ -103,6 +100,9 @@ private:
     std::array<StateVariableFilter, 12> antiAlias;
     OnePoleFilter dcBlocker;
     std::array<Channel, 2> channels;
+    // Both channels take a step at the same instants: one ring of positions serves both.
+    std::array<double, ringLength> stepPositions;
+    int ringWriteIndex = 0;
     int queueWriteIndex = 0, queueReadIndex = 0;
 
     int32_t bitIndex = 16;

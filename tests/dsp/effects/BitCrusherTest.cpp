@@ -248,3 +248,49 @@ TEST (BitCrusher, ExtremeSettingsStayFinite)
         }
     }
 }
+
+// The two channels take their reduced-rate steps at the same instants and share the step
+// positions and the sinc taps, but each adds up only its own samples: a channel's output is the
+// same beside any other loud channel. (The gate stays open throughout: both inputs are loud.)
+TEST (BitCrusher, EachChannelSoundsAsBesideAnEqualTwin)
+{
+    struct Case
+    {
+        double frequency;
+        int32_t bits;
+        bool antiAlias, interpolation;
+        double jitter, dither;
+    };
+    const Case cases[] { { 1.0, noQuantisation, false, false, 0.0, 0.0 }, { 0.7, 8, true, false, 0.0, 1.0 },
+                         { 0.45, 12, false, true, 0.5, 0.0 }, { 0.3, 6, true, true, 1.0, 1.0 } };
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const auto& c : cases)
+        {
+            auto constants = constantsAt (rate);
+            const auto render = [&] (const std::vector<double>& l, const std::vector<double>& r) {
+                BitCrusher crusher (constants);
+                configure (crusher, c.frequency, c.bits, 1.0);
+                crusher.setAntiAliasActive (c.antiAlias);
+                crusher.setInterpolationActive (c.interpolation);
+                crusher.setInterpolationShift (0.3);
+                crusher.setJitter (c.jitter);
+                crusher.setDithering (c.dither);
+                Stereo s;
+                s.left = l;
+                s.right = r;
+                renderInPlace (crusher, s, 100);
+                return s;
+            };
+            const auto noise = noiseStereo (20000, 3, 0.6);
+            const auto& left = noise.left;
+            const auto& right = noise.right;
+            const auto both = render (left, right);
+            const auto leftTwice = render (left, left);
+            const auto rightTwice = render (right, right);
+            const auto label = std::to_string (rate) + " Hz, frequency " + std::to_string (c.frequency);
+            EXPECT_EQ (both.left, leftTwice.left) << label;
+            EXPECT_EQ (both.right, rightTwice.right) << label;
+            EXPECT_NE (both.left, both.right) << label;
+            EXPECT_GT (peakOf (both.right, 10000), 0.3) << label;
+        }
+}
