@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/blocks/DspMath.h"
 #include "dsp/blocks/SampleRateConstants.h"
 
 #include <cmath>
@@ -138,7 +139,7 @@ inline StateVariableFilter::StageOutput StateVariableFilter::runStage (const dou
     const double gh = g * h;
     const double b = gh + state1;
     if constexpr (saturate)
-        state1 = std::tanh (b) + gh;
+        state1 = DspMath::tanh (b) + gh;
     else
         state1 = gh + b;
     const double gb = g * b;

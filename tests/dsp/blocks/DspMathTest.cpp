@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "dsp/blocks/DspMath.h"
+#include "support/SignalChecks.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace
+{
+/** The distance of two finite doubles of the same sign in units in the last place. */
+int64_t tanhUlpsApart (double a, double b)
+{
+    const auto ia = (int64_t) TestSupport::bitsOf (a), ib = (int64_t) TestSupport::bitsOf (b);
+    return ia > ib ? ia - ib : ib - ia;
+}
+} // namespace
+
+// The saturating filters' tanh stands in for the C library's: within 4 units in the last place of
+// it everywhere (a relative difference below 1e-15, some 300 dB under the signal, which the
+// filters' stable loops carry no further), from the denormals to beyond the range where both are
+// +-1, on both sides of the point where it changes formula, with zeros, infinities and
+// not-a-number as the library gives them.
+TEST (DspMath, TanhStaysWithinFourUlpsOfTheLibrarys)
+{
+    std::vector<double> inputs { 0.625, std::nextafter (0.625, 0.0), std::nextafter (0.625, 1.0), 1.0e-310, 4.9e-324,
+                                 1.0e-200, 1.0e-20, 1.0e-8, 19.0, 22.0, 353.9, 354.0, 354.5, 1.0e300 };
+    // Dense over the range audio meets, then growing steps out to where tanh is 1.
+    for (double x = 1.0e-6; x < 30.0; x *= 1.0000037)
+        inputs.push_back (x);
+    for (double x = 0.0; x < 2.0; x += 1.0 / 65536.0)
+        inputs.push_back (x + 1.0e-9);
+    int64_t worst = 0;
+    double worstAt = 0.0;
+    for (const double magnitude : inputs)
+        for (const double x : { magnitude, -magnitude })
+        {
+            const double expected = std::tanh (x), got = DspMath::tanh (x);
+            ASSERT_EQ (std::signbit (got), std::signbit (expected)) << x;
+            const auto apart = tanhUlpsApart (got, expected);
+            if (apart > worst)
+            {
+                worst = apart;
+                worstAt = x;
+            }
+        }
+    std::printf ("tanh: %zu inputs, at most %lld ulps from the library's (at %.17g)\n", 2 * inputs.size(), (long long) worst, worstAt);
+    EXPECT_LE (worst, 4) << worstAt;
+
+    for (const double x : { 0.0, -0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
+    {
+        EXPECT_EQ (DspMath::tanh (x), std::tanh (x)) << x;
+        EXPECT_EQ (std::signbit (DspMath::tanh (x)), std::signbit (x)) << x;
+    }
+    EXPECT_TRUE (std::isnan (DspMath::tanh (std::numeric_limits<double>::quiet_NaN())));
+}
