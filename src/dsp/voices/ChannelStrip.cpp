@@ -342,6 +342,24 @@ bool ChannelStrip::staysAwake (const double level, const int count) noexcept
     return level >= awakeFloor;
 }
 
+// Forced inline: GCC kept it out of line in the per-sample loop, a call per sample there.
+forcedinline double ChannelStrip::filterSample (double y, HalfBandStage& up, HalfBandStage& down) noexcept
+{
+    auto sub = up.upsample (y);
+    for (auto& u : sub)
+    {
+        if (loCutActive)
+            loCut.processMonoLinear (u);
+        if (hiCutActive)
+            hiCut.processMonoLinear (u);
+        if (peak1Active)
+            peak1.processMonoLinear (u);
+        if (peak2Active)
+            peak2.processMonoLinear (u);
+    }
+    return down.downsample (sub[0], sub[1]);
+}
+
 template <bool gliding>
 void ChannelStrip::runChain (const double* input, const int start, const int end) noexcept
 {
@@ -372,21 +390,7 @@ void ChannelStrip::runChain (const double* input, const int start, const int end
         if (compressBefore)
             y = compress (y);
         if (filterEqActive)
-        {
-            auto sub = up.upsample (y);
-            for (auto& u : sub)
-            {
-                if (loCutActive)
-                    loCut.processMonoLinear (u);
-                if (hiCutActive)
-                    hiCut.processMonoLinear (u);
-                if (peak1Active)
-                    peak1.processMonoLinear (u);
-                if (peak2Active)
-                    peak2.processMonoLinear (u);
-            }
-            y = down.downsample (sub[0], sub[1]);
-        }
+            y = filterSample (y, up, down);
         if (compressAfter)
             y = compress (y);
         out[k] = y;
@@ -529,21 +533,7 @@ void ChannelStrip::process (const int numSamples) noexcept
             y = compress (y);
 
         if (filterEqActive)
-        {
-            auto sub = upStage.upsample (y);
-            for (auto& u : sub)
-            {
-                if (loCutActive)
-                    loCut.processMonoLinear (u);
-                if (hiCutActive)
-                    hiCut.processMonoLinear (u);
-                if (peak1Active)
-                    peak1.processMonoLinear (u);
-                if (peak2Active)
-                    peak2.processMonoLinear (u);
-            }
-            y = downStage.downsample (sub[0], sub[1]);
-        }
+            y = filterSample (y, upStage, downStage);
 
         if (compressorActive && ! compressorPreEq)
             y = compress (y);

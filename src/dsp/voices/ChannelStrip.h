@@ -183,6 +183,8 @@ private:
         time, taken a pass at a time over the run (the filter chain, then the compensation ring,
         then the activity, then level and send). Returns the number of samples metered. */
     int processAwakeRun (const double* input, int start, int end) noexcept;
+    /** One sample through the oversampled filters that are on, with the half-band stages given. */
+    double filterSample (double y, HalfBandStage& up, HalfBandStage& down) noexcept;
     /** The per-sample filter and compressor chain of processAwakeRun, into chainOutput. */
     template <bool gliding>
     void runChain (const double* input, int start, int end) noexcept;
