@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <iosfwd>
 #include <memory>
 
 /** Loads the plug-in bundles of the build tree through JUCE's own hosting code, as a VST3 or LV2
@@ -15,6 +16,8 @@ enum class Format
 };
 
 juce::String formatName (Format format);
+/** GoogleTest's name of a format parameter (defined with the host tests). */
+void PrintTo (Format format, std::ostream* stream);
 
 /** The plug-in instance, or null with the reason in error. */
 std::unique_ptr<juce::AudioPluginInstance> load (Format format, double sampleRate, int blockSize, juce::String& error);

@@ -16,12 +16,6 @@
 using HostedPlugin::Format;
 using HostedPlugin::documentOfChunk;
 
-namespace HostedPlugin
-{
-// Defined with the other host tests.
-void PrintTo (Format format, std::ostream* stream);
-} // namespace HostedPlugin
-
 namespace
 {
 constexpr double rate = 48000.0;

@@ -68,19 +68,11 @@ void StereoDelayLine::readBack (const int delaySamples, double* const left, doub
         readIndex += capacity;
     const int first = std::min (run, capacity - readIndex);
     std::copy (leftBuffer.data() + readIndex, leftBuffer.data() + readIndex + first, left);
+    std::copy (leftBuffer.data(), leftBuffer.data() + (run - first), left + first);
+    if (right == nullptr)
+        return;
     std::copy (rightBuffer.data() + readIndex, rightBuffer.data() + readIndex + first, right);
-    std::copy (leftBuffer.data(), leftBuffer.data() + (run - first), left + first);
     std::copy (rightBuffer.data(), rightBuffer.data() + (run - first), right + first);
-}
-
-void StereoDelayLine::readBackFirst (const int delaySamples, double* const left, const int run) const noexcept
-{
-    int readIndex = writeIndex - delaySamples;
-    if (readIndex < 0)
-        readIndex += capacity;
-    const int first = std::min (run, capacity - readIndex);
-    std::copy (leftBuffer.data() + readIndex, leftBuffer.data() + readIndex + first, left);
-    std::copy (leftBuffer.data(), leftBuffer.data() + (run - first), left + first);
 }
 
 void StereoDelayLine::processWithTwin (StereoDelayLine& twin, const double* const (&input)[2], double* const (&out)[2],

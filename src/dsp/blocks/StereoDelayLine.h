@@ -27,7 +27,8 @@ public:
     /** False for a line made without a ring of its own (see Ring::none). */
     bool hasRing() const noexcept { return ! leftBuffer.empty(); }
 
-    /** Delays n samples of both channels in place. Audio thread. */
+    /** Delays n samples of both channels in place; a null `right` leaves the second channel
+        alone (its ring keeps what it holds). Audio thread. */
     void process (double* left, double* right, int n) noexcept
     {
         if (pendingZeros > 0)
@@ -39,9 +40,10 @@ public:
         {
             const int run = std::min (n - done, std::min (capacity - writeIndex, capacity - delay));
             double* l = left + done;
-            double* r = right + done;
+            double* r = right != nullptr ? right + done : nullptr;
             std::copy (l, l + run, leftBuffer.data() + writeIndex);
-            std::copy (r, r + run, rightBuffer.data() + writeIndex);
+            if (r != nullptr)
+                std::copy (r, r + run, rightBuffer.data() + writeIndex);
             if (delay != 0)
                 readBack (delay, l, r, run);
             writeIndex += run;
@@ -54,23 +56,7 @@ public:
     /** Audio thread: process() of the first channel alone, for a line whose second channel only
         ever carries zeros (its ring then stays zero, and its output would be zero): the same first
         channel, without writing and reading the second. */
-    void processFirstChannel (double* left, int n) noexcept
-    {
-        if (pendingZeros > 0)
-            writePendingZeros();
-        for (int done = 0; done < n;)
-        {
-            const int run = std::min (n - done, std::min (capacity - writeIndex, capacity - delay));
-            double* l = left + done;
-            std::copy (l, l + run, leftBuffer.data() + writeIndex);
-            if (delay != 0)
-                readBackFirst (delay, l, run);
-            writeIndex += run;
-            if (writeIndex == capacity)
-                writeIndex = 0;
-            done += run;
-        }
-    }
+    void processFirstChannel (double* left, int n) noexcept { process (left, nullptr, n); }
 
     /** Audio thread: process() of this line and of `twin` at once, for a twin fed the very same
         samples in the very same blocks (so both rings would hold the same history at the same
@@ -105,10 +91,9 @@ public:
 private:
     /** Zeroes the ring's last pendingZeros places before the write index. */
     void writePendingZeros() noexcept;
-    /** Copies run samples from `delaySamples` before the write index into left and right. */
+    /** Copies run samples from `delaySamples` before the write index into left and right (when
+        right is not null). */
     void readBack (int delaySamples, double* left, double* right, int run) const noexcept;
-    /** The first channel's half of readBack. */
-    void readBackFirst (int delaySamples, double* left, int run) const noexcept;
 
     std::vector<double> leftBuffer, rightBuffer;
     int32_t capacity;
