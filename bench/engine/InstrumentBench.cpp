@@ -18,8 +18,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -117,6 +119,13 @@ public:
         transport.advance (block);
     }
 
+    /** Appends the last block's output, channel after channel, as raw floats. */
+    void writeTo (std::FILE* file) const
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            std::fwrite (buffer.getReadPointer (channel), sizeof (float), (size_t) block, file);
+    }
+
     /** FNV-1a over the bits of every output sample of the last block, folded into digest. */
     void addToDigest (uint64_t& digest) const
     {
@@ -153,22 +162,35 @@ void runInstrument (benchmark::State& state, Scene scene, const char* quality, i
 }
 
 /** Not a timing: a digest of five seconds of the scene's output (all 32 channels, every bit),
-    as its label, to compare two builds' sound bit for bit. */
+    as its label, to compare two builds' sound bit for bit. With TAMBOREL_BENCH_OUTPUT_DIR set, the
+    output itself also goes to <dir>/<scene>-<block>.f32 (raw floats, block by block), to measure
+    how far two builds differ where they are not bit for bit the same. */
 void BM_InstrumentOutputDigest (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
     const int blockSize = (int) state.range (0);
     const auto scene = (Scene) state.range (1);
     uint64_t digest = 0xcbf29ce484222325ull;
+    const char* const outputDir = std::getenv ("TAMBOREL_BENCH_OUTPUT_DIR");
     for (auto _ : state)
     {
         Instrument instrument (blockSize, scene, "Normal");
+        std::FILE* file = nullptr;
+        if (outputDir != nullptr)
+        {
+            const auto path = std::string (outputDir) + "/" + std::to_string ((int) scene) + "-" + std::to_string (blockSize) + ".f32";
+            file = std::fopen (path.c_str(), "wb");
+        }
         digest = 0xcbf29ce484222325ull;
         for (int done = 0; done < (int) (5 * rate); done += blockSize)
         {
             instrument.run();
             instrument.addToDigest (digest);
+            if (file != nullptr)
+                instrument.writeTo (file);
         }
+        if (file != nullptr)
+            std::fclose (file);
     }
     char text[32];
     std::snprintf (text, sizeof (text), "digest %016llx", (unsigned long long) digest);

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /** Numeric constants and small functions shared by the DSP code, in double precision. */
 namespace DspMath
@@ -29,5 +35,74 @@ inline double tanh (double x) noexcept
     const double p = (-9.64399179425052238628e-1 * s - 9.92877231001918586564e1) * s - 1.61468768441708447952e3;
     const double q = ((s + 1.12811678491632931402e2) * s + 2.23548839060100448583e3) * s + 4.84406305325125486048e3;
     return x + x * s * (p / q);
+}
+
+/** The steps of expm1Reduced, shared with its vector lanes (expm1ReducedLanes) so that both give
+    the same bits. */
+namespace Expm1Steps
+{
+constexpr double invLn2 = 1.44269504088896338700e+00;
+// ln 2 in two parts, the first with its low bits zero, so that k times it is exact.
+constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
+// Adding 1.5 * 2^52 rounds to a whole number and leaves it in the low bits of the mantissa.
+constexpr double shift = 6755399441055744.0;
+// 1 / n! from n = 13 down to n = 2.
+constexpr double series[12] { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
+                              1.0 / 362880.0,     1.0 / 40320.0,     1.0 / 5040.0,      1.0 / 720.0,
+                              1.0 / 120.0,        1.0 / 24.0,        1.0 / 6.0,         0.5 };
+} // namespace Expm1Steps
+
+/** e^x - 1 within 2 units in the last place of the C library's, inline: x = k ln 2 + r with
+    |r| <= ln 2 / 2, e^r - 1 by its series to the 13th power (the first term left out is below a
+    tenth of a unit), then 2^k (e^r - 1) + (2^k - 1). For x within expm1FastLow .. expm1FastHigh;
+    see expm1. */
+inline double expm1Reduced (const double x) noexcept
+{
+    using namespace Expm1Steps;
+    const double t = x * invLn2 + shift;
+    const double k = t - shift;
+    const double r = (x - k * ln2High) - k * ln2Low;
+    double q = series[0];
+    for (int i = 1; i < 12; ++i)
+        q = q * r + series[i];
+    const double p = r + (r * r) * q;
+    uint64_t bits;
+    std::memcpy (&bits, &t, sizeof (bits));
+    bits = (bits + 1023) << 52;
+    double twoToK;
+    std::memcpy (&twoToK, &bits, sizeof (twoToK));
+    return twoToK * p + (twoToK - 1.0);
+}
+
+#if defined(__SSE2__)
+/** expm1Reduced of two values side by side: the same steps in each lane, so the same bits. */
+inline __m128d expm1ReducedLanes (const __m128d x) noexcept
+{
+    using namespace Expm1Steps;
+    const __m128d shiftLanes = _mm_set1_pd (shift);
+    const __m128d t = _mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (invLn2)), shiftLanes);
+    const __m128d k = _mm_sub_pd (t, shiftLanes);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (k, _mm_set1_pd (ln2High))), _mm_mul_pd (k, _mm_set1_pd (ln2Low)));
+    __m128d q = _mm_set1_pd (series[0]);
+    for (int i = 1; i < 12; ++i)
+        q = _mm_add_pd (_mm_mul_pd (q, r), _mm_set1_pd (series[i]));
+    const __m128d p = _mm_add_pd (r, _mm_mul_pd (_mm_mul_pd (r, r), q));
+    const __m128d twoToK = _mm_castsi128_pd (_mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (t), _mm_set1_epi64x (1023)), 52));
+    return _mm_add_pd (_mm_mul_pd (twoToK, p), _mm_sub_pd (twoToK, _mm_set1_pd (1.0)));
+}
+#endif
+
+/** Where expm1Reduced holds: below it e^x - 1 rounds to -1, above it 2^k would overflow. */
+constexpr double expm1FastLow = -40.0, expm1FastHigh = 709.0;
+
+/** e^x - 1 within 2 units in the last place of the C library's (a zero comes out +0); -1 below
+    expm1FastLow, the library's own above expm1FastHigh and for not-a-number. Audio thread. */
+inline double expm1 (const double x) noexcept
+{
+    if (x >= expm1FastLow && x <= expm1FastHigh)
+        return expm1Reduced (x);
+    if (x < expm1FastLow)
+        return -1.0;
+    return std::expm1 (x);
 }
 } // namespace DspMath

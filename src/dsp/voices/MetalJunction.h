@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/blocks/DspMath.h"
 #include "dsp/blocks/HalfBandStage.h"
 
 #include <cmath>
@@ -36,12 +37,43 @@ struct MetalJunction
     /** z / (e^z - 1) - 1. e^z - 1 is exactly 0 for |z| below about 1e-16 and z / (e^z - 1) is 0/0
         at z = 0 (denormal inputs read as 0 on the audio thread), and an inf or NaN here would
         stay in v for good: expm1 keeps the quotient exact down to the threshold, where the
-        limit is within 1e-12 of it. Large z gives e^z = inf and the curve's limit -1. */
+        limit is within 1e-12 of it. Large z gives e^z = inf and the curve's limit -1. The inline
+        expm1 is within 2 units in the last place of the library's: the voices take two to six
+        curves per host sample, and the library's call was the largest part of their cost. */
     static double curve (const double z) noexcept
     {
         if (! (std::abs (z) >= limitThreshold))
             return 0.0;
-        return z / std::expm1 (z) - 1.0;
+        return z / DspMath::expm1 (z) - 1.0;
+    }
+
+    /** curve of each of count values, in place: two at a time where both take the inline
+        expm1's main range, with the same bits as one at a time. */
+    static void curvesInPlace (double* const values, const int count) noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128d low = _mm_set1_pd (DspMath::expm1FastLow), high = _mm_set1_pd (DspMath::expm1FastHigh);
+        const __m128d threshold = _mm_set1_pd (limitThreshold), signBit = _mm_set1_pd (-0.0), one = _mm_set1_pd (1.0);
+        for (; i + 2 <= count; i += 2)
+        {
+            const __m128d z = _mm_loadu_pd (values + i);
+            // Every comparison is false for not-a-number, which then takes the one-at-a-time path.
+            const __m128d inRange = _mm_and_pd (_mm_cmpge_pd (z, low), _mm_cmple_pd (z, high));
+            const __m128d pastLimit = _mm_cmpge_pd (_mm_andnot_pd (signBit, z), threshold);
+            if (_mm_movemask_pd (_mm_and_pd (inRange, pastLimit)) == 3)
+            {
+                _mm_storeu_pd (values + i, _mm_sub_pd (_mm_div_pd (z, DspMath::expm1ReducedLanes (z)), one));
+            }
+            else
+            {
+                values[i] = curve (values[i]);
+                values[i + 1] = curve (values[i + 1]);
+            }
+        }
+#endif
+        for (; i < count; ++i)
+            values[i] = curve (values[i]);
     }
 
     /** One step with a curve value already taken for this input (the cymbal's two upper paths
@@ -74,9 +106,10 @@ struct MetalJunction
         for (int i = 0; i < n; ++i)
         {
             const auto doubledSamples = upsampler.upsample (band[i]);
-            curves[2 * i] = curve (shape.scale * doubledSamples[0]);
-            curves[2 * i + 1] = curve (shape.scale * doubledSamples[1]);
+            curves[2 * i] = shape.scale * doubledSamples[0];
+            curves[2 * i + 1] = shape.scale * doubledSamples[1];
         }
+        curvesInPlace (curves, 2 * n);
     }
 
     double v = 0.0;

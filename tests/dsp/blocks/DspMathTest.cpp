@@ -11,7 +11,7 @@
 namespace
 {
 /** The distance of two finite doubles of the same sign in units in the last place. */
-int64_t tanhUlpsApart (double a, double b)
+int64_t ulpsApart (double a, double b)
 {
     const auto ia = (int64_t) TestSupport::bitsOf (a), ib = (int64_t) TestSupport::bitsOf (b);
     return ia > ib ? ia - ib : ib - ia;
@@ -39,7 +39,7 @@ TEST (DspMath, TanhStaysWithinFourUlpsOfTheLibrarys)
         {
             const double expected = std::tanh (x), got = DspMath::tanh (x);
             ASSERT_EQ (std::signbit (got), std::signbit (expected)) << x;
-            const auto apart = tanhUlpsApart (got, expected);
+            const auto apart = ulpsApart (got, expected);
             if (apart > worst)
             {
                 worst = apart;
@@ -55,4 +55,49 @@ TEST (DspMath, TanhStaysWithinFourUlpsOfTheLibrarys)
         EXPECT_EQ (std::signbit (DspMath::tanh (x)), std::signbit (x)) << x;
     }
     EXPECT_TRUE (std::isnan (DspMath::tanh (std::numeric_limits<double>::quiet_NaN())));
+}
+
+// The metallic voices' expm1 stands in for the C library's: within 2 units in the last place of it
+// from the denormals to where e^x overflows, on both sides of every change of k (x near n ln 2 / 2)
+// and of the ends of its own range, with -1 below it, the library's own above it, and zeros,
+// infinities and not-a-number as the library gives them (a negative zero comes out +0).
+TEST (DspMath, Expm1StaysWithinTwoUlpsOfTheLibrarys)
+{
+    std::vector<double> inputs { 1.0e-310, 4.9e-324, 1.0e-200, 1.0e-20, 1.0e-8, 36.0, 37.5, 39.9, 40.0, 40.1, 708.9, 709.0, 709.1, 709.7, 710.0, 1.0e300 };
+    for (double x = 1.0e-9; x < 720.0; x *= 1.0000041)
+        inputs.push_back (x);
+    for (int k = 1; k < 2050; ++k)
+        for (const double x : { 0.5 * k * 0.69314718055994530942, 0.5 * k * 0.69314718055994530942 + 1.0e-13 })
+            if (x <= 720.0)
+                for (const double y : { x, std::nextafter (x, 0.0), std::nextafter (x, 1000.0) })
+                    inputs.push_back (y);
+    int64_t worst = 0;
+    double worstAt = 0.0;
+    for (const double magnitude : inputs)
+        for (const double x : { magnitude, -magnitude })
+        {
+            const double expected = std::expm1 (x), got = DspMath::expm1 (x);
+            if (std::isinf (expected))
+            {
+                EXPECT_EQ (got, expected) << x;
+                continue;
+            }
+            ASSERT_EQ (std::signbit (got), std::signbit (expected)) << x;
+            const auto apart = ulpsApart (got, expected);
+            if (apart > worst)
+            {
+                worst = apart;
+                worstAt = x;
+            }
+        }
+    std::printf ("expm1: %zu inputs, at most %lld ulps from the library's (at %.17g)\n", 2 * inputs.size(), (long long) worst, worstAt);
+    EXPECT_LE (worst, 2) << worstAt;
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ (DspMath::expm1 (0.0), 0.0);
+    EXPECT_EQ (DspMath::expm1 (-0.0), 0.0);
+    EXPECT_EQ (DspMath::expm1 (infinity), infinity);
+    EXPECT_EQ (DspMath::expm1 (-infinity), -1.0);
+    EXPECT_EQ (DspMath::expm1 (-1.0e300), -1.0);
+    EXPECT_TRUE (std::isnan (DspMath::expm1 (std::numeric_limits<double>::quiet_NaN())));
 }

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -74,6 +76,49 @@ TEST (MetalJunction, CurveIsExactAndTakesItsLimitWhereTheQuotientIsNoNumber)
         EXPECT_EQ (MetalJunction::curve (z), 0.0) << z;
     EXPECT_EQ (MetalJunction::curve (1e6), -1.0);
     EXPECT_TRUE (std::isfinite (MetalJunction::curve (-1e6)));
+}
+
+// The curves of a stretch are taken two at a time where both fall in the inline expm1's main
+// range: the same bits as one at a time, for every mix of lanes (either or both near zero, beyond
+// the range on either side, not a number) and an odd count.
+TEST (MetalJunction, CurvesTwoAtATimeGiveTheBitsOfOneAtATime)
+{
+    std::vector<double> z { 0.0, 1e-13, 0.3, -0.0, -50.0, 2.0, 800.0, -3.0, std::nan (""), 4.0, 1e-310, -1e-310, -40.0, 709.0, 709.5, -39.9 };
+    const auto noise = TestSupport::whiteNoise (20001, 5);
+    for (size_t i = 0; i < noise.size(); ++i)
+        z.push_back (noise[i] * (i % 3 == 0 ? 1000.0 : i % 3 == 1 ? 30.0 : 1.0e-3));
+    auto curves = z;
+    MetalJunction::curvesInPlace (curves.data(), (int) curves.size());
+    for (size_t i = 0; i < z.size(); ++i)
+        ASSERT_EQ (TestSupport::bitsOf (curves[i]), TestSupport::bitsOf (MetalJunction::curve (z[i]))) << i << ": " << z[i];
+}
+
+// The junction with its inline expm1 against the same junction with the C library's: the state,
+// which the voices high-pass and mix, stays within -120 dB of its peak (in fact some 300 dB under
+// it) over loud and quiet noise with the envelope rising and falling, for both shapes.
+TEST (MetalJunction, TheStateStaysWithinMinus120DbOfTheLibrarysCurve)
+{
+    const auto libraryCurve = [] (double z) { return std::abs (z) >= MetalJunction::limitThreshold ? z / std::expm1 (z) - 1.0 : 0.0; };
+    for (const auto* shape : { &MetalJunction::hat, &MetalJunction::cymbalLow })
+        for (const float amplitude : { 1.0f, 0.1f, 0.001f })
+        {
+            const auto input = TestSupport::whiteNoise (96000, 9, amplitude);
+            MetalJunction junction, reference;
+            double worst = 0.0, peak = 0.0;
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                const double envelope = std::exp (-(double) i / 20000.0) * (i < 48000 ? 1.0 : 0.3);
+                const double x = input[i];
+                const double v = junction.process (x, envelope, *shape, 0.05);
+                const double expected = reference.step (libraryCurve (shape->scale * x), envelope, *shape, 0.05);
+                worst = std::max (worst, std::abs (v - expected));
+                peak = std::max (peak, std::abs (expected));
+            }
+            ASSERT_GT (peak, 0.0);
+            const double db = worst > 0.0 ? 20.0 * std::log10 (worst / peak) : -400.0;
+            std::printf ("junction K=%g at %g: %.1f dB under the peak\n", shape->scale, (double) amplitude, -db);
+            EXPECT_LT (db, -120.0) << shape->scale << " " << amplitude;
+        }
 }
 
 TEST (MetalJunction, SilentInputLeavesTheStateFinite)
