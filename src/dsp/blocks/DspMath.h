@@ -105,4 +105,61 @@ inline double expm1 (const double x) noexcept
         return -1.0;
     return std::expm1 (x);
 }
+/** The sine of x within 2 units in the last place of the C library's, for |x| up to
+    sinReducedRange: x = k pi / 2 + r with |r| <= pi / 4 (pi / 2 in three parts, each product with
+    k exact), then sin or cos of r by its series, whose first term left out is below a
+    thousandth of a unit. */
+constexpr double sinReducedRange = 64.0;
+
+inline double sinReduced (const double x) noexcept
+{
+    if (x == 0.0)
+        return x; // keeps the sign of zero, which the series would lose
+    constexpr double twoOverPi = 6.36619772367581382433e-01;
+    constexpr double halfPi1 = 1.5707963267341256, halfPi2 = 6.077100506303966e-11, halfPi3 = 2.0222662487959506e-21;
+    constexpr double shift = 6755399441055744.0;
+    const double k = (x * twoOverPi + shift) - shift;
+    const double r = ((x - k * halfPi1) - k * halfPi2) - k * halfPi3;
+    const double r2 = r * r;
+    const int quadrant = (int) k & 3;
+    // The series in powers of r^2 taken in pairs (Estrin's scheme): an LFO's samples wait on
+    // the sine's latency, which a single chain of multiply-adds would make four times as long.
+    const double r4 = r2 * r2, r8 = r4 * r4;
+    double value;
+    if ((quadrant & 1) == 0)
+    {
+        // sin r = r + r^3 (-1/3! + r^2/5! - ... + r^14/17!); the next term is below 2e-19 of it.
+        const double p0 = -1.0 / 6.0 + r2 * (1.0 / 120.0), p1 = -1.0 / 5040.0 + r2 * (1.0 / 362880.0);
+        const double p2 = -1.0 / 39916800.0 + r2 * (1.0 / 6227020800.0), p3 = -1.0 / 1307674368000.0 + r2 * (1.0 / 355687428096000.0);
+        const double q = (p0 + r4 * p1) + r8 * (p2 + r4 * p3);
+        value = r + r * r2 * q;
+    }
+    else
+    {
+        // cos r = 1 - r^2/2 + r^4 (1/4! - r^2/6! + ... + r^12/16!); the next term is below 4e-18.
+        const double p0 = 1.0 / 24.0 - r2 * (1.0 / 720.0), p1 = 1.0 / 40320.0 - r2 * (1.0 / 3628800.0);
+        const double p2 = 1.0 / 479001600.0 - r2 * (1.0 / 87178291200.0), p3 = 1.0 / 20922789888000.0;
+        const double q = (p0 + r4 * p1) + r8 * (p2 + r4 * p3);
+        value = 1.0 - 0.5 * r2 + r4 * q;
+    }
+    return quadrant >= 2 ? -value : value;
+}
+
+/** The sine of x rounded to single precision, with the very bits of (float) std::sin (x): an LFO
+    takes one a sample and rounds it to float, and the library's call was most of its cost.
+    sinReduced rounded, except where it lies so near the midpoint of two floats that the library's
+    could round the other way (the two are far closer than the 2^-44 of the magnitude allowed
+    here): there, and beyond sinReducedRange, the library's. That is about one call in half a
+    million. Audio thread. */
+inline float sinToFloat (const double x) noexcept
+{
+    if (! (std::abs (x) <= sinReducedRange))
+        return (float) std::sin (x);
+    const double value = sinReduced (x);
+    const double margin = std::abs (value) * 0x1p-44;
+    const float rounded = (float) value;
+    if ((float) (value - margin) == rounded && (float) (value + margin) == rounded)
+        return rounded;
+    return (float) std::sin (x);
+}
 } // namespace DspMath

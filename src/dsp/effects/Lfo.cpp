@@ -129,7 +129,7 @@ double Lfo::waveformAt (double p) noexcept
         case Triangle:
             return triangle();
         case Sine:
-            return (double) (float) std::sin (p - 0.25 * pi);
+            return (double) DspMath::sinToFloat (p - 0.25 * pi);
         case Square:
             return p < pi ? 1.0 : -1.0;
         case RampDown:

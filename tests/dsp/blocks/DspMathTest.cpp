@@ -101,3 +101,54 @@ TEST (DspMath, Expm1StaysWithinTwoUlpsOfTheLibrarys)
     EXPECT_EQ (DspMath::expm1 (-1.0e300), -1.0);
     EXPECT_TRUE (std::isnan (DspMath::expm1 (std::numeric_limits<double>::quiet_NaN())));
 }
+
+// The LFOs' sine: the inline sine is within 2 units in the last place of the C library's (far
+// inside the 2^-44 its rounding to float allows for), and rounded to float it gives the library's
+// bits everywhere: densely over the LFO's whole cycle, around every multiple of pi / 4 in its
+// range, over random arguments, and past its range, at zeros, infinities and not-a-number.
+TEST (DspMath, SinToFloatGivesTheBitsOfTheLibrarysSineRoundedToFloat)
+{
+    constexpr double pi = DspMath::pi;
+    std::vector<double> inputs { 0.0, 1.0e-310, 1.0e-200, 1.0e-20, 1.0e-8, 63.9, 64.0 };
+    for (double x = -0.25 * pi; x < 1.75 * pi; x += 1.0 / 1048576.0)
+        inputs.push_back (x);
+    for (int k = -82; k <= 82; ++k)
+    {
+        double x = k * (0.25 * pi);
+        for (int step = 0; step < 64; ++step)
+            x = std::nextafter (x, 100.0);
+        for (int step = 0; step < 128; ++step, x = std::nextafter (x, -100.0))
+            inputs.push_back (x);
+    }
+    uint64_t state = 12345;
+    for (int i = 0; i < 2000000; ++i)
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        inputs.push_back (((double) (state >> 11) / 9007199254740992.0 - 0.5) * 128.0);
+    }
+    int64_t worst = 0;
+    double worstAt = 0.0;
+    for (const double magnitude : inputs)
+        for (const double x : { magnitude, -magnitude })
+        {
+            const double expected = std::sin (x);
+            if (std::abs (x) <= DspMath::sinReducedRange && expected != 0.0)
+            {
+                const double got = DspMath::sinReduced (x);
+                ASSERT_EQ (std::signbit (got), std::signbit (expected)) << x;
+                const auto apart = ulpsApart (got, expected);
+                if (apart > worst)
+                {
+                    worst = apart;
+                    worstAt = x;
+                }
+            }
+            ASSERT_EQ (TestSupport::bitsOf (DspMath::sinToFloat (x)), TestSupport::bitsOf ((float) expected)) << x;
+        }
+    std::printf ("sin: %zu inputs, at most %lld ulps from the library's (at %.17g)\n", 2 * inputs.size(), (long long) worst, worstAt);
+    EXPECT_LE (worst, 2) << worstAt;
+
+    for (const double x : { 0.0, -0.0, 100.0, -1.0e300, std::numeric_limits<double>::infinity() })
+        EXPECT_EQ (TestSupport::bitsOf (DspMath::sinToFloat (x)), TestSupport::bitsOf ((float) std::sin (x))) << x;
+    EXPECT_TRUE (std::isnan (DspMath::sinToFloat (std::numeric_limits<double>::quiet_NaN())));
+}
