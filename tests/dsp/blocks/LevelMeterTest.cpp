@@ -120,6 +120,13 @@ TEST (LevelMeter, PairsAndRepeatedValuesEqualTheirValuesOneByOne)
         left.push_back (i % 1500 < 400 ? std::sin (0.05 * i) * std::exp (-0.002 * (i % 1500)) : 0.0);
         right.push_back (i % 900 < 200 ? 0.8 * std::cos (0.031 * i) : 0.0);
     }
+    // Then peaks left to fall through the floor to zero part-way through a run, with now and then a
+    // value that lifts the held peak again before or after it got there.
+    for (int i = 0; i < 80000; ++i)
+    {
+        left.push_back (i < 50 ? 0.9 : (i > 60000 && i % 997 == 0 ? 0.3 : 0.0));
+        right.push_back (i < 30 ? -0.7 : (i % 5000 == 4999 ? 0.2 : 0.0));
+    }
     left[300] = std::numeric_limits<double>::quiet_NaN();
     right[40] = -1.0e9;
     enum Feed { both, leftOnly, rightOnly, neither };
@@ -128,6 +135,7 @@ TEST (LevelMeter, PairsAndRepeatedValuesEqualTheirValuesOneByOne)
     for (const Feed feed : { both, leftOnly, rightOnly, neither })
     {
         MeterUnderTest oneL (48000.0), oneR (44100.0, 0.0), pairL (48000.0), pairR (44100.0, 0.0);
+        bool leftReachedZero = feed == rightOnly || feed == neither;
         const double* l = feed == both || feed == leftOnly ? left.data() : nullptr;
         const double* r = feed == both || feed == rightOnly ? right.data() : nullptr;
         for (size_t start = 0; start < left.size(); start += runLength)
@@ -143,7 +151,9 @@ TEST (LevelMeter, PairsAndRepeatedValuesEqualTheirValuesOneByOne)
             ASSERT_EQ (pairL.meter.getLast(), oneL.meter.getLast()) << runLength << " " << feed << " " << start;
             ASSERT_EQ (pairR.meter.getHeld(), oneR.meter.getHeld()) << runLength << " " << feed << " " << start;
             ASSERT_EQ (pairR.meter.getLast(), oneR.meter.getLast()) << runLength << " " << feed << " " << start;
+            leftReachedZero = leftReachedZero || (oneL.meter.getHeld() == 0.0 && start > 6000);
         }
+        EXPECT_TRUE (leftReachedZero) << runLength << " " << feed;
     }
 
     // Repeated values from a loud held peak: a run shorter than the fall, one that reaches the
