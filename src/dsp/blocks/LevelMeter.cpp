@@ -68,13 +68,15 @@ void LevelMeter::updatePair (LevelMeter& first, const double* firstValues, Level
     // The held step z (max (h, p) d), with z zeroing what lies below the floor, equals
     // max (z (h d), z (p d)): rounding a product and z both keep order. And h = z (u) for the
     // unfloored u := max (u d, z (p d)), since z (p d) is 0 or past the floor. So the steps that
-    // wait on each other are a product and a maximum; z (p d) is taken for the whole piece first,
-    // and z once at the end. The same bits as the steps one by one.
+    // wait on each other are a product and a maximum, and z is taken once at the end; the table
+    // reads are clamped without a branch. The same bits as the steps one by one.
     double u1 = first.held, u2 = second.held;
+    const double lastEntry1 = (double) (first.scale.getSize() - 1), lastEntry2 = (double) (second.scale.getSize() - 1);
+    const auto entryAt = [] (double index, double lastEntry) { return index >= 0.0 ? (int) std::min (index, lastEntry) : 0; };
     // In pieces: first the table indices of the piece, which owe nothing to the held peaks (their
-    // divisions then run side by side), then each position's own decayed step, then the chain.
+    // divisions then run side by side), then the positions and the held steps in order.
     constexpr int piece = 64;
-    double index1[piece], index2[piece], step1[piece], step2[piece];
+    double index1[piece], index2[piece];
     const auto indicesOf = [] (const MeterScale& scale, const double* values, double* indices, int count) {
         if (values == nullptr)
             std::fill (indices, indices + count, scale.getIndex (0.0));
@@ -82,7 +84,7 @@ void LevelMeter::updatePair (LevelMeter& first, const double* firstValues, Level
             for (int j = 0; j < count; ++j)
                 indices[j] = scale.getIndex (values[j]);
     };
-    double lastIndex[2] {};
+    double lastIndex1 = 0.0, lastIndex2 = 0.0;
     for (int done = 0; done < n; done += piece)
     {
         const int count = std::min (piece, n - done);
@@ -90,18 +92,15 @@ void LevelMeter::updatePair (LevelMeter& first, const double* firstValues, Level
         indicesOf (second.scale, secondValues != nullptr ? secondValues + done : nullptr, index2, count);
         for (int j = 0; j < count; ++j)
         {
-            step1[j] = nextHeld (0.0, first.scale.getPositionAtIndex (index1[j]), firstDecay, firstFloor);
-            step2[j] = nextHeld (0.0, second.scale.getPositionAtIndex (index2[j]), secondDecay, secondFloor);
+            const double step1 = first.scale.getEntry (entryAt (index1[j], lastEntry1)) * firstDecay;
+            const double step2 = second.scale.getEntry (entryAt (index2[j], lastEntry2)) * secondDecay;
+            u1 = std::max (u1 * firstDecay, step1 >= firstFloor ? step1 : 0.0);
+            u2 = std::max (u2 * secondDecay, step2 >= secondFloor ? step2 : 0.0);
         }
-        for (int j = 0; j < count; ++j)
-        {
-            u1 = std::max (u1 * firstDecay, step1[j]);
-            u2 = std::max (u2 * secondDecay, step2[j]);
-        }
-        lastIndex[0] = index1[count - 1];
-        lastIndex[1] = index2[count - 1];
+        lastIndex1 = index1[count - 1];
+        lastIndex2 = index2[count - 1];
     }
-    const double p1 = first.scale.getPositionAtIndex (lastIndex[0]), p2 = second.scale.getPositionAtIndex (lastIndex[1]);
+    const double p1 = first.scale.getPositionAtIndex (lastIndex1), p2 = second.scale.getPositionAtIndex (lastIndex2);
     const double h1 = u1 < firstFloor ? 0.0 : u1, h2 = u2 < secondFloor ? 0.0 : u2;
     first.last = p1;
     first.held = h1;
