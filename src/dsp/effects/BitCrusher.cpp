@@ -309,16 +309,15 @@ void BitCrusher::process (double* left, double* right, int32_t numSamples) noexc
         {
             auto& cl = channels[0];
             auto& cr = channels[1];
-            const int produced = cl.down->processSample (l, cl.downOutput.data());
-            cr.down->processSample (r, cr.downOutput.data());
+            // The two channels' converters are made, reset and fed together: twins throughout.
+            const int produced = cl.down->processSamplePair (*cr.down, l, r, cl.downOutput.data(), cr.downOutput.data());
             for (int k = 0; k < produced; ++k)
             {
                 ditherValue = dither.nextDouble();
                 double a = 0.0, b = 0.0;
                 processInternalSample (cl.downOutput[(size_t) k], cr.downOutput[(size_t) k], a, b);
                 historyWriteIndex = (historyWriteIndex + 1) % historyLength;
-                const int out = cl.up->processSample (a, cl.upOutput.data());
-                cr.up->processSample (b, cr.upOutput.data());
+                const int out = cl.up->processSamplePair (*cr.up, a, b, cl.upOutput.data(), cr.upOutput.data());
                 for (int j = 0; j < out; ++j)
                 {
                     cl.queue[(size_t) queueWriteIndex] = cl.upOutput[(size_t) j];
