@@ -179,13 +179,14 @@ void BitCrusher::sampleAt (int phase, double& first, double& second) const noexc
         return;
     }
     // A phase equal to the phase count (a fraction of exactly 1, which every sample at the full
-    // rate has) reads one entry into the next tap; the table's guard entry keeps the last tap
-    // inside it.
-    const double* taps = sinc.getRaw() + phase;
+    // rate has) reads one entry into the next tap, the guard entry for the last: the table's
+    // extra row holds those entries side by side, where the raw table has them a phase count
+    // apart (all in one cache set). They add up in one chain per channel, in tap order.
+    const double* taps = sinc.getRearranged() + phase * sincTaps + (sincTaps - 1);
     double sumA = 0.0, sumB = 0.0;
     for (int k = 0; k < sincTaps; ++k)
     {
-        const double t = taps[k * sincPhases];
+        const double t = taps[-k];
         sumA += a[k] * t;
         sumB += b[k] * t;
     }
