@@ -292,4 +292,48 @@ void BM_Resampler_44k1To48k (benchmark::State& state)
     state.counters["per_frame"] = benchmark::Counter ((double) produced, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_Resampler_44k1To48k);
+
+/** Per stereo frame at 48 kHz, down to 44.1 kHz and back up, as the Bit Crusher converts. Argument
+    0: each channel's converters one after the other; 1: the two channels' twins side by side. */
+void BM_Resampler_StereoRoundTrip (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    const bool paired = state.range (0) != 0;
+    Resampler::Downsampler downL (48000, 44100), downR (48000, 44100);
+    Resampler::Upsampler upL (44100, 48000), upR (44100, 48000);
+    const auto inL = noiseBlock (15, 0.8), inR = noiseBlock (16, 0.8);
+    double midL[4], midR[4], outL[4], outR[4];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            int m = 0;
+            if (paired)
+            {
+                m = downL.processSamplePair (downR, inL[(size_t) i], inR[(size_t) i], midL, midR);
+            }
+            else
+            {
+                m = downL.processSample (inL[(size_t) i], midL);
+                downR.processSample (inR[(size_t) i], midR);
+            }
+            for (int k = 0; k < m; ++k)
+            {
+                if (paired)
+                {
+                    upL.processSamplePair (upR, midL[k], midR[k], outL, outR);
+                }
+                else
+                {
+                    upL.processSample (midL[k], outL);
+                    upR.processSample (midR[k], outR);
+                }
+            }
+        }
+        benchmark::DoNotOptimize (outL[0]);
+        benchmark::DoNotOptimize (outR[0]);
+    }
+    countFrames (state);
+}
+BENCHMARK (BM_Resampler_StereoRoundTrip)->Arg (0)->Arg (1)->ArgName ("paired");
 } // namespace

@@ -143,6 +143,20 @@ void BM_BitCrusher (benchmark::State& state)
 // Argument: anti-aliasing filter (12 state-variable stages) off / on.
 BENCHMARK (BM_BitCrusher)->Arg (0)->Arg (1)->ArgName ("antiAlias");
 
+// At the full rate, as the instrument's default: a step every sample, each at a fraction of 1.
+void BM_BitCrusherFullRate (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    BitCrusher crusher (rateConstants());
+    setUp (crusher, false);
+    crusher.setFrequency (1.0);
+    crusher.setJitter (0.0);
+    crusher.setInterpolationActive (false);
+    crusher.prepare (true);
+    runBlocks (state, crusher);
+}
+BENCHMARK (BM_BitCrusherFullRate);
+
 // One bus running all ten effects in a row, every one switched on.
 void BM_ChainOfTen (benchmark::State& state)
 {

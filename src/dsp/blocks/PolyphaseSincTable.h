@@ -20,7 +20,9 @@ public:
     const double* getRaw() const noexcept { return raw.data(); }
 
     /** rearranged[p x taps + (taps - 1 - t)] = raw[p + t x phases]: each phase's taps in
-        reverse, ready for a window of samples oldest first. */
+        reverse, ready for a window of samples oldest first. p runs up to the phase count: the
+        last row is what a fraction of exactly 1 reads from raw, guard included, in a row instead
+        of a phase count apart. */
     const double* getRearranged() const noexcept { return rearranged.data(); }
 
 private:

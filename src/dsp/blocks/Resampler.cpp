@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace Resampler
 {
@@ -112,6 +113,69 @@ double ResamplerCore::sumForPhase (const int phase) noexcept
     return sum;
 }
 
+bool ResamplerCore::isTwinOf (const ResamplerCore& other) const noexcept
+{
+    // The kernels follow from the reduced ratio, the cut-off and the grid alone.
+    return typeid (*this) == typeid (other) && numPhases == other.numPhases && inputStep == other.inputStep
+           && cutoff == other.cutoff && kernelGrid == other.kernelGrid && tapCount == other.tapCount
+           && currentPhase == other.currentPhase && countdown == other.countdown
+           && writePosition == other.writePosition;
+}
+
+void ResamplerCore::storePair (ResamplerCore& twin, const double input, const double twinInput) noexcept
+{
+    const auto w = (size_t) writePosition;
+    history[w + numTaps] = input;
+    history[w] = input;
+    twin.history[w + numTaps] = twinInput;
+    twin.history[w] = twinInput;
+    if (++writePosition >= numTaps)
+        writePosition = 0;
+    twin.writePosition = writePosition;
+}
+
+void ResamplerCore::sumForPhasePair (ResamplerCore& twin, const int phase, double& sum, double& twinSum) noexcept
+{
+    // Twins hold the same kernels, so this one's serve both; each channel keeps its own chain of
+    // additions in the order sumForPhase adds, and the two chains overlap.
+    readPosition = twin.readPosition = writePosition;
+    const double* h = history.data() + writePosition;
+    const double* g = twin.history.data() + writePosition;
+    double a = 0.0, b = 0.0;
+
+    if (kernelGrid == 0)
+    {
+        const double* k = kernels.data() + (size_t) phase * numTaps;
+        for (int i = 0; i < numTaps; ++i)
+        {
+            a += h[i] * k[i];
+            b += g[i] * k[i];
+        }
+    }
+    else
+    {
+        const double t = phase * step;
+        const double position = (t - std::floor (t)) * kernelGrid;
+        const int p = std::min ((int) position, kernelGrid - 1);
+        const double w = position - p;
+        const double* k0 = kernels.data() + (size_t) p * numTaps;
+        const double* k1 = k0 + numTaps;
+        double a0 = 0.0, a1 = 0.0, b0 = 0.0, b1 = 0.0;
+        for (int i = 0; i < numTaps; ++i)
+        {
+            a0 += h[i] * k0[i];
+            a1 += h[i] * k1[i];
+            b0 += g[i] * k0[i];
+            b1 += g[i] * k1[i];
+        }
+        a = a0 + w * (a1 - a0);
+        b = b0 + w * (b1 - b0);
+    }
+
+    lastSum = sum = a;
+    twin.lastSum = twinSum = b;
+}
+
 int Upsampler::processSample (const double input, double* output) noexcept
 {
     store (input);
@@ -140,6 +204,26 @@ int Upsampler::skipSample() noexcept
     return count;
 }
 
+int Upsampler::processSamplePair (ResamplerCore& twin, const double input, const double twinInput, double* output,
+                                  double* twinOutput) noexcept
+{
+    jassert (isTwinOf (twin));
+    storePair (twin, input, twinInput);
+    int count = 0;
+    sumForPhasePair (twin, currentPhase, output[count], twinOutput[count]);
+    ++count;
+    advancePhase();
+    while (stepTable[(size_t) currentPhase] == 0)
+    {
+        sumForPhasePair (twin, currentPhase, output[count], twinOutput[count]);
+        ++count;
+        advancePhase();
+    }
+    countdown = stepTable[(size_t) currentPhase];
+    passTimingTo (twin);
+    return count;
+}
+
 int Downsampler::processSample (const double input, double* output) noexcept
 {
     const int d = countdown;
@@ -163,6 +247,23 @@ int Downsampler::skipSample() noexcept
     advancePhase();
     countdown = stepTable[(size_t) currentPhase];
     return 1;
+}
+
+int Downsampler::processSamplePair (ResamplerCore& twin, const double input, const double twinInput, double* output,
+                                    double* twinOutput) noexcept
+{
+    jassert (isTwinOf (twin));
+    const int d = countdown;
+    countdown = d - 1;
+    storePair (twin, input, twinInput);
+    if (d < 2)
+    {
+        sumForPhasePair (twin, currentPhase, output[0], twinOutput[0]);
+        advancePhase();
+        countdown = stepTable[(size_t) currentPhase];
+    }
+    passTimingTo (twin);
+    return d < 2 ? 1 : 0;
 }
 
 bool create (std::unique_ptr<ResamplerCore>& target, const int inputRate, const int outputRate)

@@ -30,6 +30,18 @@ public:
     virtual int processSample (double input, double* output) noexcept = 0;
     /** Advances the timing by one input without storing it; returns the outputs it would give. */
     virtual int skipSample() noexcept = 0;
+    /** processSample on this converter and on its twin at once, for two channels converted in
+        step: the twin must be a twin of this one (see isTwinOf) or the outputs are wrong. Each
+        converter writes the same outputs, bit for bit, as processSample would, and ends in the
+        same state; the two channels' sums run side by side instead of one after the other.
+        Returns the output count, the same for both. */
+    virtual int processSamplePair (ResamplerCore& twin, double input, double twinInput, double* output,
+                                   double* twinOutput) noexcept = 0;
+
+    /** True when other is the same kind of converter with the same kernels, at the same phase,
+        countdown and history position: two converters made for the same rates and since then
+        reset together and given the same calls. */
+    bool isTwinOf (const ResamplerCore& other) const noexcept;
 
     /** Phase 0, history cleared, write and read position 0; the countdown keeps its value. */
     void reset() noexcept;
@@ -46,6 +58,14 @@ public:
 protected:
     void store (double input) noexcept;
     double sumForPhase (int phase) noexcept;
+    void storePair (ResamplerCore& twin, double input, double twinInput) noexcept;
+    /** sumForPhase on both converters, each channel's additions in the same order as alone. */
+    void sumForPhasePair (ResamplerCore& twin, int phase, double& sum, double& twinSum) noexcept;
+    void passTimingTo (ResamplerCore& twin) const noexcept
+    {
+        twin.currentPhase = currentPhase;
+        twin.countdown = countdown;
+    }
     void advancePhase() noexcept
     {
         if (++currentPhase >= numPhases)
@@ -75,6 +95,8 @@ public:
     using ResamplerCore::ResamplerCore;
     int processSample (double input, double* output) noexcept override;
     int skipSample() noexcept override;
+    int processSamplePair (ResamplerCore& twin, double input, double twinInput, double* output,
+                           double* twinOutput) noexcept override;
 };
 
 /** Input rate at or above output rate: zero or one output per input. */
@@ -84,6 +106,8 @@ public:
     using ResamplerCore::ResamplerCore;
     int processSample (double input, double* output) noexcept override;
     int skipSample() noexcept override;
+    int processSamplePair (ResamplerCore& twin, double input, double twinInput, double* output,
+                           double* twinOutput) noexcept override;
 };
 
 /** Replaces what target held by a converter for the two rates: an Upsampler when inputRate <

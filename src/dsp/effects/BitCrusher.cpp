@@ -179,13 +179,14 @@ void BitCrusher::sampleAt (int phase, double& first, double& second) const noexc
         return;
     }
     // A phase equal to the phase count (a fraction of exactly 1, which every sample at the full
-    // rate has) reads one entry into the next tap; the table's guard entry keeps the last tap
-    // inside it.
-    const double* taps = sinc.getRaw() + phase;
+    // rate has) reads one entry into the next tap, the guard entry for the last: the table's
+    // extra row holds those entries side by side, where the raw table has them a phase count
+    // apart (all in one cache set). They add up in one chain per channel, in tap order.
+    const double* taps = sinc.getRearranged() + phase * sincTaps + (sincTaps - 1);
     double sumA = 0.0, sumB = 0.0;
     for (int k = 0; k < sincTaps; ++k)
     {
-        const double t = taps[k * sincPhases];
+        const double t = taps[-k];
         sumA += a[k] * t;
         sumB += b[k] * t;
     }
@@ -309,16 +310,15 @@ void BitCrusher::process (double* left, double* right, int32_t numSamples) noexc
         {
             auto& cl = channels[0];
             auto& cr = channels[1];
-            const int produced = cl.down->processSample (l, cl.downOutput.data());
-            cr.down->processSample (r, cr.downOutput.data());
+            // The two channels' converters are made, reset and fed together: twins throughout.
+            const int produced = cl.down->processSamplePair (*cr.down, l, r, cl.downOutput.data(), cr.downOutput.data());
             for (int k = 0; k < produced; ++k)
             {
                 ditherValue = dither.nextDouble();
                 double a = 0.0, b = 0.0;
                 processInternalSample (cl.downOutput[(size_t) k], cr.downOutput[(size_t) k], a, b);
                 historyWriteIndex = (historyWriteIndex + 1) % historyLength;
-                const int out = cl.up->processSample (a, cl.upOutput.data());
-                cr.up->processSample (b, cr.upOutput.data());
+                const int out = cl.up->processSamplePair (*cr.up, a, b, cl.upOutput.data(), cr.upOutput.data());
                 for (int j = 0; j < out; ++j)
                 {
                     cl.queue[(size_t) queueWriteIndex] = cl.upOutput[(size_t) j];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/blocks/PolyphaseSincTable.h"
+#include "support/SignalChecks.h"
 
 #include <cmath>
 #include <vector>
@@ -43,7 +44,24 @@ TEST (PolyphaseSincTable, RearrangedHoldsEachPhaseInReverse)
     const double* rearranged = table.getRearranged();
     for (int p = 0; p < 4; ++p)
         for (int t = 0; t < 16; ++t)
-            EXPECT_EQ (rearranged[p * 16 + 15 - t], raw[p + 4 * t]);
+            EXPECT_EQ (TestSupport::bitsOf (rearranged[p * 16 + 15 - t]), TestSupport::bitsOf (raw[p + 4 * t]));
+}
+
+// A fraction of exactly 1 (phase = phase count) reads raw[phases + phases x t], the guard entry
+// for the last tap; the extra row holds those same values in the same reversed layout.
+TEST (PolyphaseSincTable, RearrangedEndsWithTheRowOfAFractionOfOne)
+{
+    for (const int phases : { 4, 16384 })
+    {
+        const int taps = phases == 4 ? 16 : 32;
+        const PolyphaseSincTable table (phases, taps);
+        const double* raw = table.getRaw();
+        const double* row = table.getRearranged() + phases * taps;
+        for (int t = 0; t < taps; ++t)
+            EXPECT_EQ (TestSupport::bitsOf (row[taps - 1 - t]), TestSupport::bitsOf (raw[phases + phases * t])) << phases << ", tap " << t;
+        EXPECT_EQ (row[0], 0.0) << "the guard entry";
+        EXPECT_NE (row[taps - 2], 0.0) << "a tap inside the window";
+    }
 }
 
 TEST (PolyphaseSincTable, FractionOfOneReadsTheValueOneSampleFurtherBack)

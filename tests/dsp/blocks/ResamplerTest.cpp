@@ -252,3 +252,97 @@ TEST (Resampler, ExtremeInputThroughARoundTrip)
     EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     EXPECT_LT (queue.size(), 4u);
 }
+
+// The Bit Crusher converts its two channels with a pair of converters made, reset and fed
+// together; run side by side, each must give what it gives alone, to the last bit, in both
+// directions and with either kind of kernel store, across many phases and a reset.
+TEST (Resampler, TwinsRunSideBySideGiveTheBitsOfEachRunAlone)
+{
+    struct Case
+    {
+        int inputRate, outputRate, maxKernels;
+        bool interpolates;
+    };
+    const Case cases[] { { 44100, 48000, Resampler::ResamplerCore::defaultMaxKernels, false },
+                         { 48000, 44100, Resampler::ResamplerCore::defaultMaxKernels, false },
+                         { 44101, 48000, Resampler::ResamplerCore::defaultMaxKernels, true },
+                         { 48000, 44101, Resampler::ResamplerCore::defaultMaxKernels, true },
+                         { 44100, 48000, 64, true },
+                         { 48000, 44100, 64, true } };
+    const auto left = TestSupport::whiteNoise (12000, 21);
+    const auto right = TestSupport::whiteNoise (12000, 22);
+    const auto make = [] (const Case& c) -> std::unique_ptr<Resampler::ResamplerCore> {
+        if (c.inputRate < c.outputRate)
+            return std::make_unique<Resampler::Upsampler> (c.inputRate, c.outputRate, c.maxKernels);
+        return std::make_unique<Resampler::Downsampler> (c.inputRate, c.outputRate, c.maxKernels);
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto label = std::to_string (c.inputRate) + " -> " + std::to_string (c.outputRate) + ", "
+                           + std::to_string (c.maxKernels) + " kernels at most";
+        auto aloneLeft = make (c), aloneRight = make (c), pairLeft = make (c), pairRight = make (c);
+        ASSERT_EQ (pairLeft->interpolatesKernels(), c.interpolates) << label;
+        ASSERT_TRUE (pairLeft->isTwinOf (*pairRight)) << label;
+
+        double a[8], b[8], p[8], q[8];
+        int outputs = 0;
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            if (i == left.size() / 2)
+            {
+                for (auto* core : { aloneLeft.get(), aloneRight.get(), pairLeft.get(), pairRight.get() })
+                    core->reset();
+            }
+            // Louder and quieter stretches than plain noise, so the sums cover a wider range.
+            const double gain = i % 3000 < 1000 ? 1.0 : (i % 3000 < 2000 ? 1.0e-3 : 37.0);
+            const double l = left[i] * gain, r = right[i] * gain;
+            const int na = aloneLeft->processSample (l, a);
+            const int nb = aloneRight->processSample (r, b);
+            const int n = pairLeft->processSamplePair (*pairRight, l, r, p, q);
+            ASSERT_EQ (n, na) << label << ", input " << i;
+            ASSERT_EQ (n, nb) << label << ", input " << i;
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_EQ (TestSupport::bitsOf (p[k]), TestSupport::bitsOf (a[k])) << label << ", input " << i;
+                ASSERT_EQ (TestSupport::bitsOf (q[k]), TestSupport::bitsOf (b[k])) << label << ", input " << i;
+            }
+            outputs += n;
+            ASSERT_TRUE (pairLeft->isTwinOf (*pairRight)) << label << ", input " << i;
+        }
+        EXPECT_GT (outputs, 10000) << label;
+
+        // Each of the pair goes on alone exactly as its counterpart that never ran in a pair.
+        for (int i = 0; i < 300; ++i)
+        {
+            const int na = aloneLeft->processSample (right[(size_t) i], a);
+            const int nb = aloneRight->processSample (left[(size_t) i], b);
+            ASSERT_EQ (pairLeft->processSample (right[(size_t) i], p), na) << label;
+            ASSERT_EQ (pairRight->processSample (left[(size_t) i], q), nb) << label;
+            for (int k = 0; k < na; ++k)
+                ASSERT_EQ (TestSupport::bitsOf (p[k]), TestSupport::bitsOf (a[k])) << label;
+            for (int k = 0; k < nb; ++k)
+                ASSERT_EQ (TestSupport::bitsOf (q[k]), TestSupport::bitsOf (b[k])) << label;
+        }
+    }
+}
+
+TEST (Resampler, TwinsAreTheSameKindAtTheSameTiming)
+{
+    Resampler::Upsampler up (44100, 48000), upTwin (44100, 48000), upOther (44100, 96000);
+    Resampler::Downsampler down (48000, 44100), downCapped (48000, 44100, 64);
+    EXPECT_TRUE (up.isTwinOf (upTwin));
+    EXPECT_FALSE (up.isTwinOf (upOther));
+    EXPECT_FALSE (down.isTwinOf (downCapped));
+    Resampler::Upsampler same (48000, 44100);
+    EXPECT_FALSE (down.isTwinOf (same)) << "same rates, other direction of work";
+
+    double out[4];
+    up.processSample (0.5, out);
+    EXPECT_FALSE (up.isTwinOf (upTwin)) << "one input ahead";
+    upTwin.skipSample();
+    EXPECT_FALSE (up.isTwinOf (upTwin)) << "the same phase, but the history has not moved";
+    up.reset();
+    upTwin.reset();
+    EXPECT_TRUE (up.isTwinOf (upTwin));
+}

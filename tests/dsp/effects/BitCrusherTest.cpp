@@ -294,3 +294,39 @@ TEST (BitCrusher, EachChannelSoundsAsBesideAnEqualTwin)
             EXPECT_GT (peakOf (both.right, 10000), 0.3) << label;
         }
 }
+
+// The two channels run side by side through the converters, the reduced-rate sampling and the
+// staircase rebuild; a channel must sound the same, to the last bit, on either side. Rates that
+// convert with one kernel per phase and with the kernel grid (44 101 Hz), and none (44.1 kHz).
+TEST (BitCrusher, EachChannelGivesTheSameBitsOnEitherSide)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 44101.0 })
+    {
+        auto constants = constantsAt (rate);
+        const auto render = [&] (const std::vector<double>& l, const std::vector<double>& r) {
+            BitCrusher crusher (constants);
+            configure (crusher, 0.55, 9, 0.9);
+            crusher.setAntiAliasActive (true);
+            crusher.setInterpolationActive (true);
+            crusher.setInterpolationShift (0.3);
+            crusher.setJitter (0.4);
+            crusher.setDithering (0.7);
+            Stereo s;
+            s.left = l;
+            s.right = r;
+            renderInPlace (crusher, s, 100);
+            return s;
+        };
+        const auto noise = noiseStereo (12000, 7, 0.6);
+        const auto straight = render (noise.left, noise.right);
+        const auto swapped = render (noise.right, noise.left);
+        ASSERT_EQ (straight.left.size(), swapped.right.size());
+        for (size_t i = 0; i < straight.left.size(); ++i)
+        {
+            ASSERT_EQ (TestSupport::bitsOf (straight.left[i]), TestSupport::bitsOf (swapped.right[i])) << rate << " Hz, sample " << i;
+            ASSERT_EQ (TestSupport::bitsOf (straight.right[i]), TestSupport::bitsOf (swapped.left[i])) << rate << " Hz, sample " << i;
+        }
+        EXPECT_NE (straight.left, straight.right) << rate;
+        EXPECT_GT (peakOf (straight.left, 6000), 0.1) << rate;
+    }
+}
