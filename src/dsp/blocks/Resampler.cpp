@@ -93,12 +93,8 @@ double ResamplerCore::sumForPhase (const int phase) noexcept
     }
     else
     {
-        // The same fraction the kernel of this phase would have been made for, placed on the grid.
-        const double t = phase * step;
-        const double position = (t - std::floor (t)) * kernelGrid;
-        const int g = std::min ((int) position, kernelGrid - 1);
-        const double w = position - g;
-        const double* k0 = kernels.data() + (size_t) g * numTaps;
+        double w = 0.0;
+        const double* k0 = gridKernelsFor (phase, w);
         const double* k1 = k0 + numTaps;
         double sum0 = 0.0, sum1 = 0.0;
         for (int i = 0; i < numTaps; ++i)
@@ -111,6 +107,16 @@ double ResamplerCore::sumForPhase (const int phase) noexcept
 
     lastSum = sum;
     return sum;
+}
+
+const double* ResamplerCore::gridKernelsFor (const int phase, double& weight) const noexcept
+{
+    // The same fraction the kernel of this phase would have been made for, placed on the grid.
+    const double t = phase * step;
+    const double position = (t - std::floor (t)) * kernelGrid;
+    const int g = std::min ((int) position, kernelGrid - 1);
+    weight = position - g;
+    return kernels.data() + (size_t) g * numTaps;
 }
 
 bool ResamplerCore::isTwinOf (const ResamplerCore& other) const noexcept
@@ -154,11 +160,8 @@ void ResamplerCore::sumForPhasePair (ResamplerCore& twin, const int phase, doubl
     }
     else
     {
-        const double t = phase * step;
-        const double position = (t - std::floor (t)) * kernelGrid;
-        const int p = std::min ((int) position, kernelGrid - 1);
-        const double w = position - p;
-        const double* k0 = kernels.data() + (size_t) p * numTaps;
+        double w = 0.0;
+        const double* k0 = gridKernelsFor (phase, w);
         const double* k1 = k0 + numTaps;
         double a0 = 0.0, a1 = 0.0, b0 = 0.0, b1 = 0.0;
         for (int i = 0; i < numTaps; ++i)

@@ -59,6 +59,9 @@ protected:
     void store (double input) noexcept;
     double sumForPhase (int phase) noexcept;
     void storePair (ResamplerCore& twin, double input, double twinInput) noexcept;
+    /** On the kernel grid: the first of the two kernels a phase lies between, and its weight
+        towards the second. */
+    const double* gridKernelsFor (int phase, double& weight) const noexcept;
     /** sumForPhase on both converters, each channel's additions in the same order as alone. */
     void sumForPhasePair (ResamplerCore& twin, int phase, double& sum, double& twinSum) noexcept;
     void passTimingTo (ResamplerCore& twin) const noexcept

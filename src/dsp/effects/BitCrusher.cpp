@@ -157,10 +157,10 @@ void BitCrusher::sampleAt (int phase, double& first, double& second) const noexc
     // Each channel's sums run in the same order as they would alone; the two only share the taps.
     const double* a = channels[0].wet.data() + historyWriteIndex + 97;
     const double* b = channels[1].wet.data() + historyWriteIndex + 97;
+    // Each phase's taps side by side, reversed.
+    const double* taps = sinc.getRearranged() + phase * sincTaps + (sincTaps - 1);
     if (phase < sincPhases)
     {
-        // The same raw values as below, laid out contiguously per phase (taps reversed).
-        const double* taps = sinc.getRearranged() + phase * sincTaps + (sincTaps - 1);
         double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0, b0 = 0.0, b1 = 0.0, b2 = 0.0, b3 = 0.0;
         for (int k = 0; k < sincTaps; k += 4)
         {
@@ -182,7 +182,6 @@ void BitCrusher::sampleAt (int phase, double& first, double& second) const noexc
     // rate has) reads one entry into the next tap, the guard entry for the last: the table's
     // extra row holds those entries side by side, where the raw table has them a phase count
     // apart (all in one cache set). They add up in one chain per channel, in tap order.
-    const double* taps = sinc.getRearranged() + phase * sincTaps + (sincTaps - 1);
     double sumA = 0.0, sumB = 0.0;
     for (int k = 0; k < sincTaps; ++k)
     {

@@ -473,16 +473,23 @@ void ChannelStrip::process (const int numSamples) noexcept
     double* directL = directOut.getWritePointer (0);
     double* directR = directOut.getWritePointer (1);
 
+    // A sleeping strip's quiet stretch from `from` up to the sample that wakes it, at once;
+    // returns that sample (numSamples when none does).
+    const auto passQuietStretch = [&] (int from) {
+        const int wake = firstWaking (input, from, numSamples);
+        if (wake > from)
+        {
+            for (double* out : { mainL, mainR, sendL, sendR, masterL, masterR, directL, directR })
+                std::fill (out + from, out + wake, 0.0);
+            stripValues.advanceAll (wake - from);
+        }
+        return wake;
+    };
+
     int metered = 0;
     int first = 0;
     if (! active && enabled)
-    {
-        // The quiet stretch up to the sample that wakes the strip, at once.
-        first = firstWaking (input, 0, numSamples);
-        for (double* out : { mainL, mainR, sendL, sendR, masterL, masterR, directL, directR })
-            std::fill (out, out + first, 0.0);
-        stripValues.advanceAll (first);
-    }
+        first = passQuietStretch (0);
     // A strip that cannot fall asleep before the block ends processes every sample from the first:
     // the block then runs a step at a time instead of a sample at a time. A single sample takes the
     // sample-at-a-time steps below, which both ways must match.
@@ -496,17 +503,9 @@ void ChannelStrip::process (const int numSamples) noexcept
     {
         if (! active && enabled)
         {
-            // The quiet stretch up to the sample that wakes the strip, at once.
-            const int wake = firstWaking (input, i, numSamples);
-            if (wake > i)
-            {
-                for (double* out : { mainL, mainR, sendL, sendR, masterL, masterR, directL, directR })
-                    std::fill (out + i, out + wake, 0.0);
-                stripValues.advanceAll (wake - i);
-                i = wake;
-                if (i == numSamples)
-                    break;
-            }
+            i = passQuietStretch (i);
+            if (i == numSamples)
+                break;
         }
 
         const double x = finiteOrZero (input[i]);

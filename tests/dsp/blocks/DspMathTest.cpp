@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -16,6 +17,28 @@ int64_t ulpsApart (double a, double b)
     const auto ia = (int64_t) TestSupport::bitsOf (a), ib = (int64_t) TestSupport::bitsOf (b);
     return ia > ib ? ia - ib : ib - ia;
 }
+
+/** The largest distance from the library's value met over a run of inputs, and where. */
+struct WorstDistance
+{
+    void take (double got, double expected, double x)
+    {
+        const auto apart = ulpsApart (got, expected);
+        if (apart > ulps)
+        {
+            ulps = apart;
+            at = x;
+        }
+    }
+
+    void report (const char* function, size_t inputCount) const
+    {
+        std::printf ("%s: %zu inputs, at most %lld ulps from the library's (at %.17g)\n", function, inputCount, (long long) ulps, at);
+    }
+
+    int64_t ulps = 0;
+    double at = 0.0;
+};
 } // namespace
 
 // The saturating filters' tanh stands in for the C library's: within 4 units in the last place of
@@ -32,22 +55,16 @@ TEST (DspMath, TanhStaysWithinFourUlpsOfTheLibrarys)
         inputs.push_back (x);
     for (double x = 0.0; x < 2.0; x += 1.0 / 65536.0)
         inputs.push_back (x + 1.0e-9);
-    int64_t worst = 0;
-    double worstAt = 0.0;
+    WorstDistance worst;
     for (const double magnitude : inputs)
         for (const double x : { magnitude, -magnitude })
         {
             const double expected = std::tanh (x), got = DspMath::tanh (x);
             ASSERT_EQ (std::signbit (got), std::signbit (expected)) << x;
-            const auto apart = ulpsApart (got, expected);
-            if (apart > worst)
-            {
-                worst = apart;
-                worstAt = x;
-            }
+            worst.take (got, expected, x);
         }
-    std::printf ("tanh: %zu inputs, at most %lld ulps from the library's (at %.17g)\n", 2 * inputs.size(), (long long) worst, worstAt);
-    EXPECT_LE (worst, 4) << worstAt;
+    worst.report ("tanh", 2 * inputs.size());
+    EXPECT_LE (worst.ulps, 4) << worst.at;
 
     for (const double x : { 0.0, -0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() })
     {
@@ -71,8 +88,7 @@ TEST (DspMath, Expm1StaysWithinTwoUlpsOfTheLibrarys)
             if (x <= 720.0)
                 for (const double y : { x, std::nextafter (x, 0.0), std::nextafter (x, 1000.0) })
                     inputs.push_back (y);
-    int64_t worst = 0;
-    double worstAt = 0.0;
+    WorstDistance worst;
     for (const double magnitude : inputs)
         for (const double x : { magnitude, -magnitude })
         {
@@ -83,15 +99,10 @@ TEST (DspMath, Expm1StaysWithinTwoUlpsOfTheLibrarys)
                 continue;
             }
             ASSERT_EQ (std::signbit (got), std::signbit (expected)) << x;
-            const auto apart = ulpsApart (got, expected);
-            if (apart > worst)
-            {
-                worst = apart;
-                worstAt = x;
-            }
+            worst.take (got, expected, x);
         }
-    std::printf ("expm1: %zu inputs, at most %lld ulps from the library's (at %.17g)\n", 2 * inputs.size(), (long long) worst, worstAt);
-    EXPECT_LE (worst, 2) << worstAt;
+    worst.report ("expm1", 2 * inputs.size());
+    EXPECT_LE (worst.ulps, 2) << worst.at;
 
     const double infinity = std::numeric_limits<double>::infinity();
     EXPECT_EQ (DspMath::expm1 (0.0), 0.0);
@@ -126,8 +137,7 @@ TEST (DspMath, SinToFloatGivesTheBitsOfTheLibrarysSineRoundedToFloat)
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         inputs.push_back (((double) (state >> 11) / 9007199254740992.0 - 0.5) * 128.0);
     }
-    int64_t worst = 0;
-    double worstAt = 0.0;
+    WorstDistance worst;
     for (const double magnitude : inputs)
         for (const double x : { magnitude, -magnitude })
         {
@@ -136,17 +146,12 @@ TEST (DspMath, SinToFloatGivesTheBitsOfTheLibrarysSineRoundedToFloat)
             {
                 const double got = DspMath::sinReduced (x);
                 ASSERT_EQ (std::signbit (got), std::signbit (expected)) << x;
-                const auto apart = ulpsApart (got, expected);
-                if (apart > worst)
-                {
-                    worst = apart;
-                    worstAt = x;
-                }
+                worst.take (got, expected, x);
             }
             ASSERT_EQ (TestSupport::bitsOf (DspMath::sinToFloat (x)), TestSupport::bitsOf ((float) expected)) << x;
         }
-    std::printf ("sin: %zu inputs, at most %lld ulps from the library's (at %.17g)\n", 2 * inputs.size(), (long long) worst, worstAt);
-    EXPECT_LE (worst, 2) << worstAt;
+    worst.report ("sin", 2 * inputs.size());
+    EXPECT_LE (worst.ulps, 2) << worst.at;
 
     for (const double x : { 0.0, -0.0, 100.0, -1.0e300, std::numeric_limits<double>::infinity() })
         EXPECT_EQ (TestSupport::bitsOf (DspMath::sinToFloat (x)), TestSupport::bitsOf ((float) std::sin (x))) << x;

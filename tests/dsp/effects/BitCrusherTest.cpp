@@ -22,6 +22,34 @@ void configure (BitCrusher& crusher, double frequency, int32_t bits, double mix)
     crusher.setMix (mix);
     crusher.prepare (true);
 }
+
+/** The settings a channel test renders a crusher with. */
+struct Character
+{
+    double frequency;
+    int32_t bits;
+    double mix;
+    bool antiAlias, interpolation;
+    double jitter, dither;
+};
+
+/** left and right through a fresh crusher of that character, in blocks of 100. */
+Stereo renderThrough (const SampleRateConstants& constants, const Character& c, const std::vector<double>& left,
+                      const std::vector<double>& right)
+{
+    BitCrusher crusher (constants);
+    configure (crusher, c.frequency, c.bits, c.mix);
+    crusher.setAntiAliasActive (c.antiAlias);
+    crusher.setInterpolationActive (c.interpolation);
+    crusher.setInterpolationShift (0.3);
+    crusher.setJitter (c.jitter);
+    crusher.setDithering (c.dither);
+    Stereo s;
+    s.left = left;
+    s.right = right;
+    renderInPlace (crusher, s, 100);
+    return s;
+}
 } // namespace
 
 TEST (BitCrusher, LatencyFollowsTheHostRate)
@@ -254,33 +282,13 @@ TEST (BitCrusher, ExtremeSettingsStayFinite)
 // same beside any other loud channel. (The gate stays open throughout: both inputs are loud.)
 TEST (BitCrusher, EachChannelSoundsAsBesideAnEqualTwin)
 {
-    struct Case
-    {
-        double frequency;
-        int32_t bits;
-        bool antiAlias, interpolation;
-        double jitter, dither;
-    };
-    const Case cases[] { { 1.0, noQuantisation, false, false, 0.0, 0.0 }, { 0.7, 8, true, false, 0.0, 1.0 },
-                         { 0.45, 12, false, true, 0.5, 0.0 }, { 0.3, 6, true, true, 1.0, 1.0 } };
+    const Character cases[] { { 1.0, noQuantisation, 1.0, false, false, 0.0, 0.0 }, { 0.7, 8, 1.0, true, false, 0.0, 1.0 },
+                              { 0.45, 12, 1.0, false, true, 0.5, 0.0 }, { 0.3, 6, 1.0, true, true, 1.0, 1.0 } };
     for (const double rate : { 44100.0, 48000.0 })
         for (const auto& c : cases)
         {
-            auto constants = constantsAt (rate);
-            const auto render = [&] (const std::vector<double>& l, const std::vector<double>& r) {
-                BitCrusher crusher (constants);
-                configure (crusher, c.frequency, c.bits, 1.0);
-                crusher.setAntiAliasActive (c.antiAlias);
-                crusher.setInterpolationActive (c.interpolation);
-                crusher.setInterpolationShift (0.3);
-                crusher.setJitter (c.jitter);
-                crusher.setDithering (c.dither);
-                Stereo s;
-                s.left = l;
-                s.right = r;
-                renderInPlace (crusher, s, 100);
-                return s;
-            };
+            const auto constants = constantsAt (rate);
+            const auto render = [&] (const std::vector<double>& l, const std::vector<double>& r) { return renderThrough (constants, c, l, r); };
             const auto noise = noiseStereo (20000, 3, 0.6);
             const auto& left = noise.left;
             const auto& right = noise.right;
@@ -302,20 +310,9 @@ TEST (BitCrusher, EachChannelGivesTheSameBitsOnEitherSide)
 {
     for (const double rate : { 44100.0, 48000.0, 96000.0, 44101.0 })
     {
-        auto constants = constantsAt (rate);
+        const auto constants = constantsAt (rate);
         const auto render = [&] (const std::vector<double>& l, const std::vector<double>& r) {
-            BitCrusher crusher (constants);
-            configure (crusher, 0.55, 9, 0.9);
-            crusher.setAntiAliasActive (true);
-            crusher.setInterpolationActive (true);
-            crusher.setInterpolationShift (0.3);
-            crusher.setJitter (0.4);
-            crusher.setDithering (0.7);
-            Stereo s;
-            s.left = l;
-            s.right = r;
-            renderInPlace (crusher, s, 100);
-            return s;
+            return renderThrough (constants, { 0.55, 9, 0.9, true, true, 0.4, 0.7 }, l, r);
         };
         const auto noise = noiseStereo (12000, 7, 0.6);
         const auto straight = render (noise.left, noise.right);
