@@ -3,7 +3,9 @@
 #include "support/PluginTestFixtures.h"
 #include "support/ScreenshotCompare.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 // The screenshot machinery itself: what passes, what fails, and what it writes.
 
@@ -132,4 +134,48 @@ TEST (ScreenshotCompare, ARenderIsOpaqueAndScaled)
     EXPECT_EQ (image.getWidth(), 60);
     EXPECT_EQ (image.getHeight(), 40);
     EXPECT_EQ (image.getPixelAt (59, 39), juce::Colours::black) << "unpainted areas are opaque black";
+}
+
+TEST (ScreenshotCompare, ComparisonsOfOneNameAtOnceEachJudgeTheirOwnRender)
+{
+    // Two instances of a test (two processes under ctest) may render a picture of the same name
+    // at once: neither may read the other's half-written file, nor take it for its own.
+    PluginTests::TemporaryRoot root;
+    const auto references = root.folder.getChildFile ("reference");
+    const auto name = "machinery-" + juce::Uuid().toString();
+    const auto reference = gradient (120, 90);
+    const Screenshots::Tolerance tolerance;
+    {
+        UpdateSwitch on (true);
+        ASSERT_TRUE (Screenshots::matchesReference (reference, references, name, tolerance));
+    }
+    UpdateSwitch off (false);
+
+    const auto changed = shifted (reference, 1, 100);
+    std::atomic<int> matchingFailed { 0 }, changedPassed { 0 };
+    const auto compareRepeatedly = [&] (const juce::Image& render, std::atomic<int>& wrong, bool shouldMatch)
+    {
+        for (int i = 0; i < 40; ++i)
+            if ((bool) Screenshots::matchesReference (render, references, name, tolerance) != shouldMatch)
+                ++wrong;
+    };
+    std::thread a ([&] { compareRepeatedly (reference, matchingFailed, true); });
+    std::thread b ([&] { compareRepeatedly (changed, changedPassed, false); });
+    a.join();
+    b.join();
+    EXPECT_EQ (matchingFailed.load(), 0);
+    EXPECT_EQ (changedPassed.load(), 0);
+    Screenshots::outputFolder().getChildFile (name + ".png").deleteFile();
+    Screenshots::outputFolder().getChildFile (name + "-difference.png").deleteFile();
+}
+
+TEST (ScreenshotCompare, AnEmptyRenderFailsWithoutWritingAnything)
+{
+    PluginTests::TemporaryRoot root;
+    const auto name = "machinery-" + juce::Uuid().toString();
+    UpdateSwitch off (false);
+    const auto result = Screenshots::matchesReference (juce::Image(), root.folder, name, {});
+    EXPECT_FALSE (result);
+    EXPECT_NE (juce::String (result.message()).indexOf ("empty"), -1) << result.message();
+    EXPECT_FALSE (Screenshots::outputFolder().getChildFile (name + ".png").existsAsFile());
 }

@@ -20,15 +20,29 @@ juce::PixelARGB pixelAt (const juce::Image::BitmapData& data, int x, int y)
     return data.getPixelColour (x, y).getPixelARGB();
 }
 
+juce::MemoryBlock encodePng (const juce::Image& image)
+{
+    juce::MemoryOutputStream stream;
+    // The PNG writer aborts the process on an image without pixels: refuse it here.
+    if (! image.isValid() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+        return {};
+    return stream.getMemoryBlock();
+}
+
+/** Replaces the file whole by a rename, so that another process writing or reading a picture of
+    the same name at the same time never meets a half-written one. */
+bool writeFile (const juce::MemoryBlock& data, const juce::File& file)
+{
+    if (data.isEmpty())
+        return false;
+    file.getParentDirectory().createDirectory();
+    juce::TemporaryFile temporary (file);
+    return temporary.getFile().replaceWithData (data.getData(), data.getSize()) && temporary.overwriteTargetFileWithTemporary();
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (! stream.openedOk())
-        return false;
-    juce::PNGImageFormat png;
-    return png.writeImageToStream (image, stream);
+    return writeFile (encodePng (image), file);
 }
 } // namespace
 
@@ -133,7 +147,10 @@ bool updatingReferences()
     const auto differenceFile = outputFolder().getChildFile (name + "-difference.png");
     const auto referenceFile = referenceFolder.getChildFile (name + ".png");
     differenceFile.deleteFile();
-    if (! writePng (render, renderFile))
+    if (! render.isValid())
+        return ::testing::AssertionFailure() << name << ": the render is empty";
+    const auto encoded = encodePng (render);
+    if (! writeFile (encoded, renderFile))
         return ::testing::AssertionFailure() << "cannot write " << renderFile.getFullPathName();
 
     if (updatingReferences())
@@ -149,8 +166,9 @@ bool updatingReferences()
                                              << " (render: " << renderFile.getFullPathName()
                                              << "); TAMBOREL_UPDATE_REFERENCE_IMAGES=1 writes it";
 
-    // The render as a PNG gives it back: compare what was written, as the reference was.
-    const auto written = juce::ImageFileFormat::loadFrom (renderFile);
+    // The render as a PNG gives it back: compare what was written, as the reference was (from
+    // memory: the file may already hold another instance's render of the same name).
+    const auto written = juce::ImageFileFormat::loadFrom (encoded.getData(), encoded.getSize());
     const auto result = compare (written, reference, tolerance);
     if (result.passes (tolerance))
         return ::testing::AssertionSuccess();
