@@ -7,6 +7,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double filterGainRangeDb = 48.0;
@@ -33,6 +37,13 @@ double levelCurve (double n) noexcept
 bool wakes (double x) noexcept
 {
     return std::abs (finiteOrZero (x)) > ChannelStrip::activityThreshold;
+}
+
+/** std::min (x, 1.0) as a value: std::min's reference kept GCC from taking the pan loop into
+    vector lanes. */
+inline double atMostOne (double x) noexcept
+{
+    return 1.0 < x ? 1.0 : x;
 }
 
 int firstWaking (const double* input, int from, int to) noexcept
@@ -372,6 +383,19 @@ void ChannelStrip::runChain (const double* input, const int start, const int end
     if (! gliding && anyFilter)
         updateFilterCoefficients();
     double* out = chainOutput.data();
+    if (! gliding && filterEqActive && ! anyFilter && ! compressorActive)
+    {
+        // The oversampling stages alone, the same steps as below: without the calls of the full
+        // loop, the stages' states stay in registers instead of waiting on stores and loads.
+        for (int i = start; i < end; ++i)
+        {
+            const auto sub = up.upsample (finiteOrZero (input[i]));
+            out[i - start] = down.downsample (sub[0], sub[1]);
+        }
+        upStage = up;
+        downStage = down;
+        return;
+    }
     for (int i = start; i < end; ++i)
     {
         const auto k = (size_t) (i - start);
@@ -414,10 +438,11 @@ int ChannelStrip::processAwakeRun (const double* input, const int start, const i
 
     // The activity level after the run: 1 at the last loud sample (input or output), then one
     // decay per sample from there on. The run was only taken if it cannot fall asleep.
-    int lastLoud = -1;
-    for (int k = 0; k < count; ++k)
-        if (std::abs (finiteOrZero (input[start + k])) > activityThreshold || std::abs (y[k]) > activityThreshold)
-            lastLoud = k;
+    // Sought from the end: a sounding strip's last loud sample is mostly its last one.
+    int lastLoud = count - 1;
+    while (lastLoud >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoud])) > activityThreshold
+                               || std::abs (y[lastLoud]) > activityThreshold))
+        --lastLoud;
     double level = lastLoud >= 0 ? 1.0 : activityLevel;
     for (int k = std::max (lastLoud, 0); k < count; ++k)
         level *= activityDecay;
@@ -425,18 +450,25 @@ int ChannelStrip::processAwakeRun (const double* input, const int start, const i
     active = true;
 
     // Both sides of each pair take the same sample: the level and send stage is mono here.
-    const auto levelAt = [&] (size_t k) { return gliding ? levelValue[k] : stripValues.getCurrent (levelGain); };
-    const auto sendAt = [&] (size_t k) { return gliding ? sendValue[k] : stripValues.getCurrent (sendGain); };
-    for (int k = 0; k < count; ++k)
+    // Settled, one gain for the run: as a loop of its own, without the branch, it runs in vector lanes.
+    const auto spreadInputs = [&] (const auto& levelAt, const auto& sendAt) {
+        for (int k = 0; k < count; ++k)
+        {
+            const auto j = (size_t) k;
+            const double left = y[k] * levelAt (j);
+            spreadPlace[j] = start + k;
+            mainSpreadInput[j] = (float) left;
+            sendSpreadInput[j] = (float) ((sendPreLevel ? y[k] : left) * sendAt (j));
+        }
+    };
+    if (gliding)
     {
-        const auto j = (size_t) k;
-        const double left = y[k] * levelAt (j);
-        spreadPlace[j] = start + k;
-        mainSpreadInput[j] = (float) left;
-        sendSpreadInput[j] = (float) ((sendPreLevel ? y[k] : left) * sendAt (j));
+        spreadInputs ([this] (size_t k) { return levelValue[k]; }, [this] (size_t k) { return sendValue[k]; });
     }
-    if (! gliding)
+    else
     {
+        const double settledLevel = stripValues.getCurrent (levelGain), settledSend = stripValues.getCurrent (sendGain);
+        spreadInputs ([settledLevel] (size_t) { return settledLevel; }, [settledSend] (size_t) { return settledSend; });
         std::fill (mainPanValue.begin(), mainPanValue.begin() + count, stripValues.getCurrent (pan));
         std::fill (sendPanValue.begin(), sendPanValue.begin() + count, stripValues.getCurrent (sendPan));
     }
@@ -565,28 +597,69 @@ void ChannelStrip::process (const int numSamples) noexcept
                        spreadOutputs[1].data(), metered);
     processSpreadPair (spreadDelays[sendLeft], spreadDelays[sendRight], sendSpreadInput.data(), spreadOutputs[2].data(),
                        spreadOutputs[3].data(), metered);
-    for (int k = 0; k < metered; ++k)
-    {
-        const auto j = (size_t) k;
-        double left = (double) spreadOutputs[0][j];
-        double right = (double) spreadOutputs[1][j];
-        double sendLeftSample = (double) spreadOutputs[2][j];
-        double sendRightSample = (double) spreadOutputs[3][j];
-        mainMeterInput[j] = left;
-        sendMeterInput[j] = sendLeftSample;
+    const float* const spread[4] { spreadOutputs[0].data(), spreadOutputs[1].data(), spreadOutputs[2].data(),
+                                   spreadOutputs[3].data() };
+    const double* const mainPans = mainPanValue.data();
+    const double* const sendPans = sendPanValue.data();
+    double* const mainMeterIn = mainMeterInput.data();
+    double* const sendMeterIn = sendMeterInput.data();
+    const auto panOne = [&] (int k, int i) {
+        double left = (double) spread[0][k];
+        double right = (double) spread[1][k];
+        double sendLeftSample = (double) spread[2][k];
+        double sendRightSample = (double) spread[3][k];
+        mainMeterIn[k] = left;
+        sendMeterIn[k] = sendLeftSample;
 
-        const double p = mainPanValue[j];
-        const double q = sendPanValue[j];
-        left *= std::min (2.0 - p, 1.0);
-        right *= std::min (p, 1.0);
-        sendLeftSample *= std::min (2.0 - q, 1.0);
-        sendRightSample *= std::min (q, 1.0);
+        const double p = mainPans[k];
+        const double q = sendPans[k];
+        left *= atMostOne (2.0 - p);
+        right *= atMostOne (p);
+        sendLeftSample *= atMostOne (2.0 - q);
+        sendRightSample *= atMostOne (q);
 
-        const int i = spreadPlace[j];
         mainL[i] = masterL[i] = directL[i] = left;
         mainR[i] = masterR[i] = directR[i] = right;
         sendL[i] = sendLeftSample;
         sendR[i] = sendRightSample;
+    };
+    // The sounding samples mostly end the block without a gap: then their places follow from
+    // the first, and two samples go at a time (the same operations in vector lanes; GCC would not
+    // take the loop into them itself, for the pans' minimum and the overlaps of ten arrays).
+    int k = 0;
+    const int firstPlace = metered > 0 ? spreadPlace[0] : 0;
+    if (metered > 0 && spreadPlace[(size_t) metered - 1] - firstPlace == metered - 1)
+    {
+#if defined(__SSE2__)
+        const __m128d one = _mm_set1_pd (1.0), two = _mm_set1_pd (2.0);
+        const auto pairAt = [] (const float* from) { return _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) from))); };
+        for (; k + 1 < metered; k += 2)
+        {
+            const int i = firstPlace + k;
+            const __m128d left = pairAt (spread[0] + k), right = pairAt (spread[1] + k);
+            const __m128d sendLeftPair = pairAt (spread[2] + k), sendRightPair = pairAt (spread[3] + k);
+            _mm_storeu_pd (mainMeterIn + k, left);
+            _mm_storeu_pd (sendMeterIn + k, sendLeftPair);
+
+            const __m128d p = _mm_loadu_pd (mainPans + k), q = _mm_loadu_pd (sendPans + k);
+            // minpd (1, x) is 1 < x ? 1 : x, as atMostOne.
+            const __m128d mainLeftOut = _mm_mul_pd (left, _mm_min_pd (one, _mm_sub_pd (two, p)));
+            const __m128d mainRightOut = _mm_mul_pd (right, _mm_min_pd (one, p));
+            for (double* out : { mainL, masterL, directL })
+                _mm_storeu_pd (out + i, mainLeftOut);
+            for (double* out : { mainR, masterR, directR })
+                _mm_storeu_pd (out + i, mainRightOut);
+            _mm_storeu_pd (sendL + i, _mm_mul_pd (sendLeftPair, _mm_min_pd (one, _mm_sub_pd (two, q))));
+            _mm_storeu_pd (sendR + i, _mm_mul_pd (sendRightPair, _mm_min_pd (one, q)));
+        }
+#endif
+        for (; k < metered; ++k)
+            panOne (k, firstPlace + k);
+    }
+    else
+    {
+        for (; k < metered; ++k)
+            panOne (k, spreadPlace[(size_t) k]);
     }
 
     // Readers only ever see a block's end: one publication per block is all they can observe.

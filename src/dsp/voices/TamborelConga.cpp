@@ -59,7 +59,10 @@ void TamborelConga::render (int n)
 {
     n = samplesToRender (n);
     auto* out = voiceBuffer.getWritePointer (0);
+    // The tuning holds for the whole block: the library's sine, a call per sample, was the
+    // conga's largest cost.
     const double radiansPerHz = DspMath::pi / constants.sampleRate;
+    const double tuned = std::min (2.0 * std::sin (radiansPerHz * baseFrequencyHz * pitchFactor), maximumFrequency);
 
     for (int i = 0; i < n; ++i)
     {
@@ -71,7 +74,7 @@ void TamborelConga::render (int n)
 
         const double excitation = strike.excitation (constants.k44);
 
-        f = std::min (2.0 * std::sin (radiansPerHz * baseFrequencyHz * pitchFactor), maximumFrequency);
+        f = tuned;
         const double band = resonator.step (velocityScale * excitation, f, damping);
 
         const double y = 2.289 * band * outputLevel;

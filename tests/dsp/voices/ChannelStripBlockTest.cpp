@@ -88,6 +88,9 @@ TEST (ChannelStrip, ABlockGivesWhatItsSamplesGiveOneByOne)
     const StripSettings cases[] {
         { "as built", {} },
         { "filter/EQ off", { { S::filterEqActiveRow, 0.0f }, { S::sendAmountRow, 0.5f } } },
+        { "filter/EQ on with no filter and no compressor",
+          { { S::filterEqActiveRow, 1.0f }, { S::loCutActiveRow, 0.0f }, { S::hiCutActiveRow, 0.0f }, { S::peak1ActiveRow, 0.0f },
+            { S::peak2ActiveRow, 0.0f }, { S::compressorActiveRow, 0.0f }, { S::panningRow, 0.7f } } },
         { "every stage", everything, true, 200 },
         { "compressor before the EQ, send before the level", preEq, true, 37 },
         { "settings gliding", gliding, false, 5 },
