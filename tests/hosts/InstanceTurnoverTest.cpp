@@ -98,6 +98,25 @@ bool dispatchUntil (juce::AudioPluginInstance& instance, Condition&& condition)
     return true;
 }
 
+/** What the instance's own state says of the master limiter, for a failure's message: its
+    "Master Limiter Active" value, or why there is none. */
+std::string limiterInStateOf (juce::AudioPluginInstance& instance, Format format)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    auto document = documentOfChunk (HostedPlugin::extractPluginChunk (format, state));
+    if (document == nullptr)
+        return "no state document";
+    auto* scene = TestSupport::scenePreset (*document);
+    auto* parameters = scene != nullptr ? scene->getChildByName ("Parameters") : nullptr;
+    if (parameters == nullptr)
+        return "no scene values";
+    for (auto* param : parameters->getChildIterator())
+        if (param->getStringAttribute ("name") == "Master Limiter Active")
+            return param->getStringAttribute ("value").toStdString();
+    return "no limiter value";
+}
+
 /** The names the host shows for the first four plug-in slots (VST3 lists them first). */
 juce::StringArray hostSlotNames (juce::AudioPluginInstance& instance)
 {
@@ -183,7 +202,9 @@ TEST_P (InstanceTurnoverTest, InstancesInARowPlayAndPassTheirStatesOn)
         if (variant == 1)
         {
             ASSERT_TRUE (dispatchUntil (*instance, [&] { return instance->getLatencySamples() != factoryLatency; }))
-                << "the limiter's latency never reached the host";
+                << "the limiter's latency never reached the host: it reports " << instance->getLatencySamples()
+                << " samples, the factory scene " << factoryLatency << "; the limiter in its state: "
+                << limiterInStateOf (*instance, GetParam());
             if (limiterLatency < 0)
                 limiterLatency = instance->getLatencySamples();
             EXPECT_GT (limiterLatency, factoryLatency);
