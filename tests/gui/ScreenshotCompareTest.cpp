@@ -46,6 +46,21 @@ struct UpdateSwitch
     }
     ~UpdateSwitch() { unsetenv ("TAMBOREL_UPDATE_REFERENCE_IMAGES"); }
 };
+
+/** A reference folder of its own and a picture name no other test uses; the renders written
+    under that name go when it does. */
+struct MachineryCase
+{
+    ~MachineryCase()
+    {
+        for (const char* suffix : { ".png", "-difference.png" })
+            Screenshots::outputFolder().getChildFile (name + suffix).deleteFile();
+    }
+
+    PluginTests::TemporaryRoot root;
+    const juce::File references = root.folder.getChildFile ("reference");
+    const juce::String name = "machinery-" + juce::Uuid().toString();
+};
 } // namespace
 
 TEST (ScreenshotCompare, TheToleranceCountsPixelsWithinAndCapsTheWorstOne)
@@ -84,9 +99,9 @@ TEST (ScreenshotCompare, TheToleranceCountsPixelsWithinAndCapsTheWorstOne)
 
 TEST (ScreenshotCompare, AMismatchWritesTheRenderAndADifferenceImageAndAnUpdateRewritesTheReference)
 {
-    PluginTests::TemporaryRoot root;
-    const auto references = root.folder.getChildFile ("reference");
-    const auto name = "machinery-" + juce::Uuid().toString();
+    const MachineryCase machinery;
+    const auto& references = machinery.references;
+    const auto& name = machinery.name;
     const auto reference = gradient (40, 30);
     const Screenshots::Tolerance tolerance;
 
@@ -122,8 +137,6 @@ TEST (ScreenshotCompare, AMismatchWritesTheRenderAndADifferenceImageAndAnUpdateR
     const auto kept = juce::ImageFileFormat::loadFrom (references.getChildFile (name + ".png"));
     EXPECT_EQ (kept.getPixelAt (0, 0), reference.getPixelAt (0, 0));
     EXPECT_EQ (juce::ImageFileFormat::loadFrom (renderFile).getPixelAt (0, 0), changed.getPixelAt (0, 0));
-    renderFile.deleteFile();
-    differenceFile.deleteFile();
 }
 
 TEST (ScreenshotCompare, ARenderIsOpaqueAndScaled)
@@ -140,9 +153,9 @@ TEST (ScreenshotCompare, ComparisonsOfOneNameAtOnceEachJudgeTheirOwnRender)
 {
     // Two instances of a test (two processes under ctest) may render a picture of the same name
     // at once: neither may read the other's half-written file, nor take it for its own.
-    PluginTests::TemporaryRoot root;
-    const auto references = root.folder.getChildFile ("reference");
-    const auto name = "machinery-" + juce::Uuid().toString();
+    const MachineryCase machinery;
+    const auto& references = machinery.references;
+    const auto& name = machinery.name;
     const auto reference = gradient (120, 90);
     const Screenshots::Tolerance tolerance;
     {
@@ -165,17 +178,14 @@ TEST (ScreenshotCompare, ComparisonsOfOneNameAtOnceEachJudgeTheirOwnRender)
     b.join();
     EXPECT_EQ (matchingFailed.load(), 0);
     EXPECT_EQ (changedPassed.load(), 0);
-    Screenshots::outputFolder().getChildFile (name + ".png").deleteFile();
-    Screenshots::outputFolder().getChildFile (name + "-difference.png").deleteFile();
 }
 
 TEST (ScreenshotCompare, AnEmptyRenderFailsWithoutWritingAnything)
 {
-    PluginTests::TemporaryRoot root;
-    const auto name = "machinery-" + juce::Uuid().toString();
+    const MachineryCase machinery;
     UpdateSwitch off (false);
-    const auto result = Screenshots::matchesReference (juce::Image(), root.folder, name, {});
+    const auto result = Screenshots::matchesReference (juce::Image(), machinery.references, machinery.name, {});
     EXPECT_FALSE (result);
     EXPECT_NE (juce::String (result.message()).indexOf ("empty"), -1) << result.message();
-    EXPECT_FALSE (Screenshots::outputFolder().getChildFile (name + ".png").existsAsFile());
+    EXPECT_FALSE (Screenshots::outputFolder().getChildFile (machinery.name + ".png").existsAsFile());
 }

@@ -107,14 +107,8 @@ std::string limiterInStateOf (juce::AudioPluginInstance& instance, Format format
     auto document = documentOfChunk (HostedPlugin::extractPluginChunk (format, state));
     if (document == nullptr)
         return "no state document";
-    auto* scene = TestSupport::scenePreset (*document);
-    auto* parameters = scene != nullptr ? scene->getChildByName ("Parameters") : nullptr;
-    if (parameters == nullptr)
-        return "no scene values";
-    for (auto* param : parameters->getChildIterator())
-        if (param->getStringAttribute ("name") == "Master Limiter Active")
-            return param->getStringAttribute ("value").toStdString();
-    return "no limiter value";
+    const auto* limiter = TestSupport::findSceneValue (*document, "Master Limiter Active");
+    return limiter != nullptr ? limiter->getStringAttribute ("value").toStdString() : "no limiter value";
 }
 
 /** The names the host shows for the first four plug-in slots (VST3 lists them first). */

@@ -155,7 +155,7 @@ bool updatingReferences()
 
     if (updatingReferences())
     {
-        if (! writePng (render, referenceFile))
+        if (! writeFile (encoded, referenceFile))
             return ::testing::AssertionFailure() << "cannot write " << referenceFile.getFullPathName();
         return ::testing::AssertionSuccess() << "reference rewritten: " << referenceFile.getFullPathName();
     }
