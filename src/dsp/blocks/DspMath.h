@@ -14,6 +14,15 @@ namespace DspMath
 constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2.0 * pi;
 
+/** The coefficients of tanh's rational function, shared with its vector lanes (tanhLanes) so that
+    both give the same bits. */
+namespace TanhSteps
+{
+constexpr double rationalLimit = 0.625;
+constexpr double p2 = -9.64399179425052238628e-1, p1 = 9.92877231001918586564e1, p0 = 1.61468768441708447952e3;
+constexpr double q2 = 1.12811678491632931402e2, q1 = 2.23548839060100448583e3, q0 = 4.84406305325125486048e3;
+} // namespace TanhSteps
+
 /** The hyperbolic tangent within 4 units in the last place of the C library's (whose own error is
     about 2), inline: the saturating filters take one per state and sample, and the library's goes
     through expm1 and a call each time. Below 0.625 in magnitude a rational function of x^2
@@ -21,8 +30,9 @@ constexpr double twoPi = 2.0 * pi;
     zero and gives not-a-number for not-a-number. Audio thread. */
 inline double tanh (double x) noexcept
 {
+    using namespace TanhSteps;
     const double z = std::abs (x);
-    if (z >= 0.625)
+    if (z >= rationalLimit)
     {
         if (z > 354.0)
             return x > 0.0 ? 1.0 : -1.0;
@@ -32,10 +42,34 @@ inline double tanh (double x) noexcept
     if (x == 0.0)
         return x;
     const double s = x * x;
-    const double p = (-9.64399179425052238628e-1 * s - 9.92877231001918586564e1) * s - 1.61468768441708447952e3;
-    const double q = ((s + 1.12811678491632931402e2) * s + 2.23548839060100448583e3) * s + 4.84406305325125486048e3;
+    const double p = (p2 * s - p1) * s - p0;
+    const double q = ((s + q2) * s + q1) * s + q0;
     return x + x * s * (p / q);
 }
+
+#if defined(__SSE2__)
+/** tanh of two lanes, each lane the bits tanh gives it: the rational function in both lanes at
+    once, a lane at or past its limit (rare in the filters that call it) through tanh itself. */
+inline __m128d tanhLanes (const __m128d x) noexcept
+{
+    using namespace TanhSteps;
+    const __m128d z = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+    if (_mm_movemask_pd (_mm_cmpge_pd (z, _mm_set1_pd (rationalLimit))) != 0)
+    {
+        double lanes[2];
+        _mm_storeu_pd (lanes, x);
+        return _mm_set_pd (tanh (lanes[1]), tanh (lanes[0]));
+    }
+    const __m128d s = _mm_mul_pd (x, x);
+    const __m128d p = _mm_sub_pd (_mm_mul_pd (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (p2), s), _mm_set1_pd (p1)), s), _mm_set1_pd (p0));
+    const __m128d q = _mm_add_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (_mm_add_pd (s, _mm_set1_pd (q2)), s), _mm_set1_pd (q1)), s),
+                                  _mm_set1_pd (q0));
+    const __m128d rational = _mm_add_pd (x, _mm_mul_pd (_mm_mul_pd (x, s), _mm_div_pd (p, q)));
+    // A zero keeps its sign.
+    const __m128d zero = _mm_cmpeq_pd (x, _mm_setzero_pd());
+    return _mm_or_pd (_mm_and_pd (zero, x), _mm_andnot_pd (zero, rational));
+}
+#endif
 
 /** The steps of expm1Reduced, shared with its vector lanes (expm1ReducedLanes) so that both give
     the same bits. */

@@ -3,7 +3,14 @@
 #include "dsp/blocks/DspMath.h"
 #include "dsp/blocks/SampleRateConstants.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // A stereo topology-preserving state-variable filter: eleven response modes from the same
@@ -48,6 +55,11 @@ public:
     void processStereo (double& left, double& right) noexcept { processStereoSample<false> (left, right); }
     /** The same with the band states saturated. Audio thread. */
     void processStereoSaturated (double& left, double& right) noexcept { processStereoSample<true> (left, right); }
+    /** A chunk in place through filters in series (saturated or not), to the bit what each sample
+        through each filter in turn gives. Audio thread. */
+    template <bool saturate, std::size_t count>
+    static void processSeriesStereo (std::array<StateVariableFilter, count>& filters, double* left, double* right,
+                                     int numSamples) noexcept;
     /** One mono sample in place on the left states, band states saturated. Audio thread. */
     void processMono (double& sample) noexcept;
     /** One mono sample in place on the left states, without saturation; a mode change glides
@@ -91,6 +103,18 @@ private:
     {
         double h, b, l;
     };
+
+#if defined(__SSE2__)
+    // The same steps with the two channels in the two lanes of a vector, each lane's bits those
+    // of its channel's scalar steps.
+    struct StageLanes
+    {
+        __m128d h, b, l;
+    };
+    template <bool saturate>
+    [[gnu::always_inline]] StageLanes runStageLanes (__m128d x, double* s1Pair, double* s2Pair) const noexcept;
+    [[gnu::always_inline]] __m128d modeOutputLanes (__m128d x, const StageLanes& o, bool secondStage) const noexcept;
+#endif
 
     template <bool saturate>
     StageOutput runStage (double x, double& s1, double& s2) const noexcept;
@@ -164,6 +188,50 @@ inline double StateVariableFilter::modeOutput (const double x, const StageOutput
     }
 }
 
+#if defined(__SSE2__)
+template <bool saturate>
+inline StateVariableFilter::StageLanes StateVariableFilter::runStageLanes (const __m128d x, double* s1Pair,
+                                                                   double* s2Pair) const noexcept
+{
+    const __m128d state1 = _mm_loadu_pd (s1Pair), state2 = _mm_loadu_pd (s2Pair);
+    const __m128d gLanes = _mm_set1_pd (g);
+    const __m128d h = _mm_mul_pd (_mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (_mm_set1_pd (g + twoR), state1)), state2),
+                                  _mm_set1_pd (bigG));
+    const __m128d gh = _mm_mul_pd (gLanes, h);
+    const __m128d b = _mm_add_pd (gh, state1);
+    if constexpr (saturate)
+        _mm_storeu_pd (s1Pair, _mm_add_pd (DspMath::tanhLanes (b), gh));
+    else
+        _mm_storeu_pd (s1Pair, _mm_add_pd (gh, b));
+    const __m128d gb = _mm_mul_pd (gLanes, b);
+    const __m128d l = _mm_add_pd (gb, state2);
+    _mm_storeu_pd (s2Pair, _mm_add_pd (gb, l));
+    return { h, b, l };
+}
+
+inline __m128d StateVariableFilter::modeOutputLanes (const __m128d x, const StageLanes& o,
+                                                     const bool secondStage) const noexcept
+{
+    // Each form groups its products as modeOutput does.
+    const auto times = [] (double factor, __m128d v) { return _mm_mul_pd (_mm_set1_pd (factor), v); };
+    switch (mode)
+    {
+        case bandPass: return o.b;
+        case highPass: return o.h;
+        case bandReject: return _mm_sub_pd (x, times (twoR, o.b));
+        case lowMinusHigh: return secondStage ? _mm_add_pd (o.l, o.h) : _mm_sub_pd (o.l, o.h);
+        case bell: return _mm_add_pd (x, times ((gainA * gainA - 1.0) * twoR, o.b));
+        case lowShelf:
+            return _mm_add_pd (_mm_add_pd (x, times (gainA * gainA - 1.0, o.l)), times ((gainA - 1.0) * twoR, o.b));
+        case highShelf:
+            return _mm_add_pd (_mm_add_pd (times (gainA * gainA, x), times ((1.0 - gainA) * gainA * twoR, o.b)),
+                               times (1.0 - gainA * gainA, o.l));
+        case allPass: return _mm_sub_pd (x, times (2.0 * twoR, o.b));
+        default: return o.l; // low-pass, its copy 6 and every unknown mode
+    }
+}
+#endif
+
 template <bool saturate>
 inline double StateVariableFilter::runStages (const double x, const int channel) noexcept
 {
@@ -185,8 +253,22 @@ inline void StateVariableFilter::processStereoSample (double& left, double& righ
     const double inLeft = left, inRight = right;
     lastInput[0] = inLeft;
     lastInput[1] = inRight;
+#if defined(__SSE2__)
+    const __m128d in = _mm_set_pd (inRight, inLeft);
+    const auto first = runStageLanes<saturate> (in, s1, s2);
+    __m128d y = modeOutputLanes (in, first, false);
+    if (twoStage == 1)
+    {
+        const auto second = runStageLanes<saturate> (y, s1 + 2, s2 + 2);
+        y = modeOutputLanes (y, second, true);
+    }
+    double pair[2];
+    _mm_storeu_pd (pair, y);
+    const double yLeft = pair[0], yRight = pair[1];
+#else
     const double yLeft = runStages<saturate> (inLeft, 0);
     const double yRight = runStages<saturate> (inRight, 1);
+#endif
 
     // One decision for both channels, so that neither jumps when the mode changes.
     if (mode != lastMode)
@@ -210,6 +292,28 @@ inline void StateVariableFilter::processStereoSample (double& left, double& righ
 
     left = outLeft;
     right = outRight;
+}
+
+template <bool saturate, std::size_t count>
+inline void StateVariableFilter::processSeriesStereo (std::array<StateVariableFilter, count>& filters, double* left,
+                                                      double* right, const int numSamples) noexcept
+{
+    // In step i filter k takes sample i - k, which filter k - 1 finished in the step before. Each
+    // filter still sees its samples in order, and within a step the filters' recurrences owe
+    // nothing to each other: the processor runs them side by side instead of waiting on each
+    // filter's division and saturation in turn.
+    constexpr int depth = (int) count;
+    const auto step = [&filters, left, right] (int i, int firstFilter, int endFilter) {
+        for (int k = firstFilter; k < endFilter; ++k)
+            filters[(std::size_t) k].template processStereoSample<saturate> (left[i - k], right[i - k]);
+    };
+    const int fill = std::min (depth - 1, numSamples);
+    for (int i = 0; i < fill; ++i)
+        step (i, 0, i + 1);
+    for (int i = fill; i < numSamples; ++i)
+        step (i, 0, depth);
+    for (int i = std::max (numSamples, fill); i < numSamples + depth - 1; ++i)
+        step (i, i - numSamples + 1, std::min (depth, i + 1));
 }
 
 inline void StateVariableFilter::processMono (double& sample) noexcept

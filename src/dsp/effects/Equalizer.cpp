@@ -186,6 +186,20 @@ void Equalizer::process (double* left, double* right, int numSamples) noexcept
     }
 
     // Once open, the whole chunk runs through the filters even if the gate closes within it.
+    if (smoother.isSettled())
+    {
+        // Settings at rest: the steps of the glide move nothing and the coefficients, tuned once,
+        // hold for the chunk; the bands then run side by side and the gate follows their output.
+        smoother.advanceAll (numSamples);
+        updateBandCoefficients (false);
+        StateVariableFilter::processSeriesStereo<true> (filters, left, right, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            gate.check (left[i], right[i]);
+            gate.decay();
+        }
+        return;
+    }
     for (int i = 0; i < numSamples; ++i)
     {
         smoother.advanceAll();

@@ -322,3 +322,50 @@ std::string extremeCaseName (const ::testing::TestParamInfo<ExtremeCase>& caseIn
 
 INSTANTIATE_TEST_SUITE_P (EveryModeAndVariant, SvfExtreme, ::testing::ValuesIn (extremeCases()), extremeCaseName);
 } // namespace
+
+// The stereo forms run both channels at once; each channel must still give the bits of a mono
+// filter fed that channel alone: every mode, one and two stages, saturated (loud enough for both
+// forms of the saturation) and linear, zeros of either sign among the samples.
+TEST (StateVariableFilter, EachStereoChannelGivesTheBitsOfAMonoFilter)
+{
+    auto left = noise (3000, 21, 3.0f), right = noise (3000, 22, 0.4f);
+    for (size_t i = 500; i < 520; ++i)
+    {
+        left[i] = i % 2 == 0 ? 0.0 : -0.0;
+        right[i] = -left[i];
+    }
+    for (int mode = StateVariableFilter::lowPass; mode <= StateVariableFilter::allPass; ++mode)
+        for (const bool twoStages : { false, true })
+            for (const bool saturated : { false, true })
+            {
+                Prepared stereo (48000.0, mode, 2500.0, 1.5), monoLeft (48000.0, mode, 2500.0, 1.5),
+                    monoRight (48000.0, mode, 2500.0, 1.5);
+                for (auto* p : { &stereo, &monoLeft, &monoRight })
+                {
+                    p->filter.setGain (mode == StateVariableFilter::lowShelf ? 0.3 : 2.7);
+                    p->filter.setTwoStages (twoStages);
+                    p->filter.updateCoefficients (2500.0, 1.5);
+                }
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    double l = left[i], r = right[i], ml = left[i], mr = right[i];
+                    if (saturated)
+                    {
+                        stereo.filter.processStereoSaturated (l, r);
+                        monoLeft.filter.processMono (ml);
+                        monoRight.filter.processMono (mr);
+                    }
+                    else
+                    {
+                        stereo.filter.processStereo (l, r);
+                        monoLeft.filter.processMonoLinear (ml);
+                        monoRight.filter.processMonoLinear (mr);
+                    }
+                    // Compared as bits, so that a zero's sign counts too.
+                    ASSERT_EQ (std::signbit (l), std::signbit (ml)) << mode << twoStages << saturated << " " << i;
+                    ASSERT_EQ (l, ml) << mode << " " << twoStages << " " << saturated << " " << i;
+                    ASSERT_EQ (std::signbit (r), std::signbit (mr)) << mode << twoStages << saturated << " " << i;
+                    ASSERT_EQ (r, mr) << mode << " " << twoStages << " " << saturated << " " << i;
+                }
+            }
+}

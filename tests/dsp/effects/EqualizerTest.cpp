@@ -4,6 +4,8 @@
 #include "dsp/effects/FxTestHelpers.h"
 #include "dsp/blocks/SampleRateConstants.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using namespace FxTest;
@@ -233,5 +235,76 @@ TEST (Equalizer, CutModesResonateByTheirWidth)
             // Two octaves into the stop band a second-order cut is far down.
             const auto stop = c.band == Equalizer::lowBand ? c.corner / 4.0 : c.corner * 4.0;
             EXPECT_LT (gainAtCorner (1, stop), -18.0) << "rate " << rate << " band " << c.band;
+        }
+}
+
+// The bands work through a block side by side, one sample apart. Blocks of any length give the
+// samples of the plain order, each sample through each band in turn: loud enough for both of the
+// saturation's forms, while the settings glide, and across a switch to the cut modes. The plain
+// order is a block of one sample, or, where the gate closes within a block (the rest of the block
+// still runs through the filters), a block of the same length whose settings were just set again.
+TEST (Equalizer, BlocksOfAnyLengthGiveTheSamplesOfThePlainOrder)
+{
+    for (const bool withSilence : { false, true })
+        for (const auto rate : testRates)
+        {
+            EqUnderTest reference (rate), blocks (rate);
+            for (auto* e : { &reference, &blocks })
+            {
+                e->eq->setBandGain (Equalizer::lowBand, 9.0);
+                e->eq->setBandGain (Equalizer::bell1Band, -12.0);
+                e->eq->setBandGain (Equalizer::bell2Band, 18.0);
+                e->eq->setBandGain (Equalizer::highBand, -6.0);
+                e->eq->prepare();
+                e->eq->reset();
+            }
+            auto in = noiseStereo (2 * (size_t) rate, 11, 2.5);
+            // A second of silence closes the gate; the noise after it opens it again.
+            const size_t quietFrom = in.size() / 4, quietTo = quietFrom + (size_t) rate;
+            if (withSilence)
+            {
+                std::fill (in.left.begin() + (long) quietFrom, in.left.begin() + (long) quietTo, 0.0);
+                std::fill (in.right.begin() + (long) quietFrom, in.right.begin() + (long) quietTo, 0.0);
+            }
+            Stereo plain = in, many = in;
+            const int lengths[] { 256, 1, 2, 3, 4, 5, 64, 1000, 37, 513 };
+            size_t at = 0;
+            bool closed = false;
+            for (int round = 0; at < in.size(); ++round)
+            {
+                if (round == 6)
+                    for (auto* e : { &reference, &blocks })
+                    {
+                        e->eq->setBandFrequency (Equalizer::bell2Band, 6000.0);
+                        e->eq->setBandWidth (Equalizer::bell1Band, 3.0);
+                    }
+                if (round == 12)
+                    for (auto* e : { &reference, &blocks })
+                    {
+                        e->eq->setLowMode (1);
+                        e->eq->setHighMode (1);
+                    }
+                const auto n = std::min ((size_t) lengths[(size_t) round % std::size (lengths)], in.size() - at);
+                if (withSilence)
+                {
+                    // The same value again: the glide's steps move nothing, yet they are taken.
+                    reference.eq->setBandGain (Equalizer::highBand, -6.0);
+                    reference.eq->process (&plain.left[at], &plain.right[at], (int) n);
+                }
+                else
+                    for (size_t i = at; i < at + n; ++i)
+                        reference.eq->process (&plain.left[i], &plain.right[i], 1);
+                blocks.eq->process (&many.left[at], &many.right[at], (int) n);
+                closed = closed || ! blocks.eq->isGateOpen();
+                ASSERT_EQ (blocks.eq->isGateOpen(), reference.eq->isGateOpen()) << rate << " " << at;
+                at += n;
+            }
+            EXPECT_EQ (closed, withSilence) << rate;
+            for (size_t i = 0; i < in.size(); ++i)
+            {
+                ASSERT_EQ (many.left[i], plain.left[i]) << withSilence << " " << rate << " " << i;
+                ASSERT_EQ (many.right[i], plain.right[i]) << withSilence << " " << rate << " " << i;
+            }
+            EXPECT_GT (peakOf (many.left, quietTo), 1.0) << rate;
         }
 }
