@@ -2,6 +2,9 @@
 
 #include "dsp/blocks/SampleRateConstants.h"
 
+#include <algorithm>
+#include <cmath>
+
 void ActivityGate::prepare (const SampleRateConstants& constants) noexcept
 {
     decayCoefficient = 1.0 - 0.0004 * (double) constants.onePoleScaleF;
@@ -18,6 +21,14 @@ void ActivityGate::decay() noexcept
         if (silenceSeconds >= holdTimeSeconds)
             active[0] = active[1] = false;
     }
+}
+
+bool ActivityGate::staysActiveFor (int numSamples) const noexcept
+{
+    // Checks only raise the levels. A margin of two covers the rounding of the decays taken one
+    // by one against the power taken at once.
+    return isActive()
+           && std::max (level[0], level[1]) * std::pow (decayCoefficient, (double) std::max (numSamples, 0)) >= 2.0 * threshold;
 }
 
 void ActivityGate::clear() noexcept

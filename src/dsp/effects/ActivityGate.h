@@ -29,6 +29,10 @@ public:
     void decay() noexcept;
 
     bool isActive() const noexcept { return active[0] || active[1]; }
+
+    /** True when nothing can close the gate within the next numSamples decays, whatever the
+        signal: a channel's level stays above the threshold through them. */
+    bool staysActiveFor (int numSamples) const noexcept;
     bool isChannelActive (int channel) const noexcept { return active[channel & 1]; }
 
     /** Both channels inactive, levels and timer cleared. */

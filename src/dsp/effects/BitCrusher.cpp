@@ -9,6 +9,8 @@ namespace
 {
 constexpr double silenceFloor = 5.960464478e-8;
 constexpr double antiAliasResonance = 0.8999999761581421;
+
+double sanitised (double x) noexcept { return std::abs (x) < silenceFloor ? 0.0 : finiteOrZero (x); }
 } // namespace
 
 const PolyphaseSincTable& BitCrusher::sharedSinc()
@@ -65,6 +67,11 @@ void BitCrusher::prepare (bool sampleRateChanged)
         // Outputs per input: one internal sample gives at most ceil (host / internal) host samples.
         const auto perInternal = (size_t) std::ceil (host.sampleRate / internalRate) + 1;
         const auto perHost = (size_t) std::ceil (internalRate / std::max (1.0, host.sampleRate)) + 1;
+        innerRun[0].assign (convert ? (size_t) runLength * perHost : 0, 0.0);
+        innerRun[1].assign (innerRun[0].size(), 0.0);
+        outerRun[0].assign (innerRun[0].size() * perInternal, 0.0);
+        outerRun[1].assign (outerRun[0].size(), 0.0);
+        outerCounts.assign (innerRun[0].size(), 0);
         for (auto& channel : channels)
         {
             if (convert)
@@ -286,10 +293,81 @@ void BitCrusher::processInternalSample (double a, double b, double& outA, double
 void BitCrusher::process (double* left, double* right, int32_t numSamples) noexcept
 {
     const bool convert = channels[0].down != nullptr;
+    if (! convert)
+    {
+        processOneByOne (left, right, numSamples);
+        return;
+    }
+    for (int32_t done = 0; done < numSamples;)
+    {
+        const int32_t count = std::min (runLength, numSamples - done);
+        if (gate.staysActiveFor (count))
+            processConvertedRun (left + done, right + done, count);
+        else
+            processOneByOne (left + done, right + done, count);
+        done += count;
+    }
+}
+
+void BitCrusher::processConvertedRun (double* left, double* right, int32_t numSamples) noexcept
+{
+    // The stages owe each other nothing but their samples in order: the conversion in, the
+    // crushing at the inner rate and the conversion out each go through the run before the next,
+    // and the processor overlaps one sample's long sums with the next one's instead of waiting on
+    // each. The queue and the gate then take the host samples in order as they would one by one.
+    auto& cl = channels[0];
+    auto& cr = channels[1];
+    auto* innerLeft = innerRun[0].data();
+    auto* innerRight = innerRun[1].data();
+    int inner = 0;
     for (int32_t i = 0; i < numSamples; ++i)
     {
-        const double l = std::abs (left[i]) < silenceFloor ? 0.0 : finiteOrZero (left[i]);
-        const double r = std::abs (right[i]) < silenceFloor ? 0.0 : finiteOrZero (right[i]);
+        const int produced = cl.down->processSamplePair (*cr.down, sanitised (left[i]), sanitised (right[i]),
+                                                         innerLeft + inner, innerRight + inner);
+        innerCounts[(size_t) i] = produced;
+        inner += produced;
+    }
+    for (int k = 0; k < inner; ++k)
+    {
+        ditherValue = dither.nextDouble();
+        processInternalSample (innerLeft[k], innerRight[k], innerLeft[k], innerRight[k]);
+        historyWriteIndex = (historyWriteIndex + 1) % historyLength;
+    }
+    auto* outerLeft = outerRun[0].data();
+    auto* outerRight = outerRun[1].data();
+    int outer = 0;
+    for (int k = 0; k < inner; ++k)
+    {
+        const int out = cl.up->processSamplePair (*cr.up, innerLeft[k], innerRight[k], outerLeft + outer, outerRight + outer);
+        outerCounts[(size_t) k] = out;
+        outer += out;
+    }
+    int k = 0, u = 0;
+    for (int32_t i = 0; i < numSamples; ++i)
+    {
+        gate.check (sanitised (left[i]), sanitised (right[i]));
+        for (const int end = k + innerCounts[(size_t) i]; k < end; ++k)
+            for (int j = 0; j < outerCounts[(size_t) k]; ++j, ++u)
+            {
+                cl.queue[(size_t) queueWriteIndex] = outerLeft[u];
+                cr.queue[(size_t) queueWriteIndex] = outerRight[u];
+                queueWriteIndex = (queueWriteIndex + 1) % queueLength;
+            }
+        left[i] = cl.queue[(size_t) queueReadIndex];
+        right[i] = cr.queue[(size_t) queueReadIndex];
+        queueReadIndex = (queueReadIndex + 1) % queueLength;
+        gate.check (left[i], right[i]);
+        gate.decay();
+    }
+}
+
+void BitCrusher::processOneByOne (double* left, double* right, int32_t numSamples) noexcept
+{
+    const bool convert = channels[0].down != nullptr;
+    for (int32_t i = 0; i < numSamples; ++i)
+    {
+        const double l = sanitised (left[i]);
+        const double r = sanitised (right[i]);
         gate.check (l, r);
         if (! gate.isActive())
         {

@@ -66,6 +66,8 @@ public:
     static constexpr int queueLength = 50;
     static constexpr int sincPhases = 16384;
     static constexpr int sincTaps = 32;
+    /** Host samples a converted run takes at most. */
+    static constexpr int32_t runLength = 64;
 
 private:
     enum Smoothed { rateRatio, antiAliasDeviation, interpolationShift, numSmoothed };
@@ -81,6 +83,11 @@ private:
         std::vector<double> downOutput, upOutput;
     };
 
+    /** Host samples one by one, each through every stage. */
+    void processOneByOne (double* left, double* right, int32_t numSamples) noexcept;
+    /** A run of at most runLength host samples while converting, the gate sure to stay open:
+        each stage through the whole run before the next. */
+    void processConvertedRun (double* left, double* right, int32_t numSamples) noexcept;
     void processInternalSample (double a, double b, double& outA, double& outB) noexcept;
     double quantise (double x) const noexcept;
     /** The band-limited value at a phase of both channels' wet histories. */
@@ -104,6 +111,11 @@ private:
     std::array<double, ringLength> stepPositions;
     int ringWriteIndex = 0;
     int queueWriteIndex = 0, queueReadIndex = 0;
+    // A converted run's samples at the inner rate and converted back, and how many each host
+    // sample and each inner sample gave; sized with the converters.
+    std::array<std::vector<double>, 2> innerRun, outerRun;
+    std::array<int, runLength> innerCounts {};
+    std::vector<int> outerCounts;
 
     int32_t bitIndex = 16;
     double levels = 65536.0;

@@ -327,3 +327,56 @@ TEST (BitCrusher, EachChannelGivesTheSameBitsOnEitherSide)
         EXPECT_GT (peakOf (straight.left, 6000), 0.1) << rate;
     }
 }
+
+// Where the crusher converts rates, a block runs each stage (conversion in, reduced-rate crushing,
+// conversion out) through the block before the next. Blocks of any length give the samples of
+// one by one: host rates below and above the inner rate, across a silence that closes the gate
+// within a block and the noise that opens it again, while the settings glide.
+TEST (BitCrusher, BlocksOfAnyLengthGiveTheSamplesOfOneByOne)
+{
+    for (const double rate : { 32000.0, 48000.0, 96000.0, 44101.0, 44100.0 })
+    {
+        const auto constants = constantsAt (rate);
+        BitCrusher reference (constants), blocks (constants);
+        for (auto* crusher : { &reference, &blocks })
+        {
+            configure (*crusher, 0.55, 9, 0.9);
+            crusher->setJitter (0.4);
+            crusher->setDithering (0.7);
+            crusher->setInterpolationActive (true);
+        }
+        auto in = noiseStereo (4 * (size_t) rate, 5, 0.6);
+        // Silence long enough for the gate to close (the tail of the 2 Hz DC blocker keeps it open
+        // a while), then noise again.
+        const size_t quietFrom = in.size() / 4, quietTo = quietFrom + (size_t) rate * 5 / 2;
+        std::fill (in.left.begin() + (long) quietFrom, in.left.begin() + (long) quietTo, 0.0);
+        std::fill (in.right.begin() + (long) quietFrom, in.right.begin() + (long) quietTo, 0.0);
+        Stereo one = in, many = in;
+        const int lengths[] { 256, 1, 2, 3, 64, 65, 1000, 37, 513, 4096 };
+        size_t at = 0;
+        for (int round = 0; at < in.size(); ++round)
+        {
+            if (round == 5)
+                for (auto* crusher : { &reference, &blocks })
+                {
+                    crusher->setFrequency (0.8);
+                    crusher->setInterpolationShift (0.6);
+                }
+            const auto n = std::min ((size_t) lengths[(size_t) round % std::size (lengths)], in.size() - at);
+            for (size_t i = at; i < at + n; ++i)
+                reference.process (&one.left[i], &one.right[i], 1);
+            blocks.process (&many.left[at], &many.right[at], (int32_t) n);
+            at += n;
+        }
+        for (size_t i = 0; i < in.size(); ++i)
+        {
+            ASSERT_EQ (TestSupport::bitsOf (many.left[i]), TestSupport::bitsOf (one.left[i])) << rate << " Hz, sample " << i;
+            ASSERT_EQ (TestSupport::bitsOf (many.right[i]), TestSupport::bitsOf (one.right[i])) << rate << " Hz, sample " << i;
+        }
+        bool closed = true;
+        for (size_t i = quietTo - 100; i < quietTo; ++i)
+            closed = closed && many.left[i] == 0.0 && many.right[i] == 0.0;
+        EXPECT_TRUE (closed) << rate << " Hz: the gate never closed";
+        EXPECT_GT (peakOf (many.left, quietTo), 0.1) << rate;
+    }
+}
