@@ -348,17 +348,25 @@ void BitCrusher::processConvertedRun (double* left, double* right, int32_t numSa
         gate.check (sanitised (left[i]), sanitised (right[i]));
         for (const int end = k + innerCounts[(size_t) i]; k < end; ++k)
             for (int j = 0; j < outerCounts[(size_t) k]; ++j, ++u)
-            {
-                cl.queue[(size_t) queueWriteIndex] = outerLeft[u];
-                cr.queue[(size_t) queueWriteIndex] = outerRight[u];
-                queueWriteIndex = (queueWriteIndex + 1) % queueLength;
-            }
-        left[i] = cl.queue[(size_t) queueReadIndex];
-        right[i] = cr.queue[(size_t) queueReadIndex];
-        queueReadIndex = (queueReadIndex + 1) % queueLength;
+                pushQueued (outerLeft[u], outerRight[u]);
+        popQueued (left[i], right[i]);
         gate.check (left[i], right[i]);
         gate.decay();
     }
+}
+
+void BitCrusher::pushQueued (double l, double r) noexcept
+{
+    channels[0].queue[(size_t) queueWriteIndex] = l;
+    channels[1].queue[(size_t) queueWriteIndex] = r;
+    queueWriteIndex = (queueWriteIndex + 1) % queueLength;
+}
+
+void BitCrusher::popQueued (double& l, double& r) noexcept
+{
+    l = channels[0].queue[(size_t) queueReadIndex];
+    r = channels[1].queue[(size_t) queueReadIndex];
+    queueReadIndex = (queueReadIndex + 1) % queueLength;
 }
 
 void BitCrusher::processOneByOne (double* left, double* right, int32_t numSamples) noexcept
@@ -397,15 +405,9 @@ void BitCrusher::processOneByOne (double* left, double* right, int32_t numSample
                 historyWriteIndex = (historyWriteIndex + 1) % historyLength;
                 const int out = cl.up->processSamplePair (*cr.up, a, b, cl.upOutput.data(), cr.upOutput.data());
                 for (int j = 0; j < out; ++j)
-                {
-                    cl.queue[(size_t) queueWriteIndex] = cl.upOutput[(size_t) j];
-                    cr.queue[(size_t) queueWriteIndex] = cr.upOutput[(size_t) j];
-                    queueWriteIndex = (queueWriteIndex + 1) % queueLength;
-                }
+                    pushQueued (cl.upOutput[(size_t) j], cr.upOutput[(size_t) j]);
             }
-            left[i] = cl.queue[(size_t) queueReadIndex];
-            right[i] = cr.queue[(size_t) queueReadIndex];
-            queueReadIndex = (queueReadIndex + 1) % queueLength;
+            popQueued (left[i], right[i]);
         }
         gate.check (left[i], right[i]);
         gate.decay();

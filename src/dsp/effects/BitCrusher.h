@@ -88,6 +88,9 @@ private:
     /** A run of at most runLength host samples while converting, the gate sure to stay open:
         each stage through the whole run before the next. */
     void processConvertedRun (double* left, double* right, int32_t numSamples) noexcept;
+    /** The converted-back samples wait in a queue for the host samples that take them. */
+    void pushQueued (double l, double r) noexcept;
+    void popQueued (double& l, double& r) noexcept;
     void processInternalSample (double a, double b, double& outA, double& outB) noexcept;
     double quantise (double x) const noexcept;
     /** The band-limited value at a phase of both channels' wet histories. */
