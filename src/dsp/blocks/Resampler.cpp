@@ -40,7 +40,7 @@ ResamplerCore::ResamplerCore (const int inputRate, const int outputRate, const i
     step = (double) inputStep / (double) numPhases;
     cutoff = std::min ((double) b / (double) a, 1.0);
 
-    history.assign ((size_t) (2 * numTaps), 0.0);
+    history.assign ((size_t) (2 * ringLength), 0.0);
     stepTable.assign ((size_t) numPhases, 0);
     for (int j = 0; j < numPhases; ++j)
         stepTable[(size_t) j] = (int) std::floor (j * step) - (int) std::floor ((j - 1) * step);
@@ -67,22 +67,20 @@ void ResamplerCore::reset() noexcept
     currentPhase = 0;
     std::fill (history.begin(), history.end(), 0.0);
     writePosition = 0;
-    readPosition = 0;
 }
 
 void ResamplerCore::store (const double input) noexcept
 {
-    history[(size_t) (writePosition + numTaps)] = input;
+    history[(size_t) (writePosition + ringLength)] = input;
     history[(size_t) writePosition] = input;
-    if (++writePosition >= numTaps)
+    if (++writePosition >= ringLength)
         writePosition = 0;
 }
 
 double ResamplerCore::sumForPhase (const int phase) noexcept
 {
     // history[w] is the oldest of the last 65 inputs, history[w + 64] the newest.
-    readPosition = writePosition;
-    const double* h = history.data() + writePosition;
+    const double* h = history.data() + windowStart();
     double sum = 0.0;
 
     if (kernelGrid == 0)
@@ -105,7 +103,6 @@ double ResamplerCore::sumForPhase (const int phase) noexcept
         sum = sum0 + w * (sum1 - sum0);
     }
 
-    lastSum = sum;
     return sum;
 }
 
@@ -131,27 +128,31 @@ bool ResamplerCore::isTwinOf (const ResamplerCore& other) const noexcept
 void ResamplerCore::storePair (ResamplerCore& twin, const double input, const double twinInput) noexcept
 {
     const auto w = (size_t) writePosition;
-    history[w + numTaps] = input;
+    history[w + ringLength] = input;
     history[w] = input;
-    twin.history[w + numTaps] = twinInput;
+    twin.history[w + ringLength] = twinInput;
     twin.history[w] = twinInput;
-    if (++writePosition >= numTaps)
+    if (++writePosition >= ringLength)
         writePosition = 0;
     twin.writePosition = writePosition;
 }
 
 void ResamplerCore::sumForPhasePair (ResamplerCore& twin, const int phase, double& sum, double& twinSum) noexcept
 {
+    sumWindowPair (twin, { windowStart(), phase }, sum, twinSum);
+}
+
+void ResamplerCore::sumWindowPair (const ResamplerCore& twin, const Due& due, double& sum, double& twinSum) const noexcept
+{
     // Twins hold the same kernels, so this one's serve both; each channel keeps its own chain of
     // additions in the order sumForPhase adds, and the two chains overlap.
-    readPosition = twin.readPosition = writePosition;
-    const double* h = history.data() + writePosition;
-    const double* g = twin.history.data() + writePosition;
+    const double* h = history.data() + due.start;
+    const double* g = twin.history.data() + due.start;
     double a = 0.0, b = 0.0;
 
     if (kernelGrid == 0)
     {
-        const double* k = kernels.data() + (size_t) phase * numTaps;
+        const double* k = kernels.data() + (size_t) due.phase * numTaps;
         for (int i = 0; i < numTaps; ++i)
         {
             a += h[i] * k[i];
@@ -161,7 +162,7 @@ void ResamplerCore::sumForPhasePair (ResamplerCore& twin, const int phase, doubl
     else
     {
         double w = 0.0;
-        const double* k0 = gridKernelsFor (phase, w);
+        const double* k0 = gridKernelsFor (due.phase, w);
         const double* k1 = k0 + numTaps;
         double a0 = 0.0, a1 = 0.0, b0 = 0.0, b1 = 0.0;
         for (int i = 0; i < numTaps; ++i)
@@ -174,9 +175,41 @@ void ResamplerCore::sumForPhasePair (ResamplerCore& twin, const int phase, doubl
         a = a0 + w * (a1 - a0);
         b = b0 + w * (b1 - b0);
     }
+    sum = a;
+    twinSum = b;
+}
 
-    lastSum = sum = a;
-    twin.lastSum = twinSum = b;
+void ResamplerCore::sumDuePairs (const ResamplerCore& twin, const Due* due, const int count, double* output,
+                                 double* twinOutput) const noexcept
+{
+    int done = 0;
+    if (kernelGrid == 0)
+    {
+        // Two outputs' four chains side by side, each in the order it has alone.
+        for (; done + 2 <= count; done += 2)
+        {
+            const double* h0 = history.data() + due[done].start;
+            const double* g0 = twin.history.data() + due[done].start;
+            const double* h1 = history.data() + due[done + 1].start;
+            const double* g1 = twin.history.data() + due[done + 1].start;
+            const double* k0 = kernels.data() + (size_t) due[done].phase * numTaps;
+            const double* k1 = kernels.data() + (size_t) due[done + 1].phase * numTaps;
+            double a0 = 0.0, b0 = 0.0, a1 = 0.0, b1 = 0.0;
+            for (int i = 0; i < numTaps; ++i)
+            {
+                a0 += h0[i] * k0[i];
+                b0 += g0[i] * k0[i];
+                a1 += h1[i] * k1[i];
+                b1 += g1[i] * k1[i];
+            }
+            output[done] = a0;
+            twinOutput[done] = b0;
+            output[done + 1] = a1;
+            twinOutput[done + 1] = b1;
+        }
+    }
+    for (; done < count; ++done)
+        sumWindowPair (twin, due[done], output[done], twinOutput[done]);
 }
 
 int Upsampler::processSample (const double input, double* output) noexcept
@@ -267,6 +300,78 @@ int Downsampler::processSamplePair (ResamplerCore& twin, const double input, con
     }
     passTimingTo (twin);
     return d < 2 ? 1 : 0;
+}
+
+int Upsampler::processRunPair (ResamplerCore& twin, const double* input, const double* twinInput, const int n,
+                               double* output, double* twinOutput, int* counts) noexcept
+{
+    jassert (isTwinOf (twin));
+    int total = 0;
+    for (int done = 0; done < n;)
+    {
+        // The timing and the stores as processSamplePair takes them; the sums at the run's end.
+        const int run = std::min (maxRun, n - done);
+        constexpr int dueCapacity = 2 * maxRun;
+        Due due[dueCapacity];
+        int dueCount = 0;
+        for (int i = 0; i < run; ++i)
+        {
+            storePair (twin, input[done + i], twinInput[done + i]);
+            int count = 0;
+            do
+            {
+                // At high output rates a run owes more outputs than the list holds: those so far
+                // are summed at once, their windows still whole.
+                if (dueCount == dueCapacity)
+                {
+                    sumDuePairs (twin, due, dueCount, output + total, twinOutput + total);
+                    total += dueCount;
+                    dueCount = 0;
+                }
+                due[dueCount++] = { windowStart(), currentPhase };
+                ++count;
+                advancePhase();
+            } while (stepTable[(size_t) currentPhase] == 0);
+            countdown = stepTable[(size_t) currentPhase];
+            counts[done + i] = count;
+        }
+        sumDuePairs (twin, due, dueCount, output + total, twinOutput + total);
+        total += dueCount;
+        done += run;
+    }
+    passTimingTo (twin);
+    return total;
+}
+
+int Downsampler::processRunPair (ResamplerCore& twin, const double* input, const double* twinInput, const int n,
+                                 double* output, double* twinOutput, int* counts) noexcept
+{
+    jassert (isTwinOf (twin));
+    int total = 0;
+    for (int done = 0; done < n;)
+    {
+        const int run = std::min (maxRun, n - done);
+        Due due[maxRun];
+        int dueCount = 0;
+        for (int i = 0; i < run; ++i)
+        {
+            const int d = countdown;
+            countdown = d - 1;
+            storePair (twin, input[done + i], twinInput[done + i]);
+            counts[done + i] = d < 2 ? 1 : 0;
+            if (d < 2)
+            {
+                due[dueCount++] = { windowStart(), currentPhase };
+                advancePhase();
+                countdown = stepTable[(size_t) currentPhase];
+            }
+        }
+        sumDuePairs (twin, due, dueCount, output + total, twinOutput + total);
+        total += dueCount;
+        done += run;
+    }
+    passTimingTo (twin);
+    return total;
 }
 
 bool create (std::unique_ptr<ResamplerCore>& target, const int inputRate, const int outputRate)

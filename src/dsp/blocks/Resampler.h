@@ -20,6 +20,10 @@ class ResamplerCore
 {
 public:
     static constexpr int numTaps = 65;
+    /** Inputs of a run (processRunPair) whose sums wait for the run's end. */
+    static constexpr int maxRun = 64;
+    /** The history keeps the last numTaps + maxRun inputs, so that a run's windows all stay. */
+    static constexpr int ringLength = numTaps + maxRun;
     /** Most kernels one converter keeps: 1024 x 65 doubles, 520 KiB. */
     static constexpr int defaultMaxKernels = 1024;
 
@@ -37,6 +41,13 @@ public:
         Returns the output count, the same for both. */
     virtual int processSamplePair (ResamplerCore& twin, double input, double twinInput, double* output,
                                    double* twinOutput) noexcept = 0;
+
+    /** processSamplePair for n inputs in turn: the outputs follow each other in output and
+        twinOutput, and counts[i] says how many input i gave. The same bits and the same state as
+        the inputs one by one; the sums wait for the end of each run of maxRun inputs, and two of
+        them then run side by side. Returns the output count. */
+    virtual int processRunPair (ResamplerCore& twin, const double* input, const double* twinInput, int n, double* output,
+                                double* twinOutput, int* counts) noexcept = 0;
 
     /** True when other is the same kind of converter with the same kernels, at the same phase,
         countdown and history position: two converters made for the same rates and since then
@@ -64,6 +75,20 @@ protected:
     const double* gridKernelsFor (int phase, double& weight) const noexcept;
     /** sumForPhase on both converters, each channel's additions in the same order as alone. */
     void sumForPhasePair (ResamplerCore& twin, int phase, double& sum, double& twinSum) noexcept;
+    /** Where the window of the last numTaps inputs starts, the oldest first. */
+    int windowStart() const noexcept
+    {
+        const int start = writePosition - numTaps;
+        return start < 0 ? start + ringLength : start;
+    }
+    /** An output a run owes: its window and phase. */
+    struct Due
+    {
+        int start, phase;
+    };
+    /** The sums of a run's outputs in order, two at a time where the kernels are one per phase. */
+    void sumDuePairs (const ResamplerCore& twin, const Due* due, int count, double* output, double* twinOutput) const noexcept;
+    void sumWindowPair (const ResamplerCore& twin, const Due& due, double& sum, double& twinSum) const noexcept;
     void passTimingTo (ResamplerCore& twin) const noexcept
     {
         twin.currentPhase = currentPhase;
@@ -78,8 +103,6 @@ protected:
     std::vector<double> history;
     int tapCount = numTaps;
     int writePosition = 0;
-    double lastSum = 0.0;
-    int readPosition = 0;
     std::vector<double> kernels;
     std::vector<int> stepTable;
     int currentPhase = 0;
@@ -100,6 +123,8 @@ public:
     int skipSample() noexcept override;
     int processSamplePair (ResamplerCore& twin, double input, double twinInput, double* output,
                            double* twinOutput) noexcept override;
+    int processRunPair (ResamplerCore& twin, const double* input, const double* twinInput, int n, double* output,
+                        double* twinOutput, int* counts) noexcept override;
 };
 
 /** Input rate at or above output rate: zero or one output per input. */
@@ -111,6 +136,8 @@ public:
     int skipSample() noexcept override;
     int processSamplePair (ResamplerCore& twin, double input, double twinInput, double* output,
                            double* twinOutput) noexcept override;
+    int processRunPair (ResamplerCore& twin, const double* input, const double* twinInput, int n, double* output,
+                        double* twinOutput, int* counts) noexcept override;
 };
 
 /** Replaces what target held by a converter for the two rates: an Upsampler when inputRate <

@@ -319,14 +319,13 @@ void BitCrusher::processConvertedRun (double* left, double* right, int32_t numSa
     auto& cr = channels[1];
     auto* innerLeft = innerRun[0].data();
     auto* innerRight = innerRun[1].data();
-    int inner = 0;
     for (int32_t i = 0; i < numSamples; ++i)
     {
-        const int produced = cl.down->processSamplePair (*cr.down, sanitised (left[i]), sanitised (right[i]),
-                                                         innerLeft + inner, innerRight + inner);
-        innerCounts[(size_t) i] = produced;
-        inner += produced;
+        hostRun[0][(size_t) i] = sanitised (left[i]);
+        hostRun[1][(size_t) i] = sanitised (right[i]);
     }
+    const int inner = cl.down->processRunPair (*cr.down, hostRun[0].data(), hostRun[1].data(), numSamples, innerLeft, innerRight,
+                                               innerCounts.data());
     for (int k = 0; k < inner; ++k)
     {
         ditherValue = dither.nextDouble();
@@ -335,17 +334,11 @@ void BitCrusher::processConvertedRun (double* left, double* right, int32_t numSa
     }
     auto* outerLeft = outerRun[0].data();
     auto* outerRight = outerRun[1].data();
-    int outer = 0;
-    for (int k = 0; k < inner; ++k)
-    {
-        const int out = cl.up->processSamplePair (*cr.up, innerLeft[k], innerRight[k], outerLeft + outer, outerRight + outer);
-        outerCounts[(size_t) k] = out;
-        outer += out;
-    }
+    cl.up->processRunPair (*cr.up, innerLeft, innerRight, inner, outerLeft, outerRight, outerCounts.data());
     int k = 0, u = 0;
     for (int32_t i = 0; i < numSamples; ++i)
     {
-        gate.check (sanitised (left[i]), sanitised (right[i]));
+        gate.check (hostRun[0][(size_t) i], hostRun[1][(size_t) i]);
         for (const int end = k + innerCounts[(size_t) i]; k < end; ++k)
             for (int j = 0; j < outerCounts[(size_t) k]; ++j, ++u)
                 pushQueued (outerLeft[u], outerRight[u]);

@@ -116,6 +116,7 @@ private:
     int queueWriteIndex = 0, queueReadIndex = 0;
     // A converted run's samples at the inner rate and converted back, and how many each host
     // sample and each inner sample gave; sized with the converters.
+    std::array<std::array<double, runLength>, 2> hostRun {};
     std::array<std::vector<double>, 2> innerRun, outerRun;
     std::array<int, runLength> innerCounts {};
     std::vector<int> outerCounts;

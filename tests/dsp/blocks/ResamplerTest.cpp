@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -345,4 +349,56 @@ TEST (Resampler, TwinsAreTheSameKindAtTheSameTiming)
     up.reset();
     upTwin.reset();
     EXPECT_TRUE (up.isTwinOf (upTwin));
+}
+
+// A run of inputs stores them all and sums their outputs at its end, two at a time: outputs,
+// counts and state must be those of the inputs one by one, in both directions, with either kind
+// of kernel store, at output rates that owe several outputs an input, for runs shorter and longer
+// than the history keeps.
+TEST (Resampler, RunsGiveTheBitsAndStateOfInputsOneByOne)
+{
+    const std::pair<int, int> rates[] { { 44100, 48000 }, { 48000, 44100 }, { 44101, 48000 }, { 48000, 44101 },
+                                        { 44100, 192000 }, { 192000, 44100 }, { 8000, 44100 }, { 44100, 44100 } };
+    const auto leftNoise = TestSupport::whiteNoise (6000, 31), rightNoise = TestSupport::whiteNoise (6000, 32);
+    const std::vector<double> left (leftNoise.begin(), leftNoise.end()), right (rightNoise.begin(), rightNoise.end());
+    for (const auto& [inputRate, outputRate] : rates)
+    {
+        const auto label = std::to_string (inputRate) + " -> " + std::to_string (outputRate);
+        std::unique_ptr<Resampler::ResamplerCore> oneLeft, oneRight, runLeft, runRight;
+        for (auto* core : { &oneLeft, &oneRight, &runLeft, &runRight })
+            ASSERT_TRUE (Resampler::create (*core, inputRate, outputRate));
+        std::vector<double> oneOut, oneTwinOut, runOut, runTwinOut;
+        std::vector<int> oneCounts, runCounts;
+        const int lengths[] { 1, 5, 64, 65, 200, 3, 129, 1000 };
+        size_t at = 0;
+        for (int round = 0; at < left.size(); ++round)
+        {
+            const auto n = std::min ((size_t) lengths[(size_t) round % std::size (lengths)], left.size() - at);
+            double p[16], q[16];
+            for (size_t i = at; i < at + n; ++i)
+            {
+                const int count = oneLeft->processSamplePair (*oneRight, left[i], right[i], p, q);
+                oneCounts.push_back (count);
+                oneOut.insert (oneOut.end(), p, p + count);
+                oneTwinOut.insert (oneTwinOut.end(), q, q + count);
+            }
+            std::vector<double> out (n * 8), twinOut (n * 8);
+            std::vector<int> counts (n);
+            const int total = runLeft->processRunPair (*runRight, &left[at], &right[at], (int) n, out.data(), twinOut.data(), counts.data());
+            runCounts.insert (runCounts.end(), counts.begin(), counts.end());
+            runOut.insert (runOut.end(), out.begin(), out.begin() + total);
+            runTwinOut.insert (runTwinOut.end(), twinOut.begin(), twinOut.begin() + total);
+            ASSERT_TRUE (runLeft->isTwinOf (*oneLeft)) << label << ", input " << at;
+            ASSERT_TRUE (runRight->isTwinOf (*oneRight)) << label << ", input " << at;
+            at += n;
+        }
+        ASSERT_EQ (runCounts, oneCounts) << label;
+        ASSERT_EQ (runOut.size(), oneOut.size()) << label;
+        for (size_t k = 0; k < oneOut.size(); ++k)
+        {
+            ASSERT_EQ (TestSupport::bitsOf (runOut[k]), TestSupport::bitsOf (oneOut[k])) << label << ", output " << k;
+            ASSERT_EQ (TestSupport::bitsOf (runTwinOut[k]), TestSupport::bitsOf (oneTwinOut[k])) << label << ", output " << k;
+        }
+        EXPECT_GT (oneOut.size(), left.size() * (size_t) outputRate / (size_t) inputRate - 100) << label;
+    }
 }
