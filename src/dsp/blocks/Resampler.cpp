@@ -302,76 +302,69 @@ int Downsampler::processSamplePair (ResamplerCore& twin, const double input, con
     return d < 2 ? 1 : 0;
 }
 
+template <typename TakeInput>
+int ResamplerCore::runPairs (ResamplerCore& twin, const double* input, const double* twinInput, const int n, double* output,
+                             double* twinOutput, int* counts, TakeInput takeInput) noexcept
+{
+    jassert (isTwinOf (twin));
+    // The timing and the stores as processSamplePair takes them; the sums wait until maxRun
+    // inputs have come (a window stays whole that long) or, at high output rates, the list of
+    // owed outputs is full.
+    constexpr int dueCapacity = 2 * maxRun;
+    Due due[dueCapacity];
+    int dueCount = 0, total = 0;
+    const auto sumOwed = [&] {
+        sumDuePairs (twin, due, dueCount, output + total, twinOutput + total);
+        total += dueCount;
+        dueCount = 0;
+    };
+    const auto owe = [&] {
+        if (dueCount == dueCapacity)
+            sumOwed();
+        due[dueCount++] = { windowStart(), currentPhase };
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        counts[i] = takeInput (input[i], twinInput[i], owe);
+        if ((i + 1) % maxRun == 0)
+            sumOwed();
+    }
+    sumOwed();
+    passTimingTo (twin);
+    return total;
+}
+
 int Upsampler::processRunPair (ResamplerCore& twin, const double* input, const double* twinInput, const int n,
                                double* output, double* twinOutput, int* counts) noexcept
 {
-    jassert (isTwinOf (twin));
-    int total = 0;
-    for (int done = 0; done < n;)
-    {
-        // The timing and the stores as processSamplePair takes them; the sums at the run's end.
-        const int run = std::min (maxRun, n - done);
-        constexpr int dueCapacity = 2 * maxRun;
-        Due due[dueCapacity];
-        int dueCount = 0;
-        for (int i = 0; i < run; ++i)
+    return runPairs (twin, input, twinInput, n, output, twinOutput, counts, [this, &twin] (double x, double y, const auto& owe) {
+        storePair (twin, x, y);
+        int count = 0;
+        do
         {
-            storePair (twin, input[done + i], twinInput[done + i]);
-            int count = 0;
-            do
-            {
-                // At high output rates a run owes more outputs than the list holds: those so far
-                // are summed at once, their windows still whole.
-                if (dueCount == dueCapacity)
-                {
-                    sumDuePairs (twin, due, dueCount, output + total, twinOutput + total);
-                    total += dueCount;
-                    dueCount = 0;
-                }
-                due[dueCount++] = { windowStart(), currentPhase };
-                ++count;
-                advancePhase();
-            } while (stepTable[(size_t) currentPhase] == 0);
-            countdown = stepTable[(size_t) currentPhase];
-            counts[done + i] = count;
-        }
-        sumDuePairs (twin, due, dueCount, output + total, twinOutput + total);
-        total += dueCount;
-        done += run;
-    }
-    passTimingTo (twin);
-    return total;
+            owe();
+            ++count;
+            advancePhase();
+        } while (stepTable[(size_t) currentPhase] == 0);
+        countdown = stepTable[(size_t) currentPhase];
+        return count;
+    });
 }
 
 int Downsampler::processRunPair (ResamplerCore& twin, const double* input, const double* twinInput, const int n,
                                  double* output, double* twinOutput, int* counts) noexcept
 {
-    jassert (isTwinOf (twin));
-    int total = 0;
-    for (int done = 0; done < n;)
-    {
-        const int run = std::min (maxRun, n - done);
-        Due due[maxRun];
-        int dueCount = 0;
-        for (int i = 0; i < run; ++i)
-        {
-            const int d = countdown;
-            countdown = d - 1;
-            storePair (twin, input[done + i], twinInput[done + i]);
-            counts[done + i] = d < 2 ? 1 : 0;
-            if (d < 2)
-            {
-                due[dueCount++] = { windowStart(), currentPhase };
-                advancePhase();
-                countdown = stepTable[(size_t) currentPhase];
-            }
-        }
-        sumDuePairs (twin, due, dueCount, output + total, twinOutput + total);
-        total += dueCount;
-        done += run;
-    }
-    passTimingTo (twin);
-    return total;
+    return runPairs (twin, input, twinInput, n, output, twinOutput, counts, [this, &twin] (double x, double y, const auto& owe) {
+        const int d = countdown;
+        countdown = d - 1;
+        storePair (twin, x, y);
+        if (d >= 2)
+            return 0;
+        owe();
+        advancePhase();
+        countdown = stepTable[(size_t) currentPhase];
+        return 1;
+    });
 }
 
 bool create (std::unique_ptr<ResamplerCore>& target, const int inputRate, const int outputRate)

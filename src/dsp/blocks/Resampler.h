@@ -89,6 +89,11 @@ protected:
     /** The sums of a run's outputs in order, two at a time where the kernels are one per phase. */
     void sumDuePairs (const ResamplerCore& twin, const Due* due, int count, double* output, double* twinOutput) const noexcept;
     void sumWindowPair (const ResamplerCore& twin, const Due& due, double& sum, double& twinSum) const noexcept;
+    /** processRunPair's loop: takeInput (input, twinInput, owe) stores one input pair, calls owe ()
+        for each output it gives, at the phase in force, and returns their count. */
+    template <typename TakeInput>
+    int runPairs (ResamplerCore& twin, const double* input, const double* twinInput, int n, double* output,
+                  double* twinOutput, int* counts, TakeInput takeInput) noexcept;
     void passTimingTo (ResamplerCore& twin) const noexcept
     {
         twin.currentPhase = currentPhase;
