@@ -32,9 +32,14 @@ std::unique_ptr<juce::XmlElement> BasePluginEditor::createStateXml (int)
     auto element = std::make_unique<juce::XmlElement> (getStateElementName());
     element->setAttribute (systemScaleAttribute, (double) systemScale);
 
+    // A skin asked for (by a state, or the user's choice still loading) is the one the editor opens
+    // with or is about to show: a document saved before the editor was ever opened keeps the skin
+    // the restored state named instead of the none shown so far.
+    const bool requestWaiting = ! requestedSkin.isEmpty() && (! openedOnce || isSkinRequestPending());
+    const auto& skinToKeep = requestWaiting ? requestedSkin : currentSkin;
     auto* skin = element->createNewChildElement ("Skin");
-    skin->setAttribute (themeAttribute, currentSkin.theme);
-    skin->setAttribute (nameAttribute, currentSkin.name);
+    skin->setAttribute (themeAttribute, skinToKeep.theme);
+    skin->setAttribute (nameAttribute, skinToKeep.name);
 
     if (auto preset = plugin.createPresetXml (editorPresetKind))
         element->addChildElement (preset.release());

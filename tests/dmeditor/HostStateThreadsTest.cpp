@@ -131,6 +131,51 @@ TEST (DrumMachineEditorWithHostStates, AStateRestoredFromTheHostsThreadKeepsItsP
     EXPECT_EQ (noteOns[42], 8) << "the closed hat between them";
 }
 
+TEST (DrumMachineEditorWithHostStates, ADocumentAskedForRightAfterAConstructionOnTheHostsThreadIsTheOneAskedForLater)
+{
+    if (! TestSupport::buildTreePackages().isDirectory())
+        GTEST_SKIP() << "no build tree with factory packages";
+
+    // JUCE's VST3 and LV2 clients on Linux make the plug-in on a thread of the host's while their
+    // own message thread runs; on a loaded machine the host may ask for the state before that
+    // thread has had a turn. The lock held across both calls stands for that turn not coming.
+    std::unique_ptr<TestSupport::ProductEditorRig> rig;
+    juce::MemoryBlock early;
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        const juce::MessageManagerLock lock;
+        rig = std::make_unique<TestSupport::ProductEditorRig> (TestSupport::installProductContent);
+        rig->processor().getStateInformation (early);
+        done = true;
+    });
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    ASSERT_NE (rig, nullptr);
+
+    rig->plugin().getSweeper().sweep();
+    TestSupport::pumpMessages();
+    juce::MemoryBlock later;
+    std::thread ([&] { rig->processor().getStateInformation (later); }).join();
+
+    const auto earlyDocument = documentOf (early);
+    const auto laterDocument = documentOf (later);
+    ASSERT_NE (earlyDocument, nullptr);
+    ASSERT_NE (laterDocument, nullptr);
+    ASSERT_NE (earlyDocument->getChildByName ("Editor"), nullptr);
+    ASSERT_NE (laterDocument->getChildByName ("Editor"), nullptr);
+    // The skin the start-up state names, which the editor opens with.
+    const auto* skin = laterDocument->getChildByName ("Editor")->getChildByName ("Skin");
+    ASSERT_NE (skin, nullptr);
+    EXPECT_EQ (skin->getStringAttribute ("theme") + "/" + skin->getStringAttribute ("name"), "Default/1290");
+    EXPECT_TRUE (earlyDocument->isEquivalentTo (laterDocument.get(), false))
+        << "early: " << earlyDocument->getChildByName ("Editor")->toString (juce::XmlElement::TextFormat().singleLine()).substring (0, 400)
+        << "\nlater: " << laterDocument->getChildByName ("Editor")->toString (juce::XmlElement::TextFormat().singleLine()).substring (0, 400);
+    rig.reset();
+    TestSupport::pumpMessages();
+}
+
 //==================================================================================================
 // Saving and restoring on the host's thread while the user works in the editor
 

@@ -99,6 +99,31 @@ TEST_F (EditorStateTest, TheSkinIsRequestedOnlyWhenListed)
     }
 }
 
+TEST_F (EditorStateTest, TheElementNamesASkinStillToLoadUntilItsLoadEnds)
+{
+    const auto savedSkin = [this]
+    {
+        const auto element = editor.createStateXml (0);
+        const auto* skin = element != nullptr ? element->getChildByName ("Skin") : nullptr;
+        return skin != nullptr ? skin->getStringAttribute ("theme") + "/" + skin->getStringAttribute ("name") : juce::String ("none");
+    };
+
+    // A project reopened and saved again while its editor was never shown keeps its skin.
+    ASSERT_FALSE (editor.openedOnce);
+    EXPECT_TRUE (restore ("<Editor><Skin theme=\"Dark\" name=\"1200\"/></Editor>"));
+    EXPECT_EQ (savedSkin(), "Dark/1200");
+
+    // Shown: the shown skin, unless one asked for is still on its way.
+    editor.openedOnce = true;
+    editor.requestedSkin = {};
+    EXPECT_EQ (savedSkin(), "Default/1200");
+    editor.requestSkin ({ "Default", "1800" }, false, false);
+    EXPECT_EQ (savedSkin(), "Default/1800");
+    // A load that never came to be (a skin that failed) leaves the shown one.
+    editor.cancelPendingUpdate();
+    EXPECT_EQ (savedSkin(), "Default/1200");
+}
+
 TEST_F (EditorStateTest, OtherElementsAndMissingChildren)
 {
     EXPECT_FALSE (restore ("<Editors systemScale=\"2\"/>"));

@@ -206,6 +206,14 @@ TEST_P (HostedPluginTest, HandsOverAStateChunkInBinaryXmlFormThatRoundTrips)
     ASSERT_NE (document, nullptr);
     EXPECT_NE (document->getChildByName ("HostAutomationMap"), nullptr);
     EXPECT_NE (document->getChildByName ("MidiControlMap"), nullptr);
+    // The editor was never opened: its part names the skin it opens with, however soon the
+    // host asks.
+    const auto* editorPart = document->getChildByName ("Editor");
+    ASSERT_NE (editorPart, nullptr);
+    const auto* skin = editorPart->getChildByName ("Skin");
+    ASSERT_NE (skin, nullptr);
+    EXPECT_EQ (skin->getStringAttribute ("theme"), "Default");
+    EXPECT_EQ (skin->getStringAttribute ("name"), "1290");
 
     // A second instance given the state hands back the same plug-in chunk.
     const auto second = loadAt (48000.0, 256);
