@@ -107,6 +107,7 @@ void PluginAudioProcessor::releaseResources()
 {
     const WrapperCallGate::HostCall call (*wrapperCalls);
     plugin->releaseFromHost();
+    wrapperCalls->waitForLatencyNotices();
 }
 
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

@@ -2,6 +2,8 @@
 
 #include "core/BasePlugin.h"
 
+#include <thread>
+
 namespace
 {
 /** The gate whose host call this thread is inside (the innermost), or null. */
@@ -16,6 +18,8 @@ WrapperCallGate::WrapperCallGate (juce::AudioProcessor& processorToUse, BasePlug
       sweep (pluginToUse.getSweeper(), [this] {
           if (mayCallWrapper())
               tellKept();
+          else if (onClientsOwnMessageThread())
+              tellKeptLatencyOnOwnThread();
       })
 {
 }
@@ -134,18 +138,42 @@ void WrapperCallGate::slotGestureChanged (int slot, bool starting)
     }
 }
 
+void WrapperCallGate::waitForLatencyNotices() const noexcept
+{
+    // Notices run on the message thread only: there, none is under way beside this call.
+    if (FlagSweeper::isMessageThread())
+        return;
+    // Pairs with the fence in tellKeptLatencyOnOwnThread: either that notice sees the host
+    // stopped, or this wait sees the notice.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    while (ownThreadNotices.load() != 0)
+        std::this_thread::yield();
+}
+
+void WrapperCallGate::tellKeptLatencyOnOwnThread()
+{
+    ownThreadNotices.fetch_add (1);
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    if (stage.load() == Stage::connected && plugin.isPrepared() && (keptDetails.fetch_and (~detailLatency) & detailLatency) != 0)
+        tellLatency();
+    ownThreadNotices.fetch_sub (1);
+}
+
+void WrapperCallGate::tellLatency()
+{
+    // JUCE's setter tells the host itself, with only the latency-changed detail, and only when
+    // the value differs: one report per change.
+    const int latency = plugin.readLatencySamples();
+    if (latency != processor.getLatencySamples())
+        processor.setLatencySamples (latency);
+}
+
 void WrapperCallGate::tellKept()
 {
     const int details = keptDetails.exchange (0);
 
     if ((details & detailLatency) != 0)
-    {
-        // JUCE's setter tells the host itself, with only the latency-changed detail, and only
-        // when the value differs: one report per change.
-        const int latency = plugin.readLatencySamples();
-        if (latency != processor.getLatencySamples())
-            processor.setLatencySamples (latency);
-    }
+        tellLatency();
 
     auto others = juce::AudioProcessorListener::ChangeDetails()
                       .withParameterInfoChanged ((details & detailParameterInfo) != 0)

@@ -34,12 +34,20 @@ class BasePlugin;
          that has attached its run loop (an open editor), an LV2 host that drives the UI.
        JUCE's Linux clients dispatch their messages on a thread of their own until a host drives
        them; that thread runs beside every host call (a controller being connected while the
-       thread tells it of a change crashed a host), so the plug-in never calls its wrapper there.
+       thread tells it of a change crashed a host, in the parameter list it was filling), so
+       the plug-in calls its wrapper there with one notice only: the latency, while the host
+       plays (prepared, not released). That notice reads no parameter list (JUCE's VST3
+       controller asks its host to restart with the new figure, JUCE's LV2 client writes the
+       figure to its port every block), and a host with its editor closed makes no other call
+       that would tell it: the drum outputs would stay early against the host's other tracks
+       until the user saves. A release waits for such a notice under way, so none runs while
+       the host takes the wrapper apart.
 
     3. Nothing is lost. A change made where the wrapper may not be called is kept (display
        details and the latency as flags, a slot's value per slot) and told once, with what is
        current then, at the next point rule 2 allows: the end of the host's next call into the
-       processor, or the plug-in's next sweep on a message thread that is the host's.
+       processor, or the plug-in's next sweep on a message thread that is the host's (for the
+       latency, also on the client's own).
 
     Values and gestures have their own thread: a value the audio thread or a host thread sets
     goes to the wrapper at once (JUCE's wrappers take those into lock-free caches that reach the
@@ -77,6 +85,9 @@ public:
     void constructionFinished();
     /** The processor's destructor, first: nothing reaches the wrapper from here on. */
     void close();
+    /** The host's release, after the plug-in has left its prepared state: returns once no latency
+        notice runs on the client's own message thread, and none starts after it. */
+    void waitForLatencyNotices() const noexcept;
 
     //==============================================================================================
     // WrapperCalls
@@ -101,6 +112,10 @@ private:
     static bool onClientsOwnMessageThread() noexcept;
     /** Tells what was kept; only where mayCallWrapper() holds. */
     void tellKept();
+    /** The client's own message thread: tells a kept latency alone, when the wrapper has
+        connected and the host plays. */
+    void tellKeptLatencyOnOwnThread();
+    void tellLatency();
     void keep();
 
     static constexpr int detailParameterInfo = 1, detailProgram = 2, detailNonParameterState = 4, detailLatency = 8;
@@ -111,6 +126,8 @@ private:
     std::atomic<Stage> stage { Stage::constructing };
     std::atomic<int> keptDetails { 0 };
     std::array<std::atomic<std::uint64_t>, numSlotWords> keptValues {};
+    // Latency notices under way on the client's own message thread.
+    std::atomic<int> ownThreadNotices { 0 };
     // A sweep on a message thread that is the host's tells what was kept (built last, on the
     // message thread or with it stopped).
     SweptFlag sweep;

@@ -150,31 +150,41 @@ TEST (WrapperCallRule, WrappersWithoutAConnectionAreToldAtOnceOnTheHostsMessageT
     }
 }
 
-TEST (WrapperCallRule, ChangesOnTheClientsOwnMessageThreadWaitForTheHostsNextCall)
+TEST (WrapperCallRule, OnTheClientsOwnMessageThreadALatencyIsToldAtOnceAndTheRestWaitsForTheHostsNextCall)
 {
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
     auto& plugin = processor->getPlugin();
-    hostCall (*processor); // the wrapper has connected
+    processor->prepareToPlay (48000.0, 256); // the wrapper has connected, and the host plays
     auto* slotParameter = freeParameter (plugin);
     plugin.assignHostSlot (7, slotParameter, false);
     auto* limiter = limiterSwitch (plugin);
     ASSERT_NE (limiter, nullptr);
     const int latencyBefore = processor->getLatencySamples();
 
+    // A latency-only notice reads no parameter list and JUCE's clients take it on any thread, so
+    // it goes at once (a host that keeps its editor closed makes no other call for it); the
+    // parameter information and the slots' values wait for the host.
     WrapperEar ear;
     processor->addListener (&ear);
+    std::thread::id ownThread;
     onClientsOwnMessageThread ([&]
     {
+        ownThread = std::this_thread::get_id();
         plugin.assignHostSlot (8, freeParameter (plugin), true);
         limiter->setBoolValue (true, true);
         slotParameter->setNormalisedValue (0.25f, true);
         slotParameter->setNormalisedValue (0.75f, true);
         plugin.getSweeper().sweep();
     });
-    EXPECT_TRUE (ear.take().empty()) << "JUCE's own message thread runs beside the host's calls";
-    EXPECT_EQ (processor->getLatencySamples(), latencyBefore);
+    const auto toldAtOnce = ear.take();
+    ASSERT_EQ (toldAtOnce.size(), 1u) << "the latency alone";
+    EXPECT_TRUE (toldAtOnce[0].latency);
+    EXPECT_FALSE (toldAtOnce[0].parameterInfo);
+    EXPECT_EQ (toldAtOnce[0].thread, ownThread);
+    EXPECT_EQ (processor->getLatencySamples(), plugin.getLatencySamples());
+    EXPECT_NE (processor->getLatencySamples(), latencyBefore);
 
-    // The host's next call, here on another thread of the host's, tells each change once.
+    // The host's next call, here on another thread of the host's, tells each other change once.
     std::thread ([&] { hostCall (*processor); }).join();
     const auto heard = ear.take();
     int parameterInfo = 0, latency = 0, values = 0;
@@ -189,11 +199,46 @@ TEST (WrapperCallRule, ChangesOnTheClientsOwnMessageThreadWaitForTheHostsNextCal
         }
     }
     EXPECT_EQ (parameterInfo, 1);
-    EXPECT_EQ (latency, 1);
+    EXPECT_EQ (latency, 0) << "told already";
     EXPECT_EQ (values, 1);
-    EXPECT_EQ (processor->getLatencySamples(), plugin.getLatencySamples());
-    EXPECT_NE (processor->getLatencySamples(), latencyBefore);
+    processor->releaseResources();
     processor->removeListener (&ear);
+}
+
+TEST (WrapperCallRule, OnTheClientsOwnMessageThreadNothingIsToldBeforeTheWrapperConnectedOrWhileTheHostDoesNotPlay)
+{
+    for (const bool prepared : { false, true })
+    {
+        SCOPED_TRACE (prepared ? "connected, released" : "connecting");
+        auto processor = makeProcessor (juce::AudioProcessor::wrapperType_LV2);
+        auto& plugin = processor->getPlugin();
+        if (prepared)
+        {
+            processor->prepareToPlay (48000.0, 256);
+            processor->releaseResources();
+        }
+        auto* limiter = limiterSwitch (plugin);
+        ASSERT_NE (limiter, nullptr);
+        const int latencyBefore = processor->getLatencySamples();
+
+        // Before the wrapper has connected it may still be filling its lists; a host that has
+        // stopped playing may be taking the wrapper apart. Its next call tells the latency.
+        WrapperEar ear;
+        processor->addListener (&ear);
+        onClientsOwnMessageThread ([&]
+        {
+            limiter->setBoolValue (true, true);
+            plugin.getSweeper().sweep();
+        });
+        EXPECT_TRUE (ear.take().empty());
+        EXPECT_EQ (processor->getLatencySamples(), latencyBefore);
+
+        std::thread ([&] { hostCall (*processor); }).join();
+        EXPECT_EQ (ear.count (&WrapperEar::Heard::latency), 1);
+        EXPECT_EQ (processor->getLatencySamples(), plugin.getLatencySamples());
+        EXPECT_NE (processor->getLatencySamples(), latencyBefore);
+        processor->removeListener (&ear);
+    }
 }
 
 TEST (WrapperCallRule, ChangesAHostCallMakesAreToldOnTheHostsThreadBeforeTheCallReturns)
