@@ -204,9 +204,10 @@ public:
     void releaseFromHost();
     /** Any thread: whether the host has prepared the plug-in for playback and not released it. */
     bool isPrepared() const noexcept { return prepared.load (std::memory_order_relaxed); }
-    /** Any thread, lock-free: true on the thread that ran the host's last block (kept from the
-        processing entry until the release), unless it is the message thread. Hosts set automated
-        values on that thread just before each block (VST3 and LV2 do). */
+    /** Any thread, lock-free: true while the host has the plug-in prepared, on a thread that runs
+        the host's blocks (of this or any other instance), unless it is the message thread. Hosts
+        set automated values on the thread of a block just before it (VST3 and LV2 do), and some
+        run blocks on whichever thread of a pool is free. */
     bool isAudioThread() const noexcept;
     void updateProcessingQuality();
     /** Tells the host the latency when it differs from what the processor reports, through the
@@ -480,7 +481,6 @@ private:
     int blockSize = 0;
     bool preparedOnce = false;
     std::atomic<bool> prepared { false };
-    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };
     CoreLock coreLock;
     ContentChangeNotificator contentChangeNotificator { *this };
     SweptFlag latencyFlag { sweeper, [this] { reportLatency(); } };

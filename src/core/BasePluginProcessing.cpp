@@ -4,6 +4,15 @@
 
 #include "parameters/EnumParameter.h"
 
+namespace
+{
+/** Set by the processing entry on every thread that runs a host block, and kept for the thread's
+    life: the values a host sets before a block come on the block's thread ahead of the entry, and
+    a thread that ran one block is a thread the host runs blocks on (its audio thread, or a worker
+    of the pool it hands blocks to). Known without asking JUCE, which takes a mutex to answer. */
+thread_local bool runsHostBlocks = false;
+} // namespace
+
 void BasePlugin::copyQualityForMode()
 {
     const auto* source = nonRealtime.load() == 1 ? offlineQuality : realtimeQuality;
@@ -40,19 +49,17 @@ void BasePlugin::prepareFromHost (double sampleRate, int newBlockSize)
 void BasePlugin::releaseFromHost()
 {
     prepared.store (false, std::memory_order_relaxed);
-    audioThread.store (nullptr, std::memory_order_relaxed);
     release();
 }
 
 bool BasePlugin::isAudioThread() const noexcept
 {
-    return audioThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId() && ! FlagSweeper::isMessageThread();
+    return runsHostBlocks && prepared.load (std::memory_order_relaxed) && ! FlagSweeper::isMessageThread();
 }
 
 void BasePlugin::processFromHost (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
-    // Known without asking JUCE, which takes a mutex to answer (see isAudioThread).
-    audioThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    runsHostBlocks = true;
 
     if (! bypassed)
     {

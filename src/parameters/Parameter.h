@@ -234,4 +234,8 @@ private:
     std::atomic<int> pendingGestureEnded { 0 };
     std::atomic<FlagSweeper*> sweeper { nullptr };
     int sweepNumber = -1;
+    // Whether the parameter waits in a ParameterQueue (it waits in at most one, once).
+    std::atomic<bool> waitsInQueue { false };
+
+    friend class ParameterQueue;
 };

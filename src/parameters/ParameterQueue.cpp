@@ -1,5 +1,7 @@
 #include "parameters/ParameterQueue.h"
 
+#include "parameters/Parameter.h"
+
 ParameterQueue::ParameterQueue() noexcept
 {
     for (std::size_t i = 0; i < capacity; ++i)
@@ -8,6 +10,11 @@ ParameterQueue::ParameterQueue() noexcept
 
 bool ParameterQueue::push (Parameter* parameter) noexcept
 {
+    // A waiting parameter carries its newer value with it. The exchange pairs with the reader's:
+    // a value written before a writer finds it waiting is seen by the reader that takes it out.
+    if (parameter->waitsInQueue.exchange (true, std::memory_order_acq_rel))
+        return true;
+
     auto ticket = writeTicket.load (std::memory_order_relaxed);
     for (;;)
     {
@@ -27,6 +34,7 @@ bool ParameterQueue::push (Parameter* parameter) noexcept
         else if (lead < 0)
         {
             // The reader has not emptied this cell since its previous lap: full.
+            parameter->waitsInQueue.store (false, std::memory_order_release);
             return false;
         }
         else
@@ -44,5 +52,6 @@ bool ParameterQueue::pop (Parameter*& parameter) noexcept
     parameter = cell.parameter;
     cell.sequence.store (readTicket + capacity, std::memory_order_release);
     ++readTicket;
+    parameter->waitsInQueue.exchange (false, std::memory_order_acq_rel);
     return true;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "parameters/BoolParameter.h"
+#include "parameters/IntParameter.h"
 #include "parameters/ParameterQueue.h"
 
 #include <atomic>
@@ -8,81 +9,117 @@
 #include <thread>
 #include <vector>
 
-TEST (ParameterQueue, GivesBackInOrderAndRefusesWhenFull)
+TEST (ParameterQueue, GivesEachWaitingParameterBackOnceInOrderAndRefusesWhenFull)
 {
     ParameterQueue queue;
     std::vector<std::unique_ptr<BoolParameter>> parameters;
-    for (int i = 0; i < 3; ++i)
-        parameters.push_back (std::make_unique<BoolParameter> (i, "P" + juce::String (i), "Off"));
+    for (std::size_t i = 0; i <= ParameterQueue::capacity; ++i)
+        parameters.push_back (std::make_unique<BoolParameter> ((int) i, "P" + juce::String ((int) i), "Off"));
+    auto* beyond = parameters.back().get();
 
     Parameter* taken = nullptr;
     EXPECT_FALSE (queue.pop (taken));
 
-    // Three laps round the ring: each fill is refused one beyond the capacity, and gives back
-    // exactly what went in, oldest first.
+    // Three laps round the ring: a parameter that waits already is not added again, the one
+    // beyond the capacity is refused (and is not left marked as waiting), and what went in comes
+    // back oldest first.
     for (int lap = 0; lap < 3; ++lap)
     {
         for (std::size_t i = 0; i < ParameterQueue::capacity; ++i)
-            ASSERT_TRUE (queue.push (parameters[i % 3].get())) << "lap " << lap << ", entry " << i;
-        EXPECT_FALSE (queue.push (parameters[0].get())) << "lap " << lap;
-        for (std::size_t i = 0; i < ParameterQueue::capacity; ++i)
+        {
+            ASSERT_TRUE (queue.push (parameters[i].get())) << "lap " << lap << ", entry " << i;
+            if (i % 3 == 0)
+            {
+                ASSERT_TRUE (queue.push (parameters[i / 2].get())) << "lap " << lap << ", entry " << i << " again";
+            }
+        }
+        EXPECT_FALSE (queue.push (beyond)) << "lap " << lap;
+
+        ASSERT_TRUE (queue.pop (taken));
+        ASSERT_EQ (taken, parameters[0].get());
+        EXPECT_TRUE (queue.push (beyond)) << "lap " << lap << ": a place is free";
+        for (std::size_t i = 1; i < ParameterQueue::capacity; ++i)
         {
             ASSERT_TRUE (queue.pop (taken)) << "lap " << lap << ", entry " << i;
-            ASSERT_EQ (taken, parameters[i % 3].get()) << "lap " << lap << ", entry " << i;
+            ASSERT_EQ (taken, parameters[i].get()) << "lap " << lap << ", entry " << i;
         }
+        ASSERT_TRUE (queue.pop (taken));
+        EXPECT_EQ (taken, beyond);
         EXPECT_FALSE (queue.pop (taken));
     }
 }
 
-TEST (ParameterQueue, WritersOnSeveralThreadsLoseAndDuplicateNothing)
+TEST (ParameterQueue, ATakenParameterWaitsAgainWhenItChangesAfterwards)
 {
-    // Four writers add their own parameter, each many times, while one reader takes them out:
-    // every entry arrives exactly once.
+    ParameterQueue queue;
+    IntParameter parameter (0, "P", 0, 100, 0);
+    Parameter* taken = nullptr;
+
+    parameter.setIntValue (1, false);
+    ASSERT_TRUE (queue.push (&parameter));
+    parameter.setIntValue (2, false);
+    ASSERT_TRUE (queue.push (&parameter));
+    ASSERT_TRUE (queue.pop (taken));
+    EXPECT_EQ (taken->getIntValue(), 2) << "the later value travels with the waiting parameter";
+    EXPECT_FALSE (queue.pop (taken)) << "it waited once";
+
+    parameter.setIntValue (3, false);
+    ASSERT_TRUE (queue.push (&parameter));
+    ASSERT_TRUE (queue.pop (taken));
+    EXPECT_EQ (taken->getIntValue(), 3);
+}
+
+TEST (ParameterQueue, WritersOnSeveralThreadsLoseNoLastValue)
+{
+    // Four writers each count their own parameter up, adding it after every value, while one
+    // reader takes parameters out and reads their values: a reader never sees a value older than
+    // one it saw, the queue never fills, and once the writers are done the last value of each
+    // parameter is the last one read.
     constexpr int numWriters = 4, perWriter = 20000;
-    std::vector<std::unique_ptr<BoolParameter>> parameters;
+    std::vector<std::unique_ptr<IntParameter>> parameters;
     for (int w = 0; w < numWriters; ++w)
-        parameters.push_back (std::make_unique<BoolParameter> (w, "W" + juce::String (w), "Off"));
+        parameters.push_back (std::make_unique<IntParameter> (w, "W" + juce::String (w), 0, perWriter, 0));
 
     ParameterQueue queue;
     std::atomic<int> refused { 0 };
+    std::atomic<int> writing { numWriters };
     std::vector<std::thread> writers;
-    std::vector<std::atomic<int>> written (numWriters);
     for (int w = 0; w < numWriters; ++w)
         writers.emplace_back ([&, w] {
-            for (int i = 0; i < perWriter;)
+            for (int i = 1; i <= perWriter; ++i)
             {
-                if (queue.push (parameters[(size_t) w].get()))
-                {
-                    written[(size_t) w].store (++i, std::memory_order_release);
-                    continue;
-                }
-                refused.fetch_add (1);
-                std::this_thread::yield();
+                parameters[(size_t) w]->setIntValue (i, false);
+                if (! queue.push (parameters[(size_t) w].get()))
+                    refused.fetch_add (1);
             }
+            writing.fetch_sub (1);
         });
 
-    std::vector<int> received (numWriters, 0);
-    int total = 0;
+    std::vector<int> lastRead (numWriters, 0);
+    int pops = 0;
     Parameter* taken = nullptr;
-    while (total < numWriters * perWriter)
+    for (bool done = false; ! done;)
     {
-        if (! queue.pop (taken))
+        // Whatever waits once the writers have finished is taken out by this last round.
+        done = writing.load() == 0;
+        while (queue.pop (taken))
         {
-            std::this_thread::yield();
-            continue;
+            const int w = taken->getIndex();
+            ASSERT_TRUE (w >= 0 && w < numWriters);
+            const int value = taken->getIntValue();
+            ASSERT_GE (value, lastRead[(size_t) w]) << "writer " << w;
+            lastRead[(size_t) w] = value;
+            ++pops;
         }
-        const int w = taken->getIndex();
-        ASSERT_TRUE (w >= 0 && w < numWriters);
-        ++received[(size_t) w];
-        ++total;
-        // Never more of a writer's entries out than it has put in (the one it is completing
-        // may be out before it counts it).
-        ASSERT_LE (received[(size_t) w], written[(size_t) w].load (std::memory_order_acquire) + 1);
+        if (! done)
+            std::this_thread::yield();
     }
     for (auto& writer : writers)
         writer.join();
 
+    EXPECT_EQ (refused.load(), 0);
+    EXPECT_GE (pops, numWriters);
     for (int w = 0; w < numWriters; ++w)
-        EXPECT_EQ (received[(size_t) w], perWriter) << "writer " << w;
+        EXPECT_EQ (lastRead[(size_t) w], perWriter) << "writer " << w;
     EXPECT_FALSE (queue.pop (taken));
 }
