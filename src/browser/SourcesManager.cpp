@@ -239,9 +239,17 @@ void SourcesManager::setState (const juce::ValueTree& state)
         return;
 
     const auto active = juce::StringArray::fromTokens (state.getProperty ("activeSources").toString(), ";", "");
+    juce::StringArray listed;
+    for (const auto& child : state.getChildWithName ("Sources"))
+        if (child.hasType ("ContentSource"))
+            listed.add (child.getProperty ("name").toString());
+
+    // A source the state names nowhere came after it was written, or is one the state could not
+    // know (the factory state names only the sources every installation has, not a pattern bank
+    // the user imported): it is on, as every new source is, rather than switched off unasked.
     for (auto* source : sources)
         if (source != nullptr)
-            source->setActive (active.contains (source->getName(), false));
+            source->setActive (active.contains (source->getName(), false) || ! listed.contains (source->getName(), false));
     for (auto* row : rows)
         row->setToggleState (row->source != nullptr && row->source->isActive(), juce::dontSendNotification);
 

@@ -71,6 +71,8 @@ public:
     void itemMenuChosen (ContentSource* source, int result);
 
     juce::ValueTree getState() const;
+    /** Each source the state names (as on, or in its list of sources) is switched as it says;
+        one it names nowhere is switched on. */
     void setState (const juce::ValueTree& state);
 
     BrowserPaneHost* getBrowser() const noexcept { return browser; }

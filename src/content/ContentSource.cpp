@@ -299,7 +299,7 @@ bool ContentSource::saveItem (const juce::String& itemName)
 juce::String ContentSource::importFile (const juce::File& file)
 {
     // Items are found ignoring letter case, so a name listed in other letters is taken too.
-    const auto uniqueName = makeUniqueNameIgnoringCase (getItemNames(), file.getFileNameWithoutExtension());
+    const auto uniqueName = makeUniqueNameIgnoringCase (getNamesInUse(), file.getFileNameWithoutExtension());
     if (readOnly || ! isLegalItemName (uniqueName) || ! importItemFile (file, uniqueName))
         return {};
 

@@ -210,6 +210,10 @@ protected:
     /** True on the message thread and on a thread holding the message-manager lock. */
     static bool isOnMessageThread();
 
+    /** Any thread: the names an imported item may not take (compared ignoring letter case): the
+        listed items' names here; a storage may hold names it does not list. */
+    virtual juce::StringArray getNamesInUse() const { return getItemNames(); }
+
     BasePlugin& owner;
 
 private:

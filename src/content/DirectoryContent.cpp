@@ -82,6 +82,23 @@ bool DirectoryContent::renameFile (const juce::File& from, const juce::File& to)
     return std::rename (fromPath.c_str(), toPath.c_str()) == 0;
 }
 
+juce::StringArray DirectoryContent::getNamesInUse() const
+{
+    // A file the scan leaves out still holds its name on disk: a new item numbered past it never
+    // clashes with it, where taking its name would make the import fail.
+    auto names = getItemNames();
+    if (folder.isDirectory())
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto fileName = entry.getFile().getFileName();
+            if (fileName.length() > extension.length() && fileName.endsWithIgnoreCase (extension))
+                names.add (fileName.dropLastCharacters (extension.length()));
+        }
+    }
+    return names;
+}
+
 //==================================================================================================
 void DirectoryContent::scanItems (bool force)
 {

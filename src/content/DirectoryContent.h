@@ -65,6 +65,11 @@ public:
         case), else the folder's child of the name and the extension. */
     juce::File getItemFile (const juce::String& name) const;
 
+protected:
+    /** The listed items' names and those of the folder's files of the extension, listed or not
+        (too long to list, hidden, or written since the last scan). */
+    juce::StringArray getNamesInUse() const override;
+
 private:
     /** The file a new item of this name gets; none for a name that is not one legal file name. */
     juce::File newFileFor (const juce::String& name) const;

@@ -26,45 +26,54 @@ size_t endOfLastWholeCharacter (const juce::MemoryBlock& bytes)
 
 namespace XmlDocumentReader
 {
-Verdict check (const juce::String& text, bool onlyOuterElement)
+namespace
+{
+struct Checked
+{
+    Verdict verdict;
+    bool closedWhole;
+};
+
+Checked checkText (const juce::String& text, bool onlyOuterElement)
 {
     // Measured before anything walks the text: a text far too long costs nothing more.
     const auto bytes = text.toRawUTF8();
     const auto length = std::strlen (bytes);
     if (length > maximumTextBytes)
-        return Verdict::tooLong;
+        return { Verdict::tooLong, false };
 
     // JUCE's reader steps over a multi-byte character by its lead byte alone: a sequence cut
     // short at the end of the text (a string made from unchecked bytes, such as a clipboard or a
     // state chunk) sends it past the terminator.
     if (! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
-        return Verdict::damaged;
+        return { Verdict::damaged, false };
 
-    switch (XmlNestingScan::scan (text, maximumNestingDepth, onlyOuterElement).result)
+    const auto scan = XmlNestingScan::scan (text, maximumNestingDepth, onlyOuterElement);
+    switch (scan.result)
     {
-        case XmlNestingScan::Result::withinLimit: return Verdict::readable;
-        case XmlNestingScan::Result::tooDeep: return Verdict::tooDeep;
+        case XmlNestingScan::Result::withinLimit: return { Verdict::readable, scan.closedWhole };
+        case XmlNestingScan::Result::tooDeep: return { Verdict::tooDeep, false };
         case XmlNestingScan::Result::unsafe: break;
     }
-    return Verdict::damaged;
+    return { Verdict::damaged, false };
+}
+} // namespace
+
+Verdict check (const juce::String& text, bool onlyOuterElement)
+{
+    return checkText (text, onlyOuterElement).verdict;
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, bool onlyOuterElement)
 {
-    if (check (text, onlyOuterElement) != Verdict::readable)
+    // JUCE's reader also returns what it read of a text cut short, and reads nothing after the
+    // document element: wholeness is where the walk saw that element close, and what follows.
+    const auto checked = checkText (text, onlyOuterElement);
+    if (checked.verdict != Verdict::readable || (! onlyOuterElement && ! checked.closedWhole))
         return nullptr;
 
     juce::XmlDocument document (text);
-    auto element = document.getDocumentElement (onlyOuterElement);
-    if (element == nullptr || onlyOuterElement)
-        return element;
-
-    // A whole document ends with its root's closing tag, or, for a root without children, may
-    // end with the root's own "/>". Whatever follows the root may only be white space.
-    const auto ending = text.trimEnd();
-    const bool closed = ending.endsWithIgnoreCase ("</" + element->getTagName() + ">")
-                     || (element->getNumChildElements() == 0 && ending.endsWith ("/>"));
-    return closed ? std::move (element) : nullptr;
+    return document.getDocumentElement (onlyOuterElement);
 }
 
 juce::String decode (const void* data, size_t size)

@@ -14,9 +14,9 @@
     folder) would exhaust the stack of whatever thread reads it and take the host down with it.
     So before JUCE sees a text, it is refused when it is longer than maximumTextBytes or nests
     deeper than maximumNestingDepth (XmlNestingScan walks it without recursion), when it is not
-    valid UTF-8, and, for a whole document, when it stops before its root element closes. A
-    refused text reads as no document, and every caller treats it as it treats a text that does
-    not parse. */
+    valid UTF-8, and, for a whole document, when it stops before its root element closes or holds
+    anything after it but white space, comments and processing instructions. A refused text
+    reads as no document, and every caller treats it as it treats a text that does not parse. */
 namespace XmlDocumentReader
 {
 /** Far deeper than any document the product writes: its skin description nests 14 levels, a
@@ -46,9 +46,11 @@ enum class Verdict
 Verdict check (const juce::String& text, bool onlyOuterElement = false);
 
 /** The root element of a whole document; null when the check refuses the text, when it does not
-    parse, and when it stops before the root element closes (JUCE's reader accepts some texts
-    cut short: an unfinished closing tag ends the elements still open). With onlyOuterElement
-    only the root's opening tag is read and the rest of the text is not looked at. */
+    parse, when the root element does not end at its own "/>" or at a whole closing tag of its
+    name (JUCE's reader accepts some texts cut short: an unfinished closing tag ends the elements
+    still open), and when anything but white space, comments and processing instructions follows
+    it (JUCE's reader leaves that unread). With onlyOuterElement only the root's opening tag is
+    read and the rest of the text is not looked at. */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, bool onlyOuterElement = false);
 
 /** Document bytes as text: UTF-16 when a UTF-16 byte-order mark leads (either byte order), else

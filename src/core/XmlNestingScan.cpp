@@ -27,7 +27,7 @@ juce::String::CharPointerType endOfToken (juce::String::CharPointerType p) noexc
 } // namespace
 
 XmlNestingScan::XmlNestingScan (Pointer start, int baseDepth, int maximumDepth)
-    : input (start), base (baseDepth), limit (maximumDepth)
+    : input (start), tagName (start), rootName (start), base (baseDepth), limit (maximumDepth)
 {
 }
 
@@ -35,7 +35,12 @@ XmlNestingScan::Outcome XmlNestingScan::scan (const juce::String& text, int maxi
 {
     XmlNestingScan walk (text.getCharPointer(), 0, maximumDepth);
     const auto result = walk.walkDocument (onlyOuterElement);
-    return { result, walk.deepest, walk.outOfData };
+    const bool reachedEnd = walk.outOfData;
+
+    // The parser reads nothing after the document element: what is there only decides whether
+    // the text is a whole document.
+    const bool closedWhole = result == Result::withinLimit && ! onlyOuterElement && walk.rootEndedWhole && walk.onlyMarkupFollows();
+    return { result, walk.deepest, reachedEnd, closedWhole };
 }
 
 XmlNestingScan::Result XmlNestingScan::walkDocument (bool onlyOuterElement)
@@ -91,6 +96,12 @@ XmlNestingScan::Result XmlNestingScan::walkElements (bool onlyOne, bool readChil
         if (! countElement (base + 1))
             return Result::tooDeep;
 
+        if (base == 0)
+        {
+            rootName = tagName;
+            rootEndedWhole = start == Start::selfClosed;
+        }
+
         if (start == Start::open)
         {
             open = 1;
@@ -126,6 +137,7 @@ XmlNestingScan::Start XmlNestingScan::readStartTag (bool readChildren)
         if (nameEnd == input)
             return Start::none;
     }
+    tagName = input;
     input = nameEnd;
 
     for (;;)
@@ -136,7 +148,7 @@ XmlNestingScan::Start XmlNestingScan::readStartTag (bool readChildren)
         if (c == '/' && input[1] == '>')
         {
             input += 2;
-            return Start::closed;
+            return Start::selfClosed;
         }
 
         if (c == '>')
@@ -185,8 +197,12 @@ bool XmlNestingScan::skipChildrenUntilClosed (Result& result)
 
             if (next == '/')
             {
-                // Any closing tag closes the innermost element, whatever its name.
+                // Any closing tag closes the innermost element, whatever its name, and so does
+                // one cut short by the end of the text: then every element still open closes at
+                // it. Only the document element's own closing tag, whole, makes a whole document.
                 const auto closeTag = input.indexOf ((juce::juce_wchar) '>');
+                if (base == 0 && open == 1)
+                    rootEndedWhole = closeTag >= 0 && namesRoot (input + 2);
                 if (closeTag >= 0)
                     input += closeTag + 1;
                 --open;
@@ -302,6 +318,36 @@ bool XmlNestingScan::skipChildrenUntilClosed (Result& result)
         }
     }
     return true;
+}
+
+bool XmlNestingScan::namesRoot (Pointer closingTag) const
+{
+    auto nameEnd = endOfToken (closingTag);
+    if (! juce::String (closingTag, nameEnd).equalsIgnoreCase (juce::String (rootName, endOfToken (rootName))))
+        return false;
+    nameEnd.incrementToEndOfWhitespace();
+    return *nameEnd == '>';
+}
+
+bool XmlNestingScan::onlyMarkupFollows()
+{
+    // What skipNextWhiteSpace steps over, but each comment and instruction must end.
+    for (;;)
+    {
+        input.incrementToEndOfWhitespace();
+        if (input.isEmpty())
+            return true;
+
+        const bool comment = juce::CharacterFunctions::compareUpTo (input, CharPointer_ASCII ("<!--"), 4) == 0;
+        if (! comment && juce::CharacterFunctions::compareUpTo (input, CharPointer_ASCII ("<?"), 2) != 0)
+            return false;
+
+        input += comment ? 4 : 2;
+        const auto end = input.indexOf (CharPointer_ASCII (comment ? "-->" : "?>"));
+        if (end < 0)
+            return false;
+        input += end + (comment ? 3 : 2);
+    }
 }
 
 void XmlNestingScan::skipNextWhiteSpace()

@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /** Finds, without recursing, how deep juce::XmlDocument would nest the elements of a text, so a
-    text too deep for it is refused before it is parsed (see XmlDocumentReader).
+    text too deep for it is refused before it is parsed (see XmlDocumentReader), and whether the
+    text is a whole document: one whose document element closes, with nothing but white space,
+    comments and processing instructions after it.
 
     The walk follows JUCE 7's parser step for step rather than the XML grammar: its comments,
     processing instructions, CDATA sections, DOCTYPE, quoted attribute values (which may hold '<'
@@ -35,6 +37,11 @@ public:
             beginning of a document, what the parser reads of it may then differ from what it
             reads of the whole. */
         bool reachedEnd;
+        /** The document element ended at its own "/>" or at a closing tag of its name ("</", the
+            name in any case, white space, '>'), and only white space, comments and processing
+            instructions, each complete, follow it: the text is a whole document. Only a walk of
+            the whole text (not onlyOuterElement) looks for this. */
+        bool closedWhole;
     };
 
     /** The walk of the document element and, unless onlyOuterElement, everything inside it.
@@ -47,6 +54,10 @@ private:
     enum class Start
     {
         none,
+        /** Ended by its own "/>". */
+        selfClosed,
+        /** Ended without "/>" and without children read: where the parser stops reading it, or at
+            its '>' when children are not read. */
         closed,
         open
     };
@@ -57,6 +68,8 @@ private:
     Result walkElements (bool onlyOne, bool readChildren);
     Start readStartTag (bool readChildren);
     bool skipChildrenUntilClosed (Result& result);
+    bool namesRoot (Pointer closingTag) const;
+    bool onlyMarkupFollows();
     void skipNextWhiteSpace();
     juce::juce_wchar readNextChar() noexcept;
     void skipQuotedString();
@@ -64,10 +77,13 @@ private:
     bool countElement (int depth);
 
     Pointer input;
+    /** The name of the element whose opening tag was read last, and that of the document's. */
+    Pointer tagName, rootName;
     const int base;
     const int limit;
     int open = 0;
     int deepest = 0;
     bool outOfData = false;
     bool unsafe = false;
+    bool rootEndedWhole = false;
 };

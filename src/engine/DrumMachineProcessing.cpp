@@ -152,13 +152,14 @@ void DrumMachine::processBlock (ProcessContext& context)
         }
     }
 
-    // 8. This block's events join those carried over; events before the block are dropped.
+    // 8. This block's events join those carried over; events before the block are dropped, and so
+    // is one the reserve has no room for (a long system-exclusive dump), but not those after it.
     for (const auto metadata : hostMidi)
     {
         if (metadata.samplePosition < 0)
             continue;
         if (currentMidiInput->data.size() + midiEventOverhead + metadata.numBytes > reservedMidiBytes)
-            break;
+            continue;
         currentMidiInput->addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
     }
     midiCursor.reset (*currentMidiInput);

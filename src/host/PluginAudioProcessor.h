@@ -70,7 +70,10 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The one program is whatever the plug-in holds. Hosts list it by its name (VST3's program
+        list, the preset the LV2 build writes into the bundle's manifest); the name is fixed, as
+        the manifest is written once and could not follow the scenes loaded. */
+    const juce::String getProgramName (int index) override { return index == 0 ? "Default" : juce::String(); }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;

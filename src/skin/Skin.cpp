@@ -1,5 +1,6 @@
 #include "skin/Skin.h"
 
+#include "core/XmlDocumentReader.h"
 #include "skin/FontData.h"
 #include "skin/Include.h"
 #include "skin/SkinValues.h"
@@ -108,7 +109,7 @@ void Skin::collectNamedEntries (const juce::ValueTree& element, NamedEntries& en
         // Each included description once, however often it is included (or includes itself).
         const auto entryName = Include::getSourceEntryName (element);
         if (entries.descriptionsSeen.insert (entryName).second)
-            if (const auto xml = juce::parseXML (getText (entryName)))
+            if (const auto xml = XmlDocumentReader::parse (getText (entryName)))
                 collectNamedEntries (juce::ValueTree::fromXml (*xml), entries, depth + 1);
     }
 

@@ -7,17 +7,23 @@ using namespace BrowserTests;
 namespace
 {
 /** What any reading must leave: rows showing their source's flag, a source on only when its
-    exact name is one of the attribute's pieces, pins only on names the source holds. */
+    exact name is one of the attribute's pieces or no "ContentSource" of the state's list has
+    that name, pins only on names the source holds. */
 void expectConsistent (const SourcesManager& pane, const juce::ValueTree& state)
 {
     const auto pieces = juce::StringArray::fromTokens (state.getProperty ("activeSources").toString(), ";", "");
+    juce::StringArray listed;
+    for (const auto& child : state.getChildWithName ("Sources"))
+        if (child.hasType ("ContentSource"))
+            listed.add (child.getProperty ("name").toString());
     for (auto* row : pane.rows)
         EXPECT_EQ (row->getToggleState(), row->source->isActive());
     for (auto* source : pane.sources)
     {
         if (state.hasType ("SourcesManager"))
         {
-            EXPECT_EQ (source->isActive(), pieces.contains (source->getName())) << source->getName();
+            EXPECT_EQ (source->isActive(), pieces.contains (source->getName()) || ! listed.contains (source->getName()))
+                << source->getName();
         }
         const auto names = source->getItemNames();
         for (const auto& pinned : source->getPinned().getNames())

@@ -204,31 +204,48 @@ TEST_F (PaneFixture, BadStatesFollowTheReadingRules)
         bool factoryOn, userOn, oddOn;
         juce::StringArray userPinned;
     };
+    // A source the state names (as on, or in its list) takes what the state says; one it names
+    // nowhere, such as a source added since the state was written, is on, as a new source is.
+    const juce::String allListed ("<Sources><ContentSource name=\"Factory\"/><ContentSource name=\"User\"/>"
+                                  "<ContentSource name=\"Odd;Name\"/></Sources>");
     const Case cases[] = {
-        { "foreign type: nothing", "<Sources activeSources=\"\"/>", true, true, true, {} },
-        { "missing attribute: every source off", "<SourcesManager/>", false, false, false, {} },
-        { "case matters", "<SourcesManager activeSources=\"factory;USER\"/>", false, false, false, {} },
+        { "foreign type: nothing", "<Sources activeSources=\"\"/>", true, false, true, {} },
+        { "a state naming no source: every source on", "<SourcesManager/>", true, true, true, {} },
+        { "missing attribute: every listed source off", "<SourcesManager>" + allListed + "</SourcesManager>", false, false, false, {} },
+        { "case matters", "<SourcesManager activeSources=\"factory;USER\">" + allListed + "</SourcesManager>", false, false, false, {} },
+        { "a source named nowhere is on", "<SourcesManager activeSources=\"Factory\"><Sources><ContentSource name=\"Factory\"/>"
+                                          "<ContentSource name=\"Odd;Name\"/></Sources></SourcesManager>",
+          true, true, false, {} },
+        { "names in other letters or foreign children name nothing",
+          "<SourcesManager activeSources=\"\"><Sources><Pinned name=\"User\"/><ContentSource name=\"user\"/>"
+          "<ContentSource name=\"Factory\"/></Sources></SourcesManager>",
+          false, true, true, {} },
         { "an unknown source is skipped", "<SourcesManager activeSources=\"Gone;User\"><Sources>"
                                           "<ContentSource name=\"Gone\"><UserAttributes name=\"pinned\"><item name=\"A\"/>"
-                                          "</UserAttributes></ContentSource></Sources></SourcesManager>",
+                                          "</UserAttributes></ContentSource><ContentSource name=\"Factory\"/>"
+                                          "<ContentSource name=\"Odd;Name\"/></Sources></SourcesManager>",
           false, true, false, {} },
-        { "a name with ; never comes back on", "<SourcesManager activeSources=\"Odd;Name;Factory\"/>", true, false, false, {} },
+        { "a name with ; never comes back on", "<SourcesManager activeSources=\"Odd;Name;Factory\">" + allListed + "</SourcesManager>",
+          true, false, false, {} },
         { "foreign children and missing names are skipped",
           "<SourcesManager activeSources=\"User\"><Sources><Pinned name=\"User\"/><ContentSource>"
           "<UserAttributes name=\"pinned\"><item name=\"A\"/></UserAttributes></ContentSource>"
           "<ContentSource name=\"User\"><UserAttributes name=\"pinned\"><item name=\"B\"/><item/><item name=\"Z\"/>"
           "<thing name=\"A\"/></UserAttributes></ContentSource></Sources></SourcesManager>",
-          false, true, false, { "B" } },
+          true, true, true, { "B" } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        // The user source starts off, so that switching on shows.
         for (auto* source : sources.sources)
         {
-            source->setActive (true);
+            source->setActive (source != &user);
             source->setPinned ("A", false);
             source->setPinned ("B", false);
         }
+        for (auto* row : sources.rows)
+            row->setToggleState (row->source->isActive(), juce::dontSendNotification);
         sources.setState (parse (c.xml));
         EXPECT_EQ (factory.isActive(), c.factoryOn);
         EXPECT_EQ (user.isActive(), c.userOn);

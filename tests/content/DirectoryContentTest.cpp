@@ -1,5 +1,8 @@
 #include "ContentFixture.h"
 
+#include "core/XmlDocumentReader.h"
+#include "support/LargeFiles.h"
+
 using namespace ContentTests;
 
 namespace
@@ -297,13 +300,49 @@ TEST_F (DirectoryContentTest, ImportTakesTheBaseNameThenNumbersAndNeverOverwrite
     EXPECT_EQ (source->importFile (outside), "Outside (1)");
     EXPECT_EQ (stateIn (folder.getChildFile ("Outside (1).txi")), "imported");
 
-    // A file left on disk under the next unique name makes the import fail.
+    // A file on disk under the next unique name, not listed since no scan saw it, is numbered
+    // past and never overwritten.
     writeItem ("Outside (2).txi", "leftover");
-    EXPECT_EQ (source->importFile (outside), "");
+    EXPECT_EQ (source->importFile (outside), "Outside (3)");
     EXPECT_EQ (stateIn (folder.getChildFile ("Outside (2).txi")), "leftover");
+    EXPECT_EQ (stateIn (folder.getChildFile ("Outside (3).txi")), "imported");
 
     EXPECT_EQ (source->importFile (root.folder.getChildFile ("missing.txi")), "");
-    EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "Outside", "Outside (1)" }));
+    EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "Outside", "Outside (1)", "Outside (3)" }));
+}
+
+TEST_F (DirectoryContentTest, ImportNumbersPastTheNamesOfFilesTooLongToList)
+{
+    // Sparse files: as long as the limit needs at no cost on disk. The folder holds "Kick", the
+    // name the import wants, in a file too long to list.
+    const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
+    const auto start = juce::String ("<Item state=\"big\">");
+    const auto big = folder.getChildFile ("Kick.txi");
+    ASSERT_TRUE (TestSupport::writeSparseFile (big, start, tooLong));
+    const auto modified = big.getLastModificationTime();
+
+    auto source = makeSource();
+    ASSERT_EQ (source->getNumItems(), 0) << "a file too long to list is not listed";
+    const auto outside = root.folder.getChildFile ("Kick.txi");
+    BasePlugin::writeXmlFile (*TextItemFormat::makeDocument ("imported"), outside);
+
+    EXPECT_EQ (source->importFile (outside), "Kick (1)");
+    EXPECT_EQ (stateIn (folder.getChildFile ("Kick (1).txi")), "imported");
+
+    // The next free name, held by such a file whose extension has other letters (a scan would
+    // list it were it shorter).
+    const auto bigInOtherLetters = folder.getChildFile ("Kick (2).TXI");
+    ASSERT_TRUE (TestSupport::writeSparseFile (bigInOtherLetters, start, tooLong));
+    EXPECT_EQ (source->importFile (outside), "Kick (3)");
+    EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "Kick (1)", "Kick (3)" }));
+
+    for (const auto& file : { big, bigInOtherLetters })
+    {
+        EXPECT_EQ (file.getSize(), tooLong) << file.getFileName();
+        juce::FileInputStream in (file);
+        EXPECT_EQ (in.readString(), start) << file.getFileName();
+    }
+    EXPECT_EQ (big.getLastModificationTime(), modified);
 }
 
 TEST_F (DirectoryContentTest, CaptureAndApplyTheStateText)

@@ -87,6 +87,93 @@ TEST (XmlDocumentReader, TextThatIsNotValidUtf8IsNoDocument)
     EXPECT_NE (XmlDocumentReader::parse (juce::String::fromUTF8 ("<Root a=\"Gr\xc3\xbcn \xe2\x99\xab\"/>")), nullptr);
 }
 
+TEST (XmlDocumentReader, AfterItsRootADocumentMayHoldWhiteSpaceCommentsAndInstructions)
+{
+    // Hand-edited documents: read exactly as JUCE reads them.
+    const char* const whole[] = {
+        "<map><assign note=\"36\"/></map><!-- note -->",
+        "<map><assign note=\"36\"/></map><?editor saved?>",
+        "<map><assign note=\"36\"/></map >",
+        "<map><assign note=\"36\"/></map\n>",
+        "<map>text</map\t\r\n>",
+        "<Map><a/></MAP >",
+        "<map/> <!-- <b> </map> -->",
+        "<map/><?xml version=\"1.0\"?>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<map a=\"1\">\r\n  <assign note=\"36\"/>\r\n</map >\r\n"
+        "<!-- hand edited -->\r\n<?pi x?>  <!--two--><!---->\n",
+    };
+    for (const auto* text : whole)
+    {
+        const auto read = XmlDocumentReader::parse (text);
+        const auto expected = juce::parseXML (text);
+        ASSERT_NE (expected, nullptr) << text;
+        EXPECT_NE (read, nullptr) << text;
+        if (read != nullptr)
+        {
+            EXPECT_TRUE (read->isEquivalentTo (expected.get(), false)) << text;
+        }
+    }
+
+    // JUCE reads each of these and leaves the rest of the text unread: the document is not whole.
+    const char* const notWhole[] = {
+        "<map></map><map/>",
+        "<map/><b/>",
+        "<map></map> stray",
+        "<map></map></map>",
+        "<map></map>>",
+        "<map></map><!-- note",
+        "<map/><!--",
+        "<map/><!-->",
+        "<map/><?pi",
+        "<map/><![CDATA[x]]>",
+        "<map/><!DOCTYPE map>",
+        "<map><a/></other>",
+        "<map><a/></map x>",
+        "<map><a/></map",
+        "<map x=y></map>",
+    };
+    for (const auto* text : notWhole)
+    {
+        ASSERT_NE (juce::parseXML (text), nullptr) << text;
+        EXPECT_EQ (XmlDocumentReader::parse (text), nullptr) << text;
+    }
+}
+
+TEST (XmlDocumentReader, ATextCutShortAfterItsRootIsWholeOnlyWhereAMarkupEnds)
+{
+    const juce::String whole = "<?xml version=\"1.0\"?>\r\n<Root a=\"1\">\r\n  <Child b=\"2\"/>\r\n</Root\r\n>\r\n"
+                               "<!-- saved by hand -->\r\n<?editor x?>\r\n";
+    const auto expected = juce::parseXML (whole);
+    ASSERT_NE (expected, nullptr);
+
+    // After the root's closing tag, the comment and the instruction: where each ends, the text
+    // is a whole document.
+    const auto rootEnd = whole.indexOf (whole.indexOf ("</Root"), ">") + 1;
+    const juce::StringArray wholePrefixes { whole.substring (0, rootEnd), whole.substring (0, whole.indexOf ("-->") + 3),
+                                            whole.substring (0, whole.lastIndexOf ("?>") + 2) };
+
+    int lenientlyAccepted = 0;
+    for (int length = 0; length <= whole.length(); ++length)
+    {
+        const auto cut = whole.substring (0, length);
+        const auto read = XmlDocumentReader::parse (cut);
+        if (wholePrefixes.contains (cut.trimEnd()))
+        {
+            EXPECT_NE (read, nullptr) << cut;
+            if (read != nullptr)
+            {
+                EXPECT_TRUE (read->isEquivalentTo (expected.get(), false)) << cut;
+            }
+        }
+        else
+        {
+            EXPECT_EQ (read, nullptr) << cut;
+            lenientlyAccepted += juce::parseXML (cut) != nullptr ? 1 : 0;
+        }
+    }
+    EXPECT_GT (lenientlyAccepted, 0) << "the plain reader accepts some cut texts; this is why the check exists";
+}
+
 TEST (XmlDocumentReader, BytesAndFilesAreDecodedByTheirByteOrderMark)
 {
     const juce::String text = juce::String::fromUTF8 ("<Root a=\"Gr\xc3\xbcn\"><Child/></Root>");

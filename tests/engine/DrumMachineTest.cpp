@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include "core/BasePluginCore.h"
 #include "engine/DrumMachineCore.h"
@@ -52,6 +54,33 @@ void emptyFirstPattern (Tamborel& plugin)
 void setTrack (Tamborel& plugin, int pattern, int track, const juce::String& steps)
 {
     plugin.getSequencer().getBank().getPattern (pattern).getTrack (track)->parseStepsText (steps);
+}
+
+/** A system-exclusive message longer than the whole MIDI reserve of a block, even counted with
+    every reserved event's position and size. */
+juce::MidiMessage sysexBeyondTheReserve()
+{
+    std::vector<juce::uint8> dump ((size_t) DrumMachine::midiEventCapacity * 12);
+    for (size_t i = 0; i < dump.size(); ++i)
+        dump[i] = (juce::uint8) (i % 128);
+    return juce::MidiMessage::createSysExMessage (dump.data(), (int) dump.size());
+}
+
+/** The host events in the order given, rendered with the bass drum alone on Output 3 and the
+    laser gun alone on the master (Output 1): each voice is heard on its own output. */
+InstrumentOutput renderApart (const std::vector<TestSupport::TimedMidi>& events, int numSamples)
+{
+    InstrumentRig rig (48000.0, 256);
+    rig.setText (506, "Output 3");
+    rig.setText (560, "off");
+    for (const auto& event : events)
+        rig.midiAt (event.sample, event.message);
+    return rig.render (numSamples);
+}
+
+TestSupport::TimedMidi noteEvent (std::int64_t sample, int note, int velocity = 127)
+{
+    return { sample, juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity) };
 }
 } // namespace
 
@@ -291,6 +320,61 @@ TEST (DrumMachineMidiIn, ATapWaitsWhileTheSequencerIsNotTakingTaps)
     // Previews play whatever the sequencer does.
     plugin.requestPreview (2);
     EXPECT_GT (InstrumentOutput::peak (rig.render (2048).output (0)), 0.01f);
+}
+
+TEST (DrumMachineMidiIn, ASysexBeyondTheReserveIsDroppedAloneAndTheNotesAfterItSoundAtTheirSamples)
+{
+    const auto bassDrumAlone = renderApart ({ noteEvent (0, bassDrumNote) }, 1024).output (2);
+    const auto laserGunAlone = renderApart ({ noteEvent (0, laserGunNote) }, 1024).output (0);
+    ASSERT_GT (InstrumentOutput::peak (bassDrumAlone), 0.01f);
+    ASSERT_GT (InstrumentOutput::peak (laserGunAlone), 0.01f);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int> sysexAt;
+        int bassDrumAt, laserGunAt;
+    };
+    const Case cases[] {
+        { "first in the block", { 0 }, 37, 120 },
+        { "at the first note's sample, before it", { 37 }, 37, 200 },
+        { "between the notes", { 50 }, 10, 100 },
+        { "two of them, one at the second note's sample", { 0, 120 }, 37, 120 },
+        { "in both blocks, the second note in the second block", { 0, 256 }, 37, 300 },
+    };
+    const auto sysex = sysexBeyondTheReserve();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // At one sample, the system-exclusive message comes before the note.
+        std::vector<TestSupport::TimedMidi> events;
+        for (const int sample : c.sysexAt)
+            events.push_back ({ sample, sysex });
+        events.push_back (noteEvent (c.bassDrumAt, bassDrumNote));
+        events.push_back (noteEvent (c.laserGunAt, laserGunNote));
+        const auto out = renderApart (events, 1024);
+        expectShiftedEqual (out.output (2), bassDrumAlone, c.bassDrumAt);
+        expectShiftedEqual (out.output (0), laserGunAlone, c.laserGunAt);
+    }
+}
+
+TEST (DrumMachineMidiIn, EventsAfterASysexBeyondTheReserveKeepTheirOrder)
+{
+    // Two hits of one voice at one sample, a soft and a loud one: the two orders sound apart, so
+    // an order changed on the way is heard.
+    const std::vector<TestSupport::TimedMidi> softThenLoud { noteEvent (60, bassDrumNote, 30), noteEvent (60, bassDrumNote, 127) };
+    const std::vector<TestSupport::TimedMidi> loudThenSoft { noteEvent (60, bassDrumNote, 127), noteEvent (60, bassDrumNote, 30) };
+    const auto softThenLoudHeard = renderApart (softThenLoud, 1024).output (2);
+    const auto loudThenSoftHeard = renderApart (loudThenSoft, 1024).output (2);
+    ASSERT_GT (std::abs (InstrumentOutput::peak (softThenLoudHeard) - InstrumentOutput::peak (loudThenSoftHeard)), 0.01f)
+        << "the order of the two hits is heard";
+
+    for (const auto& order : { softThenLoud, loudThenSoft })
+    {
+        auto events = order;
+        events.insert (events.begin(), { 0, sysexBeyondTheReserve() });
+        expectShiftedEqual (renderApart (events, 1024).output (2), renderApart (order, 1024).output (2), 0);
+    }
 }
 
 //==================================================================================================

@@ -346,17 +346,24 @@ std::vector<Reader> readers()
         return outcome;
     } });
 
+    // The included description is read twice: by the loader's pass that finds the images to
+    // decode ahead, and by the include's builder.
     table.push_back ({ "skin include",
-                       [] { return SkinFixtures::description ("<Panel name=\"Inner\" w=\"80\" h=\"50\"><controls/></Panel>"); },
+                       [] { return SkinFixtures::description ("<Panel name=\"Inner\" w=\"80\" h=\"50\" background=\"inner.png\"><controls/></Panel>"); },
                        "PluginEditor", [] (const juce::String& text)
     {
         const auto file = scratchFile ("Included.orvoskin");
-        SkinFixtures::writeTestPackage (file, { SkinFixtures::text ("main.orvogui", SkinFixtures::description ("<Panel/>")),
-                                                SkinFixtures::text ("part.orvogui", text) });
+        const auto includePart = "<Include name=\"inc\" source=\"part\"/>";
+        SkinFixtures::writeTestPackage (file, { SkinFixtures::text ("main.orvogui", SkinFixtures::description (
+                                                    juce::String ("<Panel name=\"Main\" w=\"80\" h=\"50\"><controls>") + includePart + "</controls></Panel>")),
+                                                SkinFixtures::text ("part.orvogui", text), SkinFixtures::strip ("inner.png", 4, 4, 1) });
         ParameterManager manager;
         PackageSkin skin (file, &manager, ContentTests::getTestKeys().publicKey);
-        const Include include (juce::ValueTree::fromXml ("<Include name=\"inc\" source=\"part\"/>"), skin);
-        Outcome outcome { "(none)", include.getContent() != nullptr ? include.getContent()->getName() : juce::String ("(none)") };
+        auto shown = skin.findNamedEntries (skin.loadDescription ({}));
+        const Include include (juce::ValueTree::fromXml (includePart), skin);
+        if (include.getContent() != nullptr)
+            shown.add (include.getContent()->getName());
+        Outcome outcome { "(none)", shown.isEmpty() ? juce::String ("(none)") : shown.joinIntoString ("|") };
         file.deleteFile();
         return outcome;
     } });

@@ -54,7 +54,25 @@ TEST (PluginAudioProcessor, OffersSixteenStereoOutputsAndNoInput)
     EXPECT_TRUE (processor->hasEditor());
     EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
     EXPECT_EQ (processor->getNumPrograms(), 1);
-    EXPECT_EQ (processor->getProgramName (0), "");
+}
+
+TEST (PluginAudioProcessor, TheOneProgramHasANameHostsCanShow)
+{
+    // Hosts list the program by its name: VST3's program list, and the preset the LV2 build
+    // writes into the bundle's manifest, where the name stands between quotes as it is.
+    const auto processor = makeProcessor();
+    ASSERT_EQ (processor->getNumPrograms(), 1);
+    ASSERT_EQ (processor->getCurrentProgram(), 0);
+    const auto name = processor->getProgramName (0);
+    EXPECT_FALSE (name.trim().isEmpty()) << "an empty name leaves the host nothing to show";
+    EXPECT_EQ (name, name.trim());
+    EXPECT_FALSE (name.containsAnyOf ("\"\\\r\n\t")) << name;
+
+    // The manifest is written once, at build time: a scene loaded later leaves the name the
+    // host read from it.
+    processor->getPlugin().setPresetName ("Another Scene", 0);
+    ASSERT_EQ (processor->getPlugin().getPresetName (0), "Another Scene");
+    EXPECT_EQ (processor->getProgramName (0), name);
 }
 
 TEST (PluginAudioProcessor, HostsChangeTheNumberOfOutputsWithinTheAcceptedLayouts)

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <iterator>
+#include <regex>
+
 namespace
 {
 /** Where each built bundle keeps the files it carries beside its binary. */
@@ -38,4 +41,26 @@ TEST (BundleContents, EveryBundleCarriesTheLicenceOfEveryEmbeddedTypeface)
         ASSERT_TRUE (shipped.existsAsFile()) << bundle.format << ": no " << shipped.getFullPathName();
         EXPECT_EQ (shipped.loadFileAsString(), licence) << bundle.format;
     }
+}
+
+/** LV2 hosts list the bundle's presets by their labels: every label in its turtle files must
+    have something to show, whatever the statement it labels (a preset, a port, a parameter). */
+TEST (BundleContents, EveryLabelInTheLv2TurtleFilesHasText)
+{
+    const auto lv2 = juce::File (TAMBOREL_LV2_FOLDER).getChildFile ("Tamborel 2.lv2");
+    const auto turtles = lv2.findChildFiles (juce::File::findFiles, false, "*.ttl");
+    ASSERT_FALSE (turtles.isEmpty()) << "no turtle files in " << lv2.getFullPathName();
+
+    const std::regex label (R"(rdfs:label\s)");
+    const std::regex emptyLabel (R"(rdfs:label\s+""(?!"))");
+    int labels = 0;
+    for (const auto& turtle : turtles)
+    {
+        const auto text = turtle.loadFileAsString().toStdString();
+        labels += (int) std::distance (std::sregex_iterator (text.begin(), text.end(), label), std::sregex_iterator());
+        std::smatch match;
+        EXPECT_FALSE (std::regex_search (text, match, emptyLabel))
+            << turtle.getFileName() << " holds an empty label at character " << match.position (0);
+    }
+    EXPECT_GT (labels, 0) << "the turtle files name nothing";
 }
