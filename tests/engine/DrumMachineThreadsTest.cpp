@@ -8,9 +8,12 @@
 #include "parameters/StateParameter.h"
 #include "support/InstrumentRender.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using TestSupport::InstrumentOutput;
@@ -18,23 +21,45 @@ using TestSupport::InstrumentRig;
 
 namespace
 {
-/** Two threads that start each round together, the second after a short spin that changes from
-    round to round, so their steps meet at every offset. */
-class RoundStarter
+/** A round number one thread gives and another waits for. The waiting thread spins first, which
+    keeps the start of a round tight while both threads run, then waits blocked. The spin grows
+    after a wait it ended and shrinks after one it did not, so that on a machine with fewer free
+    cores than threads the waits soon block instead of keeping the other thread from a core. */
+class RoundSignal
 {
 public:
-    void begin (int round) noexcept { started.store (round, std::memory_order_release); }
-    void waitFor (int round) const noexcept
+    void give (int round)
     {
-        // Spinning first keeps the start tight; yielding after it keeps a machine with fewer
-        // cores than threads going.
-        for (int spins = 0; started.load (std::memory_order_acquire) < round; ++spins)
-            if (spins > 50000)
-                std::this_thread::yield();
+        given.store (round);
+        if (sleepers.load() > 0)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            woken.notify_all();
+        }
+    }
+
+    /** Called by one thread only. */
+    void waitFor (int round)
+    {
+        for (int spins = 0; spins < spinLimit; ++spins)
+            if (given.load (std::memory_order_acquire) >= round)
+            {
+                spinLimit = std::min (2 * spinLimit, longestSpin);
+                return;
+            }
+        spinLimit = std::max (spinLimit / 2, shortestSpin);
+        std::unique_lock<std::mutex> lock (mutex);
+        sleepers.fetch_add (1);
+        woken.wait (lock, [&] { return given.load() >= round; });
+        sleepers.fetch_sub (1);
     }
 
 private:
-    std::atomic<int> started { -1 };
+    static constexpr int shortestSpin = 8000, longestSpin = 1000000;
+    int spinLimit = longestSpin;
+    std::atomic<int> given { -1 }, sleepers { 0 };
+    std::mutex mutex;
+    std::condition_variable woken;
 };
 } // namespace
 
@@ -53,10 +78,11 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
     }
 
     constexpr int rounds = 8000;
-    RoundStarter soloStart, muteStart;
-    std::atomic<int> soloDone { -1 }, muteDone { -1 };
+    RoundSignal soloStart, soloDone;
 
-    // The automation thread turns one instrument's Solo on, the other thread another's Mute.
+    // The automation thread turns one instrument's Solo on while this thread turns another's Mute
+    // on; the Solo comes after a short spin that changes from round to round, so the two steps
+    // meet at every offset.
     std::thread soloThread ([&] {
         for (int round = 0; round < rounds; ++round)
         {
@@ -64,25 +90,16 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
             for (volatile int spin = 0; spin < (round * 37) % 4000;)
                 spin = spin + 1;
             pairs[(size_t) (round % DrumMachine::numInstruments)].second->setBoolValue (true, true);
-            soloDone.store (round, std::memory_order_release);
-        }
-    });
-    std::thread muteThread ([&] {
-        for (int round = 0; round < rounds; ++round)
-        {
-            muteStart.waitFor (round);
-            pairs[(size_t) ((round + 5) % DrumMachine::numInstruments)].first->setBoolValue (true, true);
-            muteDone.store (round, std::memory_order_release);
+            soloDone.give (round);
         }
     });
 
     int wrongRounds = 0, firstWrong = -1;
     for (int round = 0; round < rounds; ++round)
     {
-        muteStart.begin (round);
-        soloStart.begin (round);
-        while (soloDone.load (std::memory_order_acquire) < round || muteDone.load (std::memory_order_acquire) < round)
-            std::this_thread::yield();
+        soloStart.give (round);
+        pairs[(size_t) ((round + 5) % DrumMachine::numInstruments)].first->setBoolValue (true, true);
+        soloDone.waitFor (round);
 
         // One Solo is on: that instrument alone may sound, whatever was muted meanwhile.
         const int soloed = round % DrumMachine::numInstruments;
@@ -99,7 +116,6 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
         pairs[(size_t) ((round + 5) % DrumMachine::numInstruments)].first->setBoolValue (false, true);
     }
     soloThread.join();
-    muteThread.join();
 
     EXPECT_EQ (wrongRounds, 0) << "rounds that left other instruments audible beside the soloed one (the first: "
                                << firstWrong << ")";
