@@ -7,17 +7,18 @@
 #include "engine/DrumMachineParameterManager.h"
 #include "parameters/StateParameter.h"
 #include "support/InstrumentRender.h"
+#include "support/LockCounter.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 using TestSupport::InstrumentOutput;
 using TestSupport::InstrumentRig;
+using TestSupport::LockCounter;
 
 namespace
 {
@@ -145,20 +146,41 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
 namespace
 {
 /** A transport whose first reading, made inside the block, has the host prepare again with a
-    smaller block on another thread, and waits (bounded) for that preparation to return. */
+    smaller block on another thread. The reading goes on once the preparation has returned, or has
+    asked for the core lock while the block holds it: whatever a preparation does before it waits
+    for that lock, it does inside the block. Where the lock cannot be watched, the reading goes on
+    once the preparation has begun. */
 class PreparingPlayHead : public juce::AudioPlayHead
 {
 public:
-    explicit PreparingPlayHead (juce::AudioProcessor& processorToPrepare) : processor (processorToPrepare) {}
+    PreparingPlayHead (juce::AudioProcessor& processorToPrepare, const CoreLock& lockOfTheCore)
+        : processor (processorToPrepare), coreLock (lockOfTheCore)
+    {
+    }
+
+    ~PreparingPlayHead() override
+    {
+        if (preparation.joinable())
+            preparation.join();
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         if (armed.exchange (false))
         {
-            preparation = std::async (std::launch::async, [this] { processor.prepareToPlay (48000.0, 64); });
-            // Long enough for any preparation that is let in; one that waits for the block is
-            // simply not waited for any longer.
-            finishedInsideTheBlock = preparation.wait_for (std::chrono::seconds (2)) == std::future_status::ready;
+            preparation = std::thread ([this] {
+                {
+                    const std::lock_guard<std::mutex> lock (handOver);
+                    preparingThread = std::this_thread::get_id();
+                }
+                signal (began);
+                processor.prepareToPlay (48000.0, 64);
+                signal (returned);
+            });
+            const bool blockHoldsTheLock = coreLock.isHeldByCurrentThread();
+            std::unique_lock<std::mutex> lock (handOver);
+            changed.wait (lock, [&] { return returned || (askedForTheLock && blockHoldsTheLock) || (began && ! lockWatched); });
+            returnedInsideTheBlock = returned;
         }
         PositionInfo info;
         info.setBpm (120.0);
@@ -167,10 +189,40 @@ public:
         return info;
     }
 
+    /** The watch's call, on a thread that asks for the core lock: only the preparation's counts
+        (the block's own hold asked before it). */
+    void lockAsked() const
+    {
+        {
+            const std::lock_guard<std::mutex> lock (handOver);
+            if (std::this_thread::get_id() != preparingThread)
+                return;
+            askedForTheLock = true;
+        }
+        changed.notify_all();
+    }
+
     juce::AudioProcessor& processor;
+    const CoreLock& coreLock;
     mutable std::atomic<bool> armed { false };
-    mutable std::future<void> preparation;
-    mutable bool finishedInsideTheBlock = false;
+    bool lockWatched = false;
+    mutable std::thread preparation;
+    mutable bool returnedInsideTheBlock = false;
+
+private:
+    void signal (bool& event) const
+    {
+        {
+            const std::lock_guard<std::mutex> lock (handOver);
+            event = true;
+        }
+        changed.notify_all();
+    }
+
+    mutable std::mutex handOver;
+    mutable std::condition_variable changed;
+    mutable std::thread::id preparingThread;
+    mutable bool began = false, askedForTheLock = false, returned = false;
 };
 } // namespace
 
@@ -178,8 +230,26 @@ TEST (DrumMachineThreads, APreparationWhileABlockRunsWaitsForTheBlockWhoseNotesS
 {
     InstrumentRig rig (48000.0, 512);
     auto& processor = rig.processor();
-    PreparingPlayHead playHead (processor);
+    PreparingPlayHead playHead (processor, rig.plugin().getCoreLock());
     processor.setPlayHead (&playHead);
+
+    // The core lock's mutex is the one taken here; the preparation's asks for it are watched.
+    std::unique_ptr<LockCounter::Watch> watch;
+    if (LockCounter::isAvailable())
+    {
+        const void* coreMutex = nullptr;
+        {
+            const LockCounter::Scope counting;
+            {
+                const CoreLock::Scoped hold (rig.plugin().getCoreLock(), CoreLock::messageSide);
+            }
+            const auto counts = counting.getCounts();
+            ASSERT_EQ (counts.numEntries, 1u) << "the core lock is one mutex, taken once";
+            coreMutex = counts.entries[0].mutex;
+        }
+        watch = std::make_unique<LockCounter::Watch> (coreMutex, [&playHead] { playHead.lockAsked(); });
+        playHead.lockWatched = true;
+    }
 
     juce::AudioBuffer<float> buffer (32, 512);
     juce::MidiBuffer midi;
@@ -187,9 +257,11 @@ TEST (DrumMachineThreads, APreparationWhileABlockRunsWaitsForTheBlockWhoseNotesS
     midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 127), 400);
     playHead.armed.store (true);
     processor.processBlock (buffer, midi);
-    playHead.preparation.wait();
+    ASSERT_TRUE (playHead.preparation.joinable()) << "the block did not read the transport";
+    playHead.preparation.join();
+    watch.reset();
 
-    EXPECT_FALSE (playHead.finishedInsideTheBlock) << "the preparation ran inside the block";
+    EXPECT_FALSE (playHead.returnedInsideTheBlock) << "the preparation ran inside the block";
     bool finite = true;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
