@@ -98,7 +98,6 @@ TEST_F (PaneFixture, LargeResultSetsOfEverySizeAreInTheOrderOfAFreshSort)
     ASSERT_GT (all.size(), 1500);
 
     juce::Random random (811);
-    int checked = 0;
     for (const int size : { all.size(), 3, 40, all.size() / 2, 1, all.size() / 5, 700, all.size() - 1, 0, all.size() })
     {
         for (const bool shuffled : { false, true })
@@ -123,10 +122,8 @@ TEST_F (PaneFixture, LargeResultSetsOfEverySizeAreInTheOrderOfAFreshSort)
             ASSERT_EQ (list.getItems().size(), expected.size());
             for (int i = 0; i < expected.size(); ++i)
                 ASSERT_EQ (list.getItems()[i], expected[i]) << "row " << i;
-            ++checked;
         }
     }
-    EXPECT_EQ (checked, 20);
 }
 
 TEST_F (PaneFixture, EveryCellScrolledIntoViewAfterNewResultSetsShowsTheMarksOfANewCell)

@@ -7,34 +7,60 @@
 #include "engine/DrumMachineParameterManager.h"
 #include "parameters/StateParameter.h"
 #include "support/InstrumentRender.h"
+#include "support/LockCounter.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <future>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using TestSupport::InstrumentOutput;
 using TestSupport::InstrumentRig;
+using TestSupport::LockCounter;
 
 namespace
 {
-/** Two threads that start each round together, the second after a short spin that changes from
-    round to round, so their steps meet at every offset. */
-class RoundStarter
+/** A round number one thread gives and another waits for. The waiting thread spins first, which
+    keeps the start of a round tight while both threads run, then waits blocked. The spin grows
+    after a wait it ended and shrinks after one it did not, so that on a machine with fewer free
+    cores than threads the waits soon block instead of keeping the other thread from a core. */
+class RoundSignal
 {
 public:
-    void begin (int round) noexcept { started.store (round, std::memory_order_release); }
-    void waitFor (int round) const noexcept
+    void give (int round)
     {
-        // Spinning first keeps the start tight; yielding after it keeps a machine with fewer
-        // cores than threads going.
-        for (int spins = 0; started.load (std::memory_order_acquire) < round; ++spins)
-            if (spins > 50000)
-                std::this_thread::yield();
+        given.store (round);
+        if (sleepers.load() > 0)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            woken.notify_all();
+        }
+    }
+
+    /** Called by one thread only. */
+    void waitFor (int round)
+    {
+        for (int spins = 0; spins < spinLimit; ++spins)
+            if (given.load (std::memory_order_acquire) >= round)
+            {
+                spinLimit = std::min (2 * spinLimit, longestSpin);
+                return;
+            }
+        spinLimit = std::max (spinLimit / 2, shortestSpin);
+        std::unique_lock<std::mutex> lock (mutex);
+        sleepers.fetch_add (1);
+        woken.wait (lock, [&] { return given.load() >= round; });
+        sleepers.fetch_sub (1);
     }
 
 private:
-    std::atomic<int> started { -1 };
+    static constexpr int shortestSpin = 8000, longestSpin = 1000000;
+    int spinLimit = longestSpin;
+    std::atomic<int> given { -1 }, sleepers { 0 };
+    std::mutex mutex;
+    std::condition_variable woken;
 };
 } // namespace
 
@@ -53,10 +79,11 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
     }
 
     constexpr int rounds = 8000;
-    RoundStarter soloStart, muteStart;
-    std::atomic<int> soloDone { -1 }, muteDone { -1 };
+    RoundSignal soloStart, soloDone;
 
-    // The automation thread turns one instrument's Solo on, the other thread another's Mute.
+    // The automation thread turns one instrument's Solo on while this thread turns another's Mute
+    // on; the Solo comes after a short spin that changes from round to round, so the two steps
+    // meet at every offset.
     std::thread soloThread ([&] {
         for (int round = 0; round < rounds; ++round)
         {
@@ -64,25 +91,16 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
             for (volatile int spin = 0; spin < (round * 37) % 4000;)
                 spin = spin + 1;
             pairs[(size_t) (round % DrumMachine::numInstruments)].second->setBoolValue (true, true);
-            soloDone.store (round, std::memory_order_release);
-        }
-    });
-    std::thread muteThread ([&] {
-        for (int round = 0; round < rounds; ++round)
-        {
-            muteStart.waitFor (round);
-            pairs[(size_t) ((round + 5) % DrumMachine::numInstruments)].first->setBoolValue (true, true);
-            muteDone.store (round, std::memory_order_release);
+            soloDone.give (round);
         }
     });
 
     int wrongRounds = 0, firstWrong = -1;
     for (int round = 0; round < rounds; ++round)
     {
-        muteStart.begin (round);
-        soloStart.begin (round);
-        while (soloDone.load (std::memory_order_acquire) < round || muteDone.load (std::memory_order_acquire) < round)
-            std::this_thread::yield();
+        soloStart.give (round);
+        pairs[(size_t) ((round + 5) % DrumMachine::numInstruments)].first->setBoolValue (true, true);
+        soloDone.waitFor (round);
 
         // One Solo is on: that instrument alone may sound, whatever was muted meanwhile.
         const int soloed = round % DrumMachine::numInstruments;
@@ -99,7 +117,6 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
         pairs[(size_t) ((round + 5) % DrumMachine::numInstruments)].first->setBoolValue (false, true);
     }
     soloThread.join();
-    muteThread.join();
 
     EXPECT_EQ (wrongRounds, 0) << "rounds that left other instruments audible beside the soloed one (the first: "
                                << firstWrong << ")";
@@ -129,20 +146,41 @@ TEST (DrumMachineThreads, SoloOnOneThreadAndMuteOnAnotherLeaveTheVerdictOfTheFin
 namespace
 {
 /** A transport whose first reading, made inside the block, has the host prepare again with a
-    smaller block on another thread, and waits (bounded) for that preparation to return. */
+    smaller block on another thread. The reading goes on once the preparation has returned, or has
+    asked for the core lock while the block holds it: whatever a preparation does before it waits
+    for that lock, it does inside the block. Where the lock cannot be watched, the reading goes on
+    once the preparation has begun. */
 class PreparingPlayHead : public juce::AudioPlayHead
 {
 public:
-    explicit PreparingPlayHead (juce::AudioProcessor& processorToPrepare) : processor (processorToPrepare) {}
+    PreparingPlayHead (juce::AudioProcessor& processorToPrepare, const CoreLock& lockOfTheCore)
+        : processor (processorToPrepare), coreLock (lockOfTheCore)
+    {
+    }
+
+    ~PreparingPlayHead() override
+    {
+        if (preparation.joinable())
+            preparation.join();
+    }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
         if (armed.exchange (false))
         {
-            preparation = std::async (std::launch::async, [this] { processor.prepareToPlay (48000.0, 64); });
-            // Long enough for any preparation that is let in; one that waits for the block is
-            // simply not waited for any longer.
-            finishedInsideTheBlock = preparation.wait_for (std::chrono::seconds (2)) == std::future_status::ready;
+            preparation = std::thread ([this] {
+                {
+                    const std::lock_guard<std::mutex> lock (handOver);
+                    preparingThread = std::this_thread::get_id();
+                }
+                signal (began);
+                processor.prepareToPlay (48000.0, 64);
+                signal (returned);
+            });
+            const bool blockHoldsTheLock = coreLock.isHeldByCurrentThread();
+            std::unique_lock<std::mutex> lock (handOver);
+            changed.wait (lock, [&] { return returned || (askedForTheLock && blockHoldsTheLock) || (began && ! lockWatched); });
+            returnedInsideTheBlock = returned;
         }
         PositionInfo info;
         info.setBpm (120.0);
@@ -151,10 +189,40 @@ public:
         return info;
     }
 
+    /** The watch's call, on a thread that asks for the core lock: only the preparation's counts
+        (the block's own hold asked before it). */
+    void lockAsked() const
+    {
+        {
+            const std::lock_guard<std::mutex> lock (handOver);
+            if (std::this_thread::get_id() != preparingThread)
+                return;
+            askedForTheLock = true;
+        }
+        changed.notify_all();
+    }
+
     juce::AudioProcessor& processor;
+    const CoreLock& coreLock;
     mutable std::atomic<bool> armed { false };
-    mutable std::future<void> preparation;
-    mutable bool finishedInsideTheBlock = false;
+    bool lockWatched = false;
+    mutable std::thread preparation;
+    mutable bool returnedInsideTheBlock = false;
+
+private:
+    void signal (bool& event) const
+    {
+        {
+            const std::lock_guard<std::mutex> lock (handOver);
+            event = true;
+        }
+        changed.notify_all();
+    }
+
+    mutable std::mutex handOver;
+    mutable std::condition_variable changed;
+    mutable std::thread::id preparingThread;
+    mutable bool began = false, askedForTheLock = false, returned = false;
 };
 } // namespace
 
@@ -162,8 +230,26 @@ TEST (DrumMachineThreads, APreparationWhileABlockRunsWaitsForTheBlockWhoseNotesS
 {
     InstrumentRig rig (48000.0, 512);
     auto& processor = rig.processor();
-    PreparingPlayHead playHead (processor);
+    PreparingPlayHead playHead (processor, rig.plugin().getCoreLock());
     processor.setPlayHead (&playHead);
+
+    // The core lock's mutex is the one taken here; the preparation's asks for it are watched.
+    std::unique_ptr<LockCounter::Watch> watch;
+    if (LockCounter::isAvailable())
+    {
+        const void* coreMutex = nullptr;
+        {
+            const LockCounter::Scope counting;
+            {
+                const CoreLock::Scoped hold (rig.plugin().getCoreLock(), CoreLock::messageSide);
+            }
+            const auto counts = counting.getCounts();
+            ASSERT_EQ (counts.numEntries, 1u) << "the core lock is one mutex, taken once";
+            coreMutex = counts.entries[0].mutex;
+        }
+        watch = std::make_unique<LockCounter::Watch> (coreMutex, [&playHead] { playHead.lockAsked(); });
+        playHead.lockWatched = true;
+    }
 
     juce::AudioBuffer<float> buffer (32, 512);
     juce::MidiBuffer midi;
@@ -171,9 +257,11 @@ TEST (DrumMachineThreads, APreparationWhileABlockRunsWaitsForTheBlockWhoseNotesS
     midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 127), 400);
     playHead.armed.store (true);
     processor.processBlock (buffer, midi);
-    playHead.preparation.wait();
+    ASSERT_TRUE (playHead.preparation.joinable()) << "the block did not read the transport";
+    playHead.preparation.join();
+    watch.reset();
 
-    EXPECT_FALSE (playHead.finishedInsideTheBlock) << "the preparation ran inside the block";
+    EXPECT_FALSE (playHead.returnedInsideTheBlock) << "the preparation ran inside the block";
     bool finite = true;
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (int i = 0; i < buffer.getNumSamples(); ++i)

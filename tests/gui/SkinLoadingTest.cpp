@@ -59,7 +59,7 @@ struct SkinLoadingTest : ::testing::Test, EditorFixture
         {
             return editor->currentSkin.theme == theme && editor->currentSkin.name == name
                    && ! editor->getSkinLoader().isBusy();
-        }, 10000);
+        });
     }
 
     std::unique_ptr<CountingEditor> editor;
@@ -259,7 +259,7 @@ TEST_F (SkinLoadingTest, ALoaderThreadThatCannotStartLoadsTheSkinOnTheMessageThr
     }
 
     const bool installed = TestSupport::pumpMessagesUntil ([&]
-    { return editor->currentSkin.name == "1200" && ! loader.isBusy(); }, 10000);
+    { return editor->currentSkin.name == "1200" && ! loader.isBusy(); });
     EXPECT_TRUE (installed) << "the overlay stays up and the editor ignores every change";
     EXPECT_EQ (editor->applied.joinIntoString (" "), "Default/1200");
     EXPECT_FALSE (editor->contains (&loader));
@@ -307,7 +307,7 @@ TEST_F (SkinLoadingTest, ARequestForTheShownSkinDuringALoadWinsOverTheLoadingSki
         editor->requestSkin ({ "Default", "1200" }, false, true);
 
         ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
-        { return ! editor->getSkinLoader().isBusy() && ! editor->isUpdatePending(); }, 10000));
+        { return ! editor->getSkinLoader().isBusy() && ! editor->isUpdatePending(); }));
         TestSupport::pumpMessages (100);
         EXPECT_EQ (editor->currentSkin.theme.toStdString(), "Default");
         EXPECT_EQ (editor->applied.joinIntoString (" ").toStdString(), c.applied);

@@ -10,6 +10,7 @@ namespace
 // Plain thread-locals: no constructor, so reading them never allocates, registers or locks.
 thread_local bool counting = false;
 thread_local TestSupport::LockCounter::Counts counts;
+std::atomic<const TestSupport::LockCounter::Watch*> currentWatch { nullptr };
 
 void record (const void* mutex) noexcept
 {
@@ -60,6 +61,13 @@ LockCounter::Counts LockCounter::stop() noexcept
 
 LockCounter::Counts LockCounter::getCounts() noexcept { return counts; }
 
+LockCounter::Watch::Watch (const void* mutex, std::function<void()> onAsked) : watched (mutex), asked (std::move (onAsked))
+{
+    currentWatch.store (this);
+}
+
+LockCounter::Watch::~Watch() { currentWatch.store (nullptr); }
+
 #if defined(__SANITIZE_THREAD__)
 bool LockCounter::isAvailable() noexcept { return false; }
 } // namespace TestSupport
@@ -98,6 +106,8 @@ extern "C"
 int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
     record (mutex);
+    if (const auto* watch = currentWatch.load (std::memory_order_acquire); watch != nullptr && watch->watched == mutex)
+        watch->asked();
     return next (nextLock, "pthread_mutex_lock") (mutex);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 
 namespace TestSupport
 {
@@ -65,6 +66,23 @@ public:
     static Counts stop() noexcept;
     /** This thread's counts so far. */
     static Counts getCounts() noexcept;
+
+    /** Calls a function each time a thread asks for one mutex, before that thread waits for
+        it: a test that must know another thread has come to a lock the test's thread holds waits
+        for the call (and so for nothing else). The function runs on the asking thread, inside its
+        lock call; it may lock other mutexes. One watch at a time; it must outlive every thread
+        that may still ask. Without isAvailable() it is never called. */
+    class Watch
+    {
+    public:
+        Watch (const void* mutex, std::function<void()> onAsked);
+        ~Watch();
+        Watch (const Watch&) = delete;
+        Watch& operator= (const Watch&) = delete;
+
+        const void* const watched;
+        const std::function<void()> asked;
+    };
 
     /** Counts this thread's locks for its lifetime. */
     class Scope

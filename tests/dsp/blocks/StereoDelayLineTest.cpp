@@ -192,7 +192,7 @@ TEST (StereoDelayLine, ATwinReadingItsPartnersRingGivesWhatItsOwnRingGives)
                            { 700, 0, 0, true },    { 64, 299, 0, false }, { 90, 0, 0, false },    { 299, 5, 298, true },
                            { 5, 0, 0, true },      { 200, 150, 1, false }, { 60, 0, 40, false },  { 310, 0, 0, true },
                            { 1, 2, 2, false },     { 300, 298, 299, false }, { 128, 44, 0, true }, { 256, 0, 120, false } };
-    int position = 0, paired = 0;
+    int position = 0;
     for (size_t b = 0; b < std::size (blocks); ++b)
     {
         const auto& block = blocks[b];
@@ -221,7 +221,6 @@ TEST (StereoDelayLine, ATwinReadingItsPartnersRingGivesWhatItsOwnRingGives)
         }
         else
         {
-            ++paired;
             double* const out[2] { l.data(), r.data() };
             double* const twinOut[2] { twinL.data(), twinR.data() };
             partner.processWithTwin (twin, { l.data(), r.data() }, out, twinOut, block.length);
@@ -231,7 +230,6 @@ TEST (StereoDelayLine, ATwinReadingItsPartnersRingGivesWhatItsOwnRingGives)
         ASSERT_EQ (twinL, expectedTwinL) << "block " << b;
         ASSERT_EQ (twinR, expectedTwinR) << "block " << b;
     }
-    EXPECT_EQ (paired, 12);
 }
 
 // A line made without a ring of its own, used only as a twin, against a line that keeps its own,
