@@ -8,6 +8,7 @@
 #include "host/PluginAudioProcessor.h"
 #include "parameters/ParameterManager.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -66,12 +67,17 @@ void onClientsOwnMessageThread (std::function<void()> work)
         {
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
             work();
+            finished.store (true, std::memory_order_release);
         }
         std::function<void()> work;
+        // JUCE's wait for a thread's exit polls: this flag is what orders the work before what
+        // the test does afterwards.
+        std::atomic<bool> finished { false };
     };
     OwnMessageThread thread (std::move (work));
     thread.startThread();
     thread.waitForThreadToExit (-1);
+    EXPECT_TRUE (thread.finished.load (std::memory_order_acquire));
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
