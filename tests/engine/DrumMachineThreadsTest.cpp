@@ -237,16 +237,8 @@ TEST (DrumMachineThreads, APreparationWhileABlockRunsWaitsForTheBlockWhoseNotesS
     std::unique_ptr<LockCounter::Watch> watch;
     if (LockCounter::isAvailable())
     {
-        const void* coreMutex = nullptr;
-        {
-            const LockCounter::Scope counting;
-            {
-                const CoreLock::Scoped hold (rig.plugin().getCoreLock(), CoreLock::messageSide);
-            }
-            const auto counts = counting.getCounts();
-            ASSERT_EQ (counts.numEntries, 1u) << "the core lock is one mutex, taken once";
-            coreMutex = counts.entries[0].mutex;
-        }
+        const auto* coreMutex = LockCounter::findOnlyMutexLockedBy ([&rig] { const CoreLock::Scoped hold (rig.plugin().getCoreLock(), CoreLock::messageSide); });
+        ASSERT_NE (coreMutex, nullptr) << "the core lock is one mutex, taken once";
         watch = std::make_unique<LockCounter::Watch> (coreMutex, [&playHead] { playHead.lockAsked(); });
         playHead.lockWatched = true;
     }

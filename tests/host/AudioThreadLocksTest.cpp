@@ -143,14 +143,8 @@ protected:
         window.reset (processor->createEditor());
         ASSERT_NE (window, nullptr);
 
-        const LockCounter::Scope counting;
-        {
-            const CoreLock::Scoped hold (plugin().getCoreLock(), CoreLock::messageSide);
-        }
-        const auto counts = counting.getCounts();
-        ASSERT_EQ (counts.numEntries, 1u) << "the core lock is one mutex, taken once";
-        ASSERT_EQ (counts.entries[0].count, 1u);
-        coreMutex = counts.entries[0].mutex;
+        coreMutex = LockCounter::findOnlyMutexLockedBy ([this] { const CoreLock::Scoped hold (plugin().getCoreLock(), CoreLock::messageSide); });
+        ASSERT_NE (coreMutex, nullptr) << "the core lock is one mutex, taken once";
     }
 
     void TearDown() override

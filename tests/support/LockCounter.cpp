@@ -61,6 +61,14 @@ LockCounter::Counts LockCounter::stop() noexcept
 
 LockCounter::Counts LockCounter::getCounts() noexcept { return counts; }
 
+const void* LockCounter::findOnlyMutexLockedBy (const std::function<void()>& work)
+{
+    start();
+    work();
+    const auto found = stop();
+    return found.numEntries == 1 && found.entries[0].count == 1 && found.others == 0 ? found.entries[0].mutex : nullptr;
+}
+
 LockCounter::Watch::Watch (const void* mutex, std::function<void()> onAsked) : watched (mutex), asked (std::move (onAsked))
 {
     currentWatch.store (this);

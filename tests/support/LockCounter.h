@@ -66,6 +66,9 @@ public:
     static Counts stop() noexcept;
     /** This thread's counts so far. */
     static Counts getCounts() noexcept;
+    /** The mutex behind a lock of ours: the one mutex the work locked, once, on this thread; null
+        when it locked none, several, or one more than once. Starts and stops this thread's count. */
+    static const void* findOnlyMutexLockedBy (const std::function<void()>& work);
 
     /** Calls a function each time a thread asks for one mutex, before that thread waits for
         it: a test that must know another thread has come to a lock the test's thread holds waits
