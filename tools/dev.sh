@@ -20,7 +20,7 @@ packages=(
     libgl-dev libcurl4-gnutls-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
-    jalv jackd2 jack-capture sox lilv-utils xvfb xauth x11-utils valgrind
+    jalv jackd2 jack-capture sox lilv-utils xvfb xauth x11-utils x11-apps openbox xdotool valgrind
     python3-mido
     fonts-dejavu-core fonts-dejavu-extra
 )

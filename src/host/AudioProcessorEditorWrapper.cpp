@@ -37,6 +37,26 @@ void AudioProcessorEditorWrapper::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff000000));
 }
 
+void AudioProcessorEditorWrapper::resized()
+{
+    // The Standalone's window takes the size its window system reports. A report older than a
+    // resize the window manager has not carried out yet (the window's first placement, say) gives
+    // the window back its previous size, and the window lays us out at it: the editor would sit
+    // in a window of the wrong height for good. While our resize is under way the editor's size
+    // is asked for again, a few times at most, so a window manager that will not take it cannot
+    // keep the two at it.
+    if (resizeSettler.isFollowing() && reassertionsLeft > 0 && getLocalBounds() != getEditorArea())
+    {
+        --reassertionsLeft;
+        triggerAsyncUpdate();
+    }
+}
+
+void AudioProcessorEditorWrapper::handleAsyncUpdate()
+{
+    takeEditorSize();
+}
+
 void AudioProcessorEditorWrapper::childBoundsChanged (juce::Component*)
 {
     // A host's container hands our size on to the host's window. Until the host has put that
@@ -46,6 +66,7 @@ void AudioProcessorEditorWrapper::childBoundsChanged (juce::Component*)
     // The size then waits until the container is on the window; the host asks for it meanwhile.
     if (insideUnattachedContainer())
         return;
+    reassertionsLeft = maximumReassertions;
     takeEditorSize();
 }
 
@@ -60,10 +81,10 @@ bool AudioProcessorEditorWrapper::insideUnattachedContainer() const
     return getParentComponent() != nullptr && getPeer() == nullptr;
 }
 
-void AudioProcessorEditorWrapper::takeEditorSize()
+juce::Rectangle<int> AudioProcessorEditorWrapper::getEditorArea() const
 {
     if (editor == nullptr)
-        return;
+        return getLocalBounds();
 
     int width = editor->getWidth();
     int height = editor->getHeight();
@@ -75,5 +96,18 @@ void AudioProcessorEditorWrapper::takeEditorSize()
         width = (int) ((double) width * factor);
         height = (int) ((double) height * factor);
     }
-    setSize (width, height);
+    return { width, height };
+}
+
+void AudioProcessorEditorWrapper::takeEditorSize()
+{
+    const auto area = getEditorArea();
+    if (area == getLocalBounds())
+        return;
+    setSize (area.getWidth(), area.getHeight());
+
+    // The Standalone's window is ours, and JUCE's own loop reads its X events: the resize just
+    // asked of it is seen through until the window has its size and its Expose was handled.
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        resizeSettler.follow (*this);
 }

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Starts the Standalone build on a virtual display of its own with a fresh home folder: it must
-# show its window with the editor on the product's skin, keep running for 3 s, and is then ended
-# by its id.
+# Starts the Standalone build on a virtual display of its own, under a window manager, with a fresh
+# home folder: it must show its window with the editor on the product's skin and keep running for
+# 3 s. Then "Int Seq" is clicked on and off a few times with real pointer events: each time the
+# window must grow by the sequencer's panel and, once settled, show that panel painted (the window
+# manager carries out a resize later than asked, which once left the grown area unpainted until
+# the mouse moved). Last the Standalone is ended by its id.
 #   standalone_xvfb_test.sh <Standalone executable> <work folder>
 set -uo pipefail
 
 app="$(realpath "$1")"
 work="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 rm -rf "$work"
 mkdir -p "$work/home"
@@ -18,37 +22,128 @@ cat > "$work/run.sh" <<'INNER'
 #!/usr/bin/env bash
 set -uo pipefail
 app="$1"
-log="$2"
-"$app" > "$log" 2>&1 &
+work="$2"
+colours="$3"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); [ -n "${wid:-}" ] && xwd -silent -id "$wid" -out "$work/failure-$failures.xwd"; }
+
+# A window manager, as on a user's desktop: it carries out the window's resizes itself. It is
+# started again when it could not reach the display yet (logged each time).
+wmRunning() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wm=""
+for attempt in 1 2 3 4 5; do
+    openbox --sm-disable >> "$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 50); do
+        wmRunning && break
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+    done
+    wmRunning && break
+    echo "window manager start $attempt failed: $(tail -1 "$work/openbox.log")"
+    kill "$wm" 2>/dev/null
+    wait "$wm" 2>/dev/null
+    sleep 0.5
+done
+wmRunning || fail "the window manager did not start"
+
+"$app" > "$work/app.log" 2>&1 &
 pid=$!
-shown=0
+wid=""
 for _ in $(seq 100); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"Tamborel 2"'; then shown=1; break; fi
+    wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
+    [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-# The editor opens on the product's skin, 1290 pixels wide at 100 % (the window adds its border).
-width=0
+[ -n "$wid" ] || fail "no window shown"
+
+WIDTH=0 HEIGHT=0
+geometry() { [ -n "$wid" ] && eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
+
+# The editor opens on the product's skin, 1290 pixels wide at 100 % (the window adds its border),
+# with "Int Seq" off in the factory scene: the external sequencer's panel at the bottom, 504 high
+# in all. On, the internal one's makes it 860.
+editorWidth=1290 closedHeight=504 openHeight=860
 for _ in $(seq 200); do
-    width="$(xwininfo -root -tree 2>/dev/null | grep '"Tamborel 2"' | head -1 | grep -o '[0-9]\+x[0-9]\++' | head -1 | cut -dx -f1)"
-    [ "${width:-0}" -ge 1290 ] && break
+    geometry
+    [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
+[ "$WIDTH" -ge "$editorWidth" ] || fail "the window is $WIDTH wide, not the product skin's $editorWidth"
 sleep 3
+kill -0 "$pid" 2>/dev/null || fail "the Standalone ended by itself"
+
+# Where the editor sits in the window: the border around it, the title bar above it.
+geometry
+border=$(((WIDTH - editorWidth) / 2))
+top=$((HEIGHT - closedHeight - border))
+closedWindowHeight=$HEIGHT
+openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
+# The "Int Seq" toggle of the product skin's top panel: 74 x 24 at (980, 15).
+clickX=$((border + 980 + 37)) clickY=$((top + 15 + 12))
+
+# Clicks "Int Seq" until the window reaches the height (a click the window takes before it is
+# ready to is repeated, twice at most).
+toggleTo() {
+    local wanted="$1"
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$wid" "$clickX" "$clickY" click 1
+        for _ in $(seq 50); do
+            geometry
+            [ "$HEIGHT" -eq "$wanted" ] && return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
+rounds=6
+drawn=0
+if [ "$failures" -eq 0 ]; then
+    for round in $(seq "$rounds"); do
+        if ! toggleTo "$openWindowHeight"; then
+            fail "round $round: the window did not grow to $openWindowHeight (it is $HEIGHT)"
+            break
+        fi
+        # Nothing moves the pointer now: the window must draw the area it grew into by itself.
+        sleep 2
+        xwd -silent -id "$wid" -out "$work/grown-$round.xwd"
+        reading="$("$colours" "$work/grown-$round.xwd" "$border" $((top + closedHeight)) "$editorWidth" $((openHeight - closedHeight)))"
+        count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
+        flat="$(echo "$reading" | sed -n 's/.*flat_rows=\([0-9]*\).*/\1/p')"
+        echo "round $round: grown area $reading"
+        # The sequencer's panel: thousands of colours and no stretch of bare rows. An area left
+        # unpainted is one colour (or a few text displays that drew themselves).
+        if [ "${count:-0}" -ge 1000 ] && [ "${flat:-999}" -lt 8 ]; then
+            drawn=$((drawn + 1))
+        else
+            fail "round $round: the grown area is not painted ($reading)"
+        fi
+        if ! toggleTo "$closedWindowHeight"; then
+            fail "round $round: the window did not shrink back to $closedWindowHeight (it is $HEIGHT)"
+            break
+        fi
+    done
+fi
+echo "grown area drawn in $drawn of $rounds rounds"
+
 alive=0
 kill -0 "$pid" 2>/dev/null && alive=1
+[ "$alive" -eq 1 ] || fail "the Standalone ended during the clicks"
 kill -TERM "$pid" 2>/dev/null
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -KILL "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-echo "shown=$shown width=${width:-0} alive=$alive"
-[ "$shown" -eq 1 ] && [ "${width:-0}" -ge 1290 ] && [ "$alive" -eq 1 ]
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
+[ "$failures" -eq 0 ]
 INNER
 chmod +x "$work/run.sh"
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work/app.log"; then
-    echo "Standalone under Xvfb: window shown, ran 3 s, ended by its id"
+if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py"; then
+    echo "Standalone under Xvfb: window shown, ran 3 s, drew the sequencer it grew into each time, ended by its id"
     exit 0
 fi
 echo "Standalone under Xvfb failed; its output:"

@@ -48,4 +48,15 @@ void syncWithXServer()
     }
     deliverQueuedXEvents();
 }
+
+void resizeWindowLeavingItsEventsQueued (juce::ComponentPeer& peer, int width, int height)
+{
+    auto* display = juceDisplay();
+    if (display == nullptr)
+        return;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x = juce::X11Symbols::getInstance();
+    x->xResizeWindow (display, (::Window) peer.getNativeHandle(), (unsigned int) width, (unsigned int) height);
+    x->xSync (display, False);
+}
 } // namespace TestSupport

@@ -1,5 +1,10 @@
 #pragma once
 
+namespace juce
+{
+class ComponentPeer;
+}
+
 namespace TestSupport
 {
 /** Hands JUCE the X events that already wait in the client library's queue of JUCE's connection;
@@ -13,4 +18,10 @@ bool deliverQueuedXEvents();
     server sent before its answer: what the server did for requests it had taken from any client
     (a pointer moved, a window mapped) has been handled by JUCE when this returns. */
 void syncWithXServer();
+
+/** Resizes the window of a peer on the X server directly, as a window manager carries out a
+    resize, then makes a round trip on JUCE's connection that leaves what the server sent in
+    Xlib's queue, undelivered, as JUCE's own round trips do: JUCE sees the new size and the Expose
+    only once something hands them over. Nothing happens without a display. */
+void resizeWindowLeavingItsEventsQueued (juce::ComponentPeer& peer, int width, int height);
 } // namespace TestSupport

@@ -1,0 +1,139 @@
+// The editor window the Standalone shows: its window follows the editor's size, and a report of
+// the window system older than the editor's last resize does not leave the editor in a window of
+// another size.
+#include "DmEditorTestSupport.h"
+
+#include <memory>
+
+namespace
+{
+/** Makes the processors built meanwhile the Standalone's. */
+struct StandaloneProcessors
+{
+    StandaloneProcessors() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone); }
+    ~StandaloneProcessors() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+};
+
+/** Stands in for the Standalone's window content: it takes the size of the editor window it holds
+    whenever that one resizes, and when the window itself is given a size (the window system's
+    report of the window's size) it lays the editor window out at that size. */
+struct StandaloneContent : juce::Component, private juce::ComponentListener
+{
+    explicit StandaloneContent (juce::Component& editorWindowToHold) : editorWindow (editorWindowToHold)
+    {
+        addAndMakeVisible (editorWindow);
+        editorWindow.addComponentListener (this);
+        setSize (editorWindow.getWidth(), editorWindow.getHeight());
+    }
+
+    ~StandaloneContent() override
+    {
+        editorWindow.removeComponentListener (this);
+        removeChildComponent (&editorWindow);
+    }
+
+    /** The window system reports the window at this size. */
+    void report (int width, int height) { setSize (width, height); }
+
+    void resized() override
+    {
+        if (! followingTheEditor)
+            editorWindow.setBounds (getLocalBounds());
+    }
+
+    int sizesAsked = 0;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        // A size the window laid the editor window out at is no size asked.
+        if (! wasResized || editorWindow.getBounds() == getLocalBounds())
+            return;
+        ++sizesAsked;
+        const juce::ScopedValueSetter<bool> following (followingTheEditor, true);
+        setSize (editorWindow.getWidth(), editorWindow.getHeight());
+    }
+
+    juce::Component& editorWindow;
+    bool followingTheEditor = false;
+};
+
+struct StandaloneEditorWindowTest : StandaloneProcessors, DmEditorTest
+{
+    void SetUp() override
+    {
+        DmEditorTest::SetUp();
+        ASSERT_EQ (rig.processor().wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+        // The skin is in place: the window shows it without loading the requested one.
+        editor->openedOnce = true;
+        window.reset (rig.processor().createEditor());
+        ASSERT_NE (window, nullptr);
+        content = std::make_unique<StandaloneContent> (*window);
+        content->addToDesktop (0);
+        content->setVisible (true);
+        TestSupport::pumpMessages();
+        ASSERT_EQ (content->getHeight(), 960);
+    }
+
+    void TearDown() override
+    {
+        content.reset();
+        window.reset();
+        TestSupport::pumpMessages();
+        DmEditorTest::TearDown();
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> window;
+    std::unique_ptr<StandaloneContent> content;
+};
+} // namespace
+
+TEST_F (StandaloneEditorWindowTest, AReportOfTheSizeBeforeTheEditorsResizeGivesWayToTheEditorsSize)
+{
+    // The editor shrinks (Int Seq off) and the window follows; before the window system has
+    // carried that out, its report of the earlier size arrives and the window lays the editor
+    // window out at it.
+    editor->setSize (1290, 500);
+    ASSERT_EQ (window->getHeight(), 500);
+    ASSERT_EQ (content->getHeight(), 500);
+    content->report (1290, 960);
+    ASSERT_EQ (window->getHeight(), 960) << "laid out at the reported size";
+
+    TestSupport::pumpMessages();
+    EXPECT_EQ (window->getHeight(), 500) << "the editor's size asked for again";
+    EXPECT_EQ (content->getHeight(), 500);
+    EXPECT_EQ (editor->getHeight(), 500);
+
+    // And growing again, the same.
+    editor->setSize (1290, 960);
+    content->report (1290, 500);
+    TestSupport::pumpMessages();
+    EXPECT_EQ (window->getHeight(), 960);
+    EXPECT_EQ (content->getHeight(), 960);
+}
+
+TEST_F (StandaloneEditorWindowTest, AWindowSystemThatKeepsAnotherSizeIsAskedOnlyAFewTimes)
+{
+    editor->setSize (1290, 500);
+    const int askedByTheResize = content->sizesAsked;
+    for (int report = 0; report < 10; ++report)
+    {
+        content->report (1290, 960);
+        TestSupport::pumpMessages();
+    }
+    EXPECT_LE (content->sizesAsked - askedByTheResize, 3) << "no endless exchange with a window manager that will not take the size";
+
+    // Once the editor resizes again, its window follows it.
+    editor->setSize (1290, 960);
+    EXPECT_EQ (content->getHeight(), 960);
+}
+
+TEST_F (StandaloneEditorWindowTest, ASizeTheWindowIsGivenWhileNoResizeOfTheEditorsIsUnderWayStays)
+{
+    // The window opened at the editor's size, and the editor has not resized since: a size the
+    // window is given now is the window's own business (a window manager's, a user's), and the
+    // editor window is not sized back.
+    content->report (1290, 700);
+    TestSupport::pumpMessages();
+    EXPECT_EQ (window->getHeight(), 700);
+}
