@@ -72,8 +72,8 @@ TEST (ParameterQueue, ATakenParameterWaitsAgainWhenItChangesAfterwards)
 TEST (ParameterQueue, WritersOnSeveralThreadsLoseNoLastValue)
 {
     // Four writers each count their own parameter up, adding it after every value, while one
-    // reader takes parameters out and reads their values: a reader never sees a value older than
-    // one it saw, the queue never fills, and once the writers are done the last value of each
+    // reader takes parameters out and reads their values: no parameter comes out more often than
+    // it was added, the queue never fills, and once the writers are done the last value of each
     // parameter is the last one read.
     constexpr int numWriters = 4, perWriter = 20000;
     std::vector<std::unique_ptr<IntParameter>> parameters;
@@ -81,6 +81,8 @@ TEST (ParameterQueue, WritersOnSeveralThreadsLoseNoLastValue)
         parameters.push_back (std::make_unique<IntParameter> (w, "W" + juce::String (w), 0, perWriter, 0));
 
     ParameterQueue queue;
+    // Counted before each addition: a parameter can only come out after an addition counted here.
+    std::vector<std::atomic<int>> added (numWriters);
     std::atomic<int> refused { 0 };
     std::atomic<int> writing { numWriters };
     std::vector<std::thread> writers;
@@ -89,26 +91,27 @@ TEST (ParameterQueue, WritersOnSeveralThreadsLoseNoLastValue)
             for (int i = 1; i <= perWriter; ++i)
             {
                 parameters[(size_t) w]->setIntValue (i, false);
+                added[(size_t) w].fetch_add (1);
                 if (! queue.push (parameters[(size_t) w].get()))
                     refused.fetch_add (1);
             }
             writing.fetch_sub (1);
         });
 
-    std::vector<int> lastRead (numWriters, 0);
+    std::vector<int> lastRead (numWriters, 0), taken (numWriters, 0);
     int pops = 0;
-    Parameter* taken = nullptr;
+    Parameter* parameter = nullptr;
     for (bool done = false; ! done;)
     {
         // Whatever waits once the writers have finished is taken out by this last round.
         done = writing.load() == 0;
-        while (queue.pop (taken))
+        while (queue.pop (parameter))
         {
-            const int w = taken->getIndex();
+            const int w = parameter->getIndex();
             ASSERT_TRUE (w >= 0 && w < numWriters);
-            const int value = taken->getIntValue();
-            ASSERT_GE (value, lastRead[(size_t) w]) << "writer " << w;
-            lastRead[(size_t) w] = value;
+            // A parameter waits once however often it is added: it comes out at most as often.
+            ASSERT_LE (++taken[(size_t) w], added[(size_t) w].load()) << "writer " << w;
+            lastRead[(size_t) w] = parameter->getIntValue();
             ++pops;
         }
         if (! done)
@@ -121,5 +124,5 @@ TEST (ParameterQueue, WritersOnSeveralThreadsLoseNoLastValue)
     EXPECT_GE (pops, numWriters);
     for (int w = 0; w < numWriters; ++w)
         EXPECT_EQ (lastRead[(size_t) w], perWriter) << "writer " << w;
-    EXPECT_FALSE (queue.pop (taken));
+    EXPECT_FALSE (queue.pop (parameter));
 }
