@@ -165,6 +165,7 @@ public:
         called; every call the plug-in makes into its wrapper goes through it. Null: the plug-in
         calls its processor itself, on the message thread only. */
     void setWrapperCalls (WrapperCalls* calls) noexcept { wrapperCalls = calls; }
+    WrapperCalls* getWrapperCalls() const noexcept { return wrapperCalls; }
 
     //==============================================================================================
     // Folders

@@ -107,7 +107,8 @@ void PluginAudioProcessor::releaseResources()
 {
     const WrapperCallGate::HostCall call (*wrapperCalls);
     plugin->releaseFromHost();
-    wrapperCalls->waitForLatencyNotices();
+    // Bounded: the host may hold up the notice until this call returns.
+    wrapperCalls->waitForLatencyNotices (WrapperCallGate::releaseWaitMilliseconds);
 }
 
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

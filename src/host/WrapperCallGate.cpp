@@ -2,7 +2,7 @@
 
 #include "core/BasePlugin.h"
 
-#include <thread>
+#include <chrono>
 
 namespace
 {
@@ -57,6 +57,10 @@ void WrapperCallGate::constructionFinished()
 void WrapperCallGate::close()
 {
     stage.store (Stage::closed);
+    // What a notice under way touches (the processor's listeners, this gate) must outlive it. The
+    // processor's destruction also holds the message thread still, off it, so a notice has
+    // returned through the plug-in's sweeper as well by the time anything is deleted.
+    waitForLatencyNotices (-1);
 }
 
 bool WrapperCallGate::onClientsOwnMessageThread() noexcept
@@ -138,25 +142,36 @@ void WrapperCallGate::slotGestureChanged (int slot, bool starting)
     }
 }
 
-void WrapperCallGate::waitForLatencyNotices() const noexcept
+bool WrapperCallGate::waitForLatencyNotices (const int limitMilliseconds) const
 {
     // Notices run on the message thread only: there, none is under way beside this call.
     if (FlagSweeper::isMessageThread())
-        return;
-    // Pairs with the fence in tellKeptLatencyOnOwnThread: either that notice sees the host
-    // stopped, or this wait sees the notice.
-    std::atomic_thread_fence (std::memory_order_seq_cst);
-    while (ownThreadNotices.load() != 0)
-        std::this_thread::yield();
+        return true;
+
+    std::unique_lock<std::mutex> lock (noticeMutex);
+    const auto noneUnderWay = [this] { return ownThreadNotices == 0; };
+    if (limitMilliseconds < 0)
+    {
+        noticeEnded.wait (lock, noneUnderWay);
+        return true;
+    }
+    return noticeEnded.wait_for (lock, std::chrono::milliseconds (limitMilliseconds), noneUnderWay);
 }
 
 void WrapperCallGate::tellKeptLatencyOnOwnThread()
 {
-    ownThreadNotices.fetch_add (1);
-    std::atomic_thread_fence (std::memory_order_seq_cst);
+    {
+        // Counted before the host's state is read: a release that takes the mutex after this
+        // waits for the notice; one that took it before has stopped the host for the notice to see.
+        const std::lock_guard<std::mutex> lock (noticeMutex);
+        ++ownThreadNotices;
+    }
     if (stage.load() == Stage::connected && plugin.isPrepared() && (keptDetails.fetch_and (~detailLatency) & detailLatency) != 0)
         tellLatency();
-    ownThreadNotices.fetch_sub (1);
+    const std::lock_guard<std::mutex> lock (noticeMutex);
+    --ownThreadNotices;
+    // Under the mutex: a waiter that finds no notice under way may go on to delete this gate.
+    noticeEnded.notify_all();
 }
 
 void WrapperCallGate::tellLatency()

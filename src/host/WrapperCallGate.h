@@ -7,7 +7,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 class BasePlugin;
 
@@ -40,8 +42,21 @@ class BasePlugin;
        controller asks its host to restart with the new figure, JUCE's LV2 client writes the
        figure to its port every block), and a host with its editor closed makes no other call
        that would tell it: the drum outputs would stay early against the host's other tracks
-       until the user saves. A release waits for such a notice under way, so none runs while
-       the host takes the wrapper apart.
+       until the user saves.
+       JUCE's VST3 controller asks its host for the restart on the calling thread, so such a
+       notice may run while the host releases the processor on a thread of its own. VST3 hosts
+       deactivate before they take the controller apart: a release waits for a notice under
+       way, so in that order none still runs then. The wait is bounded (releaseWaitMilliseconds):
+       a host whose restart waits for the releasing thread (a lock it holds around the
+       deactivation, a hand-over to a thread that waits for it) would otherwise hang for good;
+       its release returns, and the notice ends once the host lets it. What the notice touches
+       of ours stays: the processor's destruction waits for it without a bound (it stops the
+       message thread, and close() waits for a notice still counted), and by then such a host
+       has left the call that blocked it. What remains is a host that keeps our notice blocked
+       while it deletes the processor: it hangs there, as it would with any plug-in that calls
+       it back. JUCE's LV2 client never releases the processor and passes no latency-only
+       notice on (it writes the figure to its port every block), so under LV2 the notice
+       reaches nothing of the host's and no release waits for it.
 
     3. Nothing is lost. A change made where the wrapper may not be called is kept (display
        details and the latency as flags, a slot's value per slot) and told once, with what is
@@ -83,11 +98,18 @@ public:
 
     /** The processor's constructor, before its host call ends: from here the wrapper connects. */
     void constructionFinished();
-    /** The processor's destructor, first: nothing reaches the wrapper from here on. */
+    /** The processor's destructor, first: nothing reaches the wrapper from here on, and a latency
+        notice under way on the client's own message thread has ended when this returns. */
     void close();
-    /** The host's release, after the plug-in has left its prepared state: returns once no latency
-        notice runs on the client's own message thread, and none starts after it. */
-    void waitForLatencyNotices() const noexcept;
+    /** The host's release, after the plug-in has left its prepared state: returns true once no
+        latency notice runs on the client's own message thread (none starts after it, the host
+        having stopped), false after limitMilliseconds with one still under way; a negative limit
+        waits for as long as it takes. On the message thread it returns at once. */
+    bool waitForLatencyNotices (int limitMilliseconds) const;
+
+    /** How long a release waits for a latency notice under way: far longer than a host takes to
+        hear one, short enough that a host that blocks the notice only stalls. */
+    static constexpr int releaseWaitMilliseconds = 1000;
 
     //==============================================================================================
     // WrapperCalls
@@ -126,8 +148,11 @@ private:
     std::atomic<Stage> stage { Stage::constructing };
     std::atomic<int> keptDetails { 0 };
     std::array<std::atomic<std::uint64_t>, numSlotWords> keptValues {};
-    // Latency notices under way on the client's own message thread.
-    std::atomic<int> ownThreadNotices { 0 };
+    // Latency notices under way on the client's own message thread, counted under the mutex: a
+    // release either sees a notice or the notice sees the host stopped.
+    mutable std::mutex noticeMutex;
+    mutable std::condition_variable noticeEnded;
+    int ownThreadNotices = 0;
     // A sweep on a message thread that is the host's tells what was kept (built last, on the
     // message thread or with it stopped).
     SweptFlag sweep;
