@@ -181,6 +181,9 @@ TEST (WrapperCallRelease, AReleaseWhoseHostHoldsUpTheNoticeReturnsAndTheNoticeFi
         flags.raise (inNotice);
         hostLock.lock();
         flags.waitUntil ([&] { return deletionStarted; });
+        // The deletion may run ahead of the notice meanwhile, were it not held back: half a
+        // second for it to finish, which it must not.
+        flags.waitUntil ([&] { return deleted; }, 500);
         hostLock.unlock();
     });
     processor->addListener (&afterTheHost);
