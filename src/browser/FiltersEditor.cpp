@@ -1,6 +1,7 @@
 #include "browser/FiltersEditor.h"
 
 #include "core/BasePlugin.h"
+#include "core/XmlDocumentReader.h"
 
 namespace
 {
@@ -114,9 +115,9 @@ FilterDesign FiltersEditor::userPartOf (const juce::String& text) const
 
 juce::String FiltersEditor::readDesignFileText() const
 {
-    // A missing or unreadable file reads as an empty text (loadFileAsString also decodes UTF-16
-    // with its byte-order mark).
-    return designFile.existsAsFile() ? designFile.loadFileAsString() : juce::String();
+    // A missing or unreadable file reads as an empty text, and so does one too long for the
+    // reader, which is not read at all (UTF-16 with its byte-order mark decodes as well).
+    return XmlDocumentReader::readFileText (designFile);
 }
 
 void FiltersEditor::setTaxonomy (const FilterDesign& design)

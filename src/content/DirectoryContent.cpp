@@ -233,8 +233,7 @@ bool DirectoryContent::importItemFile (const juce::File& source, const juce::Str
 
 juce::String DirectoryContent::getItemText (const juce::String& itemName)
 {
-    const auto file = getItemFile (itemName);
-    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    return XmlDocumentReader::readFileText (getItemFile (itemName));
 }
 
 juce::String DirectoryContent::exportItemTo (const juce::String& itemName, const juce::File& destination)
@@ -265,11 +264,12 @@ juce::String DirectoryContent::captureStateText()
 
 bool DirectoryContent::rewriteItem (const juce::String& itemName)
 {
+    // A file too long to read is left as it is: written back, the text not read would be lost.
     const auto file = getItemFile (itemName);
-    if (! file.existsAsFile())
+    if (! XmlDocumentReader::isFileWithinLimit (file))
         return false;
 
-    const auto text = file.loadFileAsString()
+    const auto text = XmlDocumentReader::readFileText (file)
                           .replace ("value=\"*", "value=\"")
                           .replace ("name=\"*", "name=\"");
     return BasePlugin::writeTextFile (text, file);

@@ -4,6 +4,7 @@
 #include "content/Preset.h"
 #include "core/BasePluginCore.h"
 #include "core/PresetChangeDetector.h"
+#include "core/XmlDocumentReader.h"
 #include "parameters/EnumParameter.h"
 #include "parameters/ParameterManager.h"
 
@@ -335,7 +336,8 @@ bool BasePlugin::hasSuperpowers() const
         return false;
 
     const auto file = getNamedFolder ("UserData").getChildFile ("superpowers");
-    const auto text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    // A digest is a few bytes: a file far longer is not read.
+    const auto text = XmlDocumentReader::readFileText (file);
     return text.isNotEmpty() && text.equalsIgnoreCase (developerDigest);
 }
 

@@ -103,18 +103,29 @@ juce::String readText (juce::InputStream& stream)
     return decode (bytes.getData(), bytes.getSize());
 }
 
+bool isFileWithinLimit (const juce::File& file)
+{
+    return file.existsAsFile() && file.getSize() <= (juce::int64) maximumTextBytes;
+}
+
+juce::String readFileText (const juce::File& file)
+{
+    if (! isFileWithinLimit (file))
+        return {};
+
+    // Read through the stream's bound as well: a file that grew after its size was asked is
+    // still not read whole.
+    juce::FileInputStream in (file);
+    return in.openedOk() ? readText (in) : juce::String();
+}
+
 std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOuterElement)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maximumTextBytes)
-        return nullptr;
-
     if (! onlyOuterElement)
-    {
-        juce::MemoryBlock bytes;
-        if (! file.loadFileAsData (bytes))
-            return nullptr;
-        return parseBytes (bytes.getData(), bytes.getSize());
-    }
+        return parse (readFileText (file));
+
+    if (! isFileWithinLimit (file))
+        return nullptr;
 
     // Only as much of the file as holds the root's opening tag: a few kilobytes, read again
     // four times longer while the tag runs on.

@@ -64,6 +64,15 @@ std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, boo
     overlong entry is never read whole. */
 juce::String readText (juce::InputStream& stream);
 
+/** True for a file that exists and is no larger than maximumTextBytes: only such a file is read
+    whole. Its size alone is asked. */
+bool isFileWithinLimit (const juce::File& file);
+
+/** The decoded text of a file (as decode()), for the readers of texts that are parsed after or
+    are no XML; empty when the file is missing, unreadable or larger than maximumTextBytes (not
+    read at all), as an overlong text is refused. */
+juce::String readFileText (const juce::File& file);
+
 /** A document file: null when missing, empty, larger than maximumTextBytes (not read at all) or
     refused as parse() refuses a text. With onlyOuterElement only the beginning of the file that
     holds the root's opening tag is read. */

@@ -9,12 +9,12 @@
 #include "content/ContentItem.h"
 #include "content/ContentSource.h"
 #include "core/PresetChangeDetector.h"
+#include "core/XmlDocumentReader.h"
 #include "dmeditor/DrumMachineEditorIndices.h"
 #include "engine/DrumMachine.h"
 #include "engine/DrumMachineParameterManager.h"
 #include "engine/Pattern.h"
 #include "engine/PatternContent.h"
-#include "engine/PatternFiles.h"
 #include "engine/PatternImportMap.h"
 #include "gui/ScaledGUI.h"
 #include "skin/ImgButton.h"
@@ -163,7 +163,7 @@ void DrumMachineEditor::loadPatternFilesAt (const juce::StringArray& filePaths, 
         }
         else if (source >= 0 && source < DrumMachine::numPatternSources && file.existsAsFile())
         {
-            if (const auto element = PatternFiles::parseDocument (file.loadFileAsString());
+            if (const auto element = XmlDocumentReader::readFile (file);
                 element != nullptr && element->getTagName() == "Pattern")
             {
                 const auto converted = plugin->getPatternImportMap (source).convertPattern (juce::ValueTree::fromXml (*element));

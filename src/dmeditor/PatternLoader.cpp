@@ -1,5 +1,6 @@
 #include "dmeditor/PatternLoader.h"
 
+#include "core/XmlDocumentReader.h"
 #include "dmeditor/DrumMachineEditor.h"
 #include "engine/DrumMachine.h"
 #include "engine/Pattern.h"
@@ -55,9 +56,7 @@ void PatternLoader::loadPatternFile (const juce::File& file)
         return;
     }
 
-    std::unique_ptr<juce::XmlElement> element;
-    if (file.existsAsFile())
-        element = PatternFiles::parseDocument (file.loadFileAsString());
+    const auto element = XmlDocumentReader::readFile (file);
     patternTree = element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
     patternName = file.getFileNameWithoutExtension();
     if (! patternTree.hasType ("Pattern"))

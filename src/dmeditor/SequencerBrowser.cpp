@@ -1,5 +1,6 @@
 #include "dmeditor/SequencerBrowser.h"
 
+#include "core/XmlDocumentReader.h"
 #include "dmeditor/DrumMachineEditor.h"
 #include "engine/DrumMachine.h"
 #include "engine/LegacyPresetBankVer1_6.h"
@@ -99,8 +100,11 @@ void SequencerBrowser::importOtherFile (const juce::File& bank)
         }
         else
         {
+            // A bank longer than any document the plug-in reads could never list a pattern: it is
+            // refused before a copy costs its size.
             messageText = cannotImport;
-            if (target.getParentDirectory() == legacyFolder && bank.existsAsFile() && bank.copyFileTo (target))
+            if (target.getParentDirectory() == legacyFolder && XmlDocumentReader::isFileWithinLimit (bank)
+                && bank.copyFileTo (target))
             {
                 auto* source = legacySources.add (new LegacyPresetBankVer1_6 (drumMachine, target));
                 addToSourcesPane (*source);

@@ -1,6 +1,7 @@
 #include "engine/LegacyPresetBankVer1_6.h"
 
 #include "core/BasePlugin.h"
+#include "core/XmlDocumentReader.h"
 #include "engine/Pattern.h"
 #include "engine/PatternFiles.h"
 
@@ -73,7 +74,9 @@ void LegacyPresetBankVer1_6::scanItems (const bool force)
     if (scanned || ! hasBankEnding (file))
         return;
 
-    document = PatternFiles::parseDocument (file.loadFileAsString());
+    // Every bank of the legacy folder is read whenever a pattern browser is made, on the message
+    // thread: a file too long to ever parse must cost nothing.
+    document = XmlDocumentReader::readFile (file);
 
     juce::OwnedArray<ContentItem> found;
     if (document != nullptr)

@@ -90,7 +90,8 @@ public:
         only by a whole text). */
     bool saveToFile (const juce::File& file) const;
     /** Reads a pattern file (".tbptrH": the older single-pattern form); the pattern is then named
-        after the file. Nothing for a missing file or a folder. */
+        after the file. Nothing for a missing file or a folder. A file larger than any document
+        the plug-in reads is not read: it reads as a text that is no pattern. */
     void loadFromFile (const juce::File& file);
 
     /** Writes the pattern into the folder, named after the pattern (without a leading "*"): kind 0

@@ -1,5 +1,6 @@
 #include "engine/PatternContent.h"
 
+#include "core/XmlDocumentReader.h"
 #include "engine/Pattern.h"
 #include "engine/PatternFiles.h"
 
@@ -29,7 +30,7 @@ std::unique_ptr<Pattern> PatternContent::readPatternFile (const juce::File& file
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return nullptr;
 
-    const auto text = file.loadFileAsString();
+    const auto text = XmlDocumentReader::readFileText (file);
     std::unique_ptr<Pattern> pattern;
     if (isLegacyPatternFile (file))
     {

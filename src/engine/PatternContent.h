@@ -32,7 +32,8 @@ public:
     static std::unique_ptr<Pattern> readPatternText (const juce::String& text, const juce::String& name);
 
     /** The pattern of a pattern file (".tbptrH": the older single-pattern form), named after the
-        file. Null when the file is missing or holds no pattern document. */
+        file. Null when the file is missing, holds no pattern document or is larger than any
+        document the plug-in reads (then it is not read at all). */
     static std::unique_ptr<Pattern> readPatternFile (const juce::File& file);
 
     /** The path a source gives its items: "<source>/<item>". */

@@ -3,6 +3,7 @@
 
 #include "engine/Pattern.h"
 
+#include "core/XmlDocumentReader.h"
 #include "engine/InstrumentType.h"
 #include "engine/PatternFiles.h"
 #include "engine/StepRate.h"
@@ -196,7 +197,7 @@ void Pattern::loadFromFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
 
-    const auto text = file.loadFileAsString();
+    const auto text = XmlDocumentReader::readFileText (file);
     if (file.getFileName().endsWithIgnoreCase (".tbptrH"))
     {
         copyFrom (*fromLegacyText (text));

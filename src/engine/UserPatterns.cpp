@@ -16,7 +16,7 @@ bool isEmptyPatternExport (const juce::File& file)
     if (! file.getFileNameWithoutExtension().equalsIgnoreCase (Pattern::defaultName)
         || file.getFileName().endsWithIgnoreCase (".tbptrH"))
         return false;
-    const auto element = PatternFiles::parseDocument (file.loadFileAsString());
+    const auto element = XmlDocumentReader::readFile (file);
     return element != nullptr && element->hasTagName ("Pattern");
 }
 } // namespace
@@ -71,7 +71,7 @@ std::unique_ptr<ContentItem> UserPatterns::importFileTo (const juce::File& sourc
     }
     else
     {
-        const auto element = PatternFiles::parseDocument (source.loadFileAsString());
+        const auto element = XmlDocumentReader::readFile (source);
         const auto tree = element != nullptr ? juce::ValueTree::fromXml (*element) : juce::ValueTree();
         read.readFromValueTree (getDrumMachine().getPatternImportMap (fileSource).convertPattern (tree));
     }

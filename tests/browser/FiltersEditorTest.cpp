@@ -1,6 +1,8 @@
 #include "BrowserTestHelpers.h"
 
 #include "browser/FiltersEditor.h"
+#include "core/XmlDocumentReader.h"
+#include "support/LargeFiles.h"
 #include "support/PluginTestFixtures.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TextCorruption.h"
@@ -154,6 +156,41 @@ TEST_F (EditorFixture, BadUserFilesReadAsEmptyOrLoseTheirBadGroups)
     FiltersEditor missing (file);
     EXPECT_TRUE (missing.taxonomy.groups.isEmpty());
     EXPECT_FALSE (file.exists());
+}
+
+TEST_F (EditorFixture, AUserFileTooLongToEverLoadReadsAsARefusedTextWithoutBeingRead)
+{
+    // A whole design followed by zeros: JUCE's text of the file would end at the first zero, so a
+    // file read whole would load its group. The reader refuses an overlong text, so the file reads
+    // as one whose text is no design.
+    const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
+    const juce::String design ("<Filter><group name=\"Big\" tags=\"b\"/></Filter>");
+    const auto bytesReadBy = [] (const std::function<void()>& action) {
+        const auto before = TestSupport::bytesReadByProcess();
+        action();
+        return before >= 0 ? TestSupport::bytesReadByProcess() - before : (juce::int64) -1;
+    };
+
+    // Loaded when the editor is made.
+    ASSERT_TRUE (TestSupport::writeSparseFile (file, design, tooLong));
+    std::unique_ptr<FiltersEditor> made;
+    const auto readMaking = bytesReadBy ([&] { made = std::make_unique<FiltersEditor> (file); });
+    ASSERT_GE (readMaking, 0) << "no count of the bytes read";
+    EXPECT_LT (readMaking, 1 << 20) << "the file was read whole";
+    EXPECT_TRUE (made->taxonomy.groups.isEmpty());
+
+    // Grown that long after an editor read it: changed, with no user design; the taxonomy stays.
+    writeUser ("<Filter><group name=\"Old\" tags=\"Kept\"/></Filter>");
+    FiltersEditor editor (file);
+    ASSERT_EQ (describe (editor.taxonomy), "Old:Kept");
+    ASSERT_TRUE (TestSupport::writeSparseFile (file, design, tooLong));
+    bool changed = false;
+    const auto readReloading = bytesReadBy ([&] { changed = editor.reloadUserDesignIfChangedOnDisk(); });
+    EXPECT_LT (readReloading, 1 << 20) << "the file was read whole";
+    EXPECT_TRUE (changed);
+    EXPECT_TRUE (editor.userDesign.groups.isEmpty());
+    EXPECT_EQ (describe (editor.taxonomy), "Old:Kept");
+    EXPECT_EQ (file.getSize(), tooLong);
 }
 
 TEST_F (EditorFixture, ClicksMakeTheSelectionWithTheRowsOperators)

@@ -262,6 +262,33 @@ TEST_F (DirectoryContentTest, RewriteDropsTheAsteriskOfValuesAndNames)
     EXPECT_FALSE (source->rewriteItem ("Missing"));
 }
 
+TEST_F (DirectoryContentTest, AnItemFileTooLongToEverLoadIsNeitherReadNorRewritten)
+{
+    // A listed item whose file has grown past the limit since the scan. A whole document followed
+    // by zeros: JUCE's text of the file would end at the first zero, so a file read whole would
+    // give its text and be rewritten as that text alone.
+    writeItem ("Big.txi", "small");
+    auto source = makeSource();
+    const auto file = folder.getChildFile ("Big.txi");
+    const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
+    const auto start = juce::String ("<Item state=\"big\"><p value=\"*1\"/></Item>");
+    ASSERT_TRUE (TestSupport::writeSparseFile (file, start, tooLong));
+    const auto modified = file.getLastModificationTime();
+
+    const auto readBefore = TestSupport::bytesReadByProcess();
+    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+    EXPECT_EQ (source->getItemText ("Big"), juce::String());
+    EXPECT_FALSE (source->rewriteItem ("Big"));
+    const auto read = TestSupport::bytesReadByProcess() - readBefore;
+    RecordProperty ("bytesRead", juce::String (read).toStdString());
+    EXPECT_LT (read, 1 << 20) << "the file was read whole";
+
+    EXPECT_EQ (file.getSize(), tooLong);
+    EXPECT_EQ (file.getLastModificationTime(), modified);
+    juce::FileInputStream in (file);
+    EXPECT_EQ (in.readString(), start);
+}
+
 TEST_F (DirectoryContentTest, DeletingAnItemWhoseFileIsGoneStillRemovesTheEntry)
 {
     writeItem ("A.txi", "a");

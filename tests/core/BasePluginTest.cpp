@@ -4,7 +4,9 @@
 #include "gui/BasePluginEditor.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+#include "core/XmlDocumentReader.h"
 #include "parameters/EnumParameter.h"
+#include "support/LargeFiles.h"
 #include "support/MessagePump.h"
 
 #include <cstdlib>
@@ -166,6 +168,26 @@ TEST (BasePlugin, DeveloperModeNeedsTheDigestOfTheBuildAndABranchOtherThanMaster
     plugin.setDeveloperDigest (digestForTests);
     plugin.branch = "develop";
     EXPECT_FALSE (plugin.hasSuperpowers()) << "no file";
+}
+
+TEST (BasePlugin, ADeveloperFileTooLongToBeReadIsNotReadAndUnlocksNothing)
+{
+    TemporaryRoot root;
+    TestPlugin plugin (root.folder);
+    plugin.setUp();
+    plugin.branch = "develop";
+    plugin.setDeveloperDigest (digestForTests);
+
+    // The digest followed by zeros: JUCE's text of the file would end at the first zero, so a
+    // file read whole would unlock the mode.
+    const auto file = plugin.getNamedFolder ("UserData").getChildFile ("superpowers");
+    ASSERT_TRUE (TestSupport::writeSparseFile (file, digestForTests, (juce::int64) XmlDocumentReader::maximumTextBytes + 1));
+    const auto readBefore = TestSupport::bytesReadByProcess();
+    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+    EXPECT_FALSE (plugin.hasSuperpowers());
+    const auto read = TestSupport::bytesReadByProcess() - readBefore;
+    RecordProperty ("bytesRead", juce::String (read).toStdString());
+    EXPECT_LT (read, 1 << 20) << "the file was read whole";
 }
 
 TEST (BasePlugin, TheDeveloperLogIsNamedAfterBranchAndReleaseVersion)

@@ -6,6 +6,7 @@
 
 #include "core/XmlDocumentReader.h"
 #include "core/XmlNestingScan.h"
+#include "support/LargeFiles.h"
 
 #include <random>
 
@@ -203,9 +204,16 @@ TEST (XmlDocumentReader, BytesAndFilesAreDecodedByTheirByteOrderMark)
         const auto read = XmlDocumentReader::readFile (file);
         ASSERT_NE (read, nullptr);
         EXPECT_TRUE (read->isEquivalentTo (element.get(), false));
+
+        // A file's text is decoded as JUCE decodes a whole file.
+        const auto fileText = XmlDocumentReader::readFileText (file);
+        EXPECT_EQ (fileText, XmlDocumentReader::decode (bytes->getData(), bytes->getDataSize()));
+        EXPECT_EQ (fileText, file.loadFileAsString());
     }
     file.deleteFile();
     EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr) << "a missing file";
+    EXPECT_TRUE (XmlDocumentReader::readFileText (file).isEmpty()) << "a missing file";
+    EXPECT_FALSE (XmlDocumentReader::isFileWithinLimit (file)) << "a missing file";
 }
 
 TEST (XmlDocumentReader, TheOpeningTagOfAFileIsReadWholeHoweverLongAndFromItsBeginningOnly)
@@ -400,7 +408,17 @@ TEST (XmlDocumentReader, TextsLongerThanTheLimitAreRefusedBeforeTheyAreWalked)
         out << " ";
     }
     EXPECT_GT (file.getSize(), (juce::int64) XmlDocumentReader::maximumTextBytes);
+    const auto readBefore = TestSupport::bytesReadByProcess();
+    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
     EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr);
+    EXPECT_TRUE (XmlDocumentReader::readFileText (file).isEmpty());
+    EXPECT_FALSE (XmlDocumentReader::isFileWithinLimit (file));
+    EXPECT_LT (TestSupport::bytesReadByProcess() - readBefore, 1 << 20) << "the file was read whole";
+
+    // A file as long as the limit is read whole.
+    ASSERT_TRUE (file.replaceWithText (atLimit));
+    EXPECT_TRUE (XmlDocumentReader::isFileWithinLimit (file));
+    EXPECT_EQ (XmlDocumentReader::readFileText (file), atLimit);
     file.deleteFile();
 }
 

@@ -1,10 +1,12 @@
 #include "DmEditorTestSupport.h"
 
+#include "core/XmlDocumentReader.h"
 #include "engine/Pattern.h"
 #include "skin/ImgAnim.h"
 #include "skin/ImgButton.h"
 #include "skin/ImgSwitch.h"
 #include "support/ComponentSearch.h"
+#include "support/LargeFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -528,6 +530,52 @@ TEST_F (DmEditorTest, DroppedFilesThatAreNoPatternsKeepTheirSlotsAndAreNamedInOn
     EXPECT_EQ (value (343), 0) << "stopped: the first loaded slot is selected";
     editor->alertClosed (alert, 3);
     EXPECT_EQ (editor->getDropFailureAlert(), nullptr);
+}
+
+TEST_F (DmEditorTest, DroppedFilesTooLongToEverLoadKeepTheirSlotsWithoutBeingRead)
+{
+    // Whole documents followed by zeros: JUCE's text of such a file ends at the first zero, so a
+    // file read whole would load.
+    DropFolder drops;
+    auto& bank = rig.plugin().getSequencer().getBank();
+    std::vector<juce::String> before;
+    for (int i = 0; i < 3; ++i)
+    {
+        bank.getPattern (i).setName ("Before " + juce::String (i));
+        before.push_back (bank.getPattern (i).toXmlText (true));
+    }
+    Pattern own;
+    own.setLength (4);
+    own.tracks[0].setStep (0, 1);
+    const std::pair<const char*, juce::String> contents[] {
+        { "Own.tb2seq", own.toXmlText (false) },
+        { "Sibling.ks2seq", "<Pattern><Tracks><GA steps=\"....\"/><BD steps=\"o.o.\"/></Tracks></Pattern>" },
+        { "Old.tbptrH", "<Pattern length=\"4\"><BD>o.o.</BD></Pattern>" },
+    };
+    const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
+    juce::StringArray files;
+    for (const auto& [fileName, start] : contents)
+    {
+        const auto file = drops.folder.getChildFile (fileName);
+        ASSERT_TRUE (TestSupport::writeSparseFile (file, start, tooLong)) << fileName;
+        files.add (file.getFullPathName());
+    }
+
+    const auto readBefore = TestSupport::bytesReadByProcess();
+    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+    editor->loadPatternFilesAt (files, 0);
+    const auto read = TestSupport::bytesReadByProcess() - readBefore;
+    RecordProperty ("bytesRead", juce::String (read).toStdString());
+    EXPECT_LT (read, 1 << 20) << "the files were read whole";
+    TestSupport::pumpMessages();
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (bank.getPattern (i).toXmlText (true), before[(size_t) i]) << files[i];
+    auto* alert = editor->getDropFailureAlert();
+    ASSERT_NE (alert, nullptr);
+    for (const auto& [fileName, start] : contents)
+        EXPECT_TRUE (alert->getMessage().getText().contains (fileName)) << fileName;
+    editor->alertClosed (alert, 3);
 }
 
 TEST_F (DmEditorTest, ThreeFilesDroppedAtTheLastButOneSlotFillTheLastTwo)

@@ -3,10 +3,12 @@
 
 #include "DmEditorTestSupport.h"
 
+#include "core/XmlDocumentReader.h"
 #include "dmeditor/PatternLoader.h"
 #include "engine/DrumMachine.h"
 #include "engine/InstrumentType.h"
 #include "engine/Pattern.h"
+#include "support/LargeFiles.h"
 
 namespace
 {
@@ -135,6 +137,42 @@ TEST_F (LoaderTest, AFileThatIsNoPatternLeavesTheSelectedPatternAndNamesTheFile)
         alert->getButton (0)->triggerClick();
         TestSupport::pumpMessages();
         EXPECT_EQ (loader().getFailureAlert(), nullptr);
+    }
+}
+
+TEST_F (LoaderTest, AFileTooLongToEverLoadIsNamedWithoutBeingRead)
+{
+    // Whole documents followed by zeros: JUCE's text of such a file ends at the first zero, so a
+    // file read whole would load.
+    Pattern own;
+    own.setLength (4);
+    own.tracks[0].setStep (0, 1);
+    const std::pair<const char*, juce::String> cases[] {
+        { "Own Beat.tb2seq", own.toXmlText (false) },
+        { "Kestrune Beat.ks2seq", siblingDocument },
+        { "Old Beat.tbptrH", "<Pattern length=\"6\"><BD>o..o..</BD></Pattern>" },
+    };
+    const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
+
+    for (const auto& [fileName, start] : cases)
+    {
+        SCOPED_TRACE (fileName);
+        const auto file = folder.getChildFile (fileName);
+        ASSERT_TRUE (TestSupport::writeSparseFile (file, start, tooLong));
+        const auto readBefore = TestSupport::bytesReadByProcess();
+        ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+        loader().loadPatternFile (file);
+        const auto read = TestSupport::bytesReadByProcess() - readBefore;
+        RecordProperty ("bytesRead", juce::String (read).toStdString());
+        EXPECT_LT (read, 1 << 20) << "the file was read whole";
+
+        expectUntouched();
+        EXPECT_EQ (file.getSize(), tooLong);
+        auto* alert = loader().getFailureAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_TRUE (alert->getMessage().getText().contains (file.getFileName()));
+        alert->getButton (0)->triggerClick();
+        TestSupport::pumpMessages();
     }
 }
 

@@ -1,8 +1,10 @@
 #include "DmEditorTestSupport.h"
 
 #include "browser/ContentBrowser.h"
+#include "core/XmlDocumentReader.h"
 #include "dmeditor/SequencerBrowser.h"
 #include "engine/LegacyPresetBankVer1_6.h"
+#include "support/LargeFiles.h"
 
 namespace
 {
@@ -97,6 +99,14 @@ TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
         { "a name without a dot", [&] { return bank ("Plain"); }, importedText, "Plain" },
         { "the same name again", [&] { return bank ("Plain"); }, importedText, "Plain (2)" },
         { "an empty file", [&] { return bank ("Empty.tbptrbH", {}); }, importedText, "Empty.tbptrbH" },
+        // A whole bank followed by zeros, longer than any document the plug-in reads: never copied.
+        { "a bank too long to ever load", [&] {
+             const auto file = userFolder.getChildFile ("Huge.tbptrbH");
+             EXPECT_TRUE (TestSupport::writeSparseFile (file, "<Bank><Pattern name=\"A\"/></Bank>",
+                                                        (juce::int64) XmlDocumentReader::maximumTextBytes + 1));
+             return file;
+         },
+          "Bank can't be imported.", {} },
         { "names up to (100) taken", [&] {
              legacy.createDirectory();
              legacy.getChildFile ("Full.tbptrbH").replaceWithText ("x");
@@ -111,7 +121,10 @@ TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
         const int before = browser().getLegacySources().size();
         const auto file = row.prepare();
         const int filesBefore = legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+        const auto readBefore = TestSupport::bytesReadByProcess();
+        ASSERT_GE (readBefore, 0) << "no count of the bytes read";
         browser().importOtherFile (file);
+        EXPECT_LT (TestSupport::bytesReadByProcess() - readBefore, 1 << 20) << row.what << ": a file was read whole";
         EXPECT_EQ (browser().getMessageText(), row.message) << row.what;
         if (row.createdName.isNotEmpty())
         {

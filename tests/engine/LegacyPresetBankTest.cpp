@@ -1,8 +1,10 @@
 #include "engine/PatternSourcesFixture.h"
 
+#include "core/XmlDocumentReader.h"
 #include "engine/InstrumentType.h"
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "engine/Pattern.h"
+#include "support/LargeFiles.h"
 
 using namespace PatternSourceTests;
 
@@ -140,6 +142,29 @@ TEST_F (LegacyPresetBankTest, AForcedRefreshReadsTheFileAgain)
     bank.refresh (true);
     EXPECT_EQ (bank.getNumItems(), 0);
     EXPECT_FALSE (bank.loadItemByName ("One"));
+}
+
+TEST_F (LegacyPresetBankTest, ABankTooLongToEverLoadIsListedEmptyWithoutBeingRead)
+{
+    // A whole bank followed by zeros: JUCE's text of the file would end at the first zero, so a
+    // bank read whole would list its pattern.
+    const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
+    const auto file = root.folder.getChildFile ("banks/Huge.tbptrbH");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (TestSupport::writeSparseFile (file, "<Bank>" + named ("Beat") + "</Bank>", tooLong));
+
+    const auto readBefore = TestSupport::bytesReadByProcess();
+    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+    LegacyPresetBankVer1_6 bank (plugin, file);
+    bank.refresh (true);
+    const auto read = TestSupport::bytesReadByProcess() - readBefore;
+    RecordProperty ("bytesRead", juce::String (read).toStdString());
+    EXPECT_LT (read, 1 << 20) << "the bank was read whole";
+
+    EXPECT_EQ (bank.getNumItems(), 0);
+    EXPECT_FALSE (bank.loadItemByName ("Beat"));
+    EXPECT_EQ (plugin.patternsLoaded, 0);
+    EXPECT_EQ (file.getSize(), tooLong);
 }
 
 TEST_F (LegacyPresetBankTest, LoadingConvertsTheLegacyPatternIntoTheCurrentOne)

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/XmlDocumentReader.h"
 #include "engine/InstrumentType.h"
 #include "engine/Pattern.h"
 #include "engine/PatternBank.h"
+#include "support/LargeFiles.h"
 
 #include <random>
 
@@ -276,6 +278,57 @@ TEST (PatternDocument, FilesAreNamedAfterTheFileAndMissingFilesChangeNothing)
     EXPECT_EQ (untouched.getName(), "Same");
     EXPECT_EQ (untouched.rate.load(), 2);
 
+    folder.deleteRecursively();
+}
+
+TEST (PatternDocument, FilesTooLongToEverLoadReadAsTextsTheReaderRefusesWithoutBeingRead)
+{
+    // Whole documents followed by zeros: JUCE's text of such a file ends at the first zero, so a
+    // file read whole would load. The reader refuses an overlong text as it refuses one that is
+    // no pattern, so such a file reads as one whose text is no pattern.
+    const auto folder = freshFolder ("too-long");
+    const auto refusedFolder = folder.getChildFile ("refused");
+    ASSERT_TRUE (refusedFolder.createDirectory());
+    const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
+    Pattern stored;
+    stored.tracks[0].setStep (0, 3);
+    stored.setShuffle (40);
+    struct Case
+    {
+        const char* fileName;
+        juce::String start;
+    };
+    const Case cases[] = {
+        { "Long.tb2seq", stored.toXmlText (false) },
+        { "Long.tbptrH", "<Pattern length=\"4\" shuffle=\"0.5\"><SD>oooo</SD></Pattern>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fileName);
+        const auto file = folder.getChildFile (c.fileName);
+        ASSERT_TRUE (TestSupport::writeSparseFile (file, c.start, tooLong));
+        const auto refused = refusedFolder.getChildFile (c.fileName);
+        ASSERT_TRUE (refused.replaceWithText ("not a pattern"));
+
+        Pattern fromLong, fromRefused;
+        for (auto* p : { &fromLong, &fromRefused })
+        {
+            p->setName ("Before");
+            p->setLength (12);
+            p->tracks[3].setStep (2, 3);
+        }
+        const auto readBefore = TestSupport::bytesReadByProcess();
+        ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+        fromLong.loadFromFile (file);
+        const auto read = TestSupport::bytesReadByProcess() - readBefore;
+        RecordProperty ("bytesRead", juce::String (read).toStdString());
+        EXPECT_LT (read, 1 << 20) << "the file was read whole";
+
+        fromRefused.loadFromFile (refused);
+        EXPECT_EQ (describe (fromLong), describe (fromRefused));
+        EXPECT_EQ (file.getSize(), tooLong);
+    }
     folder.deleteRecursively();
 }
 

@@ -256,6 +256,61 @@ TEST_F (UserPatternsTest, ImportsConvertOrRefusePatternFiles)
     EXPECT_FALSE (user.getItemCopy ("Empty", true).has_value());
 }
 
+TEST_F (UserPatternsTest, FilesTooLongToEverLoadAreRefusedWithoutBeingReadAndChangeNothing)
+{
+    // Whole documents followed by zeros: JUCE's text of such a file ends at the first zero, so a
+    // file read whole would load. A listed file may have grown that long since the scan.
+    writePattern ("Grown.tb2seq", patternText ("o..."));
+    UserPatterns user (plugin);
+    user.refresh (true);
+    ASSERT_TRUE (user.applyText (patternText ("ooo.", " name=\"Current\"")));
+    const auto before = plugin.current().toXmlText (true);
+    const int loads = plugin.patternsLoaded;
+    const auto listed = visibleFileNames (folder());
+
+    const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
+    const auto inbox = root.folder.getChildFile ("in");
+    ASSERT_TRUE (inbox.createDirectory());
+    const auto import = [&user] (const juce::File& file) { return user.importFile (file).isNotEmpty(); };
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        juce::String start;
+        std::function<bool (const juce::File&)> attempt;
+    };
+    const Case cases[] = {
+        { "loading a listed file", folder().getChildFile ("Grown.tb2seq"), patternText ("o.o."),
+          [&user] (const juce::File&) { return user.loadItemByName ("Grown"); } },
+        { "editing its information", folder().getChildFile ("Grown.tb2seq"), patternText ("o.o."),
+          [&user] (const juce::File&) { return user.writeItemTags ("Grown", { "x" }); } },
+        { "importing a pattern file", inbox.getChildFile ("Own.tb2seq"), patternText ("o.o."), import },
+        { "importing the empty pattern's export", inbox.getChildFile (juce::String (Pattern::defaultName) + ".tb2seq"),
+          Pattern().toXmlText (false), import },
+        { "importing the older form", inbox.getChildFile ("Old.tbptrH"), "<Pattern length=\"4\"><BD>o.o.</BD></Pattern>", import },
+        { "importing a sibling's file", inbox.getChildFile ("Sibling.ks2seq"),
+          "<Pattern><Tracks><GA steps=\"....\"/><BD steps=\"o.o.\"/></Tracks></Pattern>", import },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (TestSupport::writeSparseFile (c.file, c.start, tooLong));
+        const auto readBefore = TestSupport::bytesReadByProcess();
+        ASSERT_GE (readBefore, 0) << "no count of the bytes read";
+        EXPECT_FALSE (c.attempt (c.file));
+        const auto read = TestSupport::bytesReadByProcess() - readBefore;
+        RecordProperty ("bytesRead", juce::String (read).toStdString());
+        EXPECT_LT (read, 1 << 20) << "the file was read whole";
+
+        EXPECT_EQ (plugin.current().toXmlText (true), before);
+        EXPECT_EQ (plugin.patternsLoaded, loads);
+        EXPECT_EQ (plugin.infoChanges, 0);
+        EXPECT_EQ (visibleFileNames (folder()), listed);
+        EXPECT_EQ (c.file.getSize(), tooLong);
+    }
+}
+
 TEST_F (UserPatternsTest, AFailedImportWriteLeavesNothing)
 {
     UserPatterns user (plugin);
