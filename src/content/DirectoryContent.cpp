@@ -269,8 +269,10 @@ bool DirectoryContent::rewriteItem (const juce::String& itemName)
     if (! XmlDocumentReader::isFileWithinLimit (file))
         return false;
 
-    const auto text = XmlDocumentReader::readFileText (file)
-                          .replace ("value=\"*", "value=\"")
-                          .replace ("name=\"*", "name=\"");
-    return BasePlugin::writeTextFile (text, file);
+    const auto text = XmlDocumentReader::readFileText (file);
+    // Nothing read of a file that holds something: it grew past the limit since its size was
+    // asked, or could not be opened. It too is left as it is.
+    if (text.isEmpty() && file.getSize() > 0)
+        return false;
+    return BasePlugin::writeTextFile (text.replace ("value=\"*", "value=\"").replace ("name=\"*", "name=\""), file);
 }
