@@ -165,18 +165,12 @@ TEST_F (EditorFixture, AUserFileTooLongToEverLoadReadsAsARefusedTextWithoutBeing
     // as one whose text is no design.
     const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
     const juce::String design ("<Filter><group name=\"Big\" tags=\"b\"/></Filter>");
-    const auto bytesReadBy = [] (const std::function<void()>& action) {
-        const auto before = TestSupport::bytesReadByProcess();
-        action();
-        return before >= 0 ? TestSupport::bytesReadByProcess() - before : (juce::int64) -1;
-    };
 
     // Loaded when the editor is made.
     ASSERT_TRUE (TestSupport::writeSparseFile (file, design, tooLong));
     std::unique_ptr<FiltersEditor> made;
-    const auto readMaking = bytesReadBy ([&] { made = std::make_unique<FiltersEditor> (file); });
-    ASSERT_GE (readMaking, 0) << "no count of the bytes read";
-    EXPECT_LT (readMaking, 1 << 20) << "the file was read whole";
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { made = std::make_unique<FiltersEditor> (file); })) << "the file was read whole";
+    ASSERT_NE (made, nullptr);
     EXPECT_TRUE (made->taxonomy.groups.isEmpty());
 
     // Grown that long after an editor read it: changed, with no user design; the taxonomy stays.
@@ -185,8 +179,7 @@ TEST_F (EditorFixture, AUserFileTooLongToEverLoadReadsAsARefusedTextWithoutBeing
     ASSERT_EQ (describe (editor.taxonomy), "Old:Kept");
     ASSERT_TRUE (TestSupport::writeSparseFile (file, design, tooLong));
     bool changed = false;
-    const auto readReloading = bytesReadBy ([&] { changed = editor.reloadUserDesignIfChangedOnDisk(); });
-    EXPECT_LT (readReloading, 1 << 20) << "the file was read whole";
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { changed = editor.reloadUserDesignIfChangedOnDisk(); })) << "the file was read whole";
     EXPECT_TRUE (changed);
     EXPECT_TRUE (editor.userDesign.groups.isEmpty());
     EXPECT_EQ (describe (editor.taxonomy), "Old:Kept");

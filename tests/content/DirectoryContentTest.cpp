@@ -275,13 +275,11 @@ TEST_F (DirectoryContentTest, AnItemFileTooLongToEverLoadIsNeitherReadNorRewritt
     ASSERT_TRUE (TestSupport::writeSparseFile (file, start, tooLong));
     const auto modified = file.getLastModificationTime();
 
-    const auto readBefore = TestSupport::bytesReadByProcess();
-    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-    EXPECT_EQ (source->getItemText ("Big"), juce::String());
-    EXPECT_FALSE (source->rewriteItem ("Big"));
-    const auto read = TestSupport::bytesReadByProcess() - readBefore;
-    RecordProperty ("bytesRead", juce::String (read).toStdString());
-    EXPECT_LT (read, 1 << 20) << "the file was read whole";
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&]
+    {
+        EXPECT_EQ (source->getItemText ("Big"), juce::String());
+        EXPECT_FALSE (source->rewriteItem ("Big"));
+    })) << "the file was read whole";
 
     EXPECT_EQ (file.getSize(), tooLong);
     EXPECT_EQ (file.getLastModificationTime(), modified);

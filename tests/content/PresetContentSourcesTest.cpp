@@ -203,12 +203,7 @@ TEST_F (PresetSourcesTest, AScanReadsOnlyTheOpeningTagsAndSkipsFilesTooLongToEve
     ASSERT_TRUE (TestSupport::writeSparseFile (userFile ("Longest"), "<Preset author=\"Longest\">", limit));
     ASSERT_TRUE (TestSupport::writeSparseFile (userFile ("Too Long"), "<Preset author=\"Too Long\">", limit + 1));
 
-    const auto readBefore = TestSupport::bytesReadByProcess();
-    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-    user->refresh (true);
-    const auto read = TestSupport::bytesReadByProcess() - readBefore;
-    RecordProperty ("bytesRead", juce::String (read).toStdString());
-    EXPECT_LT (read, 1 << 20) << "the scan read whole files";
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { user->refresh (true); })) << "the scan read whole files";
 
     const auto* large = user->findItem ("Large");
     ASSERT_NE (large, nullptr);

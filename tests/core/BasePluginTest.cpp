@@ -182,12 +182,9 @@ TEST (BasePlugin, ADeveloperFileTooLongToBeReadIsNotReadAndUnlocksNothing)
     // file read whole would unlock the mode.
     const auto file = plugin.getNamedFolder ("UserData").getChildFile ("superpowers");
     ASSERT_TRUE (TestSupport::writeSparseFile (file, digestForTests, (juce::int64) XmlDocumentReader::maximumTextBytes + 1));
-    const auto readBefore = TestSupport::bytesReadByProcess();
-    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-    EXPECT_FALSE (plugin.hasSuperpowers());
-    const auto read = TestSupport::bytesReadByProcess() - readBefore;
-    RecordProperty ("bytesRead", juce::String (read).toStdString());
-    EXPECT_LT (read, 1 << 20) << "the file was read whole";
+    bool unlocked = true;
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { unlocked = plugin.hasSuperpowers(); })) << "the file was read whole";
+    EXPECT_FALSE (unlocked);
 }
 
 TEST (BasePlugin, TheDeveloperLogIsNamedAfterBranchAndReleaseVersion)

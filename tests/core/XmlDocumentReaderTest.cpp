@@ -408,12 +408,12 @@ TEST (XmlDocumentReader, TextsLongerThanTheLimitAreRefusedBeforeTheyAreWalked)
         out << " ";
     }
     EXPECT_GT (file.getSize(), (juce::int64) XmlDocumentReader::maximumTextBytes);
-    const auto readBefore = TestSupport::bytesReadByProcess();
-    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-    EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr);
-    EXPECT_TRUE (XmlDocumentReader::readFileText (file).isEmpty());
-    EXPECT_FALSE (XmlDocumentReader::isFileWithinLimit (file));
-    EXPECT_LT (TestSupport::bytesReadByProcess() - readBefore, 1 << 20) << "the file was read whole";
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&]
+    {
+        EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr);
+        EXPECT_TRUE (XmlDocumentReader::readFileText (file).isEmpty());
+        EXPECT_FALSE (XmlDocumentReader::isFileWithinLimit (file));
+    })) << "the file was read whole";
 
     // A file as long as the limit is read whole.
     ASSERT_TRUE (file.replaceWithText (atLimit));

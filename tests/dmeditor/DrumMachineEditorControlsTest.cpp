@@ -561,12 +561,7 @@ TEST_F (DmEditorTest, DroppedFilesTooLongToEverLoadKeepTheirSlotsWithoutBeingRea
         files.add (file.getFullPathName());
     }
 
-    const auto readBefore = TestSupport::bytesReadByProcess();
-    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-    editor->loadPatternFilesAt (files, 0);
-    const auto read = TestSupport::bytesReadByProcess() - readBefore;
-    RecordProperty ("bytesRead", juce::String (read).toStdString());
-    EXPECT_LT (read, 1 << 20) << "the files were read whole";
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { editor->loadPatternFilesAt (files, 0); })) << "the files were read whole";
     TestSupport::pumpMessages();
 
     for (int i = 0; i < 3; ++i)

@@ -159,12 +159,7 @@ TEST_F (LoaderTest, AFileTooLongToEverLoadIsNamedWithoutBeingRead)
         SCOPED_TRACE (fileName);
         const auto file = folder.getChildFile (fileName);
         ASSERT_TRUE (TestSupport::writeSparseFile (file, start, tooLong));
-        const auto readBefore = TestSupport::bytesReadByProcess();
-        ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-        loader().loadPatternFile (file);
-        const auto read = TestSupport::bytesReadByProcess() - readBefore;
-        RecordProperty ("bytesRead", juce::String (read).toStdString());
-        EXPECT_LT (read, 1 << 20) << "the file was read whole";
+        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { loader().loadPatternFile (file); })) << "the file was read whole";
 
         expectUntouched();
         EXPECT_EQ (file.getSize(), tooLong);

@@ -121,10 +121,7 @@ TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
         const int before = browser().getLegacySources().size();
         const auto file = row.prepare();
         const int filesBefore = legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
-        const auto readBefore = TestSupport::bytesReadByProcess();
-        ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-        browser().importOtherFile (file);
-        EXPECT_LT (TestSupport::bytesReadByProcess() - readBefore, 1 << 20) << row.what << ": a file was read whole";
+        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { browser().importOtherFile (file); })) << row.what << ": a file was read whole";
         EXPECT_EQ (browser().getMessageText(), row.message) << row.what;
         if (row.createdName.isNotEmpty())
         {

@@ -153,13 +153,8 @@ TEST_F (LegacyPresetBankTest, ABankTooLongToEverLoadIsListedEmptyWithoutBeingRea
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     ASSERT_TRUE (TestSupport::writeSparseFile (file, "<Bank>" + named ("Beat") + "</Bank>", tooLong));
 
-    const auto readBefore = TestSupport::bytesReadByProcess();
-    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
     LegacyPresetBankVer1_6 bank (plugin, file);
-    bank.refresh (true);
-    const auto read = TestSupport::bytesReadByProcess() - readBefore;
-    RecordProperty ("bytesRead", juce::String (read).toStdString());
-    EXPECT_LT (read, 1 << 20) << "the bank was read whole";
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { bank.refresh (true); })) << "the bank was read whole";
 
     EXPECT_EQ (bank.getNumItems(), 0);
     EXPECT_FALSE (bank.loadItemByName ("Beat"));

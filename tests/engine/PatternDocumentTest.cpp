@@ -318,12 +318,7 @@ TEST (PatternDocument, FilesTooLongToEverLoadReadAsTextsTheReaderRefusesWithoutB
             p->setLength (12);
             p->tracks[3].setStep (2, 3);
         }
-        const auto readBefore = TestSupport::bytesReadByProcess();
-        ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-        fromLong.loadFromFile (file);
-        const auto read = TestSupport::bytesReadByProcess() - readBefore;
-        RecordProperty ("bytesRead", juce::String (read).toStdString());
-        EXPECT_LT (read, 1 << 20) << "the file was read whole";
+        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { fromLong.loadFromFile (file); })) << "the file was read whole";
 
         fromRefused.loadFromFile (refused);
         EXPECT_EQ (describe (fromLong), describe (fromRefused));

@@ -84,12 +84,7 @@ TEST_F (UserPatternsTest, AScanReadsOnlyTheOpeningTagsAndSkipsFilesTooLongToEver
     ASSERT_TRUE (TestSupport::writeSparseFile (folder().getChildFile ("Too Long.tb2seq"), "<Pattern author=\"Too Long\">", limit + 1));
 
     UserPatterns user (plugin);
-    const auto readBefore = TestSupport::bytesReadByProcess();
-    ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-    user.refresh (true);
-    const auto read = TestSupport::bytesReadByProcess() - readBefore;
-    RecordProperty ("bytesRead", juce::String (read).toStdString());
-    EXPECT_LT (read, 1 << 20) << "the scan read whole files";
+    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { user.refresh (true); })) << "the scan read whole files";
 
     const auto large = user.getItemCopy ("Large", true);
     ASSERT_TRUE (large.has_value());
@@ -296,12 +291,9 @@ TEST_F (UserPatternsTest, FilesTooLongToEverLoadAreRefusedWithoutBeingReadAndCha
     {
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (TestSupport::writeSparseFile (c.file, c.start, tooLong));
-        const auto readBefore = TestSupport::bytesReadByProcess();
-        ASSERT_GE (readBefore, 0) << "no count of the bytes read";
-        EXPECT_FALSE (c.attempt (c.file));
-        const auto read = TestSupport::bytesReadByProcess() - readBefore;
-        RecordProperty ("bytesRead", juce::String (read).toStdString());
-        EXPECT_LT (read, 1 << 20) << "the file was read whole";
+        bool done = true;
+        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { done = c.attempt (c.file); })) << "the file was read whole";
+        EXPECT_FALSE (done);
 
         EXPECT_EQ (plugin.current().toXmlText (true), before);
         EXPECT_EQ (plugin.patternsLoaded, loads);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+
+#include <functional>
 
 namespace TestSupport
 {
@@ -15,6 +18,22 @@ inline juce::int64 bytesReadByProcess()
         if (line.startsWith ("rchar:"))
             return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
     return -1;
+}
+
+/** Runs the work and tells whether this process read less than a mebibyte meanwhile, all threads
+    together: far less than a file at the reader's limit, so no such file was read whole. The
+    count is recorded as the test's property "bytesRead". */
+inline ::testing::AssertionResult readsLessThanAMebibyte (const std::function<void()>& work)
+{
+    const auto before = bytesReadByProcess();
+    work();
+    if (before < 0)
+        return ::testing::AssertionFailure() << "no count of the bytes read";
+    const auto read = bytesReadByProcess() - before;
+    ::testing::Test::RecordProperty ("bytesRead", juce::String (read).toStdString());
+    if (read < (1 << 20))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << read << " bytes read";
 }
 
 /** A file of the given size that starts with the text and is zero bytes after it, written
