@@ -264,14 +264,13 @@ juce::String DirectoryContent::captureStateText()
 
 bool DirectoryContent::rewriteItem (const juce::String& itemName)
 {
-    // A file too long to read is left as it is: written back, the text not read would be lost.
     const auto file = getItemFile (itemName);
-    if (! XmlDocumentReader::isFileWithinLimit (file))
+    if (! file.existsAsFile())
         return false;
 
+    // Nothing read of a file that holds something (too long for the reader, or not opened) is
+    // left as it is: written back, the text not read would be lost.
     const auto text = XmlDocumentReader::readFileText (file);
-    // Nothing read of a file that holds something: it grew past the limit since its size was
-    // asked, or could not be opened. It too is left as it is.
     if (text.isEmpty() && file.getSize() > 0)
         return false;
     return BasePlugin::writeTextFile (text.replace ("value=\"*", "value=\"").replace ("name=\"*", "name=\""), file);

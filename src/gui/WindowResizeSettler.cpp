@@ -34,20 +34,29 @@ bool serverHasTheSizeAsked (::Display* display, juce::ComponentPeer& peer)
     return (int) width == asked.getWidth() && (int) height == asked.getHeight();
 }
 
-/** JUCE's own reader of the connection, as if the socket had turned readable: it dispatches until
-    Xlib's queue is empty. Anything may happen inside (a window closed, this object deleted). */
-void handOverQueuedEvents (::Display* display)
+#endif
+} // namespace
+
+bool WindowResizeSettler::handOverQueuedEvents()
 {
+#if JUCE_LINUX
+    auto* display = juceDisplay();
+    if (display == nullptr)
+        return false;
     int queued = 0;
     {
         const juce::XWindowSystemUtilities::ScopedXLock lock;
         queued = juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
     }
-    if (queued > 0)
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
-}
+    if (queued == 0)
+        return false;
+    // JUCE's reader dispatches until the queue is empty.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
+    return true;
+#else
+    return false;
 #endif
-} // namespace
+}
 
 WindowResizeSettler::~WindowResizeSettler()
 {
@@ -81,7 +90,7 @@ void WindowResizeSettler::timerCallback()
     if (serverHasTheSizeAsked (display, *peer) || --ticksLeft <= 0)
         stopTimer();
     // Last: what JUCE does with the events may delete this.
-    handOverQueuedEvents (display);
+    handOverQueuedEvents();
 #else
     stopTimer();
 #endif

@@ -4,9 +4,9 @@
 
 #include "support/XEventDelivery.h"
 
+#include "gui/WindowResizeSettler.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
-// After JUCE's module header, which it relies on.
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 namespace TestSupport
 {
@@ -21,20 +21,8 @@ namespace
 
 bool deliverQueuedXEvents()
 {
-    auto* display = juceDisplay();
-    if (display == nullptr)
-        return false;
-    int queued = 0;
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        queued = juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
-    }
-    if (queued == 0)
-        return false;
-    // JUCE's own reader of the connection, as if the socket had turned readable: it dispatches
-    // until the queue is empty.
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
-    return true;
+    // The plug-in's own hand-over, which its Standalone window uses after a resize.
+    return WindowResizeSettler::handOverQueuedEvents();
 }
 
 void syncWithXServer()
