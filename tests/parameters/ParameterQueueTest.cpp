@@ -101,24 +101,29 @@ TEST (ParameterQueue, WritersOnSeveralThreadsLoseNoLastValue)
     std::vector<int> lastRead (numWriters, 0), taken (numWriters, 0);
     int pops = 0;
     Parameter* parameter = nullptr;
-    for (bool done = false; ! done;)
-    {
-        // Whatever waits once the writers have finished is taken out by this last round.
-        done = writing.load() == 0;
-        while (queue.pop (parameter))
+    // A failed assertion leaves the reading alone: the writers still run and are joined first.
+    const auto read = [&] {
+        for (bool done = false; ! done;)
         {
-            const int w = parameter->getIndex();
-            ASSERT_TRUE (w >= 0 && w < numWriters);
-            // A parameter waits once however often it is added: it comes out at most as often.
-            ASSERT_LE (++taken[(size_t) w], added[(size_t) w].load()) << "writer " << w;
-            lastRead[(size_t) w] = parameter->getIntValue();
-            ++pops;
+            // Whatever waits once the writers have finished is taken out by this last round.
+            done = writing.load() == 0;
+            while (queue.pop (parameter))
+            {
+                const int w = parameter->getIndex();
+                ASSERT_TRUE (w >= 0 && w < numWriters);
+                // A parameter waits once however often it is added: it comes out at most as often.
+                ASSERT_LE (++taken[(size_t) w], added[(size_t) w].load()) << "writer " << w;
+                lastRead[(size_t) w] = parameter->getIntValue();
+                ++pops;
+            }
+            if (! done)
+                std::this_thread::yield();
         }
-        if (! done)
-            std::this_thread::yield();
-    }
+    };
+    read();
     for (auto& writer : writers)
         writer.join();
+    ASSERT_FALSE (HasFatalFailure());
 
     EXPECT_EQ (refused.load(), 0);
     EXPECT_GE (pops, numWriters);
