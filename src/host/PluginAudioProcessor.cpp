@@ -50,6 +50,8 @@ PluginAudioProcessor::PluginAudioProcessor (const std::function<void (BasePlugin
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
+    // Also what keeps a latency notice on the client's own message thread from running while the
+    // gate, the listeners and the plug-in it touches are taken apart.
     const auto lock = stopMessageThreadUnlessOnIt();
     wrapperCalls->close();
     if (plugin->keepsDumpFile() || runsInHostExe())

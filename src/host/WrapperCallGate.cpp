@@ -56,11 +56,10 @@ void WrapperCallGate::constructionFinished()
 
 void WrapperCallGate::close()
 {
+    // No wait for a notice here: the destruction has stopped the message thread first, and the
+    // lock that stops it waits for the message under way (JUCE's lock spins rather than give up,
+    // so it is always held when this runs off the message thread).
     stage.store (Stage::closed);
-    // What a notice under way touches (the processor's listeners, this gate) must outlive it. The
-    // processor's destruction also holds the message thread still, off it, so a notice has
-    // returned through the plug-in's sweeper as well by the time anything is deleted.
-    waitForLatencyNotices (-1);
 }
 
 bool WrapperCallGate::onClientsOwnMessageThread() noexcept
@@ -149,13 +148,8 @@ bool WrapperCallGate::waitForLatencyNotices (const int limitMilliseconds) const
         return true;
 
     std::unique_lock<std::mutex> lock (noticeMutex);
-    const auto noneUnderWay = [this] { return ownThreadNotices == 0; };
-    if (limitMilliseconds < 0)
-    {
-        noticeEnded.wait (lock, noneUnderWay);
-        return true;
-    }
-    return noticeEnded.wait_for (lock, std::chrono::milliseconds (limitMilliseconds), noneUnderWay);
+    return noticeEnded.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, limitMilliseconds)),
+                                 [this] { return ownThreadNotices == 0; });
 }
 
 void WrapperCallGate::tellKeptLatencyOnOwnThread()

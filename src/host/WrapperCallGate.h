@@ -48,15 +48,23 @@ class BasePlugin;
        deactivate before they take the controller apart: a release waits for a notice under
        way, so in that order none still runs then. The wait is bounded (releaseWaitMilliseconds):
        a host whose restart waits for the releasing thread (a lock it holds around the
-       deactivation, a hand-over to a thread that waits for it) would otherwise hang for good;
-       its release returns, and the notice ends once the host lets it. What the notice touches
-       of ours stays: the processor's destruction waits for it without a bound (it stops the
-       message thread, and close() waits for a notice still counted), and by then such a host
-       has left the call that blocked it. What remains is a host that keeps our notice blocked
-       while it deletes the processor: it hangs there, as it would with any plug-in that calls
-       it back. JUCE's LV2 client never releases the processor and passes no latency-only
-       notice on (it writes the figure to its port every block), so under LV2 the notice
-       reaches nothing of the host's and no release waits for it.
+       deactivation) would otherwise hang for good; its release returns, and the notice ends
+       once the host lets it. What the notice touches of ours stays: the processor's destruction
+       first stops the message thread (JUCE's lock waits for the message being dispatched, the
+       notice among them), so no notice runs while anything of ours is taken apart.
+       What the bound does not cover: a host that holds up the notice until a call of its own on
+       another thread has returned, where that call needs the message thread. A VST3 host that
+       hands the restart to its UI thread and waits for it there, then on that UI thread
+       releases and deletes the processor in one call, waits in the deletion for the message
+       thread, which waits in the notice for the host: both hang for good. The same holds when
+       such a host first attaches its run loop (an editor opened) before it serves the restart:
+       JUCE's VST3 client stops its own message thread there without a bound. JUCE's own hosting
+       and Ardour serve the restart without waiting on such a call. JUCE's VST3 client asks for
+       its own latency restarts from that thread as well, so every plug-in of this framework
+       meets the same in such a host; the gate does not try to undo it. JUCE's LV2 client never
+       releases the processor and passes no latency-only notice on (it writes the figure to its
+       port every block), so under LV2 the notice reaches nothing of the host's and no release
+       waits for it.
 
     3. Nothing is lost. A change made where the wrapper may not be called is kept (display
        details and the latency as flags, a slot's value per slot) and told once, with what is
@@ -98,13 +106,14 @@ public:
 
     /** The processor's constructor, before its host call ends: from here the wrapper connects. */
     void constructionFinished();
-    /** The processor's destructor, first: nothing reaches the wrapper from here on, and a latency
-        notice under way on the client's own message thread has ended when this returns. */
+    /** The processor's destructor, first, with the message thread stopped: nothing reaches the
+        wrapper from here on. No latency notice is under way then, as notices run only as
+        messages of that thread. */
     void close();
     /** The host's release, after the plug-in has left its prepared state: returns true once no
         latency notice runs on the client's own message thread (none starts after it, the host
-        having stopped), false after limitMilliseconds with one still under way; a negative limit
-        waits for as long as it takes. On the message thread it returns at once. */
+        having stopped), false after limitMilliseconds with one still under way. On the message
+        thread it returns at once. */
     bool waitForLatencyNotices (int limitMilliseconds) const;
 
     /** How long a release waits for a latency notice under way: far longer than a host takes to
