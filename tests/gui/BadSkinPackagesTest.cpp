@@ -3,6 +3,7 @@
 #include "ProductSkinFixtures.h"
 #include "gui/AlertWindow.h"
 #include "skin/PackageSkin.h"
+#include "support/ComponentSearch.h"
 #include "support/EditorRigTest.h"
 #include "support/MessagePump.h"
 
@@ -74,16 +75,11 @@ struct BadSkinPackagesTest : TestSupport::EditorRigTest<const char*>
     {
         editor().closeAll();
         editor().showSettingsMenu();
-        // The menu window reaches the desktop on the message loop, later on a loaded machine.
-        EXPECT_TRUE (TestSupport::pumpMessagesUntil ([]
-        {
-            auto& desktop = juce::Desktop::getInstance();
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-                if (desktop.getComponent (i)->getName() == "menu")
-                    return true;
-            return false;
-        }, 30000));
-        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the settings menu opened";
+        // The menu window reaches the desktop on the message loop, later on a loaded machine, and
+        // closes at its first timer when no window of the test is focused: looked for after each
+        // message.
+        EXPECT_TRUE (TestSupport::dispatchUntil (TestSupport::isPopupMenuShowing, 30000)) << "the settings menu opened";
+        juce::PopupMenu::dismissAllActiveMenus();
         TestSupport::pumpMessages();
         load ("Default", ProductSkins::doubleSize);
         EXPECT_EQ (editor().currentSkin.name, ProductSkins::doubleSize) << "another skin loads";

@@ -12,7 +12,9 @@
 #include "skin/NumericDisplay.h"
 #include "skin/PresetNameDisplay.h"
 #include "skin/TextDisplay.h"
+#include "support/ComponentSearch.h"
 #include "support/EditorRigTest.h"
+#include "support/MessagePump.h"
 #include "support/MouseClicks.h"
 #include "support/SkinFixtures.h"
 
@@ -145,8 +147,10 @@ TEST_F (SkinWidgetsInEditorTest, TheNamedWidgetsOfAnAppliedSkinAreFoundByNameAnd
     editor->setVisible (true);
     editor->addToDesktop (0);
     editor->getSettingsButton()->triggerClick();
-    TestSupport::pumpMessages();
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a click on the button opens the settings menu";
+    // Looked for as soon as the click is handled: with no window of the test focused, the menu
+    // closes again at its first timer.
+    EXPECT_TRUE (TestSupport::dispatchUntil (TestSupport::isPopupMenuShowing)) << "a click on the button opens the settings menu";
+    juce::PopupMenu::dismissAllActiveMenus();
     TestSupport::pumpMessages();
     editor->removeFromDesktop();
     EXPECT_EQ (editor->getPresetNameDisplay(), nullptr) << "a plain text display is no preset-name display";

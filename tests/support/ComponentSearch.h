@@ -17,4 +17,14 @@ inline juce::Component* findById (juce::Component& parent, const juce::String& i
     }
     return nullptr;
 }
+
+/** Whether a popup menu's window is on the desktop; asking leaves it open. */
+inline bool isPopupMenuShowing()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (desktop.getComponent (i)->getName() == "menu")
+            return true;
+    return false;
+}
 } // namespace TestSupport

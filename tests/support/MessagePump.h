@@ -60,4 +60,17 @@ bool pumpMessagesUntil (Condition&& done, int timeoutMilliseconds = 20000)
         runMessageLoopFor (5);
     return done();
 }
+
+/** Delivers posted messages one at a time until the condition holds right after one, or the time
+    is up; returns the condition. For a state that a later message may undo within one turn of the
+    loop: a popup menu in a test process whose windows have no focus closes at its first timer. */
+template <typename Condition>
+bool dispatchUntil (Condition&& done, int timeoutMilliseconds = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true) && ! deliverQueuedXEvents())
+            juce::Thread::sleep (1);
+    return done();
+}
 } // namespace TestSupport
