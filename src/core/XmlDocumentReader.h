@@ -64,6 +64,11 @@ std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, boo
     overlong entry is never read whole. */
 juce::String readText (juce::InputStream& stream);
 
+/** The root's opening tag from the beginning of a stream, read as readFile reads a file's: null
+    when the stream holds more than maximumTextBytes before the tag ends, of which no more than
+    one byte past the limit is read. */
+std::unique_ptr<juce::XmlElement> readOuterElement (juce::InputStream& stream);
+
 /** True for a file that exists and is no larger than maximumTextBytes: only such a file is read
     whole. Its size alone is asked. */
 bool isFileWithinLimit (const juce::File& file);
@@ -75,6 +80,6 @@ juce::String readFileText (const juce::File& file);
 
 /** A document file: null when missing, empty, larger than maximumTextBytes (not read at all) or
     refused as parse() refuses a text. With onlyOuterElement only the beginning of the file that
-    holds the root's opening tag is read. */
+    holds the root's opening tag is read (see readOuterElement). */
 std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOuterElement = false);
 } // namespace XmlDocumentReader
