@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
 /** The length of the bytes without a character cut short at their end, so that a beginning of
@@ -103,9 +107,20 @@ juce::String readText (juce::InputStream& stream)
     return decode (bytes.getData(), bytes.getSize());
 }
 
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // stat() follows links, as opening the file would.
+    struct stat status {};
+    return file != juce::File() && ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+#else
+    return file.existsAsFile();
+#endif
+}
+
 bool isFileWithinLimit (const juce::File& file)
 {
-    return file.existsAsFile() && file.getSize() <= (juce::int64) maximumTextBytes;
+    return isRegularFile (file) && file.getSize() <= (juce::int64) maximumTextBytes;
 }
 
 juce::String readFileText (const juce::File& file)

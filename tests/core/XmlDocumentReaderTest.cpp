@@ -7,6 +7,7 @@
 #include "core/XmlDocumentReader.h"
 #include "core/XmlNestingScan.h"
 #include "support/LargeFiles.h"
+#include "support/SpecialFiles.h"
 
 #include <random>
 #include <string>
@@ -491,6 +492,52 @@ TEST (XmlDocumentReader, TheOpeningTagIsReadNoFurtherThanTheLimit)
         EXPECT_LE (text.getPosition(), limit + 1) << c.what;
         RecordProperty (juce::String (c.what).replaceCharacter (' ', '_').toStdString(), juce::String (text.getPosition()).toStdString());
     }
+}
+
+TEST (XmlDocumentReader, FilesThatAreNoRegularFilesAreRefusedUnopened)
+{
+    // Each exists as a file of size 0: a pipe would hold its reader until someone writes into it,
+    // a device would read without end. They are refused as a file too long is, before any of them
+    // is opened.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("special-" + juce::Uuid().toDashedString());
+    ASSERT_TRUE (folder.createDirectory());
+    const auto pipe = folder.getChildFile ("Pipe");
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "a named pipe", TestSupport::makeFifo },
+        { "a link to endless zeros", TestSupport::makeLinkToEndlessZeros },
+        { "a link to a named pipe", [&] (const juce::File& file) { return TestSupport::makeFifo (pipe) && pipe.createSymbolicLink (file, true); } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("Special.xml");
+        ASSERT_TRUE (c.make (file)) << c.what;
+        ASSERT_TRUE (file.existsAsFile()) << c.what;
+        const auto finished = TestSupport::finishesWithin (3.0, [&] {
+            EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] {
+                EXPECT_FALSE (XmlDocumentReader::isFileWithinLimit (file)) << c.what;
+                EXPECT_EQ (XmlDocumentReader::readFile (file, true), nullptr) << c.what;
+                EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr) << c.what;
+                EXPECT_TRUE (XmlDocumentReader::readFileText (file).isEmpty()) << c.what;
+            })) << c.what;
+        }, [&] { TestSupport::openWriteEndOf (file); });
+        EXPECT_TRUE (finished) << c.what;
+        file.deleteFile();
+    }
+
+    // A link to a regular file is read as that file.
+    const auto target = folder.getChildFile ("Target.xml");
+    ASSERT_TRUE (target.replaceWithText ("<Root a=\"1\"/>"));
+    const auto link = folder.getChildFile ("Link.xml");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+    EXPECT_TRUE (XmlDocumentReader::isFileWithinLimit (link));
+    EXPECT_NE (XmlDocumentReader::readFile (link), nullptr);
+    EXPECT_NE (XmlDocumentReader::readFile (link, true), nullptr);
+    folder.deleteRecursively();
 }
 
 TEST (XmlDocumentReader, EveryDocumentTheProductShipsIsRead)
