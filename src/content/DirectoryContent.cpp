@@ -11,11 +11,6 @@
 
 namespace
 {
-/** Files longer than this are not listed. The plug-in reads no document that long, so such a
-    file could never load, and listing it would only cost reading it on the message thread. A
-    preset, scene or pattern file is a few to a few hundred kilobytes. */
-constexpr juce::int64 maximumItemFileBytes = (juce::int64) XmlDocumentReader::maximumTextBytes;
-
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
     struct stat first {}, second {};
@@ -112,9 +107,12 @@ void DirectoryContent::scanItems (bool force)
     const auto files = folder.isDirectory()
                            ? folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*")
                            : juce::Array<juce::File>();
+    // Files the reader would refuse are not listed: one longer than any document the plug-in
+    // reads could never load, and listing it would only cost reading it on the message thread; a
+    // pipe or a device (no regular file) would hold the scan or read without end.
     for (const auto& file : files)
         if (file.getFileName().endsWithIgnoreCase (extension) && file.getFileName().length() > extension.length()
-            && file.getSize() <= maximumItemFileBytes)
+            && XmlDocumentReader::isFileWithinLimit (file))
             found.add (new ContentItem (makeEntry (file)));
 
     setItems (found);
@@ -248,7 +246,8 @@ juce::String DirectoryContent::exportItemTo (const juce::String& itemName, const
     if (exported.getFullPathName() == source.getFullPathName())
         return exported.getFullPathName();
 
-    if (! source.existsAsFile() || (! exportFolder.isDirectory() && ! exportFolder.createDirectory()))
+    // A pipe or a device would hold the copy or never end it.
+    if (! XmlDocumentReader::isRegularFile (source) || (! exportFolder.isDirectory() && ! exportFolder.createDirectory()))
         return {};
 
     juce::FileInputStream in (source);
@@ -264,8 +263,9 @@ juce::String DirectoryContent::captureStateText()
 
 bool DirectoryContent::rewriteItem (const juce::String& itemName)
 {
+    // Not written over a pipe or a device, which the reader refuses unread.
     const auto file = getItemFile (itemName);
-    if (! file.existsAsFile())
+    if (! XmlDocumentReader::isRegularFile (file))
         return false;
 
     // Nothing read of a file that holds something (too long for the reader, or not opened) is

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <sys/stat.h>
+#endif
+
 namespace
 {
 /** The length of the bytes without a character cut short at their end, so that a beginning of
@@ -103,9 +107,20 @@ juce::String readText (juce::InputStream& stream)
     return decode (bytes.getData(), bytes.getSize());
 }
 
+bool isRegularFile (const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+    // stat() follows links, as opening the file would.
+    struct stat status {};
+    return file != juce::File() && ::stat (file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG (status.st_mode);
+#else
+    return file.existsAsFile();
+#endif
+}
+
 bool isFileWithinLimit (const juce::File& file)
 {
-    return file.existsAsFile() && file.getSize() <= (juce::int64) maximumTextBytes;
+    return isRegularFile (file) && file.getSize() <= (juce::int64) maximumTextBytes;
 }
 
 juce::String readFileText (const juce::File& file)
@@ -119,6 +134,28 @@ juce::String readFileText (const juce::File& file)
     return in.openedOk() ? readText (in) : juce::String();
 }
 
+std::unique_ptr<juce::XmlElement> readOuterElement (juce::InputStream& in)
+{
+    // Only as much of the stream as holds the root's opening tag: a few kilobytes, read again
+    // four times longer while the tag runs on, and never more than one byte past the limit, which
+    // tells a text too long (a file may have grown since its size was asked).
+    juce::MemoryBlock bytes;
+    for (size_t wanted = 4096;; wanted = juce::jmin (wanted * 4, maximumTextBytes + 1))
+    {
+        const auto missing = (ssize_t) (wanted - bytes.getSize());
+        in.readIntoMemoryBlock (bytes, missing);
+        const bool whole = in.isExhausted() || bytes.getSize() < wanted;
+        if (whole)
+            return parseBytes (bytes.getData(), bytes.getSize(), true);
+        if (bytes.getSize() > maximumTextBytes)
+            return nullptr;
+
+        const auto text = decode (bytes.getData(), endOfLastWholeCharacter (bytes));
+        if (check (text, true) == Verdict::readable && ! XmlNestingScan::scan (text, maximumNestingDepth, true).reachedEnd)
+            return parse (text, true);
+    }
+}
+
 std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOuterElement)
 {
     if (! onlyOuterElement)
@@ -127,24 +164,7 @@ std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOut
     if (! isFileWithinLimit (file))
         return nullptr;
 
-    // Only as much of the file as holds the root's opening tag: a few kilobytes, read again
-    // four times longer while the tag runs on.
     juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return nullptr;
-
-    juce::MemoryBlock bytes;
-    for (size_t wanted = 4096;; wanted *= 4)
-    {
-        const auto missing = (ssize_t) (wanted - bytes.getSize());
-        in.readIntoMemoryBlock (bytes, missing);
-        const bool whole = in.isExhausted() || bytes.getSize() < wanted;
-        if (whole)
-            return parseBytes (bytes.getData(), bytes.getSize(), true);
-
-        const auto text = decode (bytes.getData(), endOfLastWholeCharacter (bytes));
-        if (check (text, true) == Verdict::readable && ! XmlNestingScan::scan (text, maximumNestingDepth, true).reachedEnd)
-            return parse (text, true);
-    }
+    return in.openedOk() ? readOuterElement (in) : nullptr;
 }
 } // namespace XmlDocumentReader

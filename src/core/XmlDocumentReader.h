@@ -64,17 +64,27 @@ std::unique_ptr<juce::XmlElement> parseBytes (const void* data, size_t size, boo
     overlong entry is never read whole. */
 juce::String readText (juce::InputStream& stream);
 
-/** True for a file that exists and is no larger than maximumTextBytes: only such a file is read
-    whole. Its size alone is asked. */
+/** The root's opening tag from the beginning of a stream, read as readFile reads a file's: null
+    when the stream holds more than maximumTextBytes before the tag ends, of which no more than
+    one byte past the limit is read. */
+std::unique_ptr<juce::XmlElement> readOuterElement (juce::InputStream& stream);
+
+/** True for a regular file, a link followed: not for a folder, nor for a named pipe, a device or
+    a socket, which exist as files of size 0 but whose opening waits until someone writes into
+    them or which read without end. Nothing is opened to tell. */
+bool isRegularFile (const juce::File& file);
+
+/** True for a regular file (isRegularFile) no larger than maximumTextBytes: only such a file is
+    read whole. Its type and size alone are asked. */
 bool isFileWithinLimit (const juce::File& file);
 
 /** The decoded text of a file (as decode()), for the readers of texts that are parsed after or
-    are no XML; empty when the file is missing, unreadable or larger than maximumTextBytes (not
-    read at all), as an overlong text is refused. */
+    are no XML; empty when the file is missing, no regular file, unreadable or larger than
+    maximumTextBytes (not read at all), as an overlong text is refused. */
 juce::String readFileText (const juce::File& file);
 
-/** A document file: null when missing, empty, larger than maximumTextBytes (not read at all) or
-    refused as parse() refuses a text. With onlyOuterElement only the beginning of the file that
-    holds the root's opening tag is read. */
+/** A document file: null when missing, empty, no regular file or larger than maximumTextBytes
+    (not read at all), or refused as parse() refuses a text. With onlyOuterElement only the
+    beginning of the file that holds the root's opening tag is read (see readOuterElement). */
 std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOuterElement = false);
 } // namespace XmlDocumentReader

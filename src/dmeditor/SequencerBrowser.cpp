@@ -1,5 +1,6 @@
 #include "dmeditor/SequencerBrowser.h"
 
+#include "core/SafeFileWriter.h"
 #include "core/XmlDocumentReader.h"
 #include "dmeditor/DrumMachineEditor.h"
 #include "engine/DrumMachine.h"
@@ -12,6 +13,18 @@ constexpr const char* alreadyExists = "Imported file already exists.";
 constexpr const char* cannotImport = "Bank can't be imported.";
 constexpr const char* imported = "Bank has been imported as new content source.";
 constexpr int lastNumber = 100;
+
+/** A bank longer than any document the plug-in reads could never list a pattern, and a pipe or a
+    device would hold the import or copy without end: such a file is refused before it is opened.
+    Exactly the size asked is copied; a bank that holds more or less by then leaves no copy. */
+bool copyBank (const juce::File& bank, const juce::File& target)
+{
+    if (! XmlDocumentReader::isFileWithinLimit (bank))
+        return false;
+    const auto size = bank.getSize();
+    juce::FileInputStream in (bank);
+    return in.openedOk() && SafeFileWriter::writeFromStream (target, in, size);
+}
 } // namespace
 
 SequencerBrowser::SequencerBrowser (DrumMachineEditor& owner, const Texts& browserTexts)
@@ -100,11 +113,8 @@ void SequencerBrowser::importOtherFile (const juce::File& bank)
         }
         else
         {
-            // A bank longer than any document the plug-in reads could never list a pattern: it is
-            // refused before a copy costs its size.
             messageText = cannotImport;
-            if (target.getParentDirectory() == legacyFolder && XmlDocumentReader::isFileWithinLimit (bank)
-                && bank.copyFileTo (target))
+            if (target.getParentDirectory() == legacyFolder && copyBank (bank, target))
             {
                 auto* source = legacySources.add (new LegacyPresetBankVer1_6 (drumMachine, target));
                 addToSourcesPane (*source);

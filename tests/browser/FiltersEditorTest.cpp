@@ -5,6 +5,7 @@
 #include "support/LargeFiles.h"
 #include "support/PluginTestFixtures.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/SpecialFiles.h"
 #include "support/TextCorruption.h"
 
 #include <gtest/gtest.h>
@@ -158,32 +159,48 @@ TEST_F (EditorFixture, BadUserFilesReadAsEmptyOrLoseTheirBadGroups)
     EXPECT_FALSE (file.exists());
 }
 
-TEST_F (EditorFixture, AUserFileTooLongToEverLoadReadsAsARefusedTextWithoutBeingRead)
+TEST_F (EditorFixture, AUserFileTooLongToEverLoadOrNoRegularFileReadsAsARefusedTextWithoutBeingRead)
 {
     // A whole design followed by zeros: JUCE's text of the file would end at the first zero, so a
     // file read whole would load its group. The reader refuses an overlong text, so the file reads
-    // as one whose text is no design.
+    // as one whose text is no design. A pipe would hold the message thread until someone writes
+    // into it, a link to a device would read without end: they read as a file too long does.
     const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
     const juce::String design ("<Filter><group name=\"Big\" tags=\"b\"/></Filter>");
+    const auto unblock = [this] { TestSupport::openWriteEndOf (file); };
 
-    // Loaded when the editor is made.
-    ASSERT_TRUE (TestSupport::writeSparseFile (file, design, tooLong));
-    std::unique_ptr<FiltersEditor> made;
-    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { made = std::make_unique<FiltersEditor> (file); })) << "the file was read whole";
-    ASSERT_NE (made, nullptr);
-    EXPECT_TRUE (made->taxonomy.groups.isEmpty());
+    for (const auto& [kind, make] : TestSupport::filesNeverRead (tooLong))
+    {
+        SCOPED_TRACE (kind);
+        // Loaded when the editor is made.
+        ASSERT_TRUE (make (file, design));
+        std::unique_ptr<FiltersEditor> made;
+        const auto finished = TestSupport::finishesWithin (3.0, [&] {
+            EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { made = std::make_unique<FiltersEditor> (file); })) << "the file was read";
+        }, unblock);
+        EXPECT_TRUE (finished);
+        ASSERT_NE (made, nullptr);
+        EXPECT_TRUE (made->taxonomy.groups.isEmpty());
 
-    // Grown that long after an editor read it: changed, with no user design; the taxonomy stays.
-    writeUser ("<Filter><group name=\"Old\" tags=\"Kept\"/></Filter>");
-    FiltersEditor editor (file);
-    ASSERT_EQ (describe (editor.taxonomy), "Old:Kept");
-    ASSERT_TRUE (TestSupport::writeSparseFile (file, design, tooLong));
-    bool changed = false;
-    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { changed = editor.reloadUserDesignIfChangedOnDisk(); })) << "the file was read whole";
-    EXPECT_TRUE (changed);
-    EXPECT_TRUE (editor.userDesign.groups.isEmpty());
-    EXPECT_EQ (describe (editor.taxonomy), "Old:Kept");
-    EXPECT_EQ (file.getSize(), tooLong);
+        // Grown that long (or replaced) after an editor read it: changed, with no user design;
+        // the taxonomy stays.
+        file.deleteFile();
+        writeUser ("<Filter><group name=\"Old\" tags=\"Kept\"/></Filter>");
+        FiltersEditor editor (file);
+        ASSERT_EQ (describe (editor.taxonomy), "Old:Kept");
+        ASSERT_TRUE (make (file, design));
+        const auto identity = TestSupport::identityOf (file);
+        bool changed = false;
+        const auto reloaded = TestSupport::finishesWithin (3.0, [&] {
+            EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { changed = editor.reloadUserDesignIfChangedOnDisk(); })) << "the file was read";
+        }, unblock);
+        EXPECT_TRUE (reloaded);
+        EXPECT_TRUE (changed);
+        EXPECT_TRUE (editor.userDesign.groups.isEmpty());
+        EXPECT_EQ (describe (editor.taxonomy), "Old:Kept");
+        EXPECT_EQ (TestSupport::identityOf (file), identity);
+        file.deleteFile();
+    }
 }
 
 TEST_F (EditorFixture, ClicksMakeTheSelectionWithTheRowsOperators)

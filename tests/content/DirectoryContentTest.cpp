@@ -2,6 +2,7 @@
 
 #include "core/XmlDocumentReader.h"
 #include "support/LargeFiles.h"
+#include "support/SpecialFiles.h"
 
 using namespace ContentTests;
 
@@ -285,6 +286,40 @@ TEST_F (DirectoryContentTest, AnItemFileTooLongToEverLoadIsNeitherReadNorRewritt
     EXPECT_EQ (file.getLastModificationTime(), modified);
     juce::FileInputStream in (file);
     EXPECT_EQ (in.readString(), start);
+}
+
+TEST_F (DirectoryContentTest, AnItemFileThatIsNoRegularFileIsNeitherListedReadRewrittenNorExported)
+{
+    // A pipe would hold the scan until someone writes into it, a link to a device would read
+    // without end: each is left out as a file too long is, and never opened.
+    struct Case
+    {
+        const char* what;
+        bool (*make) (const juce::File&);
+    };
+    const Case cases[] = { { "a named pipe", TestSupport::makeFifo }, { "a link to endless zeros", TestSupport::makeLinkToEndlessZeros } };
+    writeItem ("A.txi", "a");
+    const auto destination = root.folder.getChildFile ("exports");
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("Special.txi");
+        ASSERT_TRUE (c.make (file)) << c.what;
+        const auto identity = TestSupport::identityOf (file);
+        const auto finished = TestSupport::finishesWithin (3.0, [&] {
+            EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] {
+                auto source = makeSource();
+                EXPECT_EQ (source->getItemNames(), juce::StringArray ({ "A" })) << c.what;
+                EXPECT_EQ (source->getItemText ("Special"), juce::String()) << c.what;
+                EXPECT_FALSE (source->loadItemByName ("Special")) << c.what;
+                EXPECT_FALSE (source->rewriteItem ("Special")) << c.what;
+                EXPECT_EQ (source->exportItemTo ("Special", destination), juce::String()) << c.what;
+            })) << c.what;
+        }, [&] { TestSupport::openWriteEndOf (file); });
+        EXPECT_TRUE (finished) << c.what;
+        EXPECT_EQ (TestSupport::identityOf (file), identity) << c.what << ": the file was replaced";
+        EXPECT_FALSE (destination.getChildFile ("User/Special.txi").exists()) << c.what;
+        file.deleteFile();
+    }
 }
 
 TEST_F (DirectoryContentTest, DeletingAnItemWhoseFileIsGoneStillRemovesTheEntry)

@@ -7,8 +7,10 @@
 #include "core/XmlDocumentReader.h"
 #include "core/XmlNestingScan.h"
 #include "support/LargeFiles.h"
+#include "support/SpecialFiles.h"
 
 #include <random>
+#include <string>
 
 namespace
 {
@@ -38,6 +40,44 @@ int scannedDepth (const juce::String& text)
 {
     return XmlNestingScan::scan (text, 1000000, false).deepest;
 }
+
+/** A text made as it is read: its head, then the filler up to the length less the tail, then the
+    tail. As long as asked at no cost, and its position tells how much of it was read. */
+class GeneratedText final : public juce::InputStream
+{
+public:
+    GeneratedText (const char* headToUse, char fillerToUse, const char* tailToUse, juce::int64 lengthToUse)
+        : head (headToUse), tail (tailToUse), filler (fillerToUse), length (lengthToUse)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit ((juce::int64) 0, length, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        auto* out = static_cast<char*> (destination);
+        const auto count = (int) juce::jmin ((juce::int64) maxBytes, length - position);
+        const auto tailStart = length - (juce::int64) tail.size();
+        for (int i = 0; i < count; ++i, ++position)
+            out[i] = position < (juce::int64) head.size() ? head[(size_t) position]
+                     : position >= tailStart            ? tail[(size_t) (position - tailStart)]
+                                                        : filler;
+        return count;
+    }
+
+private:
+    const std::string head, tail;
+    const char filler;
+    const juce::int64 length;
+    juce::int64 position = 0;
+};
 } // namespace
 
 //==================================================================================================
@@ -420,6 +460,84 @@ TEST (XmlDocumentReader, TextsLongerThanTheLimitAreRefusedBeforeTheyAreWalked)
     EXPECT_TRUE (XmlDocumentReader::isFileWithinLimit (file));
     EXPECT_EQ (XmlDocumentReader::readFileText (file), atLimit);
     file.deleteFile();
+}
+
+TEST (XmlDocumentReader, TheOpeningTagIsReadNoFurtherThanTheLimit)
+{
+    // What a header read meets when a file within the limit has grown by the time it is read: an
+    // opening tag that never ends, or text that is no UTF-8, far past the limit. It is refused as
+    // too long once one byte more than the limit is read; a tag that closes within the limit is
+    // read whole.
+    constexpr auto limit = (juce::int64) XmlDocumentReader::maximumTextBytes;
+    constexpr auto grown = (juce::int64) 80 * 1024 * 1024;
+    struct Case
+    {
+        const char* what;
+        const char* head;
+        const char* tail;
+        juce::int64 length;
+        bool read;
+    };
+    const Case cases[] = {
+        { "a tag that never ends, grown far past the limit", "<Root a=\"", "", grown, false },
+        { "damaged text grown far past the limit", "<Root a=\"\xff", "", grown, false },
+        { "a tag that closes at the limit", "<Root a=\"", "\"/>", limit, true },
+        { "a tag that closes one byte past the limit", "<Root a=\"", "\"/>", limit + 1, false },
+    };
+    for (const auto& c : cases)
+    {
+        GeneratedText text (c.head, 'x', c.tail, c.length);
+        const auto element = XmlDocumentReader::readOuterElement (text);
+        EXPECT_EQ (element != nullptr, c.read) << c.what;
+        EXPECT_LE (text.getPosition(), limit + 1) << c.what;
+        RecordProperty (juce::String (c.what).replaceCharacter (' ', '_').toStdString(), juce::String (text.getPosition()).toStdString());
+    }
+}
+
+TEST (XmlDocumentReader, FilesThatAreNoRegularFilesAreRefusedUnopened)
+{
+    // Each exists as a file of size 0: a pipe would hold its reader until someone writes into it,
+    // a device would read without end. They are refused as a file too long is, before any of them
+    // is opened.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("special-" + juce::Uuid().toDashedString());
+    ASSERT_TRUE (folder.createDirectory());
+    const auto pipe = folder.getChildFile ("Pipe");
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "a named pipe", TestSupport::makeFifo },
+        { "a link to endless zeros", TestSupport::makeLinkToEndlessZeros },
+        { "a link to a named pipe", [&] (const juce::File& file) { return TestSupport::makeFifo (pipe) && pipe.createSymbolicLink (file, true); } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile ("Special.xml");
+        ASSERT_TRUE (c.make (file)) << c.what;
+        ASSERT_TRUE (file.existsAsFile()) << c.what;
+        const auto finished = TestSupport::finishesWithin (3.0, [&] {
+            EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] {
+                EXPECT_FALSE (XmlDocumentReader::isFileWithinLimit (file)) << c.what;
+                EXPECT_EQ (XmlDocumentReader::readFile (file, true), nullptr) << c.what;
+                EXPECT_EQ (XmlDocumentReader::readFile (file), nullptr) << c.what;
+                EXPECT_TRUE (XmlDocumentReader::readFileText (file).isEmpty()) << c.what;
+            })) << c.what;
+        }, [&] { TestSupport::openWriteEndOf (file); });
+        EXPECT_TRUE (finished) << c.what;
+        file.deleteFile();
+    }
+
+    // A link to a regular file is read as that file.
+    const auto target = folder.getChildFile ("Target.xml");
+    ASSERT_TRUE (target.replaceWithText ("<Root a=\"1\"/>"));
+    const auto link = folder.getChildFile ("Link.xml");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+    EXPECT_TRUE (XmlDocumentReader::isFileWithinLimit (link));
+    EXPECT_NE (XmlDocumentReader::readFile (link), nullptr);
+    EXPECT_NE (XmlDocumentReader::readFile (link, true), nullptr);
+    folder.deleteRecursively();
 }
 
 TEST (XmlDocumentReader, EveryDocumentTheProductShipsIsRead)

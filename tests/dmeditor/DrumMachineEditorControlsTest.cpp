@@ -7,6 +7,7 @@
 #include "skin/ImgSwitch.h"
 #include "support/ComponentSearch.h"
 #include "support/LargeFiles.h"
+#include "support/SpecialFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -532,11 +533,11 @@ TEST_F (DmEditorTest, DroppedFilesThatAreNoPatternsKeepTheirSlotsAndAreNamedInOn
     EXPECT_EQ (editor->getDropFailureAlert(), nullptr);
 }
 
-TEST_F (DmEditorTest, DroppedFilesTooLongToEverLoadKeepTheirSlotsWithoutBeingRead)
+TEST_F (DmEditorTest, DroppedFilesTooLongToEverLoadOrNoRegularFilesKeepTheirSlotsWithoutBeingRead)
 {
     // Whole documents followed by zeros: JUCE's text of such a file ends at the first zero, so a
-    // file read whole would load.
-    DropFolder drops;
+    // file read whole would load. A pipe would hold the message thread until someone writes into
+    // it, a link to a device would read without end: they are refused as a file too long is.
     auto& bank = rig.plugin().getSequencer().getBank();
     std::vector<juce::String> before;
     for (int i = 0; i < 3; ++i)
@@ -553,24 +554,36 @@ TEST_F (DmEditorTest, DroppedFilesTooLongToEverLoadKeepTheirSlotsWithoutBeingRea
         { "Old.tbptrH", "<Pattern length=\"4\"><BD>o.o.</BD></Pattern>" },
     };
     const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
-    juce::StringArray files;
-    for (const auto& [fileName, start] : contents)
+
+    for (const auto& [kind, make] : TestSupport::filesNeverRead (tooLong))
     {
-        const auto file = drops.folder.getChildFile (fileName);
-        ASSERT_TRUE (TestSupport::writeSparseFile (file, start, tooLong)) << fileName;
-        files.add (file.getFullPathName());
+        SCOPED_TRACE (kind);
+        DropFolder drops;
+        juce::StringArray files;
+        for (const auto& [fileName, start] : contents)
+        {
+            const auto file = drops.folder.getChildFile (fileName);
+            ASSERT_TRUE (make (file, start)) << fileName;
+            files.add (file.getFullPathName());
+        }
+
+        const auto finished = TestSupport::finishesWithin (3.0, [&] {
+            EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { editor->loadPatternFilesAt (files, 0); })) << "the files were read";
+        }, [&] {
+            for (const auto& path : files)
+                TestSupport::openWriteEndOf (juce::File (path));
+        });
+        EXPECT_TRUE (finished);
+        TestSupport::pumpMessages();
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (bank.getPattern (i).toXmlText (true), before[(size_t) i]) << files[i];
+        auto* alert = editor->getDropFailureAlert();
+        ASSERT_NE (alert, nullptr);
+        for (const auto& [fileName, start] : contents)
+            EXPECT_TRUE (alert->getMessage().getText().contains (fileName)) << fileName;
+        editor->alertClosed (alert, 3);
     }
-
-    EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { editor->loadPatternFilesAt (files, 0); })) << "the files were read whole";
-    TestSupport::pumpMessages();
-
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (bank.getPattern (i).toXmlText (true), before[(size_t) i]) << files[i];
-    auto* alert = editor->getDropFailureAlert();
-    ASSERT_NE (alert, nullptr);
-    for (const auto& [fileName, start] : contents)
-        EXPECT_TRUE (alert->getMessage().getText().contains (fileName)) << fileName;
-    editor->alertClosed (alert, 3);
 }
 
 TEST_F (DmEditorTest, ThreeFilesDroppedAtTheLastButOneSlotFillTheLastTwo)

@@ -9,6 +9,7 @@
 #include "engine/InstrumentType.h"
 #include "engine/Pattern.h"
 #include "support/LargeFiles.h"
+#include "support/SpecialFiles.h"
 
 namespace
 {
@@ -140,10 +141,11 @@ TEST_F (LoaderTest, AFileThatIsNoPatternLeavesTheSelectedPatternAndNamesTheFile)
     }
 }
 
-TEST_F (LoaderTest, AFileTooLongToEverLoadIsNamedWithoutBeingRead)
+TEST_F (LoaderTest, AFileTooLongToEverLoadOrNoRegularFileIsNamedWithoutBeingRead)
 {
     // Whole documents followed by zeros: JUCE's text of such a file ends at the first zero, so a
-    // file read whole would load.
+    // file read whole would load. A pipe would hold the message thread until someone writes into
+    // it, a link to a device would read without end: they are refused as a file too long is.
     Pattern own;
     own.setLength (4);
     own.tracks[0].setStep (0, 1);
@@ -154,21 +156,26 @@ TEST_F (LoaderTest, AFileTooLongToEverLoadIsNamedWithoutBeingRead)
     };
     const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
 
-    for (const auto& [fileName, start] : cases)
-    {
-        SCOPED_TRACE (fileName);
-        const auto file = folder.getChildFile (fileName);
-        ASSERT_TRUE (TestSupport::writeSparseFile (file, start, tooLong));
-        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { loader().loadPatternFile (file); })) << "the file was read whole";
+    for (const auto& [kind, make] : TestSupport::filesNeverRead (tooLong))
+        for (const auto& [fileName, start] : cases)
+        {
+            SCOPED_TRACE (juce::String (fileName) + ", " + kind);
+            const auto file = folder.getChildFile (fileName);
+            ASSERT_TRUE (make (file, start));
+            const auto identity = TestSupport::identityOf (file);
+            const auto finished = TestSupport::finishesWithin (3.0, [&] {
+                EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { loader().loadPatternFile (file); })) << "the file was read";
+            }, [&] { TestSupport::openWriteEndOf (file); });
+            EXPECT_TRUE (finished);
 
-        expectUntouched();
-        EXPECT_EQ (file.getSize(), tooLong);
-        auto* alert = loader().getFailureAlert();
-        ASSERT_NE (alert, nullptr);
-        EXPECT_TRUE (alert->getMessage().getText().contains (file.getFileName()));
-        alert->getButton (0)->triggerClick();
-        TestSupport::pumpMessages();
-    }
+            expectUntouched();
+            EXPECT_EQ (TestSupport::identityOf (file), identity);
+            auto* alert = loader().getFailureAlert();
+            ASSERT_NE (alert, nullptr);
+            EXPECT_TRUE (alert->getMessage().getText().contains (file.getFileName()));
+            alert->getButton (0)->triggerClick();
+            TestSupport::pumpMessages();
+        }
 }
 
 TEST_F (LoaderTest, OtherExtensionsLoadNothingAndSayNothing)

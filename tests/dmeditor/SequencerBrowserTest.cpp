@@ -5,6 +5,8 @@
 #include "dmeditor/SequencerBrowser.h"
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "support/LargeFiles.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/SpecialFiles.h"
 
 namespace
 {
@@ -107,6 +109,20 @@ TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
              return file;
          },
           "Bank can't be imported.", {} },
+        // A pipe would hold the import until someone writes into it, a link to a device would
+        // copy without end: both are refused as a bank too long is.
+        { "a named pipe", [&] {
+             const auto file = userFolder.getChildFile ("Pipe.tbptrbH");
+             EXPECT_TRUE (TestSupport::makeFifo (file));
+             return file;
+         },
+          "Bank can't be imported.", {} },
+        { "a link to endless zeros", [&] {
+             const auto file = userFolder.getChildFile ("Zeros.tbptrbH");
+             EXPECT_TRUE (TestSupport::makeLinkToEndlessZeros (file));
+             return file;
+         },
+          "Bank can't be imported.", {} },
         { "names up to (100) taken", [&] {
              legacy.createDirectory();
              legacy.getChildFile ("Full.tbptrbH").replaceWithText ("x");
@@ -116,12 +132,18 @@ TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
          },
           "Imported file already exists.", {} },
     };
+    // Should a copy run without end, it fails at this size instead of filling the disk.
+    const TestSupport::ScopedFileSizeLimit sizeLimit (64 << 20);
+    ASSERT_TRUE (sizeLimit.active);
     for (const auto& row : rows)
     {
         const int before = browser().getLegacySources().size();
         const auto file = row.prepare();
         const int filesBefore = legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
-        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { browser().importOtherFile (file); })) << row.what << ": a file was read whole";
+        const auto finished = TestSupport::finishesWithin (3.0, [&] {
+            EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { browser().importOtherFile (file); })) << row.what << ": a file was read whole";
+        }, [&] { TestSupport::openWriteEndOf (file); });
+        EXPECT_TRUE (finished) << row.what;
         EXPECT_EQ (browser().getMessageText(), row.message) << row.what;
         if (row.createdName.isNotEmpty())
         {
@@ -188,4 +210,32 @@ TEST_F (SequencerBrowserTest, ABrowserFindsTheLegacyBanksOfAnyLetterCaseAndGoesW
     }
     TestSupport::pumpMessages();
     EXPECT_TRUE (legacy.getChildFile ("More.tbptrbH").existsAsFile()) << "the copy outlives the browser";
+}
+
+TEST_F (SequencerBrowserTest, BanksInTheLegacyFolderThatAreNoRegularFilesAreListedEmptyUnopened)
+{
+    // A pipe would hold the making of every pattern browser until someone writes into it, a link
+    // to a device would read without end: each lists no pattern, as a bank too long does.
+    const auto legacy = browser().getLegacyFolder();
+    legacy.createDirectory();
+    const auto pipe = legacy.getChildFile ("Pipe.tbptrbH");
+    const auto zeros = legacy.getChildFile ("Zeros.tbptrbH");
+    ASSERT_TRUE (TestSupport::makeFifo (pipe));
+    ASSERT_TRUE (TestSupport::makeLinkToEndlessZeros (zeros));
+    legacy.getChildFile ("Bank.tbptrbH").replaceWithText ("<Bank><Pattern name=\"A\"/></Bank>");
+
+    std::unique_ptr<SequencerBrowser> second;
+    const auto finished = TestSupport::finishesWithin (3.0, [&] {
+        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] {
+            second = std::make_unique<SequencerBrowser> (*editor, ContentBrowser::Texts { "sequencer", "pattern", "patterns" });
+        })) << "a bank was read";
+    }, [&] { TestSupport::openWriteEndOf (pipe); });
+    EXPECT_TRUE (finished);
+
+    int items = 0;
+    for (auto* source : second->getLegacySources())
+        items += source->getNumItems();
+    EXPECT_EQ (items, 1) << "only the regular bank lists its pattern";
+    second.reset();
+    EXPECT_TRUE (pipe.exists() && zeros.isSymbolicLink());
 }

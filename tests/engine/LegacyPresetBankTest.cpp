@@ -5,6 +5,7 @@
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "engine/Pattern.h"
 #include "support/LargeFiles.h"
+#include "support/SpecialFiles.h"
 
 using namespace PatternSourceTests;
 
@@ -160,6 +161,31 @@ TEST_F (LegacyPresetBankTest, ABankTooLongToEverLoadIsListedEmptyWithoutBeingRea
     EXPECT_FALSE (bank.loadItemByName ("Beat"));
     EXPECT_EQ (plugin.patternsLoaded, 0);
     EXPECT_EQ (file.getSize(), tooLong);
+}
+
+TEST_F (LegacyPresetBankTest, ABankThatIsNoRegularFileIsListedEmptyWithoutBeingOpened)
+{
+    // A pipe would hold the browser's making until someone writes into it, a link to a device
+    // would read without end: either is read as a bank too long is.
+    const auto file = root.folder.getChildFile ("banks/Special.tbptrbH");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    for (const auto make : { TestSupport::makeFifo, TestSupport::makeLinkToEndlessZeros })
+    {
+        ASSERT_TRUE (make (file));
+        const auto identity = TestSupport::identityOf (file);
+        std::unique_ptr<LegacyPresetBankVer1_6> bank;
+        const auto finished = TestSupport::finishesWithin (3.0, [&] {
+            EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] {
+                bank = std::make_unique<LegacyPresetBankVer1_6> (plugin, file);
+                bank->refresh (true);
+            })) << "the bank was read";
+        }, [&] { TestSupport::openWriteEndOf (file); });
+        EXPECT_TRUE (finished);
+
+        EXPECT_EQ (bank->getNumItems(), 0);
+        EXPECT_EQ (plugin.patternsLoaded, 0);
+        EXPECT_EQ (TestSupport::identityOf (file), identity);
+    }
 }
 
 TEST_F (LegacyPresetBankTest, LoadingConvertsTheLegacyPatternIntoTheCurrentOne)

@@ -5,6 +5,7 @@
 #include "engine/Pattern.h"
 #include "engine/UserPatterns.h"
 #include "support/LargeFiles.h"
+#include "support/SpecialFiles.h"
 
 using namespace PatternSourceTests;
 
@@ -25,6 +26,58 @@ protected:
         const auto file = folder().getChildFile (fileName);
         EXPECT_TRUE (file.replaceWithText (text));
         return file;
+    }
+
+    /** Every way the source reads a file (loading and editing a listed file, importing each kind
+        of pattern file) is tried on a file that make turns into what cannot load; attempt runs
+        the try with its own checks. Each is refused and changes nothing. */
+    void expectEveryReadRefusedUnchanged (const std::function<void (const juce::File&, const juce::String& start)>& make,
+                                          const std::function<void (const juce::File&, const std::function<void()>&)>& attempt)
+    {
+        writePattern ("Grown.tb2seq", patternText ("o..."));
+        UserPatterns user (plugin);
+        user.refresh (true);
+        ASSERT_TRUE (user.applyText (patternText ("ooo.", " name=\"Current\"")));
+        const auto before = plugin.current().toXmlText (true);
+        const int loads = plugin.patternsLoaded;
+        const auto listed = visibleFileNames (folder());
+
+        const auto inbox = root.folder.getChildFile ("in");
+        ASSERT_TRUE (inbox.createDirectory());
+        const auto import = [&user] (const juce::File& file) { return user.importFile (file).isNotEmpty(); };
+        struct Case
+        {
+            const char* what;
+            juce::File file;
+            juce::String start;
+            std::function<bool (const juce::File&)> attempt;
+        };
+        const Case cases[] = {
+            { "loading a listed file", folder().getChildFile ("Grown.tb2seq"), patternText ("o.o."),
+              [&user] (const juce::File&) { return user.loadItemByName ("Grown"); } },
+            { "editing its information", folder().getChildFile ("Grown.tb2seq"), patternText ("o.o."),
+              [&user] (const juce::File&) { return user.writeItemTags ("Grown", { "x" }); } },
+            { "importing a pattern file", inbox.getChildFile ("Own.tb2seq"), patternText ("o.o."), import },
+            { "importing the empty pattern's export", inbox.getChildFile (juce::String (Pattern::defaultName) + ".tb2seq"),
+              Pattern().toXmlText (false), import },
+            { "importing the older form", inbox.getChildFile ("Old.tbptrH"), "<Pattern length=\"4\"><BD>o.o.</BD></Pattern>", import },
+            { "importing a sibling's file", inbox.getChildFile ("Sibling.ks2seq"),
+              "<Pattern><Tracks><GA steps=\"....\"/><BD steps=\"o.o.\"/></Tracks></Pattern>", import },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            make (c.file, c.start);
+            bool done = true;
+            attempt (c.file, [&] { done = c.attempt (c.file); });
+            EXPECT_FALSE (done);
+
+            EXPECT_EQ (plugin.current().toXmlText (true), before);
+            EXPECT_EQ (plugin.patternsLoaded, loads);
+            EXPECT_EQ (plugin.infoChanges, 0);
+            EXPECT_EQ (visibleFileNames (folder()), listed);
+        }
     }
 
     /** The pattern a file of the folder holds now. */
@@ -255,51 +308,42 @@ TEST_F (UserPatternsTest, FilesTooLongToEverLoadAreRefusedWithoutBeingReadAndCha
 {
     // Whole documents followed by zeros: JUCE's text of such a file ends at the first zero, so a
     // file read whole would load. A listed file may have grown that long since the scan.
-    writePattern ("Grown.tb2seq", patternText ("o..."));
-    UserPatterns user (plugin);
-    user.refresh (true);
-    ASSERT_TRUE (user.applyText (patternText ("ooo.", " name=\"Current\"")));
-    const auto before = plugin.current().toXmlText (true);
-    const int loads = plugin.patternsLoaded;
-    const auto listed = visibleFileNames (folder());
-
     const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
-    const auto inbox = root.folder.getChildFile ("in");
-    ASSERT_TRUE (inbox.createDirectory());
-    const auto import = [&user] (const juce::File& file) { return user.importFile (file).isNotEmpty(); };
-    struct Case
-    {
-        const char* what;
-        juce::File file;
-        juce::String start;
-        std::function<bool (const juce::File&)> attempt;
-    };
-    const Case cases[] = {
-        { "loading a listed file", folder().getChildFile ("Grown.tb2seq"), patternText ("o.o."),
-          [&user] (const juce::File&) { return user.loadItemByName ("Grown"); } },
-        { "editing its information", folder().getChildFile ("Grown.tb2seq"), patternText ("o.o."),
-          [&user] (const juce::File&) { return user.writeItemTags ("Grown", { "x" }); } },
-        { "importing a pattern file", inbox.getChildFile ("Own.tb2seq"), patternText ("o.o."), import },
-        { "importing the empty pattern's export", inbox.getChildFile (juce::String (Pattern::defaultName) + ".tb2seq"),
-          Pattern().toXmlText (false), import },
-        { "importing the older form", inbox.getChildFile ("Old.tbptrH"), "<Pattern length=\"4\"><BD>o.o.</BD></Pattern>", import },
-        { "importing a sibling's file", inbox.getChildFile ("Sibling.ks2seq"),
-          "<Pattern><Tracks><GA steps=\"....\"/><BD steps=\"o.o.\"/></Tracks></Pattern>", import },
-    };
+    expectEveryReadRefusedUnchanged ([tooLong] (const juce::File& file, const juce::String& start) {
+        EXPECT_TRUE (TestSupport::writeSparseFile (file, start, tooLong));
+    }, [tooLong] (const juce::File& file, const std::function<void()>& attempt) {
+        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte (attempt)) << "the file was read whole";
+        EXPECT_EQ (file.getSize(), tooLong);
+    });
+}
 
-    for (const auto& c : cases)
+TEST_F (UserPatternsTest, FilesThatAreNoRegularFilesAreRefusedUnopenedAndChangeNothing)
+{
+    // A pipe would hold the message thread until someone writes into it, a link to a device would
+    // read without end: each is refused as a file too long is, listed or dropped.
+    for (const auto make : { TestSupport::makeFifo, TestSupport::makeLinkToEndlessZeros })
     {
-        SCOPED_TRACE (c.what);
-        ASSERT_TRUE (TestSupport::writeSparseFile (c.file, c.start, tooLong));
-        bool done = true;
-        EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] { done = c.attempt (c.file); })) << "the file was read whole";
-        EXPECT_FALSE (done);
+        expectEveryReadRefusedUnchanged ([make] (const juce::File& file, const juce::String&) {
+            EXPECT_TRUE (make (file));
+        }, [] (const juce::File& file, const std::function<void()>& attempt) {
+            const auto identity = TestSupport::identityOf (file);
+            const auto finished = TestSupport::finishesWithin (3.0, [&] {
+                EXPECT_TRUE (TestSupport::readsLessThanAMebibyte (attempt)) << "the file was read";
+            }, [&] { TestSupport::openWriteEndOf (file); });
+            EXPECT_TRUE (finished);
+            EXPECT_EQ (TestSupport::identityOf (file), identity) << "the file was replaced";
+        });
 
-        EXPECT_EQ (plugin.current().toXmlText (true), before);
-        EXPECT_EQ (plugin.patternsLoaded, loads);
-        EXPECT_EQ (plugin.infoChanges, 0);
-        EXPECT_EQ (visibleFileNames (folder()), listed);
-        EXPECT_EQ (c.file.getSize(), tooLong);
+        // Nor does a scan list one.
+        writePattern ("Grown.tb2seq", patternText ("o..."));
+        const auto special = folder().getChildFile ("Special.tb2seq");
+        EXPECT_TRUE (make (special));
+        UserPatterns user (plugin);
+        const auto finished = TestSupport::finishesWithin (3.0, [&] { user.refresh (true); }, [&] { TestSupport::openWriteEndOf (special); });
+        EXPECT_TRUE (finished);
+        EXPECT_FALSE (user.getItemCopy ("Special", true).has_value());
+        EXPECT_TRUE (user.getItemCopy ("Grown", true).has_value());
+        special.deleteFile();
     }
 }
 
