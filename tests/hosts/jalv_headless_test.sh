@@ -20,6 +20,7 @@ export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
 export LV2_PATH="$lv2Folder"
 export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config"
 unset DISPLAY
 
 pids=()
@@ -114,6 +115,17 @@ startJackServer() {
 }
 startJackServer || exit 1
 
+# --- files the plug-in must pass over ----------------------------------------------------------
+# Named pipes in the user folders it lists while it loads: opened, each would hold the plug-in
+# until someone wrote into it. jalv must come up and play as if they were not there.
+store="$XDG_CONFIG_HOME/Orvo Group/Tamborel 2/UserStore"
+pipes=("$store/Scene Presets/Pipe.tb2scn" "$store/Sequencer Patterns/Pipe.tb2seq"
+       "$store/Sequencer Patterns/Legacy/Pipe.tbptrbH" "$store/Drum Kit Presets/Pipe.tb2dmk")
+for pipe in "${pipes[@]}"; do
+    mkdir -p "$(dirname "$pipe")"
+    mkfifo "$pipe"
+done
+
 # --- jalv with the plug-in ---------------------------------------------------------------------
 # jalv reads commands from its standard input and quits at its end: a FIFO held open keeps it up.
 mkfifo jalv.in
@@ -175,6 +187,11 @@ pluginNotes=$(grep -c "note on" plugin-midi.txt)
 # Int Seq is off: the input comes back out unchanged.
 [ "$pluginNotes" -gt 0 ] && pass "the plug-in echoed $pluginNotes note-ons" || fail "no MIDI echoed: $(head -5 plugin-midi.txt)"
 [ "$pluginEvents" -gt 0 ] || fail "the plug-in sent no MIDI"
+
+for pipe in "${pipes[@]}"; do
+    [ -p "$pipe" ] || fail "the pipe $pipe was replaced"
+done
+[ -p "${pipes[0]}" ] && pass "the pipes in the user folders were passed over and left as they are"
 
 grep -qi "error\|fail\|abort" jalv.log && fail "jalv reported: $(grep -i "error\|fail\|abort" jalv.log | head -5)"
 
