@@ -3,10 +3,9 @@
 // editor a paint's completion check or a sync) moves the events that have arrived into the client
 // library's queue, and nothing more may come on a quiet test display. Pumping hands them over.
 
-#include "XTestPointer.h"
-
 #include "support/MessagePump.h"
 #include "support/XEventDelivery.h"
+#include "support/XTestPointer.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
