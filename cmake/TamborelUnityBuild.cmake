@@ -56,6 +56,7 @@ set(TAMBOREL_UNITY_LONERS
     tests/support/WindowManagerAtoms.cpp
     tests/support/XEventDelivery.cpp
     tests/support/XTestPointer.cpp
+    src/gui/QueuedEventsHandOver.cpp
     src/gui/WindowResizeSettler.cpp
 )
 list(TRANSFORM TAMBOREL_UNITY_LONERS PREPEND ${PROJECT_SOURCE_DIR}/)

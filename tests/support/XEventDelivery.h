@@ -19,6 +19,11 @@ bool deliverQueuedXEvents();
     (a pointer moved, a window mapped) has been handled by JUCE when this returns. */
 void syncWithXServer();
 
+/** A round trip on JUCE's connection, as a paint's completion check makes: what the server sent
+    before its answer (a click another client's pointer made, say) is left in Xlib's queue,
+    undelivered, and JUCE's loop does not see it until something hands it over. */
+void leaveArrivedEventsQueued();
+
 /** Resizes the window of a peer on the X server directly, as a window manager carries out a
     resize, then makes a round trip on JUCE's connection that leaves what the server sent in
     Xlib's queue, undelivered, as JUCE's own round trips do: JUCE sees the new size and the Expose
