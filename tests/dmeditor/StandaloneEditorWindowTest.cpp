@@ -3,6 +3,8 @@
 // another size.
 #include "DmEditorTestSupport.h"
 
+#include "support/RefusingWindowManager.h"
+
 #include <memory>
 
 namespace
@@ -114,6 +116,10 @@ TEST_F (StandaloneEditorWindowTest, AReportOfTheSizeBeforeTheEditorsResizeGivesW
 
 TEST_F (StandaloneEditorWindowTest, AWindowSystemThatKeepsAnotherSizeIsAskedOnlyAFewTimes)
 {
+    // The window system keeps the window at its size for as long as the editor's resize is
+    // followed (a bare display would carry the resize out at once, and the following end).
+    const TestSupport::RefusingWindowManager windowManager;
+    ASSERT_TRUE (windowManager.isRunning());
     editor->setSize (1290, 500);
     const int askedByTheResize = content->sizesAsked;
     for (int report = 0; report < 10; ++report)
