@@ -27,7 +27,10 @@ TEST (XEventsLeftQueued, ReachTheirWindowWhenTheTestPumps)
     window.setBounds (100, 100, 200, 200);
     window.addToDesktop (0);
     window.setVisible (true);
-    // The window mapped and painted: nothing more is on its way to JUCE.
+    // The pointer starts inside the window away from where it goes (an earlier run may have left
+    // it there, and a pointer that does not move sends nothing).
+    pointer.moveTo (150, 150);
+    // The window mapped and painted, the pointer arrived: nothing more is on its way to JUCE.
     TestSupport::syncWithXServer();
     TestSupport::pumpMessages (300);
     TestSupport::syncWithXServer();
