@@ -87,11 +87,9 @@ openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
 # The "Int Seq" toggle of the product skin's top panel: 74 x 24 at (980, 15).
 clickX=$((border + 980 + 37)) clickY=$((top + 15 + 12))
 
-# One click on "Int Seq" where the pointer already is; whether the window reached the height
-# within 5 s. A click not acted on is not repeated: it is what the test looks for.
-clickTo() {
+# Whether the window reaches the height within 5 s.
+reaches() {
     local wanted="$1"
-    xdotool click 1
     for _ in $(seq 50); do
         geometry
         [ "$HEIGHT" -eq "$wanted" ] && return 0
@@ -100,17 +98,18 @@ clickTo() {
     return 1
 }
 
+# One click on "Int Seq" where the pointer already is. A click not acted on is not repeated: it
+# is what the test looks for.
+clickTo() {
+    xdotool click 1
+    reaches "$1"
+}
+
 # After a click that was not acted on: a pointer move there and back, the further event that
 # delivers what waited, so the clicks after it still count.
 nudgeTo() {
-    local wanted="$1"
     xdotool mousemove_relative 1 0 sleep 0.1 mousemove_relative -- -1 0
-    for _ in $(seq 50); do
-        geometry
-        [ "$HEIGHT" -eq "$wanted" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    reaches "$1"
 }
 
 clicks="${CLICKS:-48}"
