@@ -1,9 +1,10 @@
-// The editor window the Standalone shows: its window follows the editor's size, and a report of
-// the window system older than the editor's last resize does not leave the editor in a window of
-// another size.
+// The editor window the Standalone shows: its window follows the editor's size, a report of the
+// window system older than the editor's last resize does not leave the editor in a window of
+// another size, and no click waits in Xlib's queue while it is on screen.
 #include "DmEditorTestSupport.h"
 
 #include "support/RefusingWindowManager.h"
+#include "support/XTestPointer.h"
 
 #include <memory>
 
@@ -58,6 +59,12 @@ private:
 
     juce::Component& editorWindow;
     bool followingTheEditor = false;
+};
+
+struct ClickCounter : juce::Component
+{
+    void mouseUp (const juce::MouseEvent&) override { ++clicks; }
+    int clicks = 0;
 };
 
 struct StandaloneEditorWindowTest : StandaloneProcessors, DmEditorTest
@@ -142,4 +149,28 @@ TEST_F (StandaloneEditorWindowTest, ASizeTheWindowIsGivenWhileNoResizeOfTheEdito
     content->report (1290, 700);
     TestSupport::pumpMessages();
     EXPECT_EQ (window->getHeight(), 700);
+}
+
+TEST_F (StandaloneEditorWindowTest, AClickARoundTripLeftInXlibsQueueIsActedOnWithTheMouseStill)
+{
+    // Any window of the process will do: the queue is one for the whole connection, and the
+    // editor window hands over what waits in it.
+    XTestPointer pointer;
+    ASSERT_TRUE (pointer.isAvailable());
+    ClickCounter other;
+    other.setBounds (40, 40, 120, 80);
+    other.addToDesktop (0);
+    other.setVisible (true);
+    const auto centre = other.getScreenBounds().getCentre();
+    pointer.moveTo (centre.x, centre.y);
+    TestSupport::syncWithXServer();
+    TestSupport::pumpMessages (300);
+    TestSupport::syncWithXServer();
+    ASSERT_EQ (other.clicks, 0);
+
+    pointer.pressLeft();
+    pointer.releaseLeft();
+    TestSupport::leaveArrivedEventsQueued();
+    EXPECT_TRUE (TestSupport::runLoopAloneUntil ([&] { return other.clicks == 1; }, 3000)) << "the click still waits";
+    other.removeFromDesktop();
 }
