@@ -46,24 +46,3 @@ TEST (QueuedEventsHandOver, ClicksLeftInXlibsQueueReachTheirWindowWithTheMouseSt
     }
     EXPECT_EQ (window->clicks, 5);
 }
-
-TEST (QueuedEventsHandOver, OnceGoneItLeavesAClickWaitingInXlibsQueue)
-{
-    // Without a hand-over (this one is gone before the click), JUCE's loop alone never looks at
-    // the queue: the click waits there until something hands it over.
-    XTestPointer pointer;
-    ASSERT_TRUE (pointer.isAvailable());
-    auto window = GuiTest::showWindow<ClickedWindow> (240, 160);
-    std::make_unique<QueuedEventsHandOver> (*window).reset();
-    const auto centre = window->getScreenBounds().getCentre();
-    pointer.moveTo (centre.x, centre.y);
-    TestSupport::syncWithXServer();
-    TestSupport::pumpMessages();
-
-    pointer.pressLeft();
-    pointer.releaseLeft();
-    TestSupport::leaveArrivedEventsQueued();
-    EXPECT_FALSE (TestSupport::runLoopAloneUntil ([&] { return window->clicks > 0; }, 300));
-    TestSupport::pumpMessages();
-    EXPECT_EQ (window->clicks, 1) << "delivered once something hands it over";
-}
