@@ -4,6 +4,7 @@
 #include "DmEditorTestSupport.h"
 
 #include "support/RefusingWindowManager.h"
+#include "support/XEventDelivery.h"
 #include "support/XTestPointer.h"
 
 #include <memory>
@@ -162,10 +163,7 @@ TEST_F (StandaloneEditorWindowTest, AClickARoundTripLeftInXlibsQueueIsActedOnWit
     other.addToDesktop (0);
     other.setVisible (true);
     const auto centre = other.getScreenBounds().getCentre();
-    pointer.moveTo (centre.x, centre.y);
-    TestSupport::syncWithXServer();
-    TestSupport::pumpMessages (300);
-    TestSupport::syncWithXServer();
+    TestSupport::settlePointerAt (pointer, centre.x, centre.y);
     ASSERT_EQ (other.clicks, 0);
 
     pointer.pressLeft();

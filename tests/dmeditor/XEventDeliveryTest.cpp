@@ -28,12 +28,9 @@ TEST (XEventsLeftQueued, ReachTheirWindowWhenTheTestPumps)
     window.addToDesktop (0);
     window.setVisible (true);
     // The pointer starts inside the window away from where it goes (an earlier run may have left
-    // it there, and a pointer that does not move sends nothing).
-    pointer.moveTo (150, 150);
-    // The window mapped and painted, the pointer arrived: nothing more is on its way to JUCE.
-    TestSupport::syncWithXServer();
-    TestSupport::pumpMessages (300);
-    TestSupport::syncWithXServer();
+    // it there, and a pointer that does not move sends nothing). The window mapped and painted,
+    // the pointer arrived: nothing more is on its way to JUCE.
+    TestSupport::settlePointerAt (pointer, 150, 150);
     const auto before = window.moves;
 
     // The server has taken the move when this returns, and sent JUCE its events before it

@@ -29,9 +29,7 @@ TEST (QueuedEventsHandOver, ClicksLeftInXlibsQueueReachTheirWindowWithTheMouseSt
     auto window = GuiTest::showWindow<ClickedWindow> (240, 160);
     const QueuedEventsHandOver handOver (*window);
     const auto centre = window->getScreenBounds().getCentre();
-    pointer.moveTo (centre.x, centre.y);
-    TestSupport::syncWithXServer();
-    TestSupport::pumpMessages();
+    TestSupport::settlePointerAt (pointer, centre.x, centre.y);
     ASSERT_EQ (window->clicks, 0);
 
     for (int click = 1; click <= 5; ++click)

@@ -5,6 +5,8 @@
 #include "support/XEventDelivery.h"
 
 #include "gui/QueuedEventsHandOver.h"
+#include "support/MessagePump.h"
+#include "support/XTestPointer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,6 +37,14 @@ void syncWithXServer()
         juce::X11Symbols::getInstance()->xSync (display, False);
     }
     deliverQueuedXEvents();
+}
+
+void settlePointerAt (XTestPointer& pointer, int screenX, int screenY)
+{
+    pointer.moveTo (screenX, screenY);
+    syncWithXServer();
+    pumpMessages (300);
+    syncWithXServer();
 }
 
 void leaveArrivedEventsQueued()
