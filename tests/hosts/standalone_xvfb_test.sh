@@ -112,7 +112,7 @@ nudgeTo() {
     reaches "$1"
 }
 
-clicks="${CLICKS:-48}"
+clicks="${CLICKS:-60}"
 paintedRounds=$((clicks / 2 < 6 ? clicks / 2 : 6))
 acted=0 tried=0 drawn=0
 if [ "$failures" -eq 0 ]; then
@@ -171,7 +171,7 @@ wait "$wm" 2>/dev/null
 INNER
 chmod +x "$work/run.sh"
 
-if CLICKS="${3:-48}" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py"; then
+if CLICKS="${3:-60}" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py"; then
     echo "Standalone under Xvfb: window shown, ran 3 s, acted on each click without pointer motion, drew the sequencer it grew into, ended by its id"
     exit 0
 fi
