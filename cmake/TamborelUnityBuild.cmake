@@ -53,9 +53,11 @@ set(TAMBOREL_UNITY_LONERS
     tools/skintool/SkinArtDisplays.cpp
     # X11's headers define macros (None, Bool, Status, ...) that would reach the files after them,
     # and JUCE's X headers are only seen where they are asked for before JUCE's own are included.
-    tests/dmeditor/XTestPointer.cpp
+    tests/support/RefusingWindowManager.cpp
     tests/support/WindowManagerAtoms.cpp
     tests/support/XEventDelivery.cpp
+    tests/support/XTestPointer.cpp
+    src/gui/QueuedEventsHandOver.cpp
     src/gui/WindowResizeSettler.cpp
 )
 list(TRANSFORM TAMBOREL_UNITY_LONERS PREPEND ${PROJECT_SOURCE_DIR}/)

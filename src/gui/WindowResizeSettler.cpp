@@ -4,10 +4,7 @@
 
 #include "gui/WindowResizeSettler.h"
 
-#if JUCE_LINUX
-// After JUCE's module header, which it relies on.
-#include <juce_events/native/juce_linux_EventLoopInternal.h>
-#endif
+#include "gui/QueuedEventsHandOver.h"
 
 namespace
 {
@@ -36,27 +33,6 @@ bool serverHasTheSizeAsked (::Display* display, juce::ComponentPeer& peer)
 
 #endif
 } // namespace
-
-bool WindowResizeSettler::handOverQueuedEvents()
-{
-#if JUCE_LINUX
-    auto* display = juceDisplay();
-    if (display == nullptr)
-        return false;
-    int queued = 0;
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        queued = juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
-    }
-    if (queued == 0)
-        return false;
-    // JUCE's reader dispatches until the queue is empty.
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (display));
-    return true;
-#else
-    return false;
-#endif
-}
 
 WindowResizeSettler::~WindowResizeSettler()
 {
@@ -90,7 +66,7 @@ void WindowResizeSettler::timerCallback()
     if (serverHasTheSizeAsked (display, *peer) || --ticksLeft <= 0)
         stopTimer();
     // Last: what JUCE does with the events may delete this.
-    handOverQueuedEvents();
+    QueuedEventsHandOver::handOver();
 #else
     stopTimer();
 #endif

@@ -25,11 +25,6 @@ public:
     /** Whether a resize is still being followed. */
     bool isFollowing() const noexcept { return isTimerRunning(); }
 
-    /** Message thread: hands JUCE's own reader of its X connection what waits in Xlib's queue, as
-        if the socket had turned readable; whether anything waited. Anything may happen inside
-        (a window closed, a component deleted). Nothing happens without a display. */
-    static bool handOverQueuedEvents();
-
     static constexpr int tickMilliseconds = 10;
     /** The longest a window manager is waited for: one that refuses the size leaves it at this. */
     static constexpr int maximumTicks = 500;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/QueuedEventsHandOver.h"
 #include "gui/WindowResizeSettler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,6 +32,10 @@ private:
     // The editor lives as long as its plug-in; the pointer only guards a window that outlives it.
     juce::Component::SafePointer<BasePluginEditor> editor;
     WindowResizeSettler resizeSettler;
+    // Every window of ours shows the editor through this wrapper, in every format; the menus,
+    // choosers and call-outs the editor opens come up over it. Xlib's queue is one for the whole
+    // connection, so its window's vertical blanks hand over what waits for all of them.
+    QueuedEventsHandOver queuedEventsHandOver { *this };
     static constexpr int maximumReassertions = 3;
     int reassertionsLeft = maximumReassertions;
 

@@ -5,7 +5,7 @@
 
 #include "ProductEditorFixture.h"
 #include "XdndHelperProcess.h"
-#include "XTestPointer.h"
+#include "support/XTestPointer.h"
 
 #include "dmeditor/PatternDragLayers.h"
 #include "engine/Pattern.h"

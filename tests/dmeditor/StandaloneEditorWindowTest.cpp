@@ -1,7 +1,11 @@
-// The editor window the Standalone shows: its window follows the editor's size, and a report of
-// the window system older than the editor's last resize does not leave the editor in a window of
-// another size.
+// The editor window the Standalone shows: its window follows the editor's size, a report of the
+// window system older than the editor's last resize does not leave the editor in a window of
+// another size, and no click waits in Xlib's queue while it is on screen.
 #include "DmEditorTestSupport.h"
+
+#include "support/RefusingWindowManager.h"
+#include "support/XEventDelivery.h"
+#include "support/XTestPointer.h"
 
 #include <memory>
 
@@ -56,6 +60,12 @@ private:
 
     juce::Component& editorWindow;
     bool followingTheEditor = false;
+};
+
+struct ClickCounter : juce::Component
+{
+    void mouseUp (const juce::MouseEvent&) override { ++clicks; }
+    int clicks = 0;
 };
 
 struct StandaloneEditorWindowTest : StandaloneProcessors, DmEditorTest
@@ -114,6 +124,10 @@ TEST_F (StandaloneEditorWindowTest, AReportOfTheSizeBeforeTheEditorsResizeGivesW
 
 TEST_F (StandaloneEditorWindowTest, AWindowSystemThatKeepsAnotherSizeIsAskedOnlyAFewTimes)
 {
+    // The window system keeps the window at its size for as long as the editor's resize is
+    // followed (a bare display would carry the resize out at once, and the following end).
+    const TestSupport::RefusingWindowManager windowManager;
+    ASSERT_TRUE (windowManager.isRunning());
     editor->setSize (1290, 500);
     const int askedByTheResize = content->sizesAsked;
     for (int report = 0; report < 10; ++report)
@@ -136,4 +150,25 @@ TEST_F (StandaloneEditorWindowTest, ASizeTheWindowIsGivenWhileNoResizeOfTheEdito
     content->report (1290, 700);
     TestSupport::pumpMessages();
     EXPECT_EQ (window->getHeight(), 700);
+}
+
+TEST_F (StandaloneEditorWindowTest, AClickARoundTripLeftInXlibsQueueIsActedOnWithTheMouseStill)
+{
+    // Any window of the process will do: the queue is one for the whole connection, and the
+    // editor window hands over what waits in it.
+    XTestPointer pointer;
+    ASSERT_TRUE (pointer.isAvailable());
+    ClickCounter other;
+    other.setBounds (40, 40, 120, 80);
+    other.addToDesktop (0);
+    other.setVisible (true);
+    const auto centre = other.getScreenBounds().getCentre();
+    TestSupport::settlePointerAt (pointer, centre.x, centre.y);
+    ASSERT_EQ (other.clicks, 0);
+
+    pointer.pressLeft();
+    pointer.releaseLeft();
+    TestSupport::leaveArrivedEventsQueued();
+    EXPECT_TRUE (TestSupport::runLoopAloneUntil ([&] { return other.clicks == 1; }, 3000)) << "the click still waits";
+    other.removeFromDesktop();
 }

@@ -3,10 +3,9 @@
 // editor a paint's completion check or a sync) moves the events that have arrived into the client
 // library's queue, and nothing more may come on a quiet test display. Pumping hands them over.
 
-#include "XTestPointer.h"
-
 #include "support/MessagePump.h"
 #include "support/XEventDelivery.h"
+#include "support/XTestPointer.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,10 +27,10 @@ TEST (XEventsLeftQueued, ReachTheirWindowWhenTheTestPumps)
     window.setBounds (100, 100, 200, 200);
     window.addToDesktop (0);
     window.setVisible (true);
-    // The window mapped and painted: nothing more is on its way to JUCE.
-    TestSupport::syncWithXServer();
-    TestSupport::pumpMessages (300);
-    TestSupport::syncWithXServer();
+    // The pointer starts inside the window away from where it goes (an earlier run may have left
+    // it there, and a pointer that does not move sends nothing). The window mapped and painted,
+    // the pointer arrived: nothing more is on its way to JUCE.
+    TestSupport::settlePointerAt (pointer, 150, 150);
     const auto before = window.moves;
 
     // The server has taken the move when this returns, and sent JUCE its events before it

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Starts the Standalone build on a virtual display of its own, under a window manager, with a fresh
 # home folder: it must show its window with the editor on the product's skin and keep running for
-# 3 s. Then "Int Seq" is clicked on and off a few times with real pointer events: each time the
-# window must grow by the sequencer's panel and, once settled, show that panel painted (the window
-# manager carries out a resize later than asked, which once left the grown area unpainted until
-# the mouse moved). Last the Standalone is ended by its id.
-#   standalone_xvfb_test.sh <Standalone executable> <work folder>
+# 3 s. Then "Int Seq" is clicked on and off many times with real pointer events, the pointer placed
+# once and never moved between clicks: each click must show, the window growing by the sequencer's
+# panel or shrinking back, with no further event from the user (a click the Standalone's own X
+# round trips left in Xlib's queue once waited for the next mouse move). The first grown windows
+# must, once settled, show that panel painted (the window manager carries out a resize later than
+# asked, which once left the grown area unpainted until the mouse moved). Last the Standalone is
+# ended by its id.
+#   standalone_xvfb_test.sh <Standalone executable> <work folder> [clicks]
 set -uo pipefail
 
 app="$(realpath "$1")"
@@ -84,50 +87,76 @@ openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
 # The "Int Seq" toggle of the product skin's top panel: 74 x 24 at (980, 15).
 clickX=$((border + 980 + 37)) clickY=$((top + 15 + 12))
 
-# Clicks "Int Seq" until the window reaches the height (a click the window takes before it is
-# ready to is repeated, twice at most).
-toggleTo() {
+# Whether the window reaches the height within 5 s.
+reaches() {
     local wanted="$1"
-    for _ in 1 2 3; do
-        xdotool mousemove --window "$wid" "$clickX" "$clickY" click 1
-        for _ in $(seq 50); do
-            geometry
-            [ "$HEIGHT" -eq "$wanted" ] && return 0
-            sleep 0.1
-        done
+    for _ in $(seq 50); do
+        geometry
+        [ "$HEIGHT" -eq "$wanted" ] && return 0
+        sleep 0.1
     done
     return 1
 }
 
-rounds=6
-drawn=0
+# One click on "Int Seq" where the pointer already is. A click not acted on is not repeated: it
+# is what the test looks for.
+clickTo() {
+    xdotool click 1
+    reaches "$1"
+}
+
+# After a click that was not acted on: a pointer move there and back, the further event that
+# delivers what waited, so the clicks after it still count.
+nudgeTo() {
+    xdotool mousemove_relative 1 0 sleep 0.1 mousemove_relative -- -1 0
+    reaches "$1"
+}
+
+clicks="${CLICKS:-60}"
+paintedRounds=$((clicks / 2 < 6 ? clicks / 2 : 6))
+acted=0 tried=0 drawn=0
 if [ "$failures" -eq 0 ]; then
-    for round in $(seq "$rounds"); do
-        if ! toggleTo "$openWindowHeight"; then
-            fail "round $round: the window did not grow to $openWindowHeight (it is $HEIGHT)"
-            break
-        fi
-        # Nothing moves the pointer now: the window must draw the area it grew into by itself.
-        sleep 2
-        xwd -silent -id "$wid" -out "$work/grown-$round.xwd"
-        reading="$("$colours" "$work/grown-$round.xwd" "$border" $((top + closedHeight)) "$editorWidth" $((openHeight - closedHeight)))"
-        count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
-        flat="$(echo "$reading" | sed -n 's/.*flat_rows=\([0-9]*\).*/\1/p')"
-        echo "round $round: grown area $reading"
-        # The sequencer's panel: thousands of colours and no stretch of bare rows. An area left
-        # unpainted is one colour (or a few text displays that drew themselves).
-        if [ "${count:-0}" -ge 1000 ] && [ "${flat:-999}" -lt 8 ]; then
-            drawn=$((drawn + 1))
+    # The pointer is placed once; nothing moves it until the clicks are done.
+    xdotool mousemove --window "$wid" "$clickX" "$clickY"
+    sleep 1
+    for click in $(seq "$clicks"); do
+        if [ $((click % 2)) -eq 1 ]; then wanted=$openWindowHeight; else wanted=$closedWindowHeight; fi
+        tried=$((tried + 1))
+        if clickTo "$wanted"; then
+            acted=$((acted + 1))
         else
-            fail "round $round: the grown area is not painted ($reading)"
+            fail "click $click was not acted on within 5 s (the window is $HEIGHT high, not $wanted)"
+            if ! nudgeTo "$wanted"; then
+                fail "click $click: not even a pointer move brought the window to $wanted (it is $HEIGHT)"
+                break
+            fi
+            echo "click $click: acted on after a pointer move"
         fi
-        if ! toggleTo "$closedWindowHeight"; then
-            fail "round $round: the window did not shrink back to $closedWindowHeight (it is $HEIGHT)"
-            break
+        round=$(((click + 1) / 2))
+        if [ "$wanted" -eq "$openWindowHeight" ] && [ "$round" -le "$paintedRounds" ]; then
+            # Nothing moves the pointer now: the window must draw the area it grew into by itself.
+            sleep 2
+            xwd -silent -id "$wid" -out "$work/grown-$round.xwd"
+            reading="$("$colours" "$work/grown-$round.xwd" "$border" $((top + closedHeight)) "$editorWidth" $((openHeight - closedHeight)))"
+            count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
+            flat="$(echo "$reading" | sed -n 's/.*flat_rows=\([0-9]*\).*/\1/p')"
+            echo "round $round: grown area $reading"
+            # The sequencer's panel: thousands of colours and no stretch of bare rows. An area left
+            # unpainted is one colour (or a few text displays that drew themselves).
+            if [ "${count:-0}" -ge 1000 ] && [ "${flat:-999}" -lt 8 ]; then
+                drawn=$((drawn + 1))
+            else
+                fail "round $round: the grown area is not painted ($reading)"
+            fi
+        else
+            # The next click comes at another moment of the window's own work each time.
+            sleep "0.$(((click * 7) % 10))"
         fi
     done
 fi
-echo "grown area drawn in $drawn of $rounds rounds"
+echo "clicks acted on without pointer motion: $acted of $tried"
+echo "grown area drawn in $drawn of $paintedRounds rounds"
+[ "$drawn" -eq "$paintedRounds" ] || [ "$failures" -gt 0 ] || fail "the grown area was checked in only $drawn rounds"
 
 alive=0
 kill -0 "$pid" 2>/dev/null && alive=1
@@ -142,8 +171,8 @@ wait "$wm" 2>/dev/null
 INNER
 chmod +x "$work/run.sh"
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py"; then
-    echo "Standalone under Xvfb: window shown, ran 3 s, drew the sequencer it grew into each time, ended by its id"
+if CLICKS="${3:-60}" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py"; then
+    echo "Standalone under Xvfb: window shown, ran 3 s, acted on each click without pointer motion, drew the sequencer it grew into, ended by its id"
     exit 0
 fi
 echo "Standalone under Xvfb failed; its output:"

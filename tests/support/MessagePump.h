@@ -48,6 +48,18 @@ inline void pumpMessages (int milliseconds)
     pumpMessages();
 }
 
+/** JUCE's message loop alone, handing over no X event that waits in Xlib's queue (the pumps above
+    do), until the condition holds or the time is up; returns the condition: for tests of what the
+    product itself hands over. */
+template <typename Condition>
+bool runLoopAloneUntil (Condition&& done, int timeoutMilliseconds = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return done();
+}
+
 /** Runs the message loop until the condition holds or the time is up (what a timer delivers,
     such as the plug-in's sweeper); returns the condition. The default limit is for a loaded CI
     machine under a sanitizer: a wait ends as soon as its condition holds, so only a failing test

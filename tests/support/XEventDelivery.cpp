@@ -4,7 +4,9 @@
 
 #include "support/XEventDelivery.h"
 
-#include "gui/WindowResizeSettler.h"
+#include "gui/QueuedEventsHandOver.h"
+#include "support/MessagePump.h"
+#include "support/XTestPointer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,8 +23,8 @@ namespace
 
 bool deliverQueuedXEvents()
 {
-    // The plug-in's own hand-over, which its Standalone window uses after a resize.
-    return WindowResizeSettler::handOverQueuedEvents();
+    // The plug-in's own hand-over, which its windows make at each vertical blank.
+    return QueuedEventsHandOver::handOver();
 }
 
 void syncWithXServer()
@@ -35,6 +37,23 @@ void syncWithXServer()
         juce::X11Symbols::getInstance()->xSync (display, False);
     }
     deliverQueuedXEvents();
+}
+
+void settlePointerAt (XTestPointer& pointer, int screenX, int screenY)
+{
+    pointer.moveTo (screenX, screenY);
+    syncWithXServer();
+    pumpMessages (300);
+    syncWithXServer();
+}
+
+void leaveArrivedEventsQueued()
+{
+    auto* display = juceDisplay();
+    if (display == nullptr)
+        return;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xSync (display, False);
 }
 
 void resizeWindowLeavingItsEventsQueued (juce::ComponentPeer& peer, int width, int height)

@@ -1,5 +1,7 @@
 #pragma once
 
+class XTestPointer;
+
 namespace juce
 {
 class ComponentPeer;
@@ -18,6 +20,16 @@ bool deliverQueuedXEvents();
     server sent before its answer: what the server did for requests it had taken from any client
     (a pointer moved, a window mapped) has been handled by JUCE when this returns. */
 void syncWithXServer();
+
+/** Moves the test's pointer to a point of the screen and lets everything settle: the events of
+    the move (the window under it entered) and whatever the windows shown just before did have
+    reached JUCE and been handled when this returns. */
+void settlePointerAt (XTestPointer& pointer, int screenX, int screenY);
+
+/** A round trip on JUCE's connection, as a paint's completion check makes: what the server sent
+    before its answer (a click another client's pointer made, say) is left in Xlib's queue,
+    undelivered, and JUCE's loop does not see it until something hands it over. */
+void leaveArrivedEventsQueued();
 
 /** Resizes the window of a peer on the X server directly, as a window manager carries out a
     resize, then makes a round trip on JUCE's connection that leaves what the server sent in

@@ -1,4 +1,4 @@
-#include "XTestPointer.h"
+#include "support/XTestPointer.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
