@@ -5,8 +5,8 @@
 #include "support/LargeFiles.h"
 #include "support/PluginTestFixtures.h"
 #include "support/ScopedFileSizeLimit.h"
-#include "support/SpecialFiles.h"
 #include "support/TextCorruption.h"
+#include "support/UnreadableFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/XmlDocumentReader.h"
 #include "support/LargeFiles.h"
-#include "support/SpecialFiles.h"
+#include "support/UnreadableFiles.h"
 
 using namespace ContentTests;
 

@@ -7,7 +7,7 @@
 #include "core/XmlDocumentReader.h"
 #include "core/XmlNestingScan.h"
 #include "support/LargeFiles.h"
-#include "support/SpecialFiles.h"
+#include "support/UnreadableFiles.h"
 
 #include <random>
 #include <string>

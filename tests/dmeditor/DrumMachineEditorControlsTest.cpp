@@ -7,7 +7,7 @@
 #include "skin/ImgSwitch.h"
 #include "support/ComponentSearch.h"
 #include "support/LargeFiles.h"
-#include "support/SpecialFiles.h"
+#include "support/UnreadableFiles.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "engine/InstrumentType.h"
 #include "engine/Pattern.h"
 #include "support/LargeFiles.h"
-#include "support/SpecialFiles.h"
+#include "support/UnreadableFiles.h"
 
 namespace
 {

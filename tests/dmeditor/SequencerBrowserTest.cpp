@@ -6,7 +6,7 @@
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "support/LargeFiles.h"
 #include "support/ScopedFileSizeLimit.h"
-#include "support/SpecialFiles.h"
+#include "support/UnreadableFiles.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "engine/Pattern.h"
 #include "support/LargeFiles.h"
-#include "support/SpecialFiles.h"
+#include "support/UnreadableFiles.h"
 
 using namespace PatternSourceTests;
 

@@ -5,7 +5,7 @@
 #include "engine/Pattern.h"
 #include "engine/UserPatterns.h"
 #include "support/LargeFiles.h"
-#include "support/SpecialFiles.h"
+#include "support/UnreadableFiles.h"
 
 using namespace PatternSourceTests;
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
-#include "../support/SpecialFiles.h"
 #include "../support/StateDocumentEdits.h"
+#include "../support/UnreadableFiles.h"
 
 #include <cmath>
 #include <iostream>
