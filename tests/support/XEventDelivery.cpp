@@ -27,15 +27,18 @@ bool deliverQueuedXEvents()
     return QueuedEventsHandOver::handOver();
 }
 
-void syncWithXServer()
+void leaveArrivedEventsQueued()
 {
     auto* display = juceDisplay();
     if (display == nullptr)
         return;
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        juce::X11Symbols::getInstance()->xSync (display, False);
-    }
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    juce::X11Symbols::getInstance()->xSync (display, False);
+}
+
+void syncWithXServer()
+{
+    leaveArrivedEventsQueued();
     deliverQueuedXEvents();
 }
 
@@ -45,15 +48,6 @@ void settlePointerAt (XTestPointer& pointer, int screenX, int screenY)
     syncWithXServer();
     pumpMessages (300);
     syncWithXServer();
-}
-
-void leaveArrivedEventsQueued()
-{
-    auto* display = juceDisplay();
-    if (display == nullptr)
-        return;
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
-    juce::X11Symbols::getInstance()->xSync (display, False);
 }
 
 void resizeWindowLeavingItsEventsQueued (juce::ComponentPeer& peer, int width, int height)
