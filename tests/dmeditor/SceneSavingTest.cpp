@@ -73,7 +73,8 @@ bool saveFromTheNamesMenu (DrumMachineEditor& editor, juce::String& reason)
     TestSupport::PeerMouse mouse (window);
     mouse.click (window.getLocalPoint (display, display->getLocalBounds().getCentre()), {}, true);
     // A menu in a process whose windows have no focus closes at its first timer: it is read and
-    // chosen from before any other message is delivered.
+    // its item chosen before any other message is delivered, the way assistive technology
+    // chooses one (the menu's own trigger, as a click or Return on the item).
     if (! TestSupport::dispatchUntil ([] { return shownMenu() != nullptr; }))
     {
         reason = "a right click on the scene name opens no menu";
@@ -93,10 +94,21 @@ bool saveFromTheNamesMenu (DrumMachineEditor& editor, juce::String& reason)
 
 bool saveWithTheButtonBesideTheName (DrumMachineEditor& editor, juce::String& reason)
 {
-    auto* button = TestSupport::findById (*editor.getMainPanel(), "PresetSave");
-    if (button == nullptr || ! button->isShowing())
+    auto* panel = editor.getMainPanel();
+    auto* button = TestSupport::findById (*panel, "PresetSave");
+    auto* name = TestSupport::findById (*panel, "PresetName");
+    if (button == nullptr || name == nullptr || ! button->isShowing())
     {
         reason = "the skin shows no Save button beside the scene name";
+        return false;
+    }
+    // Beside: on the name's row, just right of it.
+    const auto buttonArea = panel->getLocalArea (button, button->getLocalBounds());
+    const auto nameArea = panel->getLocalArea (name, name->getLocalBounds());
+    if (buttonArea.getX() < nameArea.getRight() || buttonArea.getX() > nameArea.getRight() + 16
+        || buttonArea.getCentreY() < nameArea.getY() || buttonArea.getCentreY() > nameArea.getBottom())
+    {
+        reason = "the Save button at " + buttonArea.toString() + " is not beside the scene name at " + nameArea.toString();
         return false;
     }
     TestSupport::clickOn (*button);
