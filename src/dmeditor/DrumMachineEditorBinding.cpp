@@ -219,6 +219,14 @@ void DrumMachineEditor::bindPanelsAndStrip (Skin& skin)
         }
     }
 
+    // The scene is the main preset: the base editor found its name display and its Save button,
+    // and the scene's save command is this editor's (the base one saves a browser it does not make
+    // for the drum machine).
+    if (presetNameDisplay != nullptr)
+        presetNameDisplay->enableCommands (PresetNameDisplay::save);
+    if (presetSaveButton != nullptr)
+        presetSaveButton->onClick = [this] { handlePresetCommand (sceneKind, PresetNameDisplay::save); };
+
     const char* const viewButtonNames[] { "Select Synth View", "Select Strip View", "Select Triggers View", "Select Master Bus View" };
     const char* const viewPanelNames[] { "Synthesis Panel", "StripPanel", "Triggers Panel", "Master Bus Panel" };
     for (size_t v = 0; v < 4; ++v)

@@ -53,6 +53,7 @@ std::vector<Expected> contract()
                            "Master Bus Panel", "Bus 1 Setup Panel" })
         add (n, Kind::panel);
     add ("Drum Kit Save", Kind::button);
+    add ("PresetSave", Kind::button);
     for (const auto* n : { "Drum Kit Preset", "Master Bus Preset Name", "Pattern Name", "Instrument Preset Name", "PresetName" })
         add (n, Kind::presetName);
     for (const auto* n : { "Select Synth View", "Select Strip View", "Select Triggers View", "Select Master Bus View", "Settings" })

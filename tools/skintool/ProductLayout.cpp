@@ -145,11 +145,12 @@ void buildTopBar (PanelWriter& root)
     auto small = [&root] (float x, float w, const juce::String& text) {
         root.caption ({ x, 2.0f, w, 11.0f }, text, 9.0f, Colours::dim, true, juce::Justification::centredLeft);
     };
-    // Scene: the base editor's preset display and the settings menu.
+    // Scene: the base editor's preset display and save button, laid out as the drum kit's.
     small (172.0f, 240.0f, "SCENE");
-    auto& scene = root.text ("PresetNameDisplay", "PresetName", "Scene Preset", 172.0f, 15.0f, 236.0f, 24.0f, 12.0f);
+    auto& scene = root.text ("PresetNameDisplay", "PresetName", "Scene Preset", 172.0f, 15.0f, 188.0f, 24.0f, 12.0f);
     scene.setAttribute ("showPrevNext", 1);
     scene.setAttribute ("placeholder", "No scene");
+    root.command ("PresetSave", {}, 364.0f, 15.0f, 44.0f, 24.0f, "Save");
 
     small (424.0f, 200.0f, "DRUM KIT");
     auto& kit = root.text ("PresetNameDisplay", "Drum Kit Preset", "Drum Kit Preset", 424.0f, 15.0f, 190.0f, 24.0f, 12.0f);
