@@ -10,6 +10,9 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -28,9 +31,10 @@ public:
     PrivateJackServer()
     {
         serverName = "tamborel-gui-" + juce::String (getpid()) + "-" + juce::String (juce::Random().nextInt (1000000));
-        setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
-        setenv ("JACK_NO_START_SERVER", "1", 1);
-        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        // No client starts a server of its own: only this one is ever used.
+        setVariable ("JACK_DEFAULT_SERVER", serverName);
+        setVariable ("JACK_NO_START_SERVER", "1");
+        setVariable ("JACK_NO_AUDIO_RESERVATION", "1");
 
         // On a loaded machine jackd may fail to start and exit at once: a few attempts.
         for (int attempt = 0; attempt < 3 && ! running; ++attempt)
@@ -40,12 +44,25 @@ public:
     ~PrivateJackServer()
     {
         stop();
-        unsetenv ("JACK_DEFAULT_SERVER");
+        for (const auto& [name, value] : previousVariables)
+        {
+            if (value.has_value())
+                setenv (name.c_str(), value->c_str(), 1);
+            else
+                unsetenv (name.c_str());
+        }
     }
 
     bool isRunning() const noexcept { return running; }
 
 private:
+    void setVariable (const std::string& name, const juce::String& value)
+    {
+        const auto* previous = std::getenv (name.c_str());
+        previousVariables.emplace_back (name, previous != nullptr ? std::optional<std::string> (previous) : std::nullopt);
+        setenv (name.c_str(), value.toRawUTF8(), 1);
+    }
+
     bool start()
     {
         posix_spawn_file_actions_t actions;
@@ -104,6 +121,7 @@ private:
     }
 
     juce::String serverName;
+    std::vector<std::pair<std::string, std::optional<std::string>>> previousVariables;
     pid_t pid = -1;
     bool running = false;
 };
