@@ -4,9 +4,14 @@
 #include "gui/GuiFonts.h"
 #include "gui/GuiIcons.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+
 namespace
 {
 bool isVisible (juce::Colour colour) { return colour.getAlpha() != 0; }
+
+/** The labels of dialogs: the text font at 14. */
+juce::Font dialogLabelFont() { return GuiFonts::get().textFont.withHeight (14.0f); }
 
 /** Fixed colours, set once at construction. */
 const std::pair<int, juce::uint32> fixedColours[] = {
@@ -235,6 +240,13 @@ void DefaultLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label&
 
 juce::Font DefaultLookAndFeel::getLabelFont (juce::Label& label)
 {
+    // JUCE's Audio/MIDI settings (the Standalone's device dialog, which draws through the default
+    // look-and-feel) set its labels beside lists and combo boxes of any height and size them to
+    // their text in this font: a font following the label's height drew them huge beside a list
+    // and cut them short elsewhere. They take the font of our dialogs' labels.
+    if (label.findParentComponentOfClass<juce::AudioDeviceSelectorComponent>() != nullptr)
+        return dialogLabelFont();
+
     const auto border = label.getBorderSize();
     const auto outlined = isVisible (label.findColour (juce::Label::outlineColourId));
     const auto taken = juce::jmax (outlined ? 2 : 0, border.getTop() + border.getBottom());
@@ -293,6 +305,6 @@ void DefaultLookAndFeel::drawHardLabel (juce::Graphics& g, juce::Label& label)
 juce::Font DefaultLookAndFeel::getWindowTitleFont() { return GuiFonts::get().boldFont.withHeight (15.0f); }
 
 //==============================================================================
-juce::Font DialogLabelLF::getLabelFont (juce::Label&) { return GuiFonts::get().textFont.withHeight (14.0f); }
+juce::Font DialogLabelLF::getLabelFont (juce::Label&) { return dialogLabelFont(); }
 
 juce::Font DialogButtonLF::getTextButtonFont (juce::TextButton&, int) { return GuiFonts::get().buttonFont.withHeight (14.5f); }

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# Runs the Standalone build on a private JACK server with the dummy backend, as a Linux musician
+# with a JACK (or PipeWire) session does: its saved audio setup names JACK and the server's
+# playback, so it must come up as a client of that server with its outputs, stay silent while
+# nothing plays, and play the internal sequencer into JACK once "Int Seq" and "Start/Stop" are
+# clicked (real pointer events on a virtual display). Every process it starts is ended by its id.
+#   standalone_jack_test.sh <Standalone executable> <work folder>
+set -uo pipefail
+
+app="$(realpath "$1")"
+work="$2"
+
+rm -rf "$work"
+mkdir -p "$work/home/.config"
+cd "$work"
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+# A server name of its own per run, so parallel test runs never share a JACK server, and no client
+# starts a server of its own: only the one started below is ever used.
+export JACK_DEFAULT_SERVER="tamborel-standalone-$$-$RANDOM"
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_START_SERVER=1
+
+# The audio setup the Standalone keeps in its settings file once JACK was chosen in its
+# Audio/MIDI Settings: the JACK server's "system" playback as its output.
+cat > "$HOME/.config/Tamborel 2.settings" <<'SETTINGS'
+<?xml version="1.0" encoding="UTF-8"?>
+
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>
+  </VALUE>
+</PROPERTIES>
+SETTINGS
+
+# The part that runs on the virtual display.
+cat > run.sh <<'INNER'
+#!/usr/bin/env bash
+set -uo pipefail
+app="$1"
+pids=()
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok:   $*"; }
+
+stopProcess() {
+    local pid="$1" grace="$2"
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq $((grace * 10))); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+}
+
+cleanup() {
+    # Clients first, then the server; only the processes this script started, by their ids.
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        stopProcess "${pids[$i]}" 3
+        wait "${pids[$i]}" 2>/dev/null
+    done
+    pids=()
+}
+trap cleanup EXIT
+
+# On a loaded machine jackd may fail to start and exit at once: it is started again, a few times
+# at most, with the reason each time.
+startJackServer() {
+    local attempt pid status
+    for attempt in $(seq 5); do
+        echo "--- start $attempt" >> jackd.log
+        jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >> jackd.log 2>&1 &
+        pid=$!
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            if timeout 2 jack_lsp >/dev/null 2>&1; then
+                pids+=("$pid")
+                return 0
+            fi
+            sleep 0.2
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            pids+=("$pid")
+            fail "timed out waiting for the JACK server"
+            return 1
+        fi
+        wait "$pid"
+        status=$?
+        echo "the JACK server did not start (attempt $attempt, exit status $status):"
+        sed -n "/^--- start $attempt\$/,\$p" jackd.log | tail -n +2 | tail -5 | sed 's/^/    /'
+    done
+    fail "the JACK server did not start in 5 attempts"
+    return 1
+}
+startJackServer || exit 1
+
+"$app" > app.log 2>&1 &
+pid=$!
+pids+=("$pid")
+
+wid=""
+for _ in $(seq 150); do
+    wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown"; exit 1; }
+
+# The Standalone's client on the JACK server: its output ports, connected to the server's playback.
+clientPorts() { timeout 5 jack_lsp 2>/dev/null | grep '^Tamborel 2:'; }
+for _ in $(seq 100); do
+    clientPorts | grep -qx 'Tamborel 2:out_1' && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+timeout 5 jack_lsp > ports.txt 2>&1
+echo "JACK ports with the Standalone running:"
+sed 's/^/    /' ports.txt
+if grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; then
+    pass "the Standalone plays through JACK: its client has the outputs out_1 and out_2"
+else
+    fail "the Standalone has no client on the JACK server"
+    exit 1
+fi
+timeout 5 jack_lsp -c 'Tamborel 2:out_1' | grep -q 'system:playback_1' \
+    && pass "out_1 goes to the server's playback" || fail "out_1 is not connected to system:playback_1"
+
+# The peak of a capture of the Standalone's two outputs.
+capturePeak() {
+    local file="$1" seconds="$2"
+    timeout 30 jack_capture --daemon -d "$seconds" -f wav -p 'Tamborel 2:out_1' -p 'Tamborel 2:out_2' "$file" > "$file.log" 2>&1
+    [ -s "$file" ] || { echo "none"; return; }
+    sox "$file" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'
+}
+
+# Nothing plays yet: the factory scene leaves "Int Seq" off and no MIDI comes in.
+quietPeak="$(capturePeak quiet.wav 1)"
+[ "$quietPeak" = "0.000000" ] && pass "silent before the sequencer runs" || fail "before the sequencer runs the peak is $quietPeak"
+
+WIDTH=0 HEIGHT=0
+geometry() { eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
+# The product skin is 1290 wide; "Int Seq" off leaves it 504 high (the external sequencer's
+# panel at the bottom from 440), on it is 860 with the internal sequencer's panel from 440.
+editorWidth=1290 closedHeight=504 openHeight=860
+for _ in $(seq 200); do
+    geometry
+    [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ] && break
+    sleep 0.1
+done
+border=$(((WIDTH - editorWidth) / 2))
+top=$((HEIGHT - closedHeight - border))
+closedWindowHeight=$HEIGHT
+
+# "Int Seq" (74 x 24 at (980, 15)) on; the window grows by the internal sequencer's panel.
+xdotool mousemove --window "$wid" $((border + 980 + 37)) $((top + 15 + 12)) click 1
+for _ in $(seq 100); do
+    geometry
+    [ "$HEIGHT" -eq $((closedWindowHeight + openHeight - closedHeight)) ] && break
+    sleep 0.1
+done
+[ "$HEIGHT" -eq $((closedWindowHeight + openHeight - closedHeight)) ] || fail "Int Seq did not open the sequencer (the window is $HEIGHT high)"
+sleep 1
+# "Start/Stop" (84 x 30 at (16, 30) of that panel) starts the factory pattern.
+xdotool mousemove --window "$wid" $((border + 16 + 42)) $((top + 440 + 30 + 15)) click 1
+
+playingPeak="$(capturePeak playing.wav 2)"
+echo "peak of 2 s of the Standalone's outputs while the sequencer runs: $playingPeak"
+awk -v p="$playingPeak" 'BEGIN { exit !(p > 0.01) }' && pass "the sequencer plays into JACK (peak $playingPeak)" \
+    || fail "the capture of the Standalone's outputs is silent (peak $playingPeak)"
+
+kill -0 "$pid" 2>/dev/null && pass "the Standalone is still running" || fail "the Standalone ended by itself"
+[ "$failures" -eq 0 ]
+INNER
+chmod +x run.sh
+
+if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app"; then
+    echo "Standalone on JACK: a client of the server, silent until started, plays the sequencer into JACK"
+    exit 0
+fi
+echo "Standalone on JACK failed; its output:"
+tail -20 app.log
+echo "the JACK server's output:"
+tail -10 jackd.log 2>/dev/null
+exit 1
