@@ -241,12 +241,13 @@ void ResultsList::Item::mouseUp (const juce::MouseEvent& e)
             held = false;
         }
     }
-    // The press stayed a click: what it selected is applied now.
-    if (held && list.onSelectionChanged)
-        list.onSelectionChanged();
     if (right)
         list.showItemMenu (*this);
     handledAtMouseDown = false;
+    // The press stayed a click: what it selected is applied now, last, as what the load sets off
+    // may point this cell at another record.
+    if (held && list.onSelectionChanged)
+        list.onSelectionChanged();
 }
 
 void ResultsList::Item::mouseDoubleClick (const juce::MouseEvent& e)
