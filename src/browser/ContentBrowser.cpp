@@ -308,7 +308,8 @@ void ContentBrowser::jobWindowClosed()
 
 void ContentBrowser::applySelection()
 {
-    if (auto* item = resultsList.getCurrentItem(); item != nullptr && item->source != nullptr)
+    // A press still held may become a drag that takes the item elsewhere: its click loads it.
+    if (auto* item = resultsList.getCurrentItem(); item != nullptr && item->source != nullptr && ! resultsList.isSelectionHeldByPress())
         item->source->loadItemByName (item->name);
     resized();
     resultsList.scrollToCurrentItem();

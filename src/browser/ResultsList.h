@@ -54,7 +54,8 @@ public:
     ~ResultsList() override;
 
     /** After the user or the browser changed the selection (not after clearSelection, setItems or
-        a deletion). */
+        a deletion). A left press that changes it calls this with isSelectionHeldByPress() true,
+        and once more, with it false, when the press ends without a drag. */
     std::function<void()> onSelectionChanged;
     std::function<void()> onDoubleClick;
     /** After a rename; the item already carries the new name. */
@@ -85,6 +86,9 @@ public:
     void sourceRemoved (const ContentSource* source);
     /** True from a source's change report until the next setItems. */
     bool isStale() const noexcept { return stale; }
+    /** True while a left press on a cell changes the selection: the press may still become a
+        drag, which carries the selection elsewhere, so the selection is not to be applied yet. */
+    bool isSelectionHeldByPress() const noexcept { return pressHoldsSelection; }
 
     /** The item pane's delete button: shows the selected items only when the pane holds another
         number of them, then asks for confirmation. */
@@ -214,6 +218,7 @@ private:
     bool skipNextScroll = false;
     bool attachingCells = false;
     bool stale = false;
+    bool pressHoldsSelection = false;
     juce::Point<int> dragImageOffset;
     bool draggedOut = false;
     std::unique_ptr<juce::Component> menuTarget;
@@ -291,4 +296,6 @@ private:
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
     bool iconImagesSet = false;
     bool iconsPending = false;
+    /** The current press changed the selection without applying it. */
+    bool holdingSelection = false;
 };

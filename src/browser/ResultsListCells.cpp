@@ -70,7 +70,7 @@ void ResultsList::Item::setRecord (ContentItem* record)
     jassert (record == nullptr || keepsFavouritesOf (record) == keepsFavourites);
     item = record;
     key = ItemKey::of (record);
-    selected = dragging = handledAtMouseDown = false;
+    selected = dragging = handledAtMouseDown = holdingSelection = false;
     text = record != nullptr ? record->name : juce::String();
     pinnedFlag = record != nullptr && record->pinned;
     favouriteFlag = record != nullptr && record->favourite;
@@ -184,7 +184,7 @@ void ResultsList::Item::mouseExit (const juce::MouseEvent&)
 
 void ResultsList::Item::mouseDown (const juce::MouseEvent& e)
 {
-    dragging = false;
+    dragging = holdingSelection = false;
     if (! acceptsInput())
         return;
     if (e.mods.isRightButtonDown() && list.isSelected (item))
@@ -194,12 +194,21 @@ void ResultsList::Item::mouseDown (const juce::MouseEvent& e)
     if (x >= getTextLimit())
         return;
 
+    // A left press may become a drag of the selection onto a target of its own (a pattern slot
+    // other than the selected one): the browser then must not have loaded the item already, so
+    // it applies the selection when the press ends as a click.
+    const auto left = e.mods.isLeftButtonDown();
+    const juce::ScopedValueSetter<bool> hold (list.pressHoldsSelection, left);
+    auto changed = true;
     if (e.mods.isShiftDown())
-        handledAtMouseDown = list.selectRange (item);
+        handledAtMouseDown = changed = list.selectRange (item);
     else if (e.mods.isCommandDown())
         handledAtMouseDown = list.toggleItemSelection (item, false);
     else if (! list.isSelected (item))
         handledAtMouseDown = list.toggleItemSelection (item, true);
+    else
+        changed = false;
+    holdingSelection = left && changed;
 }
 
 void ResultsList::Item::mouseDrag (const juce::MouseEvent& e)
@@ -208,10 +217,13 @@ void ResultsList::Item::mouseDrag (const juce::MouseEvent& e)
         return;
     if (e.getLengthOfMousePress() > 125 || e.getDistanceFromDragStart() > 20)
         dragging = list.startDraggingSelection();
+    if (dragging)
+        holdingSelection = false;
 }
 
 void ResultsList::Item::mouseUp (const juce::MouseEvent& e)
 {
+    auto held = std::exchange (holdingSelection, false);
     if (std::exchange (dragging, false))
         return;
     if (! acceptsInput())
@@ -224,11 +236,18 @@ void ResultsList::Item::mouseUp (const juce::MouseEvent& e)
     {
         const auto x = e.getEventRelativeTo (this).getPosition().x;
         if (x < getTextLimit() && ! e.mods.isShiftDown() && ! e.mods.isCommandDown() && ! handledAtMouseDown)
+        {
             list.toggleItemSelection (item, true);
+            held = false;
+        }
     }
     if (right)
         list.showItemMenu (*this);
     handledAtMouseDown = false;
+    // The press stayed a click: what it selected is applied now, last, as what the load sets off
+    // may point this cell at another record.
+    if (held && list.onSelectionChanged)
+        list.onSelectionChanged();
 }
 
 void ResultsList::Item::mouseDoubleClick (const juce::MouseEvent& e)

@@ -2,6 +2,7 @@
 
 #include "BrowserFixture.h"
 #include "BrowserTestHelpers.h"
+#include "support/MouseClicks.h"
 
 using namespace BrowserTests;
 
@@ -174,6 +175,77 @@ TEST_F (ContentBrowserTest, CancelReselectsTheItemAtOpeningAndOkKeepsTheLastAppl
     EXPECT_EQ (calls.closes, juce::Array<bool> ({ false, true, true }));
     EXPECT_FALSE (b.isVisible());
     EXPECT_EQ (manager().getText (2), "17");
+}
+
+// A press on a result selects it at once; the item is applied when the press ends as a click, once.
+// A press that becomes a drag carries the selection elsewhere and applies nothing here.
+TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsAsAClickAndNotWhenItBecomesADrag)
+{
+    saveItem ("Kick", "61");
+    saveItem ("Snare", "5");
+    auto& b = makeBrowser (true);
+    open();
+    auto& list = b.getResultsList();
+    int loads = 0;
+    plugin.onBeginPresetLoad = [&] (int) { ++loads; };
+    TestSupport::PeerMouse mouse { editor };
+
+    struct Case
+    {
+        const char* gesture;
+        int keys;
+        int moveBy;
+        bool drags;
+    };
+    const Case cases[] = {
+        { "clicked", 0, 0, false },
+        { "Ctrl-clicked", juce::ModifierKeys::ctrlModifier, 0, false },
+        { "Shift-clicked", juce::ModifierKeys::shiftModifier, 0, false },
+        { "moved by less than a drag needs while pressed", 0, 6, false },
+        { "pressed and dragged along the list", 0, 90, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gesture);
+        b.clearSelection();
+        manager().setText (2, "30");
+        loads = 0;
+        auto* cell = list.findCell ({ user, "Kick" });
+        ASSERT_NE (cell, nullptr);
+        const auto from = editor.getLocalPoint (cell, juce::Point<int> (8, cell->getHeight() / 2));
+        const juce::ModifierKeys keys (c.keys);
+        const auto held = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
+
+        mouse.time += 2000; // no double click with the case before
+        mouse.move (from);
+        mouse.send (from, held);
+        ASSERT_TRUE (b.isShowing());
+        EXPECT_EQ (list.getCurrentKey().name, "Kick") << "the press selects";
+        bool dragged = false;
+        for (int step = 1; step <= 3; ++step)
+        {
+            mouse.send (from + juce::Point<int> (c.moveBy * step / 3, 0), held);
+            dragged = dragged || list.isDragAndDropActive();
+        }
+        EXPECT_EQ (loads, 0) << "nothing applied while the press may still become a drag";
+        mouse.send (from + juce::Point<int> (c.moveBy, 0), keys);
+        TestSupport::pumpMessages();
+
+        EXPECT_EQ (dragged, c.drags);
+        EXPECT_EQ (list.getCurrentKey().name, "Kick");
+        EXPECT_EQ (loads, c.drags ? 0 : 1);
+        EXPECT_EQ (manager().getText (2), c.drags ? "30" : "61");
+        EXPECT_TRUE (b.isRightPaneShown()) << "the item pane shows the selection either way";
+        EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! list.isDragAndDropActive(); }));
+    }
+
+    // The keyboard applies what it selects at once, as before.
+    loads = 0;
+    list.grabKeyboardFocus();
+    press (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_EQ (list.getCurrentKey().name, "Snare");
+    EXPECT_EQ (loads, 1);
+    EXPECT_EQ (manager().getText (2), "5");
 }
 
 // The item at opening is kept by source and name: deleting or reloading it frees its record, and

@@ -16,8 +16,9 @@
 
 namespace
 {
-/** The user's two saved patterns listed in the open pattern browser, selected Two then One, and
-    "Drag One" pressed and carried with the button held onto slot 2 (B03) of the pattern selector. */
+/** The user's two saved patterns listed in the open pattern browser, with the user's own pattern
+    in the selected slot (A01); a press on a result carried with the button held onto slot 2 (B03)
+    of the pattern selector. */
 struct DragOntoTheSelector
 {
     explicit DragOntoTheSelector (ProductSkinTests::ProductEditor& productToUse) : product (productToUse) {}
@@ -29,7 +30,19 @@ struct DragOntoTheSelector
                 source->deleteItem (*item);
     }
 
+    /** Selected Two then One, and "Drag One" carried onto B03. */
     void carry()
+    {
+        open();
+        if (testing::Test::HasFatalFailure())
+            return;
+        selectTwoThenOne();
+        if (testing::Test::HasFatalFailure())
+            return;
+        carryFrom (*cellOf ("Drag One"), 2);
+    }
+
+    void open()
     {
         ASSERT_TRUE (product.installed);
         auto& plugin = product.rig.plugin();
@@ -51,6 +64,12 @@ struct DragOntoTheSelector
         };
         ASSERT_TRUE (save ("Drag One", 0, 3, 5));
         ASSERT_TRUE (save ("Drag Two", 2, 7, 9));
+        // The selected slot holds the user's own pattern again, saved nowhere else.
+        Pattern mine;
+        mine.setLength (13);
+        mine.tracks[5].setStep (11, 2);
+        mine.setName (ownPatternName);
+        plugin.loadPatternIntoSelectedSlot (mine);
 
         product.set (369, 1); // bank B
         product.set (369, 0);
@@ -63,9 +82,8 @@ struct DragOntoTheSelector
         ASSERT_TRUE (browser.isShowing());
         browser.refresh();
         TestSupport::pumpMessages();
-        auto& list = browser.getResultsList();
-        auto* one = list.findCell ({ source, "Drag One" });
-        auto* two = list.findCell ({ source, "Drag Two" });
+        auto* one = cellOf ("Drag One");
+        auto* two = cellOf ("Drag Two");
         ASSERT_NE (one, nullptr);
         ASSERT_NE (two, nullptr);
         ASSERT_TRUE (one->isShowing() && two->isShowing());
@@ -73,19 +91,38 @@ struct DragOntoTheSelector
         auto& selector = product.editor->getPatternSelectorDrag();
         ASSERT_TRUE (selector.isShowing()) << "the selector stays in view below the pattern browser";
         ASSERT_FALSE (selector.getScreenBounds().intersects (browser.getScreenBounds()));
+    }
 
-        // "Drag Two" clicked, then "Drag One" added with Ctrl: the selection's order is Two, One.
-        const auto onCell = [&] (ResultsList::Item& cell) { return product.editor->getLocalPoint (&cell, juce::Point<int> (8, cell.getHeight() / 2)); };
-        mouse.click (onCell (*two));
-        mouse.click (onCell (*one), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    /** "Drag Two" clicked, then "Drag One" added with Ctrl: the selection's order is Two, One. */
+    void selectTwoThenOne()
+    {
+        auto& list = product.editor->getSequencerBrowser().getResultsList();
+        mouse.click (onCell (*cellOf ("Drag Two")));
+        mouse.click (onCell (*cellOf ("Drag One")), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
         TestSupport::pumpMessages();
         ASSERT_EQ (list.getSelected().size(), 2);
         ASSERT_EQ (list.getSelected()[0]->name, "Drag Two");
         ASSERT_EQ (list.getSelected()[1]->name, "Drag One");
+    }
 
-        // Pressed on "Drag One" and dragged, with the button held, onto the cell of slot 2 (B03).
+    ResultsList::Item* cellOf (const juce::String& name) const
+    {
+        return product.editor->getSequencerBrowser().getResultsList().findCell ({ source, name });
+    }
+
+    juce::Point<int> onCell (ResultsList::Item& cell) const
+    {
+        return product.editor->getLocalPoint (&cell, juce::Point<int> (8, cell.getHeight() / 2));
+    }
+
+    /** Pressed on the cell and dragged, with the button held, onto the cell of slot 2 (B03); the
+        list's selection is what the drag carries, a mark over the selector for each result. */
+    void carryFrom (ResultsList::Item& cell, int marks)
+    {
+        auto& list = product.editor->getSequencerBrowser().getResultsList();
+        auto& selector = product.editor->getPatternSelectorDrag();
         const float w = (float) selector.getWidth() / 4.0f, h = (float) selector.getHeight() / 3.0f;
-        const auto from = onCell (*one);
+        const auto from = onCell (cell);
         target = product.editor->getLocalPoint (&selector, juce::Point<int> (juce::roundToInt (2.5f * w), juce::roundToInt (0.5f * h)));
         const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
         mouse.move (from);
@@ -96,13 +133,15 @@ struct DragOntoTheSelector
             TestSupport::pumpMessages();
         }
         EXPECT_TRUE (list.isDragAndDropActive()) << "the list's own drag carries the selection";
-        EXPECT_EQ (selector.dragCount, 2) << "two marks while over the selector";
+        EXPECT_EQ (selector.dragCount, marks) << "a mark per carried result while over the selector";
         EXPECT_EQ (selector.hoverColumn, 2);
         EXPECT_EQ (selector.hoverRow, 0);
     }
 
     /** The button let go over the selector. */
     void drop() { mouse.send (target, {}); }
+
+    static constexpr const char* ownPatternName = "My Own Groove";
 
     ProductSkinTests::ProductEditor& product;
     ContentSource* source = nullptr;
@@ -140,6 +179,66 @@ TEST (PatternBrowserDrag, SelectedResultsDraggedOntoTheSelectorLoadIntoConsecuti
 
     product.editor->getSequencerBrowser().close (true);
     TestSupport::pumpMessages();
+}
+
+// A press on a result selects it, and a click on a result loads it into the selected slot. A press
+// that turns into a drag onto another slot only carries the result there: the selected slot keeps
+// the user's pattern, which nothing else holds (Cancel restores no pattern).
+TEST (PatternBrowserDrag, APressThatBecomesADragLeavesTheSelectedSlotAsItWasAndAClickStillLoadsIntoIt)
+{
+    struct Case
+    {
+        const char* gesture;
+        bool drag;
+        const char* selectedSlotAfter;
+        const char* slotB03After;
+    };
+    const Case cases[] = {
+        { "pressed and carried onto B03", true, DragOntoTheSelector::ownPatternName, "Drag One" },
+        { "clicked", false, "Drag One", "Slot 14" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gesture);
+        ProductSkinTests::ProductEditor product;
+        DragOntoTheSelector drag (product);
+        drag.open();
+        if (testing::Test::HasFatalFailure())
+            return;
+        auto& list = product.editor->getSequencerBrowser().getResultsList();
+        auto* one = drag.cellOf ("Drag One");
+        ASSERT_NE (one, nullptr);
+        ASSERT_FALSE (list.getSelected().contains (one->item)) << "the press is what selects the result";
+        auto& plugin = product.rig.plugin();
+        auto& bank = plugin.getSequencer().getBank();
+        ASSERT_EQ (bank.getPattern (0).getName(), DragOntoTheSelector::ownPatternName);
+
+        if (c.drag)
+        {
+            drag.carryFrom (*one, 1);
+            if (testing::Test::HasFatalFailure())
+                return;
+            drag.drop();
+        }
+        else
+        {
+            drag.mouse.click (drag.onCell (*one));
+        }
+        TestSupport::pumpMessages();
+
+        EXPECT_EQ (list.getSelected(), juce::Array<ContentItem*> ({ one->item })) << "either gesture selects the result";
+        const auto& selectedSlot = bank.getPattern (0);
+        const juce::String expectedName (c.selectedSlotAfter);
+        EXPECT_EQ (selectedSlot.getName(), expectedName) << "the slot selected when the press began";
+        const auto own = expectedName == DragOntoTheSelector::ownPatternName;
+        EXPECT_EQ (selectedSlot.length.load(), own ? 13 : 5);
+        EXPECT_EQ (selectedSlot.tracks[5].getStep (11), own ? 2 : 0);
+        EXPECT_EQ (selectedSlot.tracks[0].getStep (3), own ? 0 : 3);
+        EXPECT_EQ (bank.getPattern (14).getName(), juce::String (c.slotB03After));
+
+        product.editor->getSequencerBrowser().close (true);
+        TestSupport::pumpMessages();
+    }
 }
 
 // The drop fades the drag image out in a desktop window of its own. A plug-in that goes before the
