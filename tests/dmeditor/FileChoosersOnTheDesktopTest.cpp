@@ -20,10 +20,11 @@ namespace
 {
 /** Takes every folder holding zenity or kdialog out of the process's PATH: JUCE's Linux chooser
     runs those helpers when it finds them, and shows its own browser only when it finds neither.
-    The test machines have neither installed; a developer's desktop may. */
-void hideNativeChooserHelpers()
+    The test machines have neither installed; a developer's desktop may. Answers the PATH before. */
+juce::String hideNativeChooserHelpers()
 {
     const auto* path = std::getenv ("PATH");
+    const juce::String previous (path != nullptr ? path : "");
     juce::StringArray kept;
     for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "", ":", ""))
     {
@@ -35,6 +36,7 @@ void hideNativeChooserHelpers()
             kept.add (folder);
     }
     setenv ("PATH", kept.joinIntoString (":").toRawUTF8(), 1);
+    return previous;
 }
 
 /** The chooser JUCE shows itself, when one is on screen. */
@@ -78,7 +80,7 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
 {
     void SetUp() override
     {
-        hideNativeChooserHelpers();
+        previousPath = hideNativeChooserHelpers();
         DmEditorShownTest::SetUp();
         // JUCE decides once per process whether the helpers are there.
         ASSERT_FALSE (juce::FileChooser::isPlatformDialogAvailable()) << "zenity or kdialog is reachable: JUCE's own chooser is not used";
@@ -98,10 +100,11 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
         TestSupport::pumpMessages();
         previousWorkingFolder.setAsCurrentWorkingDirectory();
         scratch.deleteRecursively();
+        setenv ("PATH", previousPath.toRawUTF8(), 1);
         DmEditorShownTest::TearDown();
     }
 
-    /** Waits for JUCE's chooser to be on screen, with the list of the starting folder read. */
+    /** Waits for JUCE's chooser to be on screen in a window of the display. */
     juce::FileChooserDialogBox* waitForChooser()
     {
         juce::FileChooserDialogBox* box = nullptr;
@@ -111,26 +114,22 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
         return box;
     }
 
-    /** A click of the test display's pointer at the middle of the component, the pointer brought
-        there first, as a hand does. */
-    void click (juce::Component& component)
+    /** A click of the test display's pointer at a point of the screen, the pointer brought there
+        first, as a hand does. */
+    void clickAt (juce::Point<int> at)
     {
-        const auto at = component.localPointToGlobal (component.getLocalBounds().getCentre());
         TestSupport::settlePointerAt (pointer, at.x, at.y);
         pointer.pressLeft();
         pointer.releaseLeft();
         TestSupport::syncWithXServer();
         TestSupport::pumpMessages();
+        // What the click asked of the server (the window's input focus) is there before any key.
+        TestSupport::syncWithXServer();
     }
 
-    void click (juce::ListBox& list, int row)
+    void click (juce::Component& component)
     {
-        const auto at = list.localPointToGlobal (list.getRowPosition (row, true).getCentre());
-        TestSupport::settlePointerAt (pointer, at.x, at.y);
-        pointer.pressLeft();
-        pointer.releaseLeft();
-        TestSupport::syncWithXServer();
-        TestSupport::pumpMessages();
+        clickAt (component.localPointToGlobal (component.getLocalBounds().getCentre()));
     }
 
     static juce::TextButton* actionButton (juce::FileChooserDialogBox& box, const juce::String& caption)
@@ -141,6 +140,7 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
     XTestPointer pointer;
     XTestKeyboard keyboard;
     juce::File scratch, previousWorkingFolder;
+    juce::String previousPath;
 };
 } // namespace
 
@@ -190,7 +190,11 @@ TEST_F (FileChoosersOnTheDesktop, EverySaveDialogTakesATypedNameAndSavesThatFile
         EXPECT_TRUE (boxOnScreen) << "the file-name box is not where a click reaches it: " << nameBox->getBounds().toString()
                                   << " in a browser of " << browser->getLocalBounds().toString();
         if (boxOnScreen)
+        {
             click (*nameBox);
+            EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return nameBox->hasKeyboardFocus (false); }, 5000))
+                << "the click did not give the file-name box the keyboard";
+        }
         ASSERT_TRUE (keyboard.type (c.typed));
         TestSupport::syncWithXServer();
         const bool typedIn = TestSupport::pumpMessagesUntil ([&] { return nameBox->getText() == juce::String (c.typed); }, 5000);
@@ -247,7 +251,7 @@ TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
     auto* open = actionButton (*box, browser->getActionVerb());
     ASSERT_NE (open, nullptr);
     ASSERT_TRUE (canBeClicked (*list));
-    click (*list, row);
+    clickAt (list->localPointToGlobal (list->getRowPosition (row, true).getCentre()));
     EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return open->isEnabled(); }, 5000)) << "Open stays greyed";
     ASSERT_TRUE (canBeClicked (*open));
     click (*open);
