@@ -97,9 +97,12 @@ juce::Button* DefaultLookAndFeel::createFileBrowserGoUpButton()
 void DefaultLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser,
                                                      juce::DirectoryContentsDisplayComponent* fileListComponent,
                                                      juce::FilePreviewComponent* previewComp,
-                                                     juce::ComboBox* currentPathBox, juce::TextEditor*,
+                                                     juce::ComboBox* currentPathBox, juce::TextEditor* filenameBox,
                                                      juce::Button* goUpButton)
 {
+    constexpr int rowHeight = 22, gap = 4;
+    // The browser attaches its "file:" label to the left of the name box: this leaves it room.
+    constexpr int labelWidth = 50;
     const auto w = browser.getWidth(), h = browser.getHeight();
     auto width = w;
     if (previewComp != nullptr)
@@ -108,11 +111,16 @@ void DefaultLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent&
         width -= w / 3 + 4;
     }
     if (currentPathBox != nullptr)
-        currentPathBox->setBounds (0, 0, width - 56, 22);
+        currentPathBox->setBounds (0, 0, width - 56, rowHeight);
     if (goUpButton != nullptr)
-        goUpButton->setBounds (width - 50, 0, 50, 22);
+        goUpButton->setBounds (width - 50, 0, 50, rowHeight);
+    // The name box is the only place to type a new file's name: without it a save dialog can only
+    // overwrite a file picked in the list.
+    const int nameRowHeight = filenameBox != nullptr ? rowHeight + gap : 0;
     if (auto* list = dynamic_cast<juce::Component*> (fileListComponent))
-        list->setBounds (0, 26, width, h - 26);
+        list->setBounds (0, rowHeight + gap, width, juce::jmax (0, h - rowHeight - gap - nameRowHeight));
+    if (filenameBox != nullptr)
+        filenameBox->setBounds (labelWidth, h - rowHeight, juce::jmax (0, width - labelWidth), rowHeight);
 }
 
 //==============================================================================

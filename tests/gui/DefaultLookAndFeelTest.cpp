@@ -105,6 +105,84 @@ TEST (DefaultLookAndFeel, WideFileRowsAlsoShowSizeAndDate)
     list.setLookAndFeel (nullptr);
 }
 
+// JUCE's own file chooser, shown where the desktop has none, is laid out here: its file-name box,
+// the only place to type a new file's name, must show, with its "file:" label, inside the area
+// the browser keeps beside its preview and clear of the list above it.
+TEST (DefaultLookAndFeel, FileBrowserLayoutGivesTheNameBoxAndItsLabelARowBelowTheList)
+{
+    DefaultLookAndFeel lookAndFeel;
+    const auto folder = juce::File::createTempFile ("browser");
+    ASSERT_TRUE (folder.createDirectory());
+    using Flags = juce::FileBrowserComponent::FileChooserFlags;
+    struct Case
+    {
+        int width, height;
+        int flags;
+        bool withPreview;
+    };
+    const Case cases[] = {
+        { 598, 408, Flags::saveMode | Flags::canSelectFiles, false },
+        { 598, 408, Flags::openMode | Flags::canSelectFiles, false },
+        { 300, 160, Flags::saveMode | Flags::canSelectFiles, false },
+        { 900, 500, Flags::openMode | Flags::canSelectFiles, true },
+        { 900, 500, Flags::openMode | Flags::canSelectFiles | Flags::canSelectMultipleItems, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + ", flags " + juce::String (c.flags)
+                      + (c.withPreview ? ", preview" : ""));
+        struct Preview : juce::FilePreviewComponent
+        {
+            void selectedFileChanged (const juce::File&) override {}
+        } preview;
+        juce::FileBrowserComponent browser (c.flags, folder, nullptr, c.withPreview ? &preview : nullptr);
+        browser.setLookAndFeel (&lookAndFeel);
+        browser.setSize (c.width, c.height);
+
+        juce::TextEditor* nameBox = nullptr;
+        juce::Label* label = nullptr;
+        juce::ComboBox* pathBox = nullptr;
+        juce::Component* list = nullptr;
+        for (auto* child : browser.getChildren())
+        {
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+                nameBox = editor;
+            else if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                pathBox = box;
+            else if (dynamic_cast<juce::DirectoryContentsDisplayComponent*> (child) != nullptr)
+                list = child;
+        }
+        ASSERT_NE (nameBox, nullptr);
+        ASSERT_NE (pathBox, nullptr);
+        ASSERT_NE (list, nullptr);
+        for (auto* child : browser.getChildren())
+            if (auto* l = dynamic_cast<juce::Label*> (child); l != nullptr && l->getAttachedComponent() == nameBox)
+                label = l;
+        ASSERT_NE (label, nullptr) << "the browser's label of the name box";
+
+        const auto area = c.withPreview ? browser.getLocalBounds().withTrimmedRight (preview.getWidth() + 4)
+                                        : browser.getLocalBounds();
+        const auto box = nameBox->getBounds();
+        EXPECT_GE (box.getWidth(), area.getWidth() / 2) << box.toString();
+        EXPECT_GE (box.getHeight(), 20) << box.toString();
+        EXPECT_TRUE (area.contains (box)) << box.toString() << " in " << area.toString();
+        EXPECT_TRUE (nameBox->isVisible());
+        EXPECT_GT (list->getHeight(), 0) << list->getBounds().toString();
+        EXPECT_GE (box.getY(), list->getBottom()) << "below the list " << list->getBounds().toString();
+        EXPECT_FALSE (box.intersects (pathBox->getBounds()));
+
+        const auto labelBounds = label->getBounds();
+        EXPECT_TRUE (label->isVisible());
+        EXPECT_FALSE (labelBounds.isEmpty());
+        EXPECT_TRUE (area.contains (labelBounds)) << labelBounds.toString();
+        EXPECT_LE (labelBounds.getRight(), box.getX()) << "left of the box";
+        EXPECT_GE (label->getFont().getStringWidthFloat (label->getText()), 1.0f);
+        EXPECT_FALSE (labelBounds.intersects (list->getBounds()));
+        browser.setLookAndFeel (nullptr);
+    }
+    folder.deleteRecursively();
+}
+
 TEST (DefaultLookAndFeel, TooltipsStayBesideTheMouseAndAreCutToTheParent)
 {
     DefaultLookAndFeel lookAndFeel;

@@ -16,7 +16,7 @@ work="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 rm -rf "$work"
-mkdir -p "$work/home"
+mkdir -p "$work/home/Documents"
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 
@@ -157,6 +157,65 @@ fi
 echo "clicks acted on without pointer motion: $acted of $tried"
 echo "grown area drawn in $drawn of $paintedRounds rounds"
 [ "$drawn" -eq "$paintedRounds" ] || [ "$failures" -gt 0 ] || fail "the grown area was checked in only $drawn rounds"
+
+# "Save current state..." of the Options menu, with no zenity or kdialog on the display: JUCE's
+# own chooser opens in the Documents folder; a click into its file-name box (the row under the
+# list), a typed name and Return must write the state under that name.
+stateName="Gig State 2"
+stateFile="$HOME/Documents/$stateName"
+savedStates=0
+if [ "$failures" -eq 0 ]; then
+    if command -v zenity > /dev/null || command -v kdialog > /dev/null; then
+        fail "zenity or kdialog is on PATH: the Standalone would not use its own chooser"
+    fi
+    # The Options button at the left of the window's own title bar: (8, 6) and 60 wide, 8 less
+    # high than the title bar.
+    titleBar=$((top - border))
+    xdotool mousemove --window "$wid" 38 $((6 + (titleBar - 8) / 2)) click 1
+    menu=""
+    for _ in $(seq 50); do
+        menu="$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | head -1)"
+        [ -n "$menu" ] && break
+        sleep 0.1
+    done
+    [ -n "$menu" ] || fail "the Options menu did not open"
+fi
+if [ "$failures" -eq 0 ]; then
+    # Its items, 24 high, and separators, 11: "Audio/MIDI Settings...", a separator, "Save current
+    # state...", ...; the menu's border shares what is left of its height.
+    eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
+    menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
+    xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 24 + 11 + 12)) sleep 0.3 click 1
+    chooser=""
+    for _ in $(seq 100); do
+        chooser="$(xdotool search --onlyvisible --name '^Save current state$' 2>/dev/null | head -1)"
+        [ -n "$chooser" ] && break
+        sleep 0.1
+    done
+    [ -n "$chooser" ] || fail "no chooser for \"Save current state...\""
+fi
+if [ "$failures" -eq 0 ]; then
+    sleep 1
+    # The browser fills the chooser (a 1 px border) down to the buttons' row (46 high); the name
+    # box is the browser's last row, 22 high, right of its 50 px label.
+    eval "$(xdotool getwindowgeometry --shell "$chooser" | sed 's/^/CHOOSER_/')"
+    xdotool mousemove --window "$chooser" $((1 + 50 + (CHOOSER_WIDTH - 52) / 2)) $((CHOOSER_HEIGHT - 1 - 46 - 11)) sleep 0.3 click 1
+    sleep 0.5
+    xdotool type --delay 50 "$stateName"
+    sleep 0.5
+    xdotool key Return
+    for _ in $(seq 50); do
+        [ -s "$stateFile" ] && break
+        sleep 0.1
+    done
+    if [ -s "$stateFile" ]; then
+        savedStates=1
+    else
+        fail "the state was not saved under the typed name ($(ls "$HOME/Documents" | tr '\n' ' '))"
+        xwd -silent -id "$chooser" -out "$work/chooser.xwd"
+    fi
+fi
+echo "states saved under a typed name: $savedStates of 1"
 
 alive=0
 kill -0 "$pid" 2>/dev/null && alive=1

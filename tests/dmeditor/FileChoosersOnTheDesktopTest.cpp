@@ -1,0 +1,261 @@
+// The product's file choosers on a desktop without a chooser of its own (no zenity, no kdialog:
+// openbox, Xfce and other small sessions): JUCE shows its own file browser, laid out by the
+// product's look-and-feel. Worked with the real pointer and keyboard of the test's display, every
+// save dialog takes a typed name and writes the file of that name; a load dialog opens the file
+// picked in its list.
+
+#include "DmEditorTestSupport.h"
+
+#include "dmeditor/DrumMachineEditorIndices.h"
+#include "support/XEventDelivery.h"
+#include "support/XTestKeyboard.h"
+#include "support/XTestPointer.h"
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <iterator>
+
+namespace
+{
+/** Takes every folder holding zenity or kdialog out of the process's PATH: JUCE's Linux chooser
+    runs those helpers when it finds them, and shows its own browser only when it finds neither.
+    The test machines have neither installed; a developer's desktop may. Answers the PATH before. */
+juce::String hideNativeChooserHelpers()
+{
+    const auto* path = std::getenv ("PATH");
+    const juce::String previous (path != nullptr ? path : "");
+    juce::StringArray kept;
+    for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "", ":", ""))
+    {
+        // A relative folder would be looked up from wherever the process stands: left out.
+        if (! juce::File::isAbsolutePath (folder))
+            continue;
+        const juce::File dir (folder);
+        if (! dir.getChildFile ("zenity").exists() && ! dir.getChildFile ("kdialog").exists())
+            kept.add (folder);
+    }
+    setenv ("PATH", kept.joinIntoString (":").toRawUTF8(), 1);
+    return previous;
+}
+
+/** The chooser JUCE shows itself, when one is on screen. */
+juce::FileChooserDialogBox* shownChooser()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
+            return box;
+    return nullptr;
+}
+
+template <typename Type>
+Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& matches = [] (Type&) { return true; })
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<Type*> (child); typed != nullptr && matches (*typed))
+            return typed;
+        if (auto* found = findChild<Type> (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+/** Whether a click at the middle of the component reaches it: it shows, has an area and nothing
+    of its window covers that middle. */
+bool canBeClicked (juce::Component& component)
+{
+    auto* top = component.getTopLevelComponent();
+    if (top == nullptr || ! component.isShowing() || component.getLocalBounds().isEmpty())
+        return false;
+    const auto middle = top->getLocalPoint (&component, component.getLocalBounds().getCentre());
+    for (auto* hit = top->getComponentAt (middle); hit != nullptr; hit = hit->getParentComponent())
+        if (hit == &component)
+            return true;
+    return false;
+}
+
+struct FileChoosersOnTheDesktop : DmEditorShownTest
+{
+    void SetUp() override
+    {
+        previousPath = hideNativeChooserHelpers();
+        DmEditorShownTest::SetUp();
+        // JUCE decides once per process whether the helpers are there.
+        ASSERT_FALSE (juce::FileChooser::isPlatformDialogAvailable()) << "zenity or kdialog is reachable: JUCE's own chooser is not used";
+        ASSERT_TRUE (pointer.isAvailable());
+        ASSERT_TRUE (keyboard.isAvailable());
+        // The product's choosers start in the working folder.
+        scratch = juce::File::createTempFile ("choosers");
+        ASSERT_TRUE (scratch.createDirectory());
+        previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
+        ASSERT_TRUE (scratch.setAsCurrentWorkingDirectory());
+    }
+
+    void TearDown() override
+    {
+        if (auto* box = shownChooser())
+            box->exitModalState (0);
+        TestSupport::pumpMessages();
+        previousWorkingFolder.setAsCurrentWorkingDirectory();
+        scratch.deleteRecursively();
+        setenv ("PATH", previousPath.toRawUTF8(), 1);
+        DmEditorShownTest::TearDown();
+    }
+
+    /** Waits for JUCE's chooser to be on screen in a window of the display. */
+    juce::FileChooserDialogBox* waitForChooser()
+    {
+        juce::FileChooserDialogBox* box = nullptr;
+        TestSupport::pumpMessagesUntil ([&] { return (box = shownChooser()) != nullptr && box->getPeer() != nullptr; }, 10000);
+        if (box != nullptr)
+            TestSupport::syncWithXServer();
+        return box;
+    }
+
+    /** A click of the test display's pointer at a point of the screen, the pointer brought there
+        first, as a hand does. */
+    void clickAt (juce::Point<int> at)
+    {
+        TestSupport::settlePointerAt (pointer, at.x, at.y);
+        pointer.pressLeft();
+        pointer.releaseLeft();
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        // What the click asked of the server (the window's input focus) is there before any key.
+        TestSupport::syncWithXServer();
+    }
+
+    void click (juce::Component& component)
+    {
+        clickAt (component.localPointToGlobal (component.getLocalBounds().getCentre()));
+    }
+
+    static juce::TextButton* actionButton (juce::FileChooserDialogBox& box, const juce::String& caption)
+    {
+        return findChild<juce::TextButton> (box, [&] (juce::TextButton& b) { return b.getButtonText() == caption; });
+    }
+
+    XTestPointer pointer;
+    XTestKeyboard keyboard;
+    juce::File scratch, previousWorkingFolder;
+    juce::String previousPath;
+};
+} // namespace
+
+TEST_F (FileChoosersOnTheDesktop, EverySaveDialogTakesATypedNameAndSavesThatFile)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<void (TamborelEditor&)> open;
+        std::string typed;
+        juce::String written; // the file the save must write
+    };
+    // The base editor's settings menu items: 101 "Save MIDI CC Map", 202 "Save Host Automation
+    // Map", 600 the editor's snapshot.
+    const Case cases[] = {
+        { "Save Audio Outputs Setup",
+          [] (TamborelEditor& e) { e.handleSettingsMenuResult (DrumMachineEditorIndices::saveSetupMenuId); }, "Live Outs-2",
+          "Live Outs-2" + editor->getSetupFiles().getExtension() },
+        { "Save Drum Map", [this] (TamborelEditor&) { rig.plugin().getDrumMap().chooseAndSaveFile(); }, "Pads_B",
+          "Pads_B" + DrumMap::getSaveExtension() },
+        { "Save MIDI CC Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (101); }, "Knobs 1",
+          "Knobs 1" + editor->getMidiMapExtension() },
+        { "Save Host Automation Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (202); },
+          "Daw Map", "Daw Map" + editor->getAutomationTemplateExtension() },
+        { "Save snapshot as", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (600); },
+          "Editor Shot.png", "Editor Shot.png" },
+    };
+    int named = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        c.open (*editor);
+        auto* box = waitForChooser();
+        ASSERT_NE (box, nullptr) << "no chooser shown";
+        EXPECT_EQ (box->getName(), c.title);
+        auto* browser = findChild<juce::FileBrowserComponent> (*box);
+        ASSERT_NE (browser, nullptr);
+        ASSERT_TRUE (browser->isSaveMode());
+        auto* nameBox = findChild<juce::TextEditor> (*browser);
+        ASSERT_NE (nameBox, nullptr);
+        auto* save = actionButton (*box, browser->getActionVerb());
+        ASSERT_NE (save, nullptr);
+        EXPECT_FALSE (save->isEnabled()) << "nothing to save to before a name is given";
+
+        // The user clicks into the file-name box and types.
+        const bool boxOnScreen = canBeClicked (*nameBox);
+        EXPECT_TRUE (boxOnScreen) << "the file-name box is not where a click reaches it: " << nameBox->getBounds().toString()
+                                  << " in a browser of " << browser->getLocalBounds().toString();
+        if (boxOnScreen)
+        {
+            click (*nameBox);
+            EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return nameBox->hasKeyboardFocus (false); }, 5000))
+                << "the click did not give the file-name box the keyboard";
+        }
+        ASSERT_TRUE (keyboard.type (c.typed));
+        TestSupport::syncWithXServer();
+        const bool typedIn = TestSupport::pumpMessagesUntil ([&] { return nameBox->getText() == juce::String (c.typed); }, 5000);
+        EXPECT_TRUE (typedIn) << "the typed name did not reach the file-name box: it holds \"" << nameBox->getText() << "\"";
+        // The box tells the dialog of its new text by a message of its own.
+        EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return save->isEnabled(); }, 5000)) << "Save stays greyed";
+
+        // Save writes the file of the typed name (with the kind's extension) where the chooser is.
+        const auto written = scratch.getChildFile (c.written);
+        if (save->isEnabled() && canBeClicked (*save))
+            click (*save);
+        const bool saved = TestSupport::pumpMessagesUntil ([&] { return written.existsAsFile() && written.getSize() > 0; }, 10000);
+        EXPECT_TRUE (saved) << written.getFullPathName() << " was not written";
+        if (saved)
+            ++named;
+        EXPECT_EQ (shownChooser(), nullptr) << "the chooser is still open";
+        if (auto* left = shownChooser())
+            left->exitModalState (0);
+        TestSupport::pumpMessages();
+    }
+    std::cout << "names typed into a save dialog and saved under them: " << named << " of " << std::size (cases) << "\n";
+}
+
+TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
+{
+    // A setup with the master on output 3, saved and then changed: loading it brings output 3 back.
+    constexpr int masterOut = 500;
+    set (masterOut, 3);
+    auto& files = editor->getSetupFiles();
+    const auto setup = scratch.getChildFile ("Master Three" + files.getExtension());
+    ASSERT_TRUE (files.save (setup));
+    set (masterOut, 1);
+    ASSERT_TRUE (scratch.getChildFile ("other.txt").replaceWithText ("not a setup"));
+
+    editor->handleSettingsMenuResult (DrumMachineEditorIndices::loadSetupMenuId);
+    auto* box = waitForChooser();
+    ASSERT_NE (box, nullptr) << "no chooser shown";
+    EXPECT_EQ (box->getName(), "Load Audio Outputs Setup");
+    auto* browser = findChild<juce::FileBrowserComponent> (*box);
+    ASSERT_NE (browser, nullptr);
+    ASSERT_FALSE (browser->isSaveMode());
+    auto* list = findChild<juce::FileListComponent> (*browser);
+    ASSERT_NE (list, nullptr);
+    int row = -1;
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
+    {
+        for (int i = 0; i < list->directoryContentsList.getNumFiles(); ++i)
+            if (list->directoryContentsList.getFile (i) == setup)
+                row = i;
+        return row >= 0;
+    }, 10000)) << "the setup is not listed";
+    TestSupport::pumpMessages();
+
+    auto* open = actionButton (*box, browser->getActionVerb());
+    ASSERT_NE (open, nullptr);
+    ASSERT_TRUE (canBeClicked (*list));
+    clickAt (list->localPointToGlobal (list->getRowPosition (row, true).getCentre()));
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return open->isEnabled(); }, 5000)) << "Open stays greyed";
+    ASSERT_TRUE (canBeClicked (*open));
+    click (*open);
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return value (masterOut) == 3; }, 10000))
+        << "the picked setup was not loaded: Master Out is " << value (masterOut);
+    EXPECT_EQ (shownChooser(), nullptr);
+}
