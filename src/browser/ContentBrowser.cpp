@@ -85,6 +85,7 @@ ContentBrowser::~ContentBrowser()
     savePrompt.reset();
     overwriteQuestion.reset();
     saveErrorAlert.reset();
+    loadErrorAlert.reset();
     for (auto* button : { &okButton, &cancelButton })
     {
         button->removeListener (this);
@@ -293,6 +294,11 @@ void ContentBrowser::alertClosed (Orvo::AlertWindow* alert, int result)
         jobWindowClosed();
         return;
     }
+    if (alert != nullptr && alert == loadErrorAlert.get())
+    {
+        loadErrorAlert.reset();
+        return;
+    }
     savingAlertClosed (alert, result);
 }
 
@@ -308,11 +314,71 @@ void ContentBrowser::jobWindowClosed()
 
 void ContentBrowser::applySelection()
 {
-    // A press still held may become a drag that takes the item elsewhere: its click loads it.
-    if (auto* item = resultsList.getCurrentItem(); item != nullptr && item->source != nullptr && ! resultsList.isSelectionHeldByPress())
-        item->source->loadItemByName (item->name);
+    // Putting back the selection after a failed load applies nothing: the sound is the one the
+    // user heard before. A press still held may become a drag that takes the item elsewhere: its
+    // click loads it.
+    if (! restoringSelection && ! resultsList.isSelectionHeldByPress())
+    {
+        auto* item = resultsList.getCurrentItem();
+        // The load may refresh the source and free the record: only its name is used after it.
+        const auto name = item != nullptr ? item->name : juce::String();
+        if (item != nullptr && item->source != nullptr && ! item->source->loadItemByName (name))
+        {
+            restoreAppliedSelection();
+            showLoadError (name);
+        }
+        else
+        {
+            rememberAppliedSelection();
+        }
+    }
     resized();
     resultsList.scrollToCurrentItem();
+}
+
+void ContentBrowser::rememberAppliedSelection()
+{
+    appliedSelection.selected.clear();
+    for (const auto* item : resultsList.getSelected())
+        appliedSelection.selected.push_back (ResultsList::ItemKey::of (item));
+    appliedSelection.current = resultsList.getCurrentKey();
+}
+
+void ContentBrowser::restoreAppliedSelection()
+{
+    const juce::ScopedValueSetter<bool> restoring (restoringSelection, true);
+    // A source taken out of the pane since (and perhaps freed) is not asked.
+    const auto resolve = [this] (const ResultsList::ItemKey& key) -> ContentItem* {
+        return sourcesManager.sources.contains (key.source) ? key.resolve() : nullptr;
+    };
+
+    auto* current = resolve (appliedSelection.current);
+    if (current == nullptr)
+    {
+        clearSelection();
+        return;
+    }
+    // The current item first, alone: the list takes it even when the search hides it now, and
+    // forgets the end of a shift selection that reached the failed item.
+    resultsList.toggleItemSelection (current, true);
+    if (! resultsList.getItems().contains (current))
+        return;
+
+    juce::Array<ContentItem*> others;
+    for (const auto& key : appliedSelection.selected)
+        if (auto* item = resolve (key); item != nullptr && item != current && resultsList.getItems().contains (item))
+            others.addIfNotAlreadyThere (item);
+    if (others.isEmpty())
+        return;
+    // The list makes the last one current.
+    others.add (current);
+    resultsList.selectItems (others);
+}
+
+void ContentBrowser::showLoadError (const juce::String& name)
+{
+    loadErrorAlert.reset();
+    loadErrorAlert = Orvo::AlertWindow::showOk (*this, "Load error", "'" + shownName (name) + "' can't be loaded.");
 }
 
 ContentItem* ContentBrowser::startingItem() const

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BasePlugin;
 class BasePluginEditor;
@@ -153,6 +154,8 @@ public:
     Orvo::InputTextWindow* getSavePrompt() const noexcept { return savePrompt.get(); }
     Orvo::AlertWindow* getOverwriteQuestion() const noexcept { return overwriteQuestion.get(); }
     Orvo::AlertWindow* getSaveErrorAlert() const noexcept { return saveErrorAlert.get(); }
+    /** The message of the last selected item that could not be loaded; null when closed. */
+    Orvo::AlertWindow* getLoadErrorAlert() const noexcept { return loadErrorAlert.get(); }
     const juce::String& getPendingSaveName() const noexcept { return pendingSaveName; }
     const juce::String& getPendingSelectName() const noexcept { return pendingSelectName; }
     void setPendingSelectName (const juce::String& name) { pendingSelectName = name; }
@@ -252,6 +255,7 @@ protected:
     std::unique_ptr<Orvo::InputTextWindow> savePrompt;
     std::unique_ptr<Orvo::AlertWindow> overwriteQuestion;
     std::unique_ptr<Orvo::AlertWindow> saveErrorAlert;
+    std::unique_ptr<Orvo::AlertWindow> loadErrorAlert;
     juce::String pendingSaveName, pendingSelectName;
     juce::StringArray importedNames;
     juce::StringArray droppedFiles;
@@ -283,6 +287,20 @@ private:
     void overwriteAnswered (int result);
     /** A refused save must not look saved: "Save error" names the item. */
     void showSaveError (const juce::String& name);
+    /** A name as the browser's messages show it: long names cut to 63 characters and "...". */
+    static juce::String shownName (const juce::String& name);
+
+    /** The selection of the last item that loaded (or of no item): a selected item that cannot be
+        loaded must not look loaded, so this selection comes back, and nothing is loaded again. */
+    struct AppliedSelection
+    {
+        std::vector<ResultsList::ItemKey> selected;
+        ResultsList::ItemKey current;
+    };
+    void rememberAppliedSelection();
+    void restoreAppliedSelection();
+    /** "Load error": the item can't be loaded. */
+    void showLoadError (const juce::String& name);
 
     juce::SharedResourcePointer<GlobalGuiTheme> colourScheme;
     DialogButtonLF dialogButtonLookAndFeel;
@@ -303,6 +321,8 @@ private:
 
     ResultsList::ItemKey itemAtOpening;
     bool modal = false;
+    AppliedSelection appliedSelection;
+    bool restoringSelection = false;
 
     std::unique_ptr<AsyncUpdateFilterDesign> taxonomyUpdate;
     std::unique_ptr<juce::Component> menuTarget;

@@ -8,14 +8,10 @@
 #include "gui/CharactersInputFilter.h"
 #include "gui/InputTextWindow.h"
 
-namespace
-{
-/** Long names are cut for the question and the alert: 63 characters and "...". */
-juce::String shownName (const juce::String& name)
+juce::String ContentBrowser::shownName (const juce::String& name)
 {
     return name.length() <= 64 ? name : name.substring (0, 63) + "...";
 }
-} // namespace
 
 void ContentBrowser::showSaveDialog (const juce::String& suggestedName)
 {

@@ -116,9 +116,18 @@ void SequencerBrowser::importOtherFile (const juce::File& bank)
             messageText = cannotImport;
             if (target.getParentDirectory() == legacyFolder && copyBank (bank, target))
             {
-                auto* source = legacySources.add (new LegacyPresetBankVer1_6 (drumMachine, target));
-                addToSourcesPane (*source);
-                messageText = imported;
+                // The copy is what a source reads: a file that holds no bank would be a source
+                // without patterns, kept in the legacy folder for every later browser.
+                if (LegacyPresetBankVer1_6::isBankDocument (XmlDocumentReader::readFile (target).get()))
+                {
+                    auto* source = legacySources.add (new LegacyPresetBankVer1_6 (drumMachine, target));
+                    addToSourcesPane (*source);
+                    messageText = imported;
+                }
+                else
+                {
+                    target.deleteFile();
+                }
             }
         }
     }

@@ -22,8 +22,9 @@ public:
     SequencerBrowser (DrumMachineEditor& owner, const Texts& browserTexts);
     ~SequencerBrowser() override;
 
-    /** Copies a dropped bank into the legacy folder and adds it as a source; the outcome is shown
-        later on the message thread. Called by the import job with the message-manager lock. */
+    /** Copies a dropped bank into the legacy folder and adds it as a source; a file that holds no
+        readable bank leaves no copy. The outcome is shown later on the message thread. Called by
+        the import job with the message-manager lock. */
     void importOtherFile (const juce::File& bank) override;
     /** Deletes the file of a bank source this browser made and takes the source out of the
         sources pane before destroying it; false for any other source or a file that stays. */

@@ -89,6 +89,18 @@ void LegacyPresetBankVer1_6::scanItems (const bool force)
     scanned = true;
 }
 
+bool LegacyPresetBankVer1_6::isBankDocument (const juce::XmlElement* root)
+{
+    if (root == nullptr)
+        return false;
+    if (root->getNumChildElements() == 0)
+        return true;
+    for (const auto* child : root->getChildIterator())
+        if (child->getTagName() == "Pattern")
+            return true;
+    return false;
+}
+
 std::unique_ptr<Pattern> LegacyPresetBankVer1_6::readChild (const juce::String& itemName) const
 {
     if (document == nullptr)

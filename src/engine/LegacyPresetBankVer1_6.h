@@ -33,6 +33,9 @@ public:
     juce::String exportItemTo (const juce::String& itemName, const juce::File& folder) override;
 
     const juce::File& getFile() const noexcept { return file; }
+    /** Whether a parsed document is a bank: its root holds at least one pattern element, or
+        nothing at all. No document, or another one, is none. */
+    static bool isBankDocument (const juce::XmlElement* root);
 
     /** Names each child of a bank's root as a scan does: missing or empty names become "Pattern "
         and the child's position, then every name is made unique in document order by appending

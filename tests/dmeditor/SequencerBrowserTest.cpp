@@ -4,6 +4,8 @@
 #include "core/XmlDocumentReader.h"
 #include "dmeditor/SequencerBrowser.h"
 #include "engine/LegacyPresetBankVer1_6.h"
+#include "engine/Pattern.h"
+#include "support/FileChangedWhenOpened.h"
 #include "support/LargeFiles.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/UnreadableFiles.h"
@@ -11,6 +13,7 @@
 namespace
 {
 constexpr const char* importedText = "Bank has been imported as new content source.";
+constexpr const char* goodBank = "<Bank><Pattern name=\"Beat\" length=\"4\"><BD>o...</BD></Pattern></Bank>";
 
 /** The pattern browser of a real editor, with a folder of the user's own outside "Legacy". */
 struct SequencerBrowserTest : DmEditorTest
@@ -100,7 +103,20 @@ TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
           "Bank can't be imported.", {} },
         { "a name without a dot", [&] { return bank ("Plain"); }, importedText, "Plain" },
         { "the same name again", [&] { return bank ("Plain"); }, importedText, "Plain (2)" },
-        { "an empty file", [&] { return bank ("Empty.tbptrbH", {}); }, importedText, "Empty.tbptrbH" },
+        // Files that hold no bank: each would be a source without patterns.
+        { "an empty file", [&] { return bank ("Empty.tbptrbH", {}); }, "Bank can't be imported.", {} },
+        { "3000 random bytes", [&] {
+             const auto file = userFolder.getChildFile ("Random.tbptrbH");
+             juce::MemoryBlock junk (3000);
+             juce::Random (57).fillBitsRandomly (junk.getData(), junk.getSize());
+             EXPECT_TRUE (file.replaceWithData (junk.getData(), junk.getSize()));
+             return file;
+         },
+          "Bank can't be imported.", {} },
+        { "a bank cut short", [&] { return bank ("Cut.tbptrbH", juce::String (goodBank).substring (0, 30)); }, "Bank can't be imported.", {} },
+        { "a blank file", [&] { return bank ("Blank.tbptrbH", " \r\n\t \r\n"); }, "Bank can't be imported.", {} },
+        { "another document", [&] { return bank ("Other.tbptrbH", Pattern().toXmlText (true)); }, "Bank can't be imported.", {} },
+        { "a bank of one pattern", [&] { return bank ("Good.tbptrbH", goodBank); }, importedText, "Good.tbptrbH" },
         // A whole bank followed by zeros, longer than any document the plug-in reads: never copied.
         { "a bank too long to ever load", [&] {
              const auto file = userFolder.getChildFile ("Huge.tbptrbH");
@@ -238,4 +254,103 @@ TEST_F (SequencerBrowserTest, BanksInTheLegacyFolderThatAreNoRegularFilesAreList
     EXPECT_EQ (items, 1) << "only the regular bank lists its pattern";
     second.reset();
     EXPECT_TRUE (pipe.exists() && zeros.isSymbolicLink());
+}
+
+TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksWhileItIsImportedLeavesNoCopy)
+{
+    // The import asks the bank's size before it opens it; the bank changes in between, still a
+    // readable bank. What is copied must be what was measured: a copy of another length is none.
+    const juce::String padding ("\r\n<!-- saved again while imported -->\r\n");
+    struct Row
+    {
+        const char* what;
+        juce::String body;
+        TestSupport::FileChangedWhenOpened::Change change;
+    };
+    const Row rows[] {
+        { "grows", goodBank, TestSupport::FileChangedWhenOpened::append (padding) },
+        { "shrinks", goodBank + padding, TestSupport::FileChangedWhenOpened::truncateTo ((juce::int64) std::strlen (goodBank)) },
+    };
+    const auto legacy = browser().getLegacyFolder();
+    for (const auto& row : rows)
+    {
+        const auto file = bank (juce::String ("Changing ") + row.what + ".tbptrbH", row.body);
+        const int sourcesBefore = browser().getLegacySources().size();
+        const int filesBefore = legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+        {
+            TestSupport::FileChangedWhenOpened changing (file, row.change);
+            ASSERT_TRUE (changing.isArmed()) << row.what << ": no lease on the bank";
+            EXPECT_TRUE (TestSupport::finishesWithin (10.0, [&] { browser().importOtherFile (file); }, [&] { changing.release(); }))
+                << row.what;
+            EXPECT_TRUE (changing.hasChanged()) << row.what << ": the import never opened the bank";
+        }
+        EXPECT_NE (file.getSize(), (juce::int64) row.body.getNumBytesAsUTF8()) << row.what << ": the bank did not change";
+        EXPECT_EQ (browser().getMessageText(), "Bank can't be imported.") << row.what;
+        EXPECT_EQ (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore) << row.what << ": a copy was left";
+        EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore) << row.what;
+
+        // The same bank once it holds still is imported.
+        browser().importOtherFile (file);
+        EXPECT_EQ (browser().getMessageText(), importedText) << row.what;
+        EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore + 1) << row.what;
+    }
+}
+
+namespace
+{
+/** The pattern browser of the editor shown on the display, opened as its name display opens it. */
+struct BankDropTest : DmEditorShownTest
+{
+    void SetUp() override
+    {
+        DmEditorShownTest::SetUp();
+        folder.createDirectory();
+        editor->handlePresetCommand (3, 4);
+        TestSupport::pumpMessages();
+        ASSERT_TRUE (patterns().isShowing());
+    }
+
+    void TearDown() override
+    {
+        patterns().close (true);
+        folder.deleteRecursively();
+        patterns().getLegacyFolder().deleteRecursively();
+        DmEditorShownTest::TearDown();
+    }
+
+    SequencerBrowser& patterns() { return dynamic_cast<SequencerBrowser&> (*editor->getContentBrowser (3)); }
+
+    /** The alert the browser shows in the editor; null when none shows. */
+    Orvo::AlertWindow* shownMessage()
+    {
+        auto* window = patterns().getMessageWindow();
+        return window != nullptr && window->isShowing() ? window : nullptr;
+    }
+
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("drops-" + juce::Uuid().toDashedString()) };
+};
+} // namespace
+
+TEST_F (BankDropTest, AJunkBankDroppedOnThePatternListIsRefusedWithoutACopyOrASource)
+{
+    const auto junk = folder.getChildFile ("Junk.tbptrbH");
+    juce::MemoryBlock bytes (3000);
+    juce::Random (2026).fillBitsRandomly (bytes.getData(), bytes.getSize());
+    ASSERT_TRUE (junk.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto legacy = patterns().getLegacyFolder();
+    const auto sourcesBefore = patterns().getSourcesManager().sources.size();
+
+    // Dropped as JUCE hands a drop to the list; the import runs as a job.
+    auto& list = patterns().getResultsList();
+    ASSERT_TRUE (list.isInterestedInFileDrag ({ junk.getFullPathName() }));
+    list.filesDropped ({ junk.getFullPathName() }, 20, 20);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return patterns().getRunningJob() == nullptr && shownMessage() != nullptr; }, 60000));
+
+    EXPECT_EQ (shownMessage()->getMessage().getText(), "Bank can't be imported.");
+    EXPECT_EQ (shownMessage()->getTitle(), "Import - Legacy Bank of Patterns");
+    EXPECT_TRUE (legacy.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << "the junk was kept";
+    EXPECT_TRUE (patterns().getLegacySources().isEmpty());
+    EXPECT_EQ (patterns().getSourcesManager().sources.size(), sourcesBefore) << "a source was added";
+    EXPECT_EQ (patterns().getSourcesManager().rows.size(), sourcesBefore);
+    EXPECT_TRUE (junk.existsAsFile()) << "the user's own file stays";
 }
