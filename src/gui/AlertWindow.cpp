@@ -101,9 +101,10 @@ void AlertWindow::handleAsyncUpdate()
 void AlertWindow::globalFocusChanged (juce::Component*)
 {
     // A window that regains the display's focus hands the keys back to the component that had
-    // them when it lost it: after a popup menu (which takes the focus while it is clicked) opened
-    // the alert, that is the list or field behind the alert, and this comes after the alert took
-    // the focus. The focus is read now, not as reported: another alert may have moved it since.
+    // them when it lost it, or takes them itself when none had: a popup menu takes the focus
+    // while it is clicked, so after a menu opened the alert this hands them to the list or window
+    // behind it, after the alert took them. The focus is read now, not as reported: another
+    // alert may have moved it since.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != nullptr && isShowing() && covers (*focused))
         handleAsyncUpdate();
