@@ -34,10 +34,12 @@ AlertWindow::AlertWindow (Caller* alertCaller, const juce::String& title, const 
     message.setLineSetting (10);
     addAndMakeVisible (message);
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 AlertWindow::~AlertWindow()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     cancelPendingUpdate();
     for (auto* button : buttons)
         button->setLookAndFeel (nullptr);
@@ -94,6 +96,35 @@ void AlertWindow::handleAsyncUpdate()
         defaultButton->grabKeyboardFocus();
     else
         grabKeyboardFocus();
+}
+
+void AlertWindow::globalFocusChanged (juce::Component*)
+{
+    // A window that regains the display's focus hands the keys back to the component that had
+    // them when it lost it, or takes them itself when none had: a popup menu takes the focus
+    // while it is clicked, so after a menu opened the alert this hands them to the list or window
+    // behind it, after the alert took them. The focus is read now, not as reported: another
+    // alert may have moved it since.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && isShowing() && covers (*focused))
+        handleAsyncUpdate();
+}
+
+bool AlertWindow::covers (const juce::Component& component) const
+{
+    auto* owner = getParentComponent();
+    if (owner == nullptr || &component == this || isParentOf (&component))
+        return false;
+    // The editor itself and the windows around it (a Standalone's window takes the keys itself
+    // when it regains the focus and nothing in it had them) count as behind.
+    if (&component == owner || component.isParentOf (owner))
+        return true;
+    if (! owner->isParentOf (&component))
+        return false;
+    auto* child = &component;
+    while (child->getParentComponent() != owner)
+        child = child->getParentComponent();
+    return owner->getIndexOfChildComponent (child) < owner->getIndexOfChildComponent (this);
 }
 
 void AlertWindow::sizeButtons()

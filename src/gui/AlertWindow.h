@@ -14,7 +14,8 @@ namespace Orvo
     a row of buttons of fixed kinds. The caller (a component inside the editor) owns it and
     learns through Caller::alertClosed which button closed it. Message thread. */
 class AlertWindow : public WindowComponent,
-                    public juce::AsyncUpdater
+                    public juce::AsyncUpdater,
+                    private juce::FocusChangeListener
 {
 public:
     enum ButtonKind
@@ -51,7 +52,8 @@ public:
     juce::TextButton* addButton (int kind, bool isEscapeButton, bool isDefaultButton, const juce::String& text = {});
 
     /** Scales, sizes and shows the alert modally, centred in the editor enclosing the caller's
-        component; the default button (or the alert) then takes the keyboard focus. */
+        component; the default button (or the alert) then takes the keyboard focus, and takes it
+        back whenever it goes to what the alert covers while the alert is open. */
     void show (juce::Component& callerComponent);
 
     static std::unique_ptr<AlertWindow> showOk (Caller& caller, const juce::String& title, const juce::String& message);
@@ -91,6 +93,10 @@ protected:
 
 private:
     void pressButton (juce::Button* button);
+    void globalFocusChanged (juce::Component*) override;
+    /** Whether the component lies behind the alert in the editor that shows it, or is that
+        editor or one of the windows around it. */
+    bool covers (const juce::Component& component) const;
 
     DialogButtonLF buttonLookAndFeel;
     juce::OwnedArray<juce::TextButton> buttons;

@@ -5,31 +5,52 @@
 #include "gui/BasePluginEditor.h"
 #include "gui/FrontWindow.h"
 #include "support/PluginTestFixtures.h"
+#include "support/XEventDelivery.h"
+#include "support/XTestGestures.h"
+#include "support/XTestKeyboard.h"
+#include "support/XTestPointer.h"
 
 #include <gtest/gtest.h>
 
 // The filter block inside a real editor: its prompts open in the editor's window stack, take the
 // keyboard focus, and keys typed through the peer reach them.
-TEST (FiltersEditorInEditorTest, ANewTagTypedIntoThePromptLandsInTheGroup)
+namespace
 {
+/** A user's group "Mine" with the tag "Fresh", in a filter block on an editor on the desktop. */
+class FiltersEditorInEditorTest : public ::testing::Test
+{
+protected:
+    FiltersEditorInEditorTest()
+    {
+        editor.setBounds (0, 0, 800, 600);
+        filters.setTopLeftPosition (10, 40);
+        filters.setWidth (260);
+        editor.addAndMakeVisible (filters);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        TestSupport::pumpMessages (20);
+        filters.filterComp.onTagAdded = [this] (const FilterComp&, juce::StringRef text) { added.add (text); };
+    }
+
+    ~FiltersEditorInEditorTest() override { editor.removeFromDesktop(); }
+
+    static juce::File writeDesign (const juce::File& folder)
+    {
+        const auto file = folder.getChildFile ("User.filter");
+        file.replaceWithText ("<Filter><group name=\"Mine\" tags=\"Fresh\"/></Filter>");
+        return file;
+    }
+
     PluginTests::TemporaryRoot root;
     Tamborel plugin;
     BasePluginEditor editor { plugin };
-    editor.setBounds (0, 0, 800, 600);
-
-    const auto file = root.folder.getChildFile ("User.filter");
-    file.replaceWithText ("<Filter><group name=\"Mine\" tags=\"Fresh\"/></Filter>");
-    FiltersEditor filters (file);
-    filters.setTopLeftPosition (10, 40);
-    filters.setWidth (260);
-    editor.addAndMakeVisible (filters);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-    TestSupport::pumpMessages (20);
-
+    FiltersEditor filters { writeDesign (root.folder) };
     juce::StringArray added;
-    filters.filterComp.onTagAdded = [&added] (const FilterComp&, juce::StringRef text) { added.add (text); };
+};
+} // namespace
 
+TEST_F (FiltersEditorInEditorTest, ANewTagTypedIntoThePromptLandsInTheGroup)
+{
     filters.filterComp.menuGroupName = "Mine";
     filters.filterComp.groupMenuChosen (FilterComp::addTagId);
     auto* prompt = filters.filterComp.newTagPrompt.get();
@@ -66,6 +87,35 @@ TEST (FiltersEditorInEditorTest, ANewTagTypedIntoThePromptLandsInTheGroup)
     EXPECT_EQ (filters.filterComp.design.findGroup ("Mine")->tags, juce::StringArray ({ "Fresh", "Subtle" }));
     ASSERT_NE (filters.filterComp.findRow ("Mine"), nullptr);
     EXPECT_EQ (filters.filterComp.findRow ("Mine")->tagButtons.size(), 2);
+}
 
-    editor.removeFromDesktop();
+TEST_F (FiltersEditorInEditorTest, TheNewTagPromptChosenFromTheGroupMenuTakesTheKeysWithoutAClick)
+{
+    // A user's hands on the test display: a click on the group's name, "Add tag" clicked in its
+    // menu, then Ctrl+A, the tag and Return typed at once, without clicking into the field.
+    XTestPointer pointer;
+    XTestKeyboard keyboard;
+    ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
+    auto* row = filters.filterComp.findRow ("Mine");
+    ASSERT_NE (row, nullptr);
+    TestSupport::settlePointerOver (pointer, row->nameLabel, row->nameLabel.getLocalBounds().getCentre());
+    pointer.pressLeft();
+    pointer.releaseLeft();
+    TestSupport::syncWithXServer();
+    ASSERT_TRUE (TestSupport::clickPopupMenuItem (pointer, "Add tag")) << "the group's menu offers Add tag";
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil (
+        [this] { return filters.filterComp.newTagPrompt != nullptr && filters.filterComp.newTagPrompt->isShowing(); }, 10000))
+        << "Add tag opened the prompt";
+    EXPECT_TRUE (TestSupport::settleKeyboardFocus (editor));
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_EQ (focused, &filters.filterComp.newTagPrompt->getTextField())
+        << "the keys go to " << (focused != nullptr ? typeid (*focused).name() : "nothing");
+
+    ASSERT_TRUE (keyboard.press ("a", true));
+    ASSERT_TRUE (keyboard.type ("Subtle"));
+    ASSERT_TRUE (keyboard.press ("Return"));
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([this] { return ! added.isEmpty(); }, 5000)) << "the typed tag arrives";
+    EXPECT_EQ (added.joinIntoString (", "), "Subtle");
+    EXPECT_EQ (filters.filterComp.newTagPrompt, nullptr) << "Return closed the prompt";
+    EXPECT_EQ (filters.filterComp.design.findGroup ("Mine")->tags.joinIntoString (", "), "Fresh, Subtle");
 }

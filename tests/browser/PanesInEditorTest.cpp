@@ -1,6 +1,10 @@
 #include "PaneFixture.h"
 
 #include "gui/BasePluginEditor.h"
+#include "gui/InputTextWindow.h"
+#include "support/XTestGestures.h"
+#include "support/XTestKeyboard.h"
+#include "support/XTestPointer.h"
 
 using namespace BrowserTests;
 
@@ -107,4 +111,42 @@ TEST_F (PanesInEditor, ACancelledDeleteConfirmationLeavesTheSelectedOnlyViewAndD
     press (juce::KeyPress (juce::KeyPress::deleteKey));
     press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (confirmed, 1);
+}
+
+TEST_F (PanesInEditor, TheRenamePromptChosenFromTheItemMenuTakesTheKeysWithoutAClick)
+{
+    // A user's hands on the test display: a right-click on the item, "Rename" clicked in its
+    // menu, then Ctrl+A, the new name and Return typed at once, without clicking into the field.
+    XTestPointer pointer;
+    XTestKeyboard keyboard;
+    ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
+    auto& folder = addFolderSource ({ "Clap", "Hat", "Kick", "Ride", "Snare", "Tom" });
+    search();
+    list.toggleItemSelection (shown ("Kick"), true);
+    list.grabKeyboardFocus();
+    pump();
+    auto* cell = list.getCell (list.getItems().indexOf (shown ("Kick")));
+    ASSERT_NE (cell, nullptr);
+
+    TestSupport::rightClickOn (pointer, *cell, { 30, cell->getHeight() / 2 });
+    ASSERT_TRUE (TestSupport::clickPopupMenuItem (pointer, "Rename")) << "the item's menu offers Rename";
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil (
+        [this] { return list.getRenamePrompt() != nullptr && list.getRenamePrompt()->isShowing(); }, 10000))
+        << "Rename opened the prompt";
+    auto* prompt = list.getRenamePrompt();
+    EXPECT_TRUE (TestSupport::settleKeyboardFocus (editor));
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_EQ (focused, &prompt->getTextField()) << "the keys go to "
+                                                 << (focused != nullptr ? typeid (*focused).name() : "nothing");
+
+    ASSERT_TRUE (keyboard.press ("a", true));
+    ASSERT_TRUE (keyboard.type ("Kick Two"));
+    ASSERT_TRUE (keyboard.press ("Return"));
+    TestSupport::syncWithXServer();
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return folder.findItem ("Kick Two") != nullptr; }, 5000))
+        << "the typed name arrives";
+    EXPECT_EQ (list.getRenamePrompt(), nullptr) << "Return closed the prompt";
+    search(); // as the browser does when a source changed
+    EXPECT_EQ (selectedNames().joinIntoString (", "), "Kick Two") << "the list behind took none of the keys";
+    EXPECT_EQ (shownNames().joinIntoString (", "), "Clap, Hat, Kick Two, Ride, Snare, Tom");
 }

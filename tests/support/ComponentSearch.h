@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace TestSupport
 {
 /** The first component below the parent with that component ID (a skin element's name), depth
@@ -26,5 +28,27 @@ inline bool isPopupMenuShowing()
         if (desktop.getComponent (i)->getName() == "menu")
             return true;
     return false;
+}
+
+/** The item of an open popup menu that shows this text (as a screen reader reads it), for a
+    pointer to click; null when no menu shows one. */
+inline juce::Component* findPopupMenuItem (const juce::String& text)
+{
+    std::function<juce::Component*(juce::Component&)> search = [&] (juce::Component& parent) -> juce::Component* {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                return child;
+            if (auto* found = search (*child))
+                return found;
+        }
+        return nullptr;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window->getName() == "menu")
+            if (auto* found = search (*window))
+                return found;
+    return nullptr;
 }
 } // namespace TestSupport

@@ -1,38 +1,32 @@
 #include "support/XTestKeyboard.h"
 
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-#include <vector>
 
 struct XTestKeyboard::Connection
 {
     Display* display = nullptr;
     bool hasXTest = false;
 
-    /** The key of the keysym and whether Shift must be held for it; key 0 when there is none. */
-    std::pair<KeyCode, bool> keyFor (KeySym symbol) const
-    {
-        const auto code = XKeysymToKeycode (display, symbol);
-        if (code == 0)
-            return { 0, false };
-        // The server's map may give the symbol on the key's shifted level only ('A', '_').
-        const bool shifted = XkbKeycodeToKeysym (display, code, 0, 0) != symbol
-                             && XkbKeycodeToKeysym (display, code, 0, 1) == symbol;
-        return { code, shifted };
-    }
+    void key (KeyCode code, bool down) const { XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime); }
 
-    void press (std::pair<KeyCode, bool> key)
+    /** Presses and releases the key with the modifiers' keys held around it. */
+    void stroke (KeyCode code, bool withControl, bool withShift) const
     {
+        const auto control = XKeysymToKeycode (display, XK_Control_L);
         const auto shift = XKeysymToKeycode (display, XK_Shift_L);
-        if (key.second)
-            XTestFakeKeyEvent (display, shift, True, CurrentTime);
-        XTestFakeKeyEvent (display, key.first, True, CurrentTime);
-        XTestFakeKeyEvent (display, key.first, False, CurrentTime);
-        if (key.second)
-            XTestFakeKeyEvent (display, shift, False, CurrentTime);
+        if (withControl)
+            key (control, true);
+        if (withShift)
+            key (shift, true);
+        key (code, true);
+        key (code, false);
+        if (withShift)
+            key (shift, false);
+        if (withControl)
+            key (control, false);
         XSync (display, False);
     }
 };
@@ -58,36 +52,36 @@ bool XTestKeyboard::isAvailable() const noexcept
     return connection->display != nullptr && connection->hasXTest;
 }
 
-bool XTestKeyboard::type (const std::string& text)
-{
-    if (! isAvailable())
-        return false;
-    std::vector<std::pair<KeyCode, bool>> keys;
-    for (const auto c : text)
-    {
-        // Printable ASCII characters are their own keysyms (X11/keysymdef.h, Latin-1).
-        if (c < 0x20 || c > 0x7e)
-            return false;
-        const auto key = connection->keyFor ((KeySym) c);
-        if (key.first == 0)
-            return false;
-        keys.push_back (key);
-    }
-    for (const auto& key : keys)
-        connection->press (key);
-    return true;
-}
-
-bool XTestKeyboard::tap (const std::string& keyName)
+bool XTestKeyboard::press (const std::string& keyName, bool withControl, bool withShift)
 {
     if (! isAvailable())
         return false;
     const auto symbol = XStringToKeysym (keyName.c_str());
-    if (symbol == NoSymbol)
+    const auto code = symbol != NoSymbol ? XKeysymToKeycode (connection->display, symbol) : 0;
+    if (code == 0)
         return false;
-    const auto key = connection->keyFor (symbol);
-    if (key.first == 0)
-        return false;
-    connection->press (key);
+    connection->stroke (code, withControl, withShift);
     return true;
+}
+
+bool XTestKeyboard::type (const std::string& text)
+{
+    if (! isAvailable())
+        return false;
+    bool allTyped = true;
+    for (const auto c : text)
+    {
+        // Printable ASCII characters are their own key symbols.
+        const auto symbol = (KeySym) (unsigned char) c;
+        const auto code = c >= 0x20 && c < 0x7f ? XKeysymToKeycode (connection->display, symbol) : 0;
+        if (code == 0)
+        {
+            allTyped = false;
+            continue;
+        }
+        const auto shifted = XkbKeycodeToKeysym (connection->display, code, 0, 0) != symbol
+                             && XkbKeycodeToKeysym (connection->display, code, 0, 1) == symbol;
+        connection->stroke (code, false, shifted);
+    }
+    return allTyped;
 }

@@ -3,9 +3,10 @@
 #include <memory>
 #include <string>
 
-/** The X keyboard of the test's own display, typed on through XTest as a user's hands would: the
-    server sends the keys to the window that has the input focus, as it does for a real keyboard.
-    No X header leaks out (their macros clash with JUCE's names). */
+/** The X keyboard of the test's own display, pressed through XTest as a user's hands would: the
+    server sends the keys to whichever window has its input focus, and the program decides from
+    there which of its components they reach. No X header leaks out (their macros clash with
+    JUCE's names). */
 class XTestKeyboard
 {
 public:
@@ -15,13 +16,13 @@ public:
     /** Whether the display and its XTest extension are there. */
     bool isAvailable() const noexcept;
 
-    /** Types the printable ASCII text key by key, Shift held for the characters that need it;
-        false (nothing typed) when a character has no key on the server's keyboard map. */
-    bool type (const std::string& text);
+    /** Presses and releases the key of an X key name ("Return", "Delete", "a"), with Control
+        and Shift held as asked; false when the display has no key for it. */
+    bool press (const std::string& keyName, bool withControl = false, bool withShift = false);
 
-    /** Presses and releases the key of an X key name ("Return", "Escape", "BackSpace"); false
-        when the name or its key is unknown. */
-    bool tap (const std::string& keyName);
+    /** Types printable ASCII text key by key, with Shift where the keymap has the character on
+        its shifted level; false when a character has no key (the others are typed). */
+    bool type (const std::string& text);
 
 private:
     struct Connection;

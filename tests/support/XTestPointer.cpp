@@ -53,3 +53,19 @@ void XTestPointer::releaseLeft()
     XTestFakeButtonEvent (connection->display, 1, False, CurrentTime);
     XSync (connection->display, False);
 }
+
+void XTestPointer::pressRight()
+{
+    if (! isAvailable())
+        return;
+    XTestFakeButtonEvent (connection->display, 3, True, CurrentTime);
+    XSync (connection->display, False);
+}
+
+void XTestPointer::releaseRight()
+{
+    if (! isAvailable())
+        return;
+    XTestFakeButtonEvent (connection->display, 3, False, CurrentTime);
+    XSync (connection->display, False);
+}

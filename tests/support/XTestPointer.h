@@ -16,6 +16,8 @@ public:
     void moveTo (int screenX, int screenY);
     void pressLeft();
     void releaseLeft();
+    void pressRight();
+    void releaseRight();
 
 private:
     struct Connection;
