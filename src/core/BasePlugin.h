@@ -49,13 +49,13 @@ class PresetChangeDetector;
     tells its format wrapper (host display, latency, slot values and gestures) goes through the
     host adapter's WrapperCalls, which decide when the wrapper may be called. A class of another
     layer names its own flags the same way:
-      - one flag: a SweptFlag member built on the message thread,
+      - one flag: a SweptFlag member, built with the plug-in on the thread that makes it,
             SweptFlag tempoChanged { plugin.getSweeper(), [this] { updateTempoDisplay(); } };
         and tempoChanged.raise() from any thread;
       - several flags: derive privately from FlagSweeper::Client, keep the flags as atomics, take a
-        number with getSweeper().add (*this) on the message thread, and on another thread store the
-        flag then call getSweeper().raise (number); sweep() exchanges each flag with 0 and delivers
-        what was raised. Remove the number in the destructor.
+        number with getSweeper().add (*this) while the plug-in is made, and on another thread
+        store the flag then call getSweeper().raise (number); sweep() exchanges each flag with 0
+        and delivers what was raised. Remove the number in the destructor.
 
     The core lock (getCoreLock(), a CoreLock). One critical section guards everything the audio
     core reads while it renders. The rules:

@@ -284,6 +284,11 @@ void PatternEditorComp::paintOverChildren (juce::Graphics& g)
 
 void PatternEditorComp::lookAndFeelChanged()
 {
+    // While the editor is built and while it is taken apart, the look above defines none of the
+    // pattern editor's colours: the scroll bar keeps those it has.
+    for (const auto id : { lineColourId, labelHoverColourId })
+        if (! isColourSpecified (id) && ! getLookAndFeel().isColourSpecified (id))
+            return;
     scrollBarLookAndFeel.setColour (scrollBarOutlineColourId, findColour (lineColourId));
     scrollBarLookAndFeel.setColour (scrollBarThumbColourId, findColour (labelHoverColourId));
     scrollBar.repaint();

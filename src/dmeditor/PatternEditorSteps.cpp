@@ -238,6 +238,10 @@ void PatternEditorComp::Tracks::paintStepRange()
 
 void PatternEditorComp::Tracks::lookAndFeelChanged()
 {
+    // A look without the symbol colour (the one above the grid while the editor is built or taken
+    // apart) leaves the icons as they are.
+    if (! isColourSpecified (symbolColourId) && ! getLookAndFeel().isColourSpecified (symbolColourId))
+        return;
     const auto symbol = findColour (symbolColourId);
     for (auto& icon : icons)
         if (icon != nullptr)

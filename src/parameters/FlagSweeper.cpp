@@ -9,7 +9,7 @@ FlagSweeper::~FlagSweeper()
 
 int FlagSweeper::add (Client& client)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (mayRegisterOnThisThread());
     if (numClients >= maxClients)
     {
         jassertfalse;

@@ -13,9 +13,13 @@
     only raises an atomic flag; a message-thread timer sweeps the raised flags and lets their
     owners deliver, each once however often it was raised, in ascending order of registration.
 
-    A client is registered on the message thread and gets a number; raise() with that number is
-    lock-free and allocates nothing, so the audio thread may call it. The plug-in owns one sweeper;
-    its parameters register in index order once the parameter tables are complete. */
+    A client is registered on the thread that made the sweeper and gets a number; raise() with
+    that number is lock-free and allocates nothing, so the audio thread may call it. The plug-in
+    owns one sweeper, so that thread is the one that makes the plug-in: the message thread in the
+    Standalone, the host's thread in a Linux plug-in client while the client's own message thread
+    runs beside it. Registration is over before the sweeper can see the client: a client is
+    published before add() hands out its number, and the sweeper delivers only raised numbers.
+    The plug-in's parameters register in index order once the parameter tables are complete. */
 class FlagSweeper : private juce::Timer
 {
 public:
@@ -37,8 +41,8 @@ public:
     FlagSweeper (const FlagSweeper&) = delete;
     FlagSweeper& operator= (const FlagSweeper&) = delete;
 
-    /** Message thread: registers a client and returns its number (-1 when full). The client must
-        be removed before it dies. */
+    /** On the thread that made the sweeper: registers a client and returns its number (-1 when
+        full). The client must be removed before it dies. */
     int add (Client& client);
     /** Message thread: the number is never delivered again (nor reused). */
     void remove (int number);
@@ -52,6 +56,9 @@ public:
     /** Stops the timer; the owner calls it first in its destructor so no tick reaches a client
         that is being torn down. */
     void stop();
+
+    /** Whether this is the thread that made the sweeper, the one add() is for. */
+    bool mayRegisterOnThisThread() const noexcept { return juce::Thread::getCurrentThreadId() == makingThread; }
 
     int getNumClients() const noexcept { return numClients; }
 
@@ -78,6 +85,7 @@ private:
     std::array<std::atomic<std::uint64_t>, numChunks / 64> raisedChunks {};
     int numClients = 0;
     bool sweeping = false;
+    const juce::Thread::ThreadID makingThread = juce::Thread::getCurrentThreadId();
 };
 
 /** A single flag of its own on a sweeper: raise() from any thread, the callback follows once on
@@ -85,7 +93,7 @@ private:
 class SweptFlag : private FlagSweeper::Client
 {
 public:
-    /** Message thread. */
+    /** On the thread that made the sweeper. */
     SweptFlag (FlagSweeper& sweeperToUse, std::function<void()> callbackToUse);
     ~SweptFlag() override;
 

@@ -270,6 +270,39 @@ TEST (PatternEditorLayout, IconsAndScrollBarTakeTheEditorsColours)
     EXPECT_EQ (g.scrollBarLookAndFeel.findColour (PatternEditorComp::scrollBarThumbColourId), g.findColour (PatternEditorComp::labelHoverColourId));
 }
 
+TEST (PatternEditorLayout, IconsAndScrollBarKeepTheEditorsColoursOutsideIt)
+{
+    // The editor's deletion takes the pattern editor out of the layer that holds it: the look
+    // above it then defines none of its colours, and the ones it has stay.
+    PatternEditorRig r;
+    ASSERT_TRUE (r.ready);
+    auto& g = r.grid();
+    const auto symbol = g.findColour (PatternEditorComp::symbolColourId);
+    const auto outline = g.findColour (PatternEditorComp::lineColourId);
+    const auto thumb = g.findColour (PatternEditorComp::labelHoverColourId);
+    ASSERT_NE (symbol.getARGB(), 0xff000000u) << "the product's symbol colour is not the icons' black";
+
+    const auto expectEditorsColours = [&] (const char* where)
+    {
+        // Replacing a colour by itself changes nothing and tells whether the icon holds it.
+        for (size_t i = 0; i < g.tracks.icons.size(); ++i)
+            EXPECT_TRUE (g.tracks.icons[i] != nullptr && g.tracks.icons[i]->replaceColour (symbol, symbol)) << where << ", icon " << i;
+        EXPECT_EQ (g.scrollBarLookAndFeel.findColour (PatternEditorComp::scrollBarOutlineColourId), outline) << where;
+        EXPECT_EQ (g.scrollBarLookAndFeel.findColour (PatternEditorComp::scrollBarThumbColourId), thumb) << where;
+    };
+    expectEditorsColours ("in the editor");
+
+    auto* parent = g.getParentComponent();
+    ASSERT_NE (parent, nullptr);
+    const int index = parent->getIndexOfChildComponent (&g);
+    parent->removeChildComponent (&g);
+    EXPECT_FALSE (g.getLookAndFeel().isColourSpecified (PatternEditorComp::symbolColourId)) << "the look outside the editor";
+    expectEditorsColours ("outside the editor");
+
+    parent->addChildComponent (&g, index);
+    expectEditorsColours ("back in the editor");
+}
+
 TEST (PatternEditorLayout, EveryTrackNameIsDrawnWholeInsideItsLabelAtBothScales)
 {
     for (const int width : { 1290, 2580 })

@@ -256,3 +256,55 @@ TEST (FlagSweeper, AFrozenManagerRefusesNewParametersAndLooksUpWithoutLocking)
     });
     EXPECT_EQ (found, 1000);
 }
+
+//==================================================================================================
+// Registration
+
+TEST (FlagSweeper, TakesRegistrationsOnTheThreadThatMadeItAndDeliversOnTheMessageThread)
+{
+    // The Standalone makes its plug-in on the message thread; a Linux plug-in client makes it on
+    // the host's thread while a message thread of the client's own runs. Either way the clients
+    // register on the making thread, and only there.
+    struct Case
+    {
+        const char* name;
+        bool madeOnMessageThread;
+    };
+    for (const auto c : { Case { "made on the message thread", true }, Case { "made on a thread of its own", false } })
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<FlagSweeper> sweeper;
+        std::vector<int> log;
+        LoggingClient client (1, log);
+        int number = -1;
+        bool makerMayRegister = false;
+        const auto make = [&]
+        {
+            sweeper = std::make_unique<FlagSweeper>();
+            makerMayRegister = sweeper->mayRegisterOnThisThread();
+            number = sweeper->add (client);
+        };
+        if (c.madeOnMessageThread)
+            make();
+        else
+            onAnotherThread (make);
+
+        EXPECT_TRUE (makerMayRegister) << "the thread that made the sweeper";
+        ASSERT_GE (number, 0);
+
+        // The thread that did not make it, of the two, is refused. (The maker of the second case
+        // has ended, and a thread started now could be given its id: the message thread is asked.)
+        bool otherMayRegister = true;
+        if (c.madeOnMessageThread)
+            onAnotherThread ([&] { otherMayRegister = sweeper->mayRegisterOnThisThread(); });
+        else
+            otherMayRegister = sweeper->mayRegisterOnThisThread();
+        EXPECT_FALSE (otherMayRegister) << "a thread that did not make the sweeper";
+
+        // Its timer delivers on the message thread, whichever thread registered.
+        onAnotherThread ([&] { sweeper->raise (number); });
+        for (int waited = 0; waited < 500 && log.empty(); ++waited)
+            TestSupport::runMessageLoopFor (10);
+        EXPECT_EQ (log, (std::vector<int> { 1 }));
+    }
+}
