@@ -114,15 +114,17 @@ void DrumMachineEditor::handleParameterChange (Parameter& parameter)
         return;
 
     const int index = parameter.getIndex();
+    // The momentary commands act on a switch-on, which a quick click's release may already have
+    // undone by the time the editor is told; switches and selectors follow the value.
     if (index >= firstSelectStripIndex && index <= lastSelectStripIndex)
     {
-        if (parameter.getBoolValue())
+        if (parameter.wasSwitchedOn())
             setParameter (selectedStripIndex, index - firstSelectStripIndex);
         return;
     }
     if (index >= firstSelectDrumMapIndex && index <= lastSelectDrumMapIndex)
     {
-        if (parameter.getBoolValue())
+        if (parameter.wasSwitchedOn())
             setParameter (selectedDrumMapIndex, index - firstSelectDrumMapIndex);
         return;
     }
@@ -162,6 +164,7 @@ bool DrumMachineEditor::handleTableReaction (Parameter& parameter, int index)
 {
     const int v = parameter.getIntValue();
     const bool on = parameter.getBoolValue();
+    const bool switchedOn = parameter.wasSwitchedOn();
 
     switch (index)
     {
@@ -306,16 +309,16 @@ bool DrumMachineEditor::handleTableReaction (Parameter& parameter, int index)
             updateDrumMapNotes();
             return true;
         case exportPatternIndex:
-            if (on)
+            if (switchedOn)
                 showExportOverlay();
             return true;
         case savePatternIndex:
-            if (on)
+            if (switchedOn)
                 handlePresetCommand (patternKind, PresetNameDisplay::save);
             return true;
         case prevPatternIndex:
         case nextPatternIndex:
-            if (auto* browser = getContentBrowser (patternKind); on && browser != nullptr)
+            if (auto* browser = getContentBrowser (patternKind); switchedOn && browser != nullptr)
             {
                 if (index == prevPatternIndex)
                     browser->selectPreviousResult();
@@ -342,14 +345,14 @@ bool DrumMachineEditor::handleTableReaction (Parameter& parameter, int index)
     }
     if (index >= firstSelectPatternIndex && index <= lastSelectPatternIndex)
     {
-        if (on)
+        if (switchedOn)
             selectPattern (currentBank * 12 + index - firstSelectPatternIndex);
         return true;
     }
     if (index >= firstSelectBankIndex && index <= lastSelectBankIndex)
     {
         const int bank = index - firstSelectBankIndex;
-        if (on && (! sequencerRunning || sequencerMode == 0 || ! patternFollowOn) && bank != currentBank)
+        if (switchedOn && (! sequencerRunning || sequencerMode == 0 || ! patternFollowOn) && bank != currentBank)
         {
             currentBank = bank;
             updatePatternButtons();

@@ -24,8 +24,9 @@ void PatternEditorComp::parameterChanged (Parameter* parameter)
 
     const int index = parameter->getIndex();
     const int value = parameter->getIntValue();
-    // Commands act when they become true.
-    const bool command = parameter->getBoolValue();
+    // Commands act when they become true, also when a quick click's release came before the
+    // notice of its press.
+    const bool command = parameter->wasSwitchedOn();
     const bool hasSelection = ! trackSelection.isEmpty();
     auto& p = *pattern;
 

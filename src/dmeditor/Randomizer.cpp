@@ -65,12 +65,12 @@ void Randomizer::parameterChanged (Parameter* parameter)
     }
     else if (index == drawNextIndex)
     {
-        if (parameter->getBoolValue())
+        if (parameter->wasSwitchedOn())
             drawNextSeed();
     }
     else if (index == drawPrevIndex)
     {
-        if (parameter->getBoolValue() && historyPosition > 0)
+        if (parameter->wasSwitchedOn() && historyPosition > 0)
         {
             --historyPosition;
             regenerate();

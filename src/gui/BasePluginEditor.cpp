@@ -193,7 +193,9 @@ void BasePluginEditor::handleParameterChange (Parameter& parameter)
     if (inRangesOfKind (plugin, 29, index) || inRangesOfKind (plugin, 30, index))
         sendHostDisplayUpdate();
 
-    if (index == aboutIndex && parameter.getBoolValue())
+    // Commands of momentary buttons: they act on a switch-on even when a quick click's release
+    // came before the notice.
+    if (index == aboutIndex && parameter.wasSwitchedOn())
     {
         parameter.setBoolValue (false, true);
         showAboutWindow();
@@ -202,7 +204,7 @@ void BasePluginEditor::handleParameterChange (Parameter& parameter)
     if (index == BasePlugin::realtimeQualityIndex || index == BasePlugin::offlineQualityIndex)
         sendHostDisplayUpdate();
 
-    if (const int command = presetCommandOf (index); command != 0 && parameter.getBoolValue())
+    if (const int command = presetCommandOf (index); command != 0 && parameter.wasSwitchedOn())
         presetNameCommand (presetNameDisplay, command);
 }
 

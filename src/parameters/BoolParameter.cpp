@@ -64,7 +64,13 @@ juce::var BoolParameter::getValueAsVar() const
 void BoolParameter::setBoolValue (bool newValue, bool notify)
 {
     const int stored = newValue ? 1 : 0;
-    if (value.exchange (stored) != stored && notify)
+    if (value.exchange (stored) == stored || ! notify)
+        return;
+    // A momentary button's press and release can both come before its listeners are told: the
+    // switch-on is kept for them.
+    if (stored == 1)
+        notifySwitchedOn();
+    else
         notifyValueChanged();
 }
 

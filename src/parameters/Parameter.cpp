@@ -194,6 +194,20 @@ void Parameter::notifyValueChanged()
     }
 }
 
+void Parameter::notifySwitchedOn()
+{
+    // With nobody to tell later there is nothing to remember: a listener added afterwards must
+    // not be told of a switch-on from before its time.
+    if (numAsyncListeners.load() > 0)
+        pendingSwitchOn.store (1);
+    notifyValueChanged();
+}
+
+bool Parameter::wasSwitchedOn() const
+{
+    return getBoolValue() || deliveringSwitchOn;
+}
+
 void Parameter::beginChangeGesture()
 {
     if (inGesture.exchange (1) != 0)
@@ -226,7 +240,13 @@ void Parameter::deliverPendingNotifications()
 void Parameter::handleAsyncUpdate()
 {
     if (pendingChange.exchange (0) == 1)
+    {
+        // A listener may have this delivery run again inside its call (deliverPendingNotifications).
+        const bool outer = deliveringSwitchOn;
+        deliveringSwitchOn = pendingSwitchOn.exchange (0) == 1;
         walk (asyncListeners, [this] (Listener* l) { l->parameterChanged (this); });
+        deliveringSwitchOn = outer;
+    }
 
     if (pendingGestureBegan.exchange (0) == 1)
         walk (asyncListeners, [this] (Listener* l) { l->parameterGestureBegan (this); });

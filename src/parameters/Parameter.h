@@ -147,6 +147,14 @@ public:
     void endChangeGesture();
     bool isInGesture() const noexcept { return inGesture.load() != 0; }
 
+    /** Message thread, for an asynchronous listener whose reaction is to act when the value is
+        switched on (the command of a momentary button): true when the value is on, and during
+        the delivery of a change also when the value was switched on since the previous delivery,
+        though it is off again by now. Several changes reach such a listener as one call: a quick
+        click whose press and release both come before it (an X server hands them over together)
+        still acts, and acts once, as two such clicks do. Outside a delivery, the value. */
+    bool wasSwitchedOn() const;
+
     void handleAsyncUpdate() override;
 
     /** Message thread: tells the asynchronous listeners now what they would be told later (a
@@ -166,6 +174,10 @@ protected:
     /** Whether a change made on this thread reaches the message thread through the sweeper: the
         parameter is attached to one and this is not the message thread. */
     bool isSweptFromThisThread() const noexcept;
+    /** Any thread, lock-free, allocation-free: notifyValueChanged() for a change that switched
+        the value on, which the asynchronous listeners learn of (wasSwitchedOn()) even when the
+        value is off again by the time they are told. */
+    void notifySwitchedOn();
     /** Any thread, lock-free: asks the sweeper to run this parameter's sweep, which first calls
         applyDeferredValue(). Only meaningful when isSweptFromThisThread(). */
     void requestSweep() noexcept;
@@ -230,6 +242,10 @@ private:
     std::atomic<int> numAsyncListeners { 0 };
     std::atomic<int> inGesture { 0 };
     std::atomic<int> pendingChange { 0 };
+    // Raised before pendingChange by a switch-on, so a delivery that takes the change takes it too.
+    std::atomic<int> pendingSwitchOn { 0 };
+    // Message thread: whether the change being delivered carries a switch-on.
+    bool deliveringSwitchOn = false;
     std::atomic<int> pendingGestureBegan { 0 };
     std::atomic<int> pendingGestureEnded { 0 };
     std::atomic<FlagSweeper*> sweeper { nullptr };

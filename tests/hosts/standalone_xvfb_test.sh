@@ -6,8 +6,10 @@
 # panel or shrinking back, with no further event from the user (a click the Standalone's own X
 # round trips left in Xlib's queue once waited for the next mouse move). The first grown windows
 # must, once settled, show that panel painted (the window manager carries out a resize later than
-# asked, which once left the grown area unpainted until the mouse moved). Last the Standalone is
-# ended by its id.
+# asked, which once left the grown area unpainted until the mouse moved). With "Int Seq" on, quick
+# clicks (press and release arriving together) on pattern and bank buttons must each select, as
+# the window shows. Then "Save current state..." must write the state under a name typed into
+# JUCE's own chooser (no zenity or kdialog). Last the Standalone is ended by its id.
 #   standalone_xvfb_test.sh <Standalone executable> <work folder> [clicks]
 set -uo pipefail
 
@@ -158,6 +160,83 @@ echo "clicks acted on without pointer motion: $acted of $tried"
 echo "grown area drawn in $drawn of $paintedRounds rounds"
 [ "$drawn" -eq "$paintedRounds" ] || [ "$failures" -gt 0 ] || fail "the grown area was checked in only $drawn rounds"
 
+# Quick clicks on momentary buttons, with "Int Seq" on: the pattern buttons "3" and "2" and the bank
+# buttons "Bank B" and "Bank C" of the product skin's internal sequencer (its panel at y 440, the
+# live pattern buttons from (16, 70) in it, 62 x 30 each 68 apart, the banks 62 x 24 at y 110 of
+# them). xdotool sends a click's press and release at once, as remote desktops and input tools do,
+# so both reach the Standalone together: the button's parameter is on and off again before the
+# editor is told of it. Each click must still select, which shows on screen: the clicked button
+# leaves the look it has unselected, the other one of its pair takes that look back.
+button3="152 510 62 30" button2="84 510 62 30" bankB="84 620 62 24" bankC="152 620 62 24"
+quickRounds=6
+
+# The digests of areas (each "x y width height" in the editor) of a window dump, one a line.
+looksOf() {
+    local dump="$1" rectangles=() area
+    shift
+    for area in "$@"; do
+        set -- $area
+        rectangles+=($((border + $1)) $((top + $2)) "$3" "$4")
+    done
+    "$colours" "$dump" "${rectangles[@]}" | sed -n 's/.*digest=\([0-9a-f]*\).*/\1/p'
+}
+
+# Whether within 5 s the first area no longer looks as given and the second looks as given.
+shows() {
+    local until=$((SECONDS + 5)) first second
+    while :; do
+        sleep 0.2
+        if xwd -silent -id "$wid" -out "$work/buttons.xwd"; then
+            read -r first second <<< "$(looksOf "$work/buttons.xwd" "$1" "$3" | tr '\n' ' ')"
+            [ -n "$first" ] && [ "$first" != "$2" ] && [ "$second" = "$4" ] && return 0
+        fi
+        [ "$SECONDS" -lt "$until" ] || return 1
+    done
+}
+
+# Quick clicks on two buttons in turn, each unselected at the start; counts those that selected.
+quickClickPair() {
+    local nameA="$1" areaA="$2" nameB="$3" areaB="$4" plainA plainB
+    xwd -silent -id "$wid" -out "$work/plain.xwd"
+    read -r plainA plainB <<< "$(looksOf "$work/plain.xwd" "$areaA" "$areaB" | tr '\n' ' ')"
+    [ -n "$plainA" ] && [ -n "$plainB" ] || { fail "no reading of \"$nameA\" and \"$nameB\""; return; }
+    for round in $(seq "$quickRounds"); do
+        for turn in A B; do
+            local name area plain other otherPlain
+            if [ "$turn" = A ]; then name="$nameA" area="$areaA" plain="$plainA" other="$areaB" otherPlain="$plainB"
+            else name="$nameB" area="$areaB" plain="$plainB" other="$areaA" otherPlain="$plainA"; fi
+            set -- $area
+            xdotool mousemove --window "$wid" $((border + $1 + $3 / 2)) $((top + $2 + $4 / 2))
+            sleep 0.3
+            quickTried=$((quickTried + 1))
+            xdotool click 1
+            if shows "$area" "$plain" "$other" "$otherPlain"; then
+                quickActed=$((quickActed + 1))
+                acted[$name]=$((${acted[$name]:-0} + 1))
+            else
+                fail "quick click $round on \"$name\" did not select it"
+            fi
+        done
+    done
+}
+
+quickActed=0 quickTried=0
+declare -A acted=()
+if [ -n "$wid" ] && kill -0 "$pid" 2>/dev/null; then
+    geometry
+    if [ "$HEIGHT" -ne "$openWindowHeight" ]; then
+        xdotool mousemove --window "$wid" "$clickX" "$clickY" sleep 0.3 click 1
+        reaches "$openWindowHeight" || fail "\"Int Seq\" did not open the internal sequencer for the quick clicks"
+    fi
+    if [ "$HEIGHT" -eq "$openWindowHeight" ]; then
+        quickClickPair "Pattern 3" "$button3" "Pattern 2" "$button2"
+        quickClickPair "Bank B" "$bankB" "Bank C" "$bankC"
+    fi
+fi
+echo "quick clicks acted on: pattern 3 ${acted[Pattern 3]:-0} of $quickRounds, pattern 2 ${acted[Pattern 2]:-0} of $quickRounds," \
+    "bank B ${acted[Bank B]:-0} of $quickRounds, bank C ${acted[Bank C]:-0} of $quickRounds ($quickActed of $quickTried)"
+[ "$quickTried" -eq $((4 * quickRounds)) ] || fail "only $quickTried quick clicks were tried"
+
 # "Save current state..." of the Options menu, with no zenity or kdialog on the display: JUCE's
 # own chooser opens in the Documents folder; a click into its file-name box (the row under the
 # list), a typed name and Return must write the state under that name.
@@ -231,7 +310,7 @@ INNER
 chmod +x "$work/run.sh"
 
 if CLICKS="${3:-60}" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py"; then
-    echo "Standalone under Xvfb: window shown, ran 3 s, acted on each click without pointer motion, drew the sequencer it grew into, ended by its id"
+    echo "Standalone under Xvfb: window shown, ran 3 s, acted on each click without pointer motion, drew the sequencer it grew into, selected with each quick click, ended by its id"
     exit 0
 fi
 echo "Standalone under Xvfb failed; its output:"
