@@ -48,9 +48,19 @@ struct DmEditorTest : ::testing::Test
     TamborelEditor* editor = nullptr;
 };
 
+/** Dismisses the start-up alert of an editor shown on the test display: the rig has no skins
+    folder, the alert says so and covers the editor. */
+inline void dismissStartUpAlert (juce::Component& editor)
+{
+    TestSupport::pumpMessages();
+    for (auto* child : editor.getChildren())
+        if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getNumButtons() > 0)
+            alert->getButton (0)->triggerClick();
+    TestSupport::pumpMessages();
+}
+
 /** The editor in a window of the test display, as a host shows it (a browser closes only while it
-    shows), with the start-up alert dismissed: the rig has no skins folder, the alert says so and
-    covers the editor. */
+    shows), with the start-up alert dismissed. */
 struct DmEditorShownTest : DmEditorTest
 {
     void SetUp() override
@@ -58,11 +68,7 @@ struct DmEditorShownTest : DmEditorTest
         DmEditorTest::SetUp();
         editor->addToDesktop (0);
         editor->setVisible (true);
-        TestSupport::pumpMessages();
-        for (auto* child : editor->getChildren())
-            if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getNumButtons() > 0)
-                alert->getButton (0)->triggerClick();
-        TestSupport::pumpMessages();
+        dismissStartUpAlert (*editor);
     }
 
     void TearDown() override

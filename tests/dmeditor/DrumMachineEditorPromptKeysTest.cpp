@@ -28,11 +28,7 @@ struct DmPromptKeysTest : DmEditorTest
         frame.setContentNonOwned (window.get(), true);
         frame.addToDesktop();
         frame.setVisible (true);
-        TestSupport::pumpMessages();
-        for (auto* child : editor->getChildren())
-            if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->getNumButtons() > 0)
-                alert->getButton (0)->triggerClick();
-        TestSupport::pumpMessages();
+        dismissStartUpAlert (*editor);
     }
 
     void TearDown() override

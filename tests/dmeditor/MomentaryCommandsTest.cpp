@@ -11,18 +11,18 @@
 
 namespace
 {
-constexpr int sd = 2;
+constexpr int snareTrack = 2;
 
 /** How a command's on and off reach the parameter before the editor is told. */
-enum class Setter
+enum class SwitchRoute
 {
     messageThread, // the skin's button
     hostThread     // the host's automation, delivered by the plug-in's sweeper
 };
 
-void setFrom (PatternEditorRig& r, Setter setter, int index, bool on)
+void setFrom (PatternEditorRig& r, SwitchRoute setter, int index, bool on)
 {
-    if (setter == Setter::messageThread)
+    if (setter == SwitchRoute::messageThread)
     {
         r.manager().setBoolValue (index, on);
         return;
@@ -52,11 +52,11 @@ struct Command
 
 void selectSnareTrackWithSteps (PatternEditorRig& r)
 {
-    r.pattern().tracks[sd].setStep (0, 1);
-    r.pattern().tracks[sd].setStep (5, 1);
+    r.pattern().tracks[snareTrack].setStep (0, 1);
+    r.pattern().tracks[snareTrack].setStep (5, 1);
     auto& labels = r.grid().tracksLabels;
-    if (! r.grid().trackSelection.contains (sd))
-        r.click (r.rowCentre (labels, labels.rowTracks[sd]));
+    if (! r.grid().trackSelection.contains (snareTrack))
+        r.click (r.rowCentre (labels, labels.rowTracks[snareTrack]));
 }
 
 /** The first step of the bass drum's row that is on; -1 when none is. */
@@ -75,12 +75,12 @@ const std::vector<Command>& commands()
           [] (PatternEditorRig& r) { return r.manager().getIntValue (343); }, [] (PatternEditorRig&, int) { return 2; } },
         { "Select Bank B", 369, [] (PatternEditorRig& r) { r.set (368, 1); r.set (368, 0); },
           [] (PatternEditorRig& r) { return r.editor->getCurrentBank(); }, [] (PatternEditorRig&, int) { return 1; } },
-        { "Select SnareDrum Strip", 408 + sd, [] (PatternEditorRig& r) { r.set (341, 0); },
-          [] (PatternEditorRig& r) { return r.manager().getIntValue (341); }, [] (PatternEditorRig&, int) { return sd; } },
-        { "Select SnareDrum Drum Map", 425 + sd, [] (PatternEditorRig& r) { r.set (342, 0); },
-          [] (PatternEditorRig& r) { return r.manager().getIntValue (342); }, [] (PatternEditorRig&, int) { return sd; } },
+        { "Select SnareDrum Strip", 408 + snareTrack, [] (PatternEditorRig& r) { r.set (341, 0); },
+          [] (PatternEditorRig& r) { return r.manager().getIntValue (341); }, [] (PatternEditorRig&, int) { return snareTrack; } },
+        { "Select SnareDrum Drum Map", 425 + snareTrack, [] (PatternEditorRig& r) { r.set (342, 0); },
+          [] (PatternEditorRig& r) { return r.manager().getIntValue (342); }, [] (PatternEditorRig&, int) { return snareTrack; } },
         { "Clear Track", 386, selectSnareTrackWithSteps,
-          [] (PatternEditorRig& r) { return r.pattern().tracks[sd].isEmpty() ? 1 : 0; }, [] (PatternEditorRig&, int) { return 1; } },
+          [] (PatternEditorRig& r) { return r.pattern().tracks[snareTrack].isEmpty() ? 1 : 0; }, [] (PatternEditorRig&, int) { return 1; } },
         { "Shift Pattern Right", 390, [] (PatternEditorRig& r) { r.pattern().tracks[0].setStep (0, 1); },
           firstBassDrumStep, [] (PatternEditorRig&, int before) { return before + 1; } },
         { "Pattern Randomize Draw Next", 399, [] (PatternEditorRig&) {},
@@ -111,13 +111,13 @@ TEST (MomentaryCommands, OnAndOffBeforeTheEditorIsToldActOnceHoweverTheyArrive)
         { "two clicks together", { true, false, true, false }, false },
     };
 
-    for (const auto setter : { Setter::messageThread, Setter::hostThread })
+    for (const auto setter : { SwitchRoute::messageThread, SwitchRoute::hostThread })
     {
         for (const auto& timing : timings)
         {
             for (const auto& c : commands())
             {
-                SCOPED_TRACE (std::string (c.name) + ", " + timing.name + (setter == Setter::hostThread ? ", from the host's thread" : ""));
+                SCOPED_TRACE (std::string (c.name) + ", " + timing.name + (setter == SwitchRoute::hostThread ? ", from the host's thread" : ""));
                 r.reset();
                 c.prepare (r);
                 deliver (r);

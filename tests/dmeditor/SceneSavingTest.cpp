@@ -24,7 +24,7 @@
 namespace
 {
 constexpr int sceneKind = 0;
-constexpr int drumKitKind = 1;
+constexpr int kitBrowserKind = 1;
 constexpr int masterBusKind = 2;
 
 /** One way of asking the editor to save the scene, done through the window's peer. */
@@ -182,7 +182,7 @@ TEST_P (SceneSavingTest, TheCurrentSceneSavedUnderANewNameIsListedAsTheUsersAndL
 {
     makeTheScenesOwn();
     const auto shownName = product().getPresetName (sceneKind).trimCharactersAtStart ("*");
-    const auto scene = kindValues (sceneKind), kit = kindValues (drumKitKind), master = kindValues (masterBusKind);
+    const auto scene = kindValues (sceneKind), kit = kindValues (kitBrowserKind), master = kindValues (masterBusKind);
     const auto bus = manager().getParameter (busValue)->getText();
     std::vector<juce::String> patterns;
     for (int slot = 0; slot < PatternBank::numPatterns; ++slot)
@@ -235,7 +235,7 @@ TEST_P (SceneSavingTest, TheCurrentSceneSavedUnderANewNameIsListedAsTheUsersAndL
     TestSupport::pumpMessages();
 
     EXPECT_EQ (product().getPresetName (sceneKind), name);
-    EXPECT_EQ (kindValues (drumKitKind), kit) << "the kit";
+    EXPECT_EQ (kindValues (kitBrowserKind), kit) << "the kit";
     EXPECT_EQ (manager().getParameter (busValue)->getText(), bus) << "the buses";
     EXPECT_EQ (kindValues (masterBusKind), master) << "the master";
     for (int slot = 0; slot < PatternBank::numPatterns; ++slot)

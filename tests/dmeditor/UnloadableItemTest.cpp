@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr int patternKind = 3;
+constexpr int patternBrowserKind = 3;
 constexpr int kitKind = 1;
 constexpr int firstInstrumentKind = 4;
 constexpr int numKinds = 21;
@@ -134,7 +134,7 @@ struct UnloadableItemTest : DmEditorShownTest, ::testing::WithParamInterface<int
     juce::String kindState()
     {
         auto& product = rig.plugin();
-        if (kind() == patternKind)
+        if (kind() == patternBrowserKind)
             return product.getSequencer().getBank().createValueTree().toXmlString();
         ScenePreset preset;
         product.storePreset (&preset, kind());
@@ -145,7 +145,7 @@ struct UnloadableItemTest : DmEditorShownTest, ::testing::WithParamInterface<int
     juce::String otherDocument()
     {
         auto& product = rig.plugin();
-        if (kind() != patternKind)
+        if (kind() != patternBrowserKind)
             return Pattern().toXmlText (true);
         ScenePreset kit;
         product.storePreset (&kit, kitKind);

@@ -11,6 +11,7 @@ work="$3"
 
 rm -rf "$work"
 mkdir -p "$work/home"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$work"
 
 # A server name of its own per run, so parallel test runs never share a JACK server.
@@ -84,36 +85,8 @@ done
 grep -q "doap:name \"Tamborel 2\"" "$bundle/dsp.ttl" && pass "plug-in name" || fail "plug-in name"
 
 # --- the JACK server ---------------------------------------------------------------------------
-# On a loaded machine jackd may fail to start ("Cannot start thread", "JackServer::Start() failed")
-# and exit at once: it is started again, a few times at most, with the reason each time.
-startJackServer() {
-    local attempt pid status
-    for attempt in $(seq 5); do
-        echo "--- start $attempt" >> jackd.log
-        jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >> jackd.log 2>&1 &
-        pid=$!
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            if timeout 2 jack_lsp >/dev/null 2>&1; then
-                pids+=("$pid")
-                return 0
-            fi
-            sleep 0.2
-        done
-        if kill -0 "$pid" 2>/dev/null; then
-            pids+=("$pid")
-            fail "timed out waiting for the JACK server"
-            return 1
-        fi
-        wait "$pid"
-        status=$?
-        echo "the JACK server did not start (attempt $attempt, exit status $status):"
-        sed -n "/^--- start $attempt\$/,\$p" jackd.log | tail -n +2 | tail -5 | sed 's/^/    /'
-    done
-    fail "the JACK server did not start in 5 attempts"
-    return 1
-}
-startJackServer || exit 1
+source "$here/jack_server.sh"
+startJackServer 256 || exit 1
 
 # --- files the plug-in must pass over ----------------------------------------------------------
 # Named pipes in the user folders it lists while it loads: opened, each would hold the plug-in

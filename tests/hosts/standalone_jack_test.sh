@@ -12,6 +12,7 @@ work="$2"
 
 rm -rf "$work"
 mkdir -p "$work/home/.config"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$work"
 
 export HOME="$work/home"
@@ -66,36 +67,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# On a loaded machine jackd may fail to start and exit at once: it is started again, a few times
-# at most, with the reason each time.
-startJackServer() {
-    local attempt pid status
-    for attempt in $(seq 5); do
-        echo "--- start $attempt" >> jackd.log
-        jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >> jackd.log 2>&1 &
-        pid=$!
-        for _ in $(seq 50); do
-            kill -0 "$pid" 2>/dev/null || break
-            if timeout 2 jack_lsp >/dev/null 2>&1; then
-                pids+=("$pid")
-                return 0
-            fi
-            sleep 0.2
-        done
-        if kill -0 "$pid" 2>/dev/null; then
-            pids+=("$pid")
-            fail "timed out waiting for the JACK server"
-            return 1
-        fi
-        wait "$pid"
-        status=$?
-        echo "the JACK server did not start (attempt $attempt, exit status $status):"
-        sed -n "/^--- start $attempt\$/,\$p" jackd.log | tail -n +2 | tail -5 | sed 's/^/    /'
-    done
-    fail "the JACK server did not start in 5 attempts"
-    return 1
-}
-startJackServer || exit 1
+source "$here/jack_server.sh"
+startJackServer 512 || exit 1
 
 "$app" > app.log 2>&1 &
 pid=$!

@@ -243,6 +243,16 @@ echo "quick clicks acted on: pattern 3 ${acted[Pattern 3]:-0} of $quickRounds, p
 stateName="Gig State 2"
 stateFile="$HOME/Documents/$stateName"
 savedStates=0
+# The id of a shown window whose name matches, looked for every 0.1 s, as many times as given.
+visibleWindowNamed() {
+    local found=""
+    for _ in $(seq "$2"); do
+        found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
 if [ "$failures" -eq 0 ]; then
     if command -v zenity > /dev/null || command -v kdialog > /dev/null; then
         fail "zenity or kdialog is on PATH: the Standalone would not use its own chooser"
@@ -251,12 +261,7 @@ if [ "$failures" -eq 0 ]; then
     # high than the title bar.
     titleBar=$((top - border))
     xdotool mousemove --window "$wid" 38 $((6 + (titleBar - 8) / 2)) click 1
-    menu=""
-    for _ in $(seq 50); do
-        menu="$(xdotool search --onlyvisible --name '^menu$' 2>/dev/null | head -1)"
-        [ -n "$menu" ] && break
-        sleep 0.1
-    done
+    menu="$(visibleWindowNamed '^menu$' 50)"
     [ -n "$menu" ] || fail "the Options menu did not open"
 fi
 if [ "$failures" -eq 0 ]; then
@@ -265,12 +270,7 @@ if [ "$failures" -eq 0 ]; then
     eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
     menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
     xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 24 + 11 + 12)) sleep 0.3 click 1
-    chooser=""
-    for _ in $(seq 100); do
-        chooser="$(xdotool search --onlyvisible --name '^Save current state$' 2>/dev/null | head -1)"
-        [ -n "$chooser" ] && break
-        sleep 0.1
-    done
+    chooser="$(visibleWindowNamed '^Save current state$' 100)"
     [ -n "$chooser" ] || fail "no chooser for \"Save current state...\""
 fi
 if [ "$failures" -eq 0 ]; then
