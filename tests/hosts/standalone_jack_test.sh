@@ -40,6 +40,7 @@ cat > run.sh <<'INNER'
 #!/usr/bin/env bash
 set -uo pipefail
 app="$1"
+here="$2"
 pids=()
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -150,7 +151,7 @@ kill -0 "$pid" 2>/dev/null && pass "the Standalone is still running" || fail "th
 INNER
 chmod +x run.sh
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app"; then
+if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app" "$here"; then
     echo "Standalone on JACK: a client of the server, silent until started, plays the sequencer into JACK"
     exit 0
 fi
