@@ -193,6 +193,29 @@ struct ProductEditor
 
     void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre()); }
 
+    /** A click at the middle of the component whose press and release reach the editor together,
+        as an X server hands over a quick click, with no message or X event handled between them:
+        no report the server makes meanwhile (a late one naming another place) can drag the
+        pointer out of a held momentary button and back, which the button takes for a second
+        press. The pointer arrives first, as a user's does. */
+    void quickClick (juce::Component& target)
+    {
+        auto* peer = editor->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        juce::Desktop::setMousePosition (peer->localToGlobal (at).roundToInt());
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        const auto time = juce::Time::currentTimeMillis();
+        for (const auto& [modifiers, offset] : { std::pair<juce::ModifierKeys, int> { {}, 0 },
+                                                 { juce::ModifierKeys::leftButtonModifier, 1 },
+                                                 { {}, 2 } })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, modifiers,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, time + offset);
+        juce::ModifierKeys::currentModifiers = {};
+        TestSupport::pumpMessages();
+    }
+
     TestSupport::InstrumentRig rig;
     TamborelEditor* editor = nullptr;
     bool installed = false;

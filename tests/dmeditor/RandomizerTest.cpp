@@ -360,14 +360,14 @@ TEST (RandomizerOnTheProductSkin, TheDrawButtonsDrawAndPreviousNeedsAnEarlierSee
     EXPECT_FALSE (previous->isEnabled());
 
     auto& pattern = product.rig.plugin().getSequencer().getBank().getPattern (0);
-    product.click (*next);
+    product.quickClick (*next);
     EXPECT_EQ (randomizer.seedHistory.size(), 1);
     EXPECT_FALSE (pattern.isEmpty()) << "default densities of 50 % set steps";
     EXPECT_FALSE (previous->isEnabled());
 
-    product.click (*next);
+    product.quickClick (*next);
     TestSupport::pumpMessages();
     EXPECT_TRUE (previous->isEnabled());
-    product.click (*previous);
+    product.quickClick (*previous);
     EXPECT_EQ (randomizer.historyPosition, 0);
 }
