@@ -1,6 +1,19 @@
 # Sourced by the host scripts that need a JACK server of their own (dummy backend, the server named
-# by JACK_DEFAULT_SERVER). Uses the caller's fail function and pids array; logs to jackd.log in the
-# current folder.
+# by JACK_DEFAULT_SERVER) and end what they started by its id. startJackServer uses the caller's
+# fail function and pids array and logs to jackd.log in the current folder.
+
+# Ends a process by its id: TERM, then KILL once the grace (in seconds) is over.
+#   stopProcess <pid> <grace>
+stopProcess() {
+    local pid="$1" grace="$2"
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq $((grace * 10))); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+}
 
 # On a loaded machine jackd may fail to start ("Cannot start thread", "JackServer::Start() failed")
 # and exit at once: it is started again, a few times at most, with the reason each time.

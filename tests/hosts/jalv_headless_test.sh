@@ -30,16 +30,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok:   $*"; }
 
-stopProcess() {
-    local pid="$1" grace="$2"
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq $((grace * 10))); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-}
+source "$here/jack_server.sh"
 
 cleanup() {
     # Clients first, then the server; only the processes this script started, by their ids.
@@ -85,7 +76,6 @@ done
 grep -q "doap:name \"Tamborel 2\"" "$bundle/dsp.ttl" && pass "plug-in name" || fail "plug-in name"
 
 # --- the JACK server ---------------------------------------------------------------------------
-source "$here/jack_server.sh"
 startJackServer 256 || exit 1
 
 # --- files the plug-in must pass over ----------------------------------------------------------

@@ -46,16 +46,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok:   $*"; }
 
-stopProcess() {
-    local pid="$1" grace="$2"
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq $((grace * 10))); do
-        kill -0 "$pid" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
-}
+source "$here/jack_server.sh"
 
 cleanup() {
     # Clients first, then the server; only the processes this script started, by their ids.
@@ -68,7 +59,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-source "$here/jack_server.sh"
 startJackServer 512 || exit 1
 
 "$app" > app.log 2>&1 &
