@@ -98,10 +98,7 @@ TEST_F (FiltersEditorInEditorTest, TheNewTagPromptChosenFromTheGroupMenuTakesThe
     ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
     auto* row = filters.filterComp.findRow ("Mine");
     ASSERT_NE (row, nullptr);
-    TestSupport::settlePointerOver (pointer, row->nameLabel, row->nameLabel.getLocalBounds().getCentre());
-    pointer.pressLeft();
-    pointer.releaseLeft();
-    TestSupport::syncWithXServer();
+    TestSupport::leftClickOn (pointer, row->nameLabel, row->nameLabel.getLocalBounds().getCentre());
     ASSERT_TRUE (TestSupport::clickPopupMenuItem (pointer, "Add tag")) << "the group's menu offers Add tag";
     ASSERT_TRUE (TestSupport::pumpMessagesUntil (
         [this] { return filters.filterComp.newTagPrompt != nullptr && filters.filterComp.newTagPrompt->isShowing(); }, 10000))

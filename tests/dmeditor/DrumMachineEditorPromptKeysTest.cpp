@@ -84,9 +84,7 @@ TEST_F (DmPromptKeysTest, TheSavePromptTakesTheKeysTypedWithoutAClickWhateverOpe
         }
         else
         {
-            TestSupport::settlePointerOver (pointer, *widget, middle);
-            pointer.pressLeft();
-            pointer.releaseLeft();
+            TestSupport::leftClickOn (pointer, *widget, middle);
         }
         ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this] { return browserSaving() != nullptr; }, 10000))
             << "the save prompt opened";

@@ -7,7 +7,10 @@
 #include "DmEditorTestSupport.h"
 
 #include "dmeditor/DrumMachineEditorIndices.h"
+#include "support/ComponentSearch.h"
+#include "support/TestEnvironment.h"
 #include "support/XEventDelivery.h"
+#include "support/XTestGestures.h"
 #include "support/XTestKeyboard.h"
 #include "support/XTestPointer.h"
 
@@ -18,13 +21,12 @@
 
 namespace
 {
-/** Takes every folder holding zenity or kdialog out of the process's PATH: JUCE's Linux chooser
-    runs those helpers when it finds them, and shows its own browser only when it finds neither.
-    The test machines have neither installed; a developer's desktop may. Answers the PATH before. */
-juce::String hideNativeChooserHelpers()
+/** The process's PATH without the folders that hold zenity or kdialog: JUCE's Linux chooser runs
+    those helpers when it finds them, and shows its own browser only when it finds neither. The
+    test machines have neither installed; a developer's desktop may. */
+std::string pathWithoutNativeChooserHelpers()
 {
     const auto* path = std::getenv ("PATH");
-    const juce::String previous (path != nullptr ? path : "");
     juce::StringArray kept;
     for (const auto& folder : juce::StringArray::fromTokens (path != nullptr ? path : "", ":", ""))
     {
@@ -35,8 +37,7 @@ juce::String hideNativeChooserHelpers()
         if (! dir.getChildFile ("zenity").exists() && ! dir.getChildFile ("kdialog").exists())
             kept.add (folder);
     }
-    setenv ("PATH", kept.joinIntoString (":").toRawUTF8(), 1);
-    return previous;
+    return kept.joinIntoString (":").toStdString();
 }
 
 /** The chooser JUCE shows itself, when one is on screen. */
@@ -46,19 +47,6 @@ juce::FileChooserDialogBox* shownChooser()
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
             return box;
-    return nullptr;
-}
-
-template <typename Type>
-Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& matches = [] (Type&) { return true; })
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* typed = dynamic_cast<Type*> (child); typed != nullptr && matches (*typed))
-            return typed;
-        if (auto* found = findChild<Type> (*child, matches))
-            return found;
-    }
     return nullptr;
 }
 
@@ -80,7 +68,7 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
 {
     void SetUp() override
     {
-        previousPath = hideNativeChooserHelpers();
+        path.emplace ("PATH", pathWithoutNativeChooserHelpers());
         DmEditorShownTest::SetUp();
         // JUCE decides once per process whether the helpers are there.
         ASSERT_FALSE (juce::FileChooser::isPlatformDialogAvailable()) << "zenity or kdialog is reachable: JUCE's own chooser is not used";
@@ -100,7 +88,7 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
         TestSupport::pumpMessages();
         previousWorkingFolder.setAsCurrentWorkingDirectory();
         scratch.deleteRecursively();
-        setenv ("PATH", previousPath.toRawUTF8(), 1);
+        path.reset();
         DmEditorShownTest::TearDown();
     }
 
@@ -114,33 +102,27 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
         return box;
     }
 
-    /** A click of the test display's pointer at a point of the screen, the pointer brought there
-        first, as a hand does. */
-    void clickAt (juce::Point<int> at)
+    /** A click of the test display's pointer at a point of the component, the pointer brought
+        there first, as a hand does. */
+    void clickAt (juce::Component& component, juce::Point<int> at)
     {
-        TestSupport::settlePointerAt (pointer, at.x, at.y);
-        pointer.pressLeft();
-        pointer.releaseLeft();
-        TestSupport::syncWithXServer();
+        TestSupport::leftClickOn (pointer, component, at);
         TestSupport::pumpMessages();
         // What the click asked of the server (the window's input focus) is there before any key.
         TestSupport::syncWithXServer();
     }
 
-    void click (juce::Component& component)
-    {
-        clickAt (component.localPointToGlobal (component.getLocalBounds().getCentre()));
-    }
+    void click (juce::Component& component) { clickAt (component, component.getLocalBounds().getCentre()); }
 
     static juce::TextButton* actionButton (juce::FileChooserDialogBox& box, const juce::String& caption)
     {
-        return findChild<juce::TextButton> (box, [&] (juce::TextButton& b) { return b.getButtonText() == caption; });
+        return TestSupport::findChild<juce::TextButton> (box, [&] (juce::TextButton& b) { return b.getButtonText() == caption; });
     }
 
     XTestPointer pointer;
     XTestKeyboard keyboard;
     juce::File scratch, previousWorkingFolder;
-    juce::String previousPath;
+    std::optional<TestSupport::ScopedEnvironmentVariable> path;
 };
 } // namespace
 
@@ -176,10 +158,10 @@ TEST_F (FileChoosersOnTheDesktop, EverySaveDialogTakesATypedNameAndSavesThatFile
         auto* box = waitForChooser();
         ASSERT_NE (box, nullptr) << "no chooser shown";
         EXPECT_EQ (box->getName(), c.title);
-        auto* browser = findChild<juce::FileBrowserComponent> (*box);
+        auto* browser = TestSupport::findChild<juce::FileBrowserComponent> (*box);
         ASSERT_NE (browser, nullptr);
         ASSERT_TRUE (browser->isSaveMode());
-        auto* nameBox = findChild<juce::TextEditor> (*browser);
+        auto* nameBox = TestSupport::findChild<juce::TextEditor> (*browser);
         ASSERT_NE (nameBox, nullptr);
         auto* save = actionButton (*box, browser->getActionVerb());
         ASSERT_NE (save, nullptr);
@@ -233,10 +215,10 @@ TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
     auto* box = waitForChooser();
     ASSERT_NE (box, nullptr) << "no chooser shown";
     EXPECT_EQ (box->getName(), "Load Audio Outputs Setup");
-    auto* browser = findChild<juce::FileBrowserComponent> (*box);
+    auto* browser = TestSupport::findChild<juce::FileBrowserComponent> (*box);
     ASSERT_NE (browser, nullptr);
     ASSERT_FALSE (browser->isSaveMode());
-    auto* list = findChild<juce::FileListComponent> (*browser);
+    auto* list = TestSupport::findChild<juce::FileListComponent> (*browser);
     ASSERT_NE (list, nullptr);
     int row = -1;
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&]
@@ -251,7 +233,7 @@ TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
     auto* open = actionButton (*box, browser->getActionVerb());
     ASSERT_NE (open, nullptr);
     ASSERT_TRUE (canBeClicked (*list));
-    clickAt (list->localPointToGlobal (list->getRowPosition (row, true).getCentre()));
+    clickAt (*list, list->getRowPosition (row, true).getCentre());
     EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return open->isEnabled(); }, 5000)) << "Open stays greyed";
     ASSERT_TRUE (canBeClicked (*open));
     click (*open);

@@ -40,26 +40,6 @@ void PrintTo (const SaveWay& way, std::ostream* out)
     *out << way.name;
 }
 
-/** The popup menu window on the desktop; none when no menu is showing. */
-juce::Component* shownMenu()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window->getName() == "menu" && window->isShowing())
-            return window;
-    return nullptr;
-}
-
-/** The menu's items with their texts, as assistive technology reads them. */
-std::vector<std::pair<juce::String, juce::AccessibilityHandler*>> itemsOf (juce::Component& menu)
-{
-    std::vector<std::pair<juce::String, juce::AccessibilityHandler*>> items;
-    for (auto* child : menu.getChildren())
-        if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
-            items.emplace_back (handler->getTitle(), handler);
-    return items;
-}
-
 bool saveFromTheNamesMenu (DrumMachineEditor& editor, juce::String& reason)
 {
     auto* display = TestSupport::findById (*editor.getMainPanel(), "PresetName");
@@ -75,18 +55,19 @@ bool saveFromTheNamesMenu (DrumMachineEditor& editor, juce::String& reason)
     // A menu in a process whose windows have no focus closes at its first timer: it is read and
     // its item chosen before any other message is delivered, the way assistive technology
     // chooses one (the menu's own trigger, as a click or Return on the item).
-    if (! TestSupport::dispatchUntil ([] { return shownMenu() != nullptr; }))
+    if (! TestSupport::dispatchUntil ([] { return TestSupport::isPopupMenuShowing(); }))
     {
         reason = "a right click on the scene name opens no menu";
         return false;
     }
+    if (auto* save = TestSupport::findPopupMenuItem ("Save"))
+        return save->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
     juce::StringArray texts;
-    for (const auto& [text, handler] : itemsOf (*shownMenu()))
-    {
-        texts.add (text);
-        if (text == "Save")
-            return handler->getActions().invoke (juce::AccessibilityActionType::press);
-    }
+    TestSupport::findChild<juce::Component> (*TestSupport::findPopupMenuWindow(), [&] (juce::Component& item) {
+        if (auto* handler = item.getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
+            texts.add (handler->getTitle());
+        return false;
+    });
     juce::PopupMenu::dismissAllActiveMenus();
     reason = "the scene name's menu offers " + texts.joinIntoString (", ") + " and no Save";
     return false;

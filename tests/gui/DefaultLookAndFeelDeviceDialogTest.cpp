@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "gui/DefaultLookAndFeel.h"
+#include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
+#include "support/TestEnvironment.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <csignal>
-#include <optional>
 #include <string>
 #include <vector>
 #include <cstdlib>
@@ -32,37 +33,21 @@ public:
     {
         serverName = "tamborel-gui-" + juce::String (getpid()) + "-" + juce::String (juce::Random().nextInt (1000000));
         // No client starts a server of its own: only this one is ever used.
-        setVariable ("JACK_DEFAULT_SERVER", serverName);
-        setVariable ("JACK_NO_START_SERVER", "1");
-        setVariable ("JACK_NO_AUDIO_RESERVATION", "1");
+        for (const auto& [name, value] : { std::pair<std::string, juce::String> { "JACK_DEFAULT_SERVER", serverName },
+                                           { "JACK_NO_START_SERVER", "1" },
+                                           { "JACK_NO_AUDIO_RESERVATION", "1" } })
+            variables.push_back (std::make_unique<TestSupport::ScopedEnvironmentVariable> (name, value.toStdString()));
 
         // On a loaded machine jackd may fail to start and exit at once: a few attempts.
         for (int attempt = 0; attempt < 3 && ! running; ++attempt)
             running = start() && waitUntilItTakesClients();
     }
 
-    ~PrivateJackServer()
-    {
-        stop();
-        for (const auto& [name, value] : previousVariables)
-        {
-            if (value.has_value())
-                setenv (name.c_str(), value->c_str(), 1);
-            else
-                unsetenv (name.c_str());
-        }
-    }
+    ~PrivateJackServer() { stop(); }
 
     bool isRunning() const noexcept { return running; }
 
 private:
-    void setVariable (const std::string& name, const juce::String& value)
-    {
-        const auto* previous = std::getenv (name.c_str());
-        previousVariables.emplace_back (name, previous != nullptr ? std::optional<std::string> (previous) : std::nullopt);
-        setenv (name.c_str(), value.toRawUTF8(), 1);
-    }
-
     bool start()
     {
         posix_spawn_file_actions_t actions;
@@ -121,7 +106,7 @@ private:
     }
 
     juce::String serverName;
-    std::vector<std::pair<std::string, std::optional<std::string>>> previousVariables;
+    std::vector<std::unique_ptr<TestSupport::ScopedEnvironmentVariable>> variables;
     pid_t pid = -1;
     bool running = false;
 };
@@ -133,17 +118,6 @@ struct DefaultLookAndFeelInstalled
     ~DefaultLookAndFeelInstalled() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 };
 
-juce::Label* findLabel (juce::Component& parent, const juce::String& text)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == text)
-            return label;
-        if (auto* found = findLabel (*child, text))
-            return found;
-    }
-    return nullptr;
-}
 } // namespace
 
 TEST (DefaultLookAndFeel, DeviceDialogLabelsShowTheirWholeTextAtAReadableHeight)
@@ -176,7 +150,7 @@ TEST (DefaultLookAndFeel, DeviceDialogLabelsShowTheirWholeTextAtAReadableHeight)
                                          "Active output channels:", "Active MIDI inputs:", "MIDI Output:" })
         {
             SCOPED_TRACE (text.toStdString());
-            auto* label = findLabel (selector, text);
+            auto* label = TestSupport::findChild<juce::Label> (selector, [&] (juce::Label& l) { return l.getText() == text; });
             ASSERT_NE (label, nullptr);
             EXPECT_TRUE (label->isVisible());
             const auto font = label->getLookAndFeel().getLabelFont (*label);

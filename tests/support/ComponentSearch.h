@@ -20,34 +20,44 @@ inline juce::Component* findById (juce::Component& parent, const juce::String& i
     return nullptr;
 }
 
-/** Whether a popup menu's window is on the desktop; asking leaves it open. */
-inline bool isPopupMenuShowing()
+/** The first component of that type below the parent, depth first, for which the test holds. */
+template <typename Type>
+Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& matches = [] (Type&) { return true; })
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<Type*> (child); typed != nullptr && matches (*typed))
+            return typed;
+        if (auto* found = findChild<Type> (*child, matches))
+            return found;
+    }
+    return nullptr;
+}
+
+/** The window of a popup menu on the desktop; null when none is there. Asking leaves it open. */
+inline juce::Component* findPopupMenuWindow()
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (desktop.getComponent (i)->getName() == "menu")
-            return true;
-    return false;
+        if (auto* window = desktop.getComponent (i); window->getName() == "menu")
+            return window;
+    return nullptr;
 }
+
+/** Whether a popup menu's window is on the desktop; asking leaves it open. */
+inline bool isPopupMenuShowing() { return findPopupMenuWindow() != nullptr; }
 
 /** The item of an open popup menu that shows this text (as a screen reader reads it), for a
     pointer to click; null when no menu shows one. */
 inline juce::Component* findPopupMenuItem (const juce::String& text)
 {
-    std::function<juce::Component*(juce::Component&)> search = [&] (juce::Component& parent) -> juce::Component* {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
-                return child;
-            if (auto* found = search (*child))
-                return found;
-        }
-        return nullptr;
-    };
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* window = desktop.getComponent (i); window->getName() == "menu")
-            if (auto* found = search (*window))
+            if (auto* found = findChild<juce::Component> (*window, [&] (juce::Component& item) {
+                    auto* handler = item.getAccessibilityHandler();
+                    return handler != nullptr && handler->getTitle() == text;
+                }))
                 return found;
     return nullptr;
 }

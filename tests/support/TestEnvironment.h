@@ -9,7 +9,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport
@@ -73,5 +75,33 @@ private:
     }
 
     std::string root;
+};
+
+/** Sets an environment variable for its lifetime, then gives back what it held (or unsets it
+    again). For tests that steer what a library finds: a server name, the PATH. */
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable (std::string variableName, const std::string& value) : name (std::move (variableName))
+    {
+        if (const auto* held = std::getenv (name.c_str()))
+            previous = held;
+        setenv (name.c_str(), value.c_str(), 1);
+    }
+
+    ~ScopedEnvironmentVariable()
+    {
+        if (previous.has_value())
+            setenv (name.c_str(), previous->c_str(), 1);
+        else
+            unsetenv (name.c_str());
+    }
+
+    ScopedEnvironmentVariable (const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator= (const ScopedEnvironmentVariable&) = delete;
+
+private:
+    std::string name;
+    std::optional<std::string> previous;
 };
 } // namespace TestSupport

@@ -13,6 +13,14 @@ void settlePointerOver (XTestPointer& pointer, juce::Component& component, juce:
     settlePointerAt (pointer, at.x, at.y);
 }
 
+void leftClickOn (XTestPointer& pointer, juce::Component& component, juce::Point<int> position)
+{
+    settlePointerOver (pointer, component, position);
+    pointer.pressLeft();
+    pointer.releaseLeft();
+    syncWithXServer();
+}
+
 void rightClickOn (XTestPointer& pointer, juce::Component& component, juce::Point<int> position)
 {
     settlePointerOver (pointer, component, position);

@@ -11,6 +11,9 @@ namespace TestSupport
 /** Moves the pointer over a point of a component on screen (in its own coordinates). */
 void settlePointerOver (XTestPointer& pointer, juce::Component& component, juce::Point<int> position);
 
+/** A left click at a point of a component on screen. */
+void leftClickOn (XTestPointer& pointer, juce::Component& component, juce::Point<int> position);
+
 /** A right-click at a point of a component on screen. */
 void rightClickOn (XTestPointer& pointer, juce::Component& component, juce::Point<int> position);
 
