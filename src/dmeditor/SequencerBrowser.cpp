@@ -11,6 +11,7 @@ namespace
 constexpr const char* folderMissing = "Directory for imported bank doesn't exist.";
 constexpr const char* alreadyExists = "Imported file already exists.";
 constexpr const char* cannotImport = "Bank can't be imported.";
+constexpr const char* copyKept = "Bank can't be imported. Its copy can't be deleted:";
 constexpr const char* imported = "Bank has been imported as new content source.";
 constexpr int lastNumber = 100;
 
@@ -124,9 +125,11 @@ void SequencerBrowser::importOtherFile (const juce::File& bank)
                     addToSourcesPane (*source);
                     messageText = imported;
                 }
-                else
+                else if (! target.deleteFile())
                 {
-                    target.deleteFile();
+                    // Left unsaid, the copy would come back as an empty source in every later
+                    // browser; with its place the user can remove it.
+                    messageText = juce::String (copyKept) + "\n" + target.getFullPathName();
                 }
             }
         }

@@ -93,8 +93,6 @@ bool LegacyPresetBankVer1_6::isBankDocument (const juce::XmlElement* root)
 {
     if (root == nullptr)
         return false;
-    if (root->getNumChildElements() == 0)
-        return true;
     for (const auto* child : root->getChildIterator())
         if (child->getTagName() == "Pattern")
             return true;

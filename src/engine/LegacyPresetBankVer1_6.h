@@ -33,8 +33,8 @@ public:
     juce::String exportItemTo (const juce::String& itemName, const juce::File& folder) override;
 
     const juce::File& getFile() const noexcept { return file; }
-    /** Whether a parsed document is a bank: its root holds at least one pattern element, or
-        nothing at all. No document, or another one, is none. */
+    /** Whether a parsed document is a bank: its root, whatever its name, holds at least one
+        pattern element. No document, an empty root or one of other elements is none. */
     static bool isBankDocument (const juce::XmlElement* root);
 
     /** Names each child of a bank's root as a scan does: missing or empty names become "Pattern "

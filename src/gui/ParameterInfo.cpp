@@ -108,6 +108,10 @@ ParameterInfo::ParameterInfo (BasePlugin& owner, Parameter& shown, bool expanded
         slotLabel.setBorderSize (juce::BorderSize<int> (0));
         addAndMakeVisible (slotLabel);
     }
+    // Keys that fall into the popup (its window regaining the focus, a click on its text) stop at
+    // the popup itself rather than at its first control: Return would switch host automation
+    // unasked. The switch takes them when clicked or when Tab moves them on from here.
+    setWantsKeyboardFocus (true);
     updateLayout();
 }
 

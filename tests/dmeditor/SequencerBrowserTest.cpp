@@ -6,6 +6,7 @@
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "engine/Pattern.h"
 #include "support/FileChangedWhenOpened.h"
+#include "support/FileFrozenWhenOpened.h"
 #include "support/LargeFiles.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/UnreadableFiles.h"
@@ -36,7 +37,7 @@ struct SequencerBrowserTest : DmEditorTest
 
     SequencerBrowser& browser() { return *patterns; }
 
-    juce::File bank (const juce::String& fileName, const juce::String& body = "<PatternBank/>")
+    juce::File bank (const juce::String& fileName, const juce::String& body = goodBank)
     {
         const auto file = userFolder.getChildFile (fileName);
         file.replaceWithText (body);
@@ -116,6 +117,10 @@ TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
         { "a bank cut short", [&] { return bank ("Cut.tbptrbH", juce::String (goodBank).substring (0, 30)); }, "Bank can't be imported.", {} },
         { "a blank file", [&] { return bank ("Blank.tbptrbH", " \r\n\t \r\n"); }, "Bank can't be imported.", {} },
         { "another document", [&] { return bank ("Other.tbptrbH", Pattern().toXmlText (true)); }, "Bank can't be imported.", {} },
+        // Documents that parse but hold no pattern: a source of them would list nothing.
+        { "an empty svg", [&] { return bank ("Drawing.tbptrbH", "<svg/>"); }, "Bank can't be imported.", {} },
+        { "an empty html page", [&] { return bank ("Page.tbptrbH", "<html/>"); }, "Bank can't be imported.", {} },
+        { "a bank root without patterns", [&] { return bank ("Hollow.tbptrbH", "<PatternBank/>"); }, "Bank can't be imported.", {} },
         { "a bank of one pattern", [&] { return bank ("Good.tbptrbH", goodBank); }, importedText, "Good.tbptrbH" },
         // A whole bank followed by zeros, longer than any document the plug-in reads: never copied.
         { "a bank too long to ever load", [&] {
@@ -179,6 +184,35 @@ TEST_F (SequencerBrowserTest, ImportsThatCannotBeDoneSayWhy)
     browser().importOtherFile (bank ("Late.tbptrbH"));
     EXPECT_EQ (browser().getMessageText(), "Directory for imported bank doesn't exist.");
     legacy.deleteFile();
+}
+
+TEST_F (SequencerBrowserTest, ACopyThatCannotBeDeletedAgainIsSaid)
+{
+    // The copy of a file that holds no bank is read back and deleted; should the deletion fail,
+    // it would stay in the legacy folder, a source without patterns for every later browser.
+    const auto legacy = browser().getLegacyFolder();
+    ASSERT_TRUE (legacy.createDirectory());
+    const auto drawing = bank ("Drawing.tbptrbH", "<svg width=\"10\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>");
+    const auto copy = legacy.getChildFile (drawing.getFileName());
+    {
+        const TestSupport::FileFrozenWhenOpened frozen (copy);
+        if (! frozen.isArmed())
+            GTEST_SKIP() << "no fanotify or no immutable attribute here: a deletion cannot be made to fail";
+        browser().importOtherFile (drawing);
+        EXPECT_TRUE (frozen.hasFrozen()) << "the copy was never read back";
+        EXPECT_TRUE (copy.existsAsFile()) << "the copy was deleted after all";
+    }
+    EXPECT_EQ (browser().getMessageText(), "Bank can't be imported. Its copy can't be deleted:\n" + copy.getFullPathName());
+    EXPECT_TRUE (browser().getLegacySources().isEmpty()) << "a source was added";
+    TestSupport::pumpMessages();
+    ASSERT_NE (browser().getMessageWindow(), nullptr);
+    EXPECT_EQ (browser().getMessageWindow()->getMessage().getText(), browser().getMessageText()) << "shown as it is";
+
+    // Once it can be deleted, the same file is refused as before and leaves nothing.
+    EXPECT_TRUE (copy.deleteFile());
+    browser().importOtherFile (drawing);
+    EXPECT_EQ (browser().getMessageText(), "Bank can't be imported.");
+    EXPECT_TRUE (legacy.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
 }
 
 TEST_F (SequencerBrowserTest, TwoBanksOfOneDropShowOneMessageOfTheSecond)
@@ -331,26 +365,46 @@ struct BankDropTest : DmEditorShownTest
 };
 } // namespace
 
-TEST_F (BankDropTest, AJunkBankDroppedOnThePatternListIsRefusedWithoutACopyOrASource)
+TEST_F (BankDropTest, ABankWithoutPatternsDroppedOnThePatternListIsRefusedWithoutACopyOrASource)
 {
-    const auto junk = folder.getChildFile ("Junk.tbptrbH");
-    juce::MemoryBlock bytes (3000);
-    juce::Random (2026).fillBitsRandomly (bytes.getData(), bytes.getSize());
-    ASSERT_TRUE (junk.replaceWithData (bytes.getData(), bytes.getSize()));
+    struct Row
+    {
+        const char* what;
+        const char* fileName;
+        juce::MemoryBlock bytes;
+    };
+    juce::MemoryBlock junk (3000);
+    juce::Random (2026).fillBitsRandomly (junk.getData(), junk.getSize());
+    const auto textOf = [] (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); };
+    const Row rows[] {
+        { "3000 random bytes", "Junk.tbptrbH", junk },
+        { "a drawing saved as a bank", "Drawing.tbptrbH", textOf ("<svg/>") },
+        { "a web page saved as a bank", "Page.tbptrbH", textOf ("<html/>") },
+    };
     const auto legacy = patterns().getLegacyFolder();
     const auto sourcesBefore = patterns().getSourcesManager().sources.size();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto file = folder.getChildFile (row.fileName);
+        ASSERT_TRUE (file.replaceWithData (row.bytes.getData(), row.bytes.getSize()));
 
-    // Dropped as JUCE hands a drop to the list; the import runs as a job.
-    auto& list = patterns().getResultsList();
-    ASSERT_TRUE (list.isInterestedInFileDrag ({ junk.getFullPathName() }));
-    list.filesDropped ({ junk.getFullPathName() }, 20, 20);
-    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return patterns().getRunningJob() == nullptr && shownMessage() != nullptr; }, 60000));
+        // Dropped as JUCE hands a drop to the list; the import runs as a job.
+        auto& list = patterns().getResultsList();
+        ASSERT_TRUE (list.isInterestedInFileDrag ({ file.getFullPathName() }));
+        list.filesDropped ({ file.getFullPathName() }, 20, 20);
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return patterns().getRunningJob() == nullptr && shownMessage() != nullptr; }, 60000));
 
-    EXPECT_EQ (shownMessage()->getMessage().getText(), "Bank can't be imported.");
-    EXPECT_EQ (shownMessage()->getTitle(), "Import - Legacy Bank of Patterns");
-    EXPECT_TRUE (legacy.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << "the junk was kept";
-    EXPECT_TRUE (patterns().getLegacySources().isEmpty());
-    EXPECT_EQ (patterns().getSourcesManager().sources.size(), sourcesBefore) << "a source was added";
-    EXPECT_EQ (patterns().getSourcesManager().rows.size(), sourcesBefore);
-    EXPECT_TRUE (junk.existsAsFile()) << "the user's own file stays";
+        EXPECT_EQ (shownMessage()->getMessage().getText(), "Bank can't be imported.");
+        EXPECT_EQ (shownMessage()->getTitle(), "Import - Legacy Bank of Patterns");
+        EXPECT_TRUE (legacy.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty()) << "the file was kept";
+        EXPECT_TRUE (patterns().getLegacySources().isEmpty());
+        EXPECT_EQ (patterns().getSourcesManager().sources.size(), sourcesBefore) << "a source was added";
+        EXPECT_EQ (patterns().getSourcesManager().rows.size(), sourcesBefore);
+        EXPECT_TRUE (file.existsAsFile()) << "the user's own file stays";
+
+        patterns().alertClosed (patterns().getMessageWindow(), 1);
+        TestSupport::pumpMessages();
+        ASSERT_EQ (shownMessage(), nullptr);
+    }
 }

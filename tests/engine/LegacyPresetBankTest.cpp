@@ -128,6 +128,42 @@ TEST_F (LegacyPresetBankTest, ReadsOnlyFilesWithTheBankEndingAndDocuments)
     }
 }
 
+TEST_F (LegacyPresetBankTest, ADocumentIsABankOnlyWhenItsRootHoldsAPattern)
+{
+    // The root's name tells nothing (banks of the earlier generation were saved under several):
+    // only a pattern among its children makes a document worth a source.
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool bank;
+    };
+    const Case cases[] = {
+        { "an empty svg", "<svg/>", false },
+        { "an empty html page", "<html/>", false },
+        { "an html page", "<!DOCTYPE html>\n<html><head><title>x</title></head><body/></html>", false },
+        { "a drawing", "<svg width=\"10\" height=\"10\"><rect width=\"5\" height=\"5\"/></svg>", false },
+        { "a bank root without patterns", "<Bank/>", false },
+        { "a bank root with only white space", "<?xml version=\"1.0\"?>\n<Bank>\n  \n</Bank>\n", false },
+        { "a bank root with only other elements", "<Bank><Scene name=\"Odd\"/></Bank>", false },
+        { "a bank of one pattern", "<Bank>" + named ("Beat") + "</Bank>", true },
+        { "a pattern without attributes", "<PatternBank><Pattern/></PatternBank>", true },
+        { "a pattern after another element", "<Bank><Scene name=\"Odd\"/>" + named ("Beat") + "</Bank>", true },
+        { "patterns under any root name", "<svg>" + child ("") + child ("") + "</svg>", true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto document = XmlDocumentReader::parse (c.text);
+        ASSERT_NE (document, nullptr) << c.what << ": the text parses";
+        EXPECT_EQ (LegacyPresetBankVer1_6::isBankDocument (document.get()), c.bank) << c.what;
+    }
+    EXPECT_FALSE (LegacyPresetBankVer1_6::isBankDocument (nullptr)) << "no document";
+
+    // A bank as the tests' banks are written, read from its file.
+    const auto file = writeBank ("Grooves.tbptrbH", named ("One") + named ("Two"));
+    EXPECT_TRUE (LegacyPresetBankVer1_6::isBankDocument (XmlDocumentReader::readFile (file).get()));
+}
+
 TEST_F (LegacyPresetBankTest, AForcedRefreshReadsTheFileAgain)
 {
     const auto file = writeBank ("Grooves.tbptrbH", named ("One"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EditorTestFixtures.h"
 #include "GuiTestHelpers.h"
 #include "core/BasePlugin.h"
 #include "engine/Tamborel.h"
@@ -11,6 +12,10 @@
 #include "parameters/ParameterManager.h"
 #include "parameters/StringParameter.h"
 #include "support/MessagePump.h"
+#include "support/XEventDelivery.h"
+#include "support/XTestGestures.h"
+#include "support/XTestKeyboard.h"
+#include "support/XTestPointer.h"
 
 #include <thread>
 
@@ -206,6 +211,159 @@ TEST_F (ParameterInfoTest, ValueRowAndItsText)
     text.setFromText ("new\nvalue", true);
     TestSupport::pumpMessages();
     EXPECT_EQ (shown.getValueLabel().getText(), "new,value");
+}
+
+//==============================================================================
+namespace
+{
+/** The framework's editor alone in its window on the test display, as a plug-in host shows it
+    (nothing in the window wants the keys of its own), with one widget bound to an automatable
+    parameter whose popup a right-click opens. Pointer and keys are the display's own (XTest). */
+struct PopupOnTheDesktop : PluginFixture
+{
+    PopupOnTheDesktop()
+    {
+        for (int i = 0; i < manager().getNumParameters() && shown == nullptr; ++i)
+            if (auto* parameter = manager().getParameterAt (i); parameter != nullptr && parameter->isAutomatable()
+                                                                && manager().canBeMidiControlled (parameter)
+                                                                && manager().getAssignableParameter (parameter) == parameter)
+                shown = parameter;
+        auto& panel = editor.installPanel (800, 600);
+        widget = std::make_unique<EditorTests::BoundWidget> (shown);
+        widget->setBounds (100, 200, 60, 60);
+        panel.addAndMakeVisible (*widget);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        TestSupport::pumpMessages();
+    }
+
+    ~PopupOnTheDesktop() override
+    {
+        widget.reset();
+        editor.removeFromDesktop();
+        TestSupport::pumpMessages();
+    }
+
+    /** A right-click on the widget, as a user asks for its popup; the popup once it shows. */
+    ParameterInfo* openPopup()
+    {
+        TestSupport::rightClickOn (pointer, *widget, widget->getLocalBounds().getCentre());
+        TestSupport::pumpMessagesUntil ([this] { return editor.getParameterInfo() != nullptr && editor.getParameterInfo()->isShowing(); },
+                                        10000);
+        // The window takes the display's focus from the click: that arrives after the popup opened.
+        TestSupport::pumpMessagesUntil ([this] { return editor.getPeer() != nullptr && editor.getPeer()->isFocused(); }, 10000);
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        return editor.getParameterInfo();
+    }
+
+    /** A key of the display's keyboard, handled when this returns. */
+    void press (const char* keyName)
+    {
+        EXPECT_TRUE (keyboard.press (keyName)) << keyName;
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+    }
+
+    void leftClickOn (juce::Component& component)
+    {
+        TestSupport::leftClickOn (pointer, component, component.getLocalBounds().getCentre());
+        TestSupport::pumpMessages();
+    }
+
+    int slot() { return plugin.findHostSlot (shown); }
+
+    EditorTests::TestEditor editor { plugin };
+    Parameter* shown = nullptr;
+    std::unique_ptr<EditorTests::BoundWidget> widget;
+    XTestPointer pointer;
+    XTestKeyboard keyboard;
+};
+} // namespace
+
+TEST_F (PopupOnTheDesktop, KeysPressedRightAfterOpeningNeverSwitchHostAutomation)
+{
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
+    ASSERT_EQ (slot(), -1);
+    ASSERT_FALSE (editor.getPeer()->isFocused()) << "the window starts without the keys: the first click gives them";
+
+    // Whatever gave the window or the popup the keys, Return and Space that follow assign nothing.
+    struct Case
+    {
+        const char* what;
+        std::function<void (ParameterInfo&)> then;
+    };
+    const Case cases[] = {
+        { "the popup just opened", nullptr },
+        { "a click on the popup's name", [this] (ParameterInfo& popup) { leftClickOn (popup.getNameText()); } },
+        { "a click on the popup's controller row", [this] (ParameterInfo& popup) { leftClickOn (popup.getControllerLabel()); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* popup = openPopup();
+        ASSERT_NE (popup, nullptr);
+        ASSERT_NE (popup->getHostAutomationSwitch(), nullptr);
+        if (c.then)
+            c.then (*popup);
+        for (const auto* key : { "Return", "space", "Return" })
+        {
+            press (key);
+            EXPECT_EQ (slot(), -1) << "a host slot is taken after " << key;
+        }
+        ASSERT_EQ (editor.getParameterInfo(), popup) << "the popup stays open";
+        EXPECT_FALSE (popup->getHostAutomationSwitch()->getToggleState());
+        EXPECT_EQ (popup->getSlotLabel().getText(), "");
+        editor.parameterInfoClosed (popup);
+        TestSupport::pumpMessages();
+    }
+
+    // A parameter already in a slot is not taken out by them either.
+    plugin.assignHostSlot (4, shown, false);
+    auto* popup = openPopup();
+    ASSERT_NE (popup, nullptr);
+    leftClickOn (popup->getNameText());
+    for (const auto* key : { "Return", "space" })
+    {
+        press (key);
+        EXPECT_EQ (slot(), 4) << "the host slot changed after " << key;
+    }
+    EXPECT_TRUE (popup->getHostAutomationSwitch()->getToggleState());
+}
+
+TEST_F (PopupOnTheDesktop, TheSwitchActsWhenClickedOrWhenTheKeysAreMovedToIt)
+{
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
+    auto* popup = openPopup();
+    ASSERT_NE (popup, nullptr);
+    auto* hostSwitch = popup->getHostAutomationSwitch();
+    ASSERT_NE (hostSwitch, nullptr);
+
+    leftClickOn (*hostSwitch);
+    EXPECT_EQ (slot(), 0) << "a click takes the first free slot";
+    EXPECT_TRUE (hostSwitch->getToggleState());
+    leftClickOn (*hostSwitch);
+    EXPECT_EQ (slot(), -1) << "a second click frees it";
+    EXPECT_FALSE (hostSwitch->getToggleState());
+    editor.parameterInfoClosed (popup);
+    TestSupport::pumpMessages();
+
+    // With the keys in the popup, Tab moves them to the switch; Return then presses it, as it
+    // presses any button that has the keys.
+    popup = openPopup();
+    ASSERT_NE (popup, nullptr);
+    hostSwitch = popup->getHostAutomationSwitch();
+    leftClickOn (popup->getNameText());
+    press ("Tab");
+    EXPECT_TRUE (hostSwitch->hasKeyboardFocus (false)) << "Tab reaches the switch";
+    press ("Return");
+    EXPECT_EQ (slot(), 0);
+    EXPECT_TRUE (hostSwitch->getToggleState());
+    press ("Return");
+    EXPECT_EQ (slot(), -1);
+    EXPECT_FALSE (hostSwitch->getToggleState());
 }
 
 //==============================================================================
