@@ -92,10 +92,11 @@ std::unique_ptr<AlertWindow> AlertWindow::showOkCancel (Caller& caller, const ju
 
 void AlertWindow::handleAsyncUpdate()
 {
-    if (defaultButton != nullptr)
-        defaultButton->grabKeyboardFocus();
-    else
-        grabKeyboardFocus();
+    // The host may close the editor between the showing and this update: a component off the
+    // screen cannot take the keys.
+    auto& target = defaultButton != nullptr ? static_cast<juce::Component&> (*defaultButton) : *this;
+    if (target.isShowing())
+        target.grabKeyboardFocus();
 }
 
 void AlertWindow::globalFocusChanged (juce::Component*)

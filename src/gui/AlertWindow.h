@@ -52,8 +52,9 @@ public:
     juce::TextButton* addButton (int kind, bool isEscapeButton, bool isDefaultButton, const juce::String& text = {});
 
     /** Scales, sizes and shows the alert modally, centred in the editor enclosing the caller's
-        component; the default button (or the alert) then takes the keyboard focus, and takes it
-        back whenever it goes to what the alert covers while the alert is open. */
+        component; the default button (or the alert) then takes the keyboard focus when the
+        editor is still on the screen, and takes it back whenever it goes to what the alert
+        covers while the alert is open. */
     void show (juce::Component& callerComponent);
 
     static std::unique_ptr<AlertWindow> showOk (Caller& caller, const juce::String& title, const juce::String& message);

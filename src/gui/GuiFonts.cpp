@@ -25,11 +25,11 @@ GuiFonts::GuiFonts()
 {
 }
 
-const GuiFonts& GuiFonts::get()
-{
-    static const GuiFonts fonts;
-    return fonts;
-}
+GuiFonts::~GuiFonts() { clearSingletonInstance(); }
+
+JUCE_IMPLEMENT_SINGLETON (GuiFonts)
+
+const GuiFonts& GuiFonts::get() { return *getInstance(); }
 
 juce::Typeface::Ptr GuiFonts::typefaceFor (const juce::Font& font) const
 {

@@ -2,12 +2,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The typefaces that travel inside the library and the fonts built from them, made once on
-    first use and shared by every editor of the process. Nothing the framework draws depends on
-    the machine's fonts: DejaVu Sans (Book, Bold, Oblique and Bold Oblique), DejaVu Sans Condensed
-    Bold for the classic face and DejaVu Sans Mono for JUCE's monospaced face are all embedded. */
-struct GuiFonts
+/** The typefaces that travel inside the library and the fonts built from them, made on first use
+    and shared by every editor of the process. Nothing the framework draws depends on the machine's
+    fonts: DejaVu Sans (Book, Bold, Oblique and Bold Oblique), DejaVu Sans Condensed Bold for the
+    classic face and DejaVu Sans Mono for JUCE's monospaced face are all embedded.
+
+    The set lives while JUCE does: JUCE's shutdown, which comes when a plug-in's last instance goes,
+    deletes it together with JUCE's own font caches, so the faces and the glyphs they loaded are
+    gone before the library's leak checks run as it unloads. A later instance makes it again. */
+class GuiFonts : private juce::DeletedAtShutdown
 {
+public:
+    ~GuiFonts() override;
+
     juce::Typeface::Ptr sansTypeface;
     juce::Typeface::Ptr sansBoldTypeface;
     juce::Typeface::Ptr sansObliqueTypeface;
@@ -21,7 +28,8 @@ struct GuiFonts
     juce::Font textFont;    // a copy of regularFont for dialog, tooltip and label texts
     juce::Font buttonFont;  // a copy of regularFont for button texts
 
-    /** The one set; thread-safe to reach (skins are built on their loading thread). */
+    /** The set of the running JUCE; thread-safe to reach (skins are built on their loading thread).
+        Keep the reference no longer than the JUCE session it came from. */
     static const GuiFonts& get();
 
     /** The embedded face that stands for a font of any name: the monospaced face for JUCE's
@@ -31,6 +39,9 @@ struct GuiFonts
 
 private:
     GuiFonts();
+
+    JUCE_DECLARE_SINGLETON (GuiFonts, false)
+    JUCE_DECLARE_NON_COPYABLE (GuiFonts)
 };
 
 /** Shared measures of the framework's windows and menus. */

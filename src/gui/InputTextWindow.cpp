@@ -75,7 +75,12 @@ void InputTextWindow::resized()
     errorLine.setBounds (content.getX(), textField.getBottom(), content.getWidth(), errorHeight);
 }
 
-void InputTextWindow::handleAsyncUpdate() { textField.grabKeyboardFocus(); }
+void InputTextWindow::handleAsyncUpdate()
+{
+    // As for every alert: the editor may have closed since the prompt was shown.
+    if (textField.isShowing())
+        textField.grabKeyboardFocus();
+}
 
 void InputTextWindow::textEditorTextChanged (juce::TextEditor&)
 {

@@ -7,9 +7,11 @@
 #include "gui/InputTextWindow.h"
 #include "gui/ProgressAlert.h"
 #include "gui/ScaledGUI.h"
+#include "support/JuceAssertionLog.h"
 #include "support/MessagePump.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -416,4 +418,75 @@ TEST_F (AlertTest, PromptLaysItsFieldUnderThePrompt)
     EXPECT_EQ (prompt->getContentArea().getHeight(), prompt->getMessage().getHeight() + 86);
     TestSupport::pumpMessages (20);
     EXPECT_TRUE (field.hasKeyboardFocus (false)) << "the field, not OK, takes the focus";
+}
+
+TEST_F (AlertTest, AWindowWhoseEditorClosedBeforeItsFocusUpdateTakesNoFocus)
+{
+    // Taking the focus off the screen is refused by JUCE without a trace in a release build; only
+    // a build with assertions tells.
+    if (! TestSupport::JuceAssertionLog::assertionsAreLogged())
+        GTEST_SKIP() << "JUCE's assertions are compiled out of this build";
+
+    struct Window
+    {
+        const char* name;
+        std::function<std::unique_ptr<Orvo::AlertWindow> (Caller&)> open;
+        std::function<juce::Component& (Orvo::AlertWindow&)> focusTarget;
+    };
+    const Window windows[] = {
+        { "OK/Cancel alert", [] (Caller& c) { return Orvo::AlertWindow::showOkCancel (c, "Delete", "Delete?"); },
+          [] (Orvo::AlertWindow& a) -> juce::Component& { return *a.getButton (1); } },
+        { "alert without buttons",
+          [] (Caller& c)
+          {
+              auto alert = std::make_unique<Orvo::AlertWindow> (&c, "Note", "No buttons");
+              alert->show (c);
+              return alert;
+          },
+          [] (Orvo::AlertWindow& a) -> juce::Component& { return a; } },
+        { "name prompt", [] (Caller& c) -> std::unique_ptr<Orvo::AlertWindow> { return makePrompt (c); },
+          [] (Orvo::AlertWindow& a) -> juce::Component& { return static_cast<Orvo::InputTextWindow&> (a).getTextField(); } },
+    };
+    struct Closing
+    {
+        const char* name;
+        std::function<void (juce::Component&)> close;
+    };
+    // A host's editor window closes either way: its peer goes, or the editor is hidden.
+    const Closing closings[] = { { "taken off the desktop", [] (juce::Component& e) { e.removeFromDesktop(); } },
+                                 { "hidden", [] (juce::Component& e) { e.setVisible (false); } } };
+
+    for (const auto& window : windows)
+    {
+        for (const auto& closing : closings)
+        {
+            putOnDesktop();
+            auto alert = window.open (caller);
+            closing.close (editor); // before the alert's focus update has run
+            juce::StringArray failures;
+            {
+                const TestSupport::JuceAssertionLog log;
+                TestSupport::pumpMessages (20);
+                failures = log.failures();
+            }
+            EXPECT_TRUE (failures.isEmpty()) << window.name << ", editor " << closing.name
+                                             << ": assertions " << failures.joinIntoString (", ");
+            EXPECT_FALSE (window.focusTarget (*alert).hasKeyboardFocus (false)) << window.name << ", " << closing.name;
+            alert.reset();
+            if (editor.isOnDesktop())
+                editor.removeFromDesktop();
+            editor.setVisible (true);
+        }
+    }
+
+    // Left on the screen, the same windows still take the focus.
+    for (const auto& window : windows)
+    {
+        putOnDesktop();
+        auto alert = window.open (caller);
+        TestSupport::pumpMessages (20);
+        EXPECT_TRUE (window.focusTarget (*alert).hasKeyboardFocus (false)) << window.name;
+        alert.reset();
+        editor.removeFromDesktop();
+    }
 }
