@@ -5,8 +5,6 @@
 #include "skin/SkinValues.h"
 #include "skin/WidgetRules.h"
 
-#include <utility>
-
 ImgButton::ImgButton (const juce::ValueTree& element, Skin& skin) : juce::Button (element.getProperty ("name").toString())
 {
     setWantsKeyboardFocus (false);
@@ -74,6 +72,7 @@ void ImgButton::mouseDown (const juce::MouseEvent& e)
     pressAccepted = ! WidgetRules::belongsToEditor (e);
     if (! pressAccepted)
         return;
+    pressSwitchedOn = false;
     gesture.begin (getFirstParameter());
     juce::Button::mouseDown (e);
     updateFrame();
@@ -87,9 +86,15 @@ void ImgButton::mouseDrag (const juce::MouseEvent& e)
 
 void ImgButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (! std::exchange (pressAccepted, false))
+    if (! pressAccepted)
         return;
+    // The release still belongs to the press: JUCE flashes a click it never painted pressed down
+    // again, which is no second press.
+    const juce::Component::SafePointer<ImgButton> alive (this);
     juce::Button::mouseUp (e);
+    if (alive == nullptr)
+        return;
+    pressAccepted = false;
     gesture.end();
     updateFrame();
 }
@@ -108,10 +113,16 @@ void ImgButton::buttonStateChanged()
 {
     if (! getClickingTogglesState())
     {
-        const auto down = getState() == juce::Button::buttonDown;
+        auto down = getState() == juce::Button::buttonDown;
+        // One press switches on once. JUCE's state follows the pointer (a report handled late may
+        // name a place the pointer has left) and flashes a release that was never painted: while
+        // the mouse holds the button, leaving it lets go and coming back only shows it down.
+        if (down && ! lastDown && pressAccepted && pressSwitchedOn)
+            down = false;
         if (down != lastDown)
         {
             lastDown = down;
+            pressSwitchedOn = pressSwitchedOn || (down && pressAccepted);
             if (auto* parameter = getFirstParameter())
                 parameter->setBoolValue (down, true);
             notifyListeners();

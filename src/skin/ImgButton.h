@@ -56,6 +56,9 @@ public:
 private:
     /** Whether the last press was the button's; only then do its drag and release reach it. */
     bool pressAccepted = false;
+    /** Whether the press held now has switched the button on already (a button that does not
+        toggle): coming back down within it is no new press. */
+    bool pressSwitchedOn = false;
     ChangeGesture gesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ImgButton)

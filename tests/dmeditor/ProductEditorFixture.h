@@ -194,10 +194,8 @@ struct ProductEditor
     void click (juce::Component& target) { click (target, target.getLocalBounds().getCentre()); }
 
     /** A click at the middle of the component whose press and release reach the editor together,
-        as an X server hands over a quick click, with no message or X event handled between them:
-        no report the server makes meanwhile (a late one naming another place) can drag the
-        pointer out of a held momentary button and back, which the button takes for a second
-        press. The pointer arrives first, as a user's does. */
+        as an X server hands over a quick click, with no message or X event handled between them
+        (the press is never painted). The pointer arrives first, as a user's does. */
     void quickClick (juce::Component& target)
     {
         auto* peer = editor->getPeer();

@@ -347,27 +347,43 @@ TEST_F (RandomizerTest, TheLastOptionOfAGroupStaysOn)
 
 TEST (RandomizerOnTheProductSkin, TheDrawButtonsDrawAndPreviousNeedsAnEarlierSeed)
 {
-    ProductSkinTests::ProductEditor product;
-    ASSERT_TRUE (product.installed);
-    product.set (343, 0);
-    product.set (344, 2); // the randomize edit mode shows the buttons
-    auto& randomizer = product.editor->getPatternEditor().randomizer;
-    auto* next = product.find<ImgButton> ("Randomize Next");
-    auto* previous = product.find<ImgButton> ("Randomize Prev");
-    ASSERT_NE (next, nullptr);
-    ASSERT_NE (previous, nullptr);
-    ASSERT_TRUE (next->isShowing());
-    EXPECT_FALSE (previous->isEnabled());
+    // Clicked as a hand clicks (press and release each handled on its own) and as an X server
+    // hands over a quick click (both together): each click draws once.
+    struct Clicking
+    {
+        const char* name;
+        void (ProductSkinTests::ProductEditor::*click) (juce::Component&);
+    };
+    const Clicking clicks[] {
+        { "press and release handled on their own", &ProductSkinTests::ProductEditor::click },
+        { "press and release handled together", &ProductSkinTests::ProductEditor::quickClick },
+    };
+    for (const auto& [name, click] : clicks)
+    {
+        SCOPED_TRACE (name);
+        ProductSkinTests::ProductEditor product;
+        ASSERT_TRUE (product.installed);
+        product.set (343, 0);
+        product.set (344, 2); // the randomize edit mode shows the buttons
+        auto& randomizer = product.editor->getPatternEditor().randomizer;
+        auto* next = product.find<ImgButton> ("Randomize Next");
+        auto* previous = product.find<ImgButton> ("Randomize Prev");
+        ASSERT_NE (next, nullptr);
+        ASSERT_NE (previous, nullptr);
+        ASSERT_TRUE (next->isShowing());
+        EXPECT_FALSE (previous->isEnabled());
 
-    auto& pattern = product.rig.plugin().getSequencer().getBank().getPattern (0);
-    product.quickClick (*next);
-    EXPECT_EQ (randomizer.seedHistory.size(), 1);
-    EXPECT_FALSE (pattern.isEmpty()) << "default densities of 50 % set steps";
-    EXPECT_FALSE (previous->isEnabled());
+        auto& pattern = product.rig.plugin().getSequencer().getBank().getPattern (0);
+        (product.*click) (*next);
+        EXPECT_EQ (randomizer.seedHistory.size(), 1);
+        EXPECT_FALSE (pattern.isEmpty()) << "default densities of 50 % set steps";
+        EXPECT_FALSE (previous->isEnabled());
 
-    product.quickClick (*next);
-    TestSupport::pumpMessages();
-    EXPECT_TRUE (previous->isEnabled());
-    product.quickClick (*previous);
-    EXPECT_EQ (randomizer.historyPosition, 0);
+        (product.*click) (*next);
+        TestSupport::pumpMessages();
+        EXPECT_EQ (randomizer.seedHistory.size(), 2);
+        EXPECT_TRUE (previous->isEnabled());
+        (product.*click) (*previous);
+        EXPECT_EQ (randomizer.historyPosition, 0);
+    }
 }

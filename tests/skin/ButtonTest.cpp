@@ -2,6 +2,8 @@
 
 #include "skin/ImgButton.h"
 
+#include <vector>
+
 using namespace WidgetTests;
 
 namespace
@@ -12,6 +14,25 @@ struct ButtonTest : WidgetFixture
     {
         return build<ImgButton> ("<ImgButton x=\"10\" y=\"10\" " + attributes + "/>");
     }
+};
+
+/** Counts the times the parameter goes from off to on. */
+struct RecordingSwitch : Parameter::Listener
+{
+    RecordingSwitch (Parameter& p, int& countToUse) : parameter (p), count (countToUse), wasOn (p.getBoolValue())
+    {
+        parameter.addSyncListener (this);
+    }
+    ~RecordingSwitch() override { parameter.removeSyncListener (this); }
+    void parameterChanged (Parameter* changed) override
+    {
+        count += changed->getBoolValue() && ! wasOn ? 1 : 0;
+        wasOn = changed->getBoolValue();
+    }
+
+    Parameter& parameter;
+    int& count;
+    bool wasOn;
 };
 } // namespace
 
@@ -80,14 +101,15 @@ TEST_F (ButtonTest, AMomentaryButtonHoldsItsParameter)
     GuiTest::render (*momentary);
     mouse (window.top, { 100, 100 }, held, t + 10);    // dragged out
     EXPECT_FALSE (on->getBoolValue());
+    EXPECT_EQ (momentary->getFrame(), 0);
     mouse (window.top, { 21, 15 }, held, t + 20);      // and back in
-    EXPECT_TRUE (on->getBoolValue());
+    EXPECT_FALSE (on->getBoolValue()) << "coming back is no second press";
     mouse (window.top, { 21, 15 }, {}, t + 30);
     EXPECT_FALSE (on->getBoolValue());
     EXPECT_EQ (probe.begins, 1);
     EXPECT_EQ (probe.ends, 1);
-    EXPECT_EQ (probe.changes, 4);
-    EXPECT_EQ (editor.calls, 4);
+    EXPECT_EQ (probe.changes, 2);
+    EXPECT_EQ (editor.calls, 2);
 
     probe.reset();
     editor.calls = 0;
@@ -96,6 +118,48 @@ TEST_F (ButtonTest, AMomentaryButtonHoldsItsParameter)
     EXPECT_EQ (momentary->getFrame(), 1) << "a host press shows the pressed frame";
     EXPECT_EQ (editor.calls, 1) << "and tells the editor";
     EXPECT_EQ (probe.changes, 1) << "setting the value it already has changes nothing";
+}
+
+TEST_F (ButtonTest, OnePressSwitchesAMomentaryButtonOnOnce)
+{
+    // However late its events are handled: a release handled before the press was painted
+    // (JUCE then flashes the button down), the pointer leaving the held button and coming back.
+    struct Case
+    {
+        const char* name;
+        bool paintedBeforeRelease;
+        std::vector<juce::Point<int>> heldAt; // where the held pointer goes before the release
+    };
+    const Case cases[] = {
+        { "painted, still", true, {} },
+        { "released before a paint, still", false, {} },
+        { "painted, out and back in", true, { { 100, 100 }, { 22, 16 } } },
+        { "released before a paint, out and back in", false, { { 100, 100 }, { 22, 16 } } },
+        { "out and back in twice", true, { { 100, 100 }, { 22, 16 }, { 5, 5 }, { 18, 14 } } },
+    };
+    auto t = juce::Time::currentTimeMillis() + 60000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto momentary = button ("img=\"button_2.png\" param=\"On\"");
+        EditorProbe editor;
+        static_cast<ParameterController&> (*momentary).addListener (&editor);
+        int switchOns = 0;
+        RecordingSwitch record (*on, switchOns);
+        Window window (*momentary);
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+        mouse (window.top, { 20, 15 }, held, t += 100);
+        if (c.paintedBeforeRelease)
+            GuiTest::render (*momentary);
+        for (const auto at : c.heldAt)
+            mouse (window.top, at, held, t += 10);
+        mouse (window.top, c.heldAt.empty() ? juce::Point<int> { 20, 15 } : c.heldAt.back(), {}, t += 10);
+
+        EXPECT_EQ (switchOns, 1);
+        EXPECT_FALSE (on->getBoolValue()) << "released";
+        EXPECT_EQ (editor.calls, 2) << "one press and one release told";
+    }
 }
 
 TEST_F (ButtonTest, FrameOffsets)
