@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "HostEditorWindow.h"
+#include "HostXEventQueue.h"
 #include "HostedPlugin.h"
 
 #include <tuple>
@@ -43,7 +44,20 @@ int countColours (const juce::Image& image)
 }
 
 /** Runs the host's loop until the window has the editor's size and the screen shows it drawn, or
-    until the bound passes; the colours the screen showed last. */
+    until the bound passes; the colours the screen showed last.
+
+    The loop also hands JUCE the host's X events that wait in Xlib's queue. JUCE's Linux message
+    loop reads its X connection only when the socket turns readable, and every round trip the host
+    makes (each window it creates asks the server for properties) moves what the server has sent
+    meanwhile into Xlib's queue, where it stays until another event reaches the socket: on a
+    desktop, the next pointer move; on a virtual display nobody touches, never. JUCE's LV2 host
+    embeds the plug-in's window in a window of its own that starts 1 x 1 and takes the plug-in
+    window's size only from those events (its creation and configuration). Left in the queue they
+    leave the plug-in's window, drawn in full, clipped to that one pixel and the host's window
+    black; each opening of the LV2 editor is such a race between the plug-in's connection and the
+    host's round trips. A host whose loop asks Xlib for what it holds sees the events at once, as
+    the test host does here; what the plug-in draws, and whether its window is there to be
+    embedded, is still read from the screen. */
 int waitUntilDrawn (juce::AudioProcessorEditor& window)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -51,6 +65,7 @@ int waitUntilDrawn (juce::AudioProcessorEditor& window)
     for (;;)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        HostXEventQueue::deliverWaitingEvents();
         if (window.getWidth() == editorWidth && window.getHeight() == editorHeight)
         {
             colours = countColours (HostEditorWindow::readBackFromScreen (window));
