@@ -4,6 +4,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <functional>
 
@@ -17,6 +18,18 @@ void forEachEmbedding (juce::Component& component, const std::function<void (juc
         action (*embedding);
     for (auto* child : component.getChildren())
         forEachEmbedding (*child, action);
+}
+
+/** A pixel's channel under the mask a true-colour image gives it, as eight bits. */
+juce::uint8 channel (unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const auto maximum = mask >> shift;
+    return (juce::uint8) ((((pixel & mask) >> shift) * 255) / maximum);
 }
 } // namespace
 
@@ -74,5 +87,51 @@ int movePlugInWindows (juce::AudioProcessorEditor& window)
     XSync (display, False);
     XCloseDisplay (display);
     return moved;
+}
+
+juce::Image readBackFromScreen (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return {};
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
+    // Read from the root window: what the screen shows over the host's window, whoever drew it
+    // (the plug-in draws its windows through an X connection of its own) and clipped by every
+    // window the plug-in's window lies in.
+    juce::Image image;
+    const auto root = DefaultRootWindow (display);
+    const auto handle = (::Window) peer->getNativeHandle();
+    XWindowAttributes attributes;
+    ::Window child = 0;
+    int x = 0, y = 0;
+    if (XGetWindowAttributes (display, handle, &attributes) != 0 && attributes.map_state == IsViewable
+        && XTranslateCoordinates (display, handle, root, 0, 0, &x, &y, &child) != 0)
+    {
+        const auto screen = juce::Rectangle<int> (DisplayWidth (display, DefaultScreen (display)),
+                                                  DisplayHeight (display, DefaultScreen (display)));
+        const auto area = screen.getIntersection ({ x, y, attributes.width, attributes.height });
+        if (! area.isEmpty())
+            if (auto* shown = XGetImage (display, root, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                         (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+            {
+                image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+                const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+                for (int row = 0; row < area.getHeight(); ++row)
+                    for (int column = 0; column < area.getWidth(); ++column)
+                    {
+                        const auto value = XGetPixel (shown, column, row);
+                        pixels.setPixelColour (column, row,
+                                               juce::Colour (channel (value, shown->red_mask),
+                                                             channel (value, shown->green_mask),
+                                                             channel (value, shown->blue_mask)));
+                    }
+                XDestroyImage (shown);
+            }
+    }
+    XCloseDisplay (display);
+    return image;
 }
 } // namespace HostEditorWindow

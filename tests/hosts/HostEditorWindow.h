@@ -19,4 +19,9 @@ void close (juce::AudioPluginInstance& plugin, std::unique_ptr<juce::AudioProces
     the X server of its own, and returns once the server has done so: the host's X connection then
     has a configure event of each waiting. Returns how many windows were moved. */
 int movePlugInWindows (juce::AudioProcessorEditor& window);
+
+/** What the screen shows of the host's window, read back from the X server through a connection
+    of its own (the plug-in windows embedded in it included, as a user sees them), clipped to the
+    screen. A null image when the window is not on the screen. */
+juce::Image readBackFromScreen (juce::Component& window);
 } // namespace HostEditorWindow
