@@ -197,6 +197,9 @@ TEST_F (FileChoosersOnTheDesktop, EverySaveDialogTakesATypedNameAndSavesThatFile
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.title);
+        // The user data folder outlives a test: a file left by an earlier one would bring up the
+        // question about overwriting it.
+        ASSERT_TRUE (userData.getChildFile (c.written).deleteFile());
         c.open (*editor);
         auto* box = waitForChooser();
         ASSERT_NE (box, nullptr) << "no chooser shown";
