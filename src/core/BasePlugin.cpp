@@ -194,6 +194,7 @@ void BasePlugin::setUpFolders()
     addNamedFolder ("AppData", appDataFolder, false);
     addNamedFolder ("UserData", userDataFolder, true);
     addNamedFolder ("UserStore", getNamedFolder ("UserData").getChildFile ("UserStore"), true);
+    fileChooserFolders.setDefaultFolder (getNamedFolder ("UserData"));
 }
 
 void BasePlugin::openDeveloperLog()

@@ -3,6 +3,7 @@
 #include "content/AsyncNotification.h"
 #include "content/ContentItemInfo.h"
 #include "core/CoreLock.h"
+#include "core/FileChooserFolders.h"
 #include "core/MidiControlMap.h"
 #include "core/PluginEditorInterface.h"
 #include "core/PresetKind.h"
@@ -175,6 +176,8 @@ public:
     const juce::File& getAppDataFolder() const noexcept { return appDataFolder; }
     const juce::File& getTemporaryFolder() const noexcept { return temporaryFolder.getFolder(); }
     const juce::File& getModuleFile() const noexcept { return moduleFile; }
+    /** Where the file dialogs of the plug-in's kinds of files open (message thread). */
+    FileChooserFolders& getFileChooserFolders() noexcept { return fileChooserFolders; }
 
     /** The base of the user data folder; the user's application-data folder by default. Tests
         point it elsewhere before setUp(). */
@@ -461,6 +464,7 @@ private:
     TemporaryFolder temporaryFolder;
     juce::File userDataRoot, commonDataRoot;
     juce::HashMap<juce::String, juce::File> namedFolders;
+    FileChooserFolders fileChooserFolders;
     std::unique_ptr<ParameterManager> parameterManager;
 
     // Host-automation slots: each structure has its own lock and no code holds both.

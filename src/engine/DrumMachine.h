@@ -88,6 +88,7 @@ public:
     /** The number of MIDI keys from "Drum Map First Note" the drum map places notes on. */
     int getDrumMapKeyCount() const override;
     juce::String getDrumMapApplicationName() const override { return getProductName(); }
+    FileChooserFolders& getDrumMapFolders() override { return getFileChooserFolders(); }
 
     //==============================================================================================
     // BasePlugin

@@ -237,24 +237,30 @@ bool DrumMap::saveToFile (const juce::File& file) const
 
 void DrumMap::chooseAndLoadFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Load Drum Map", juce::File(), getFilePatterns());
+    auto& folders = owner.getDrumMapFolders();
+    chooser = std::make_unique<juce::FileChooser> ("Load Drum Map", folders.getStartFolder (getFilePatterns()), getFilePatterns());
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this] (const juce::FileChooser& c) {
+                          [this, &folders] (const juce::FileChooser& c) {
                               const auto file = c.getResult();
-                              if (file != juce::File())
-                                  loadFromFile (file);
+                              if (file == juce::File())
+                                  return;
+                              folders.remember (getFilePatterns(), file);
+                              loadFromFile (file);
                           });
 }
 
 void DrumMap::chooseAndSaveFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Save Drum Map", juce::File(), "*" + getSaveExtension());
+    auto& folders = owner.getDrumMapFolders();
+    const auto wildcard = "*" + getSaveExtension();
+    chooser = std::make_unique<juce::FileChooser> ("Save Drum Map", folders.getStartFolder (wildcard), wildcard);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this] (const juce::FileChooser& c) {
+                          [this, &folders, wildcard] (const juce::FileChooser& c) {
                               auto file = c.getResult();
                               if (file == juce::File())
                                   return;
+                              folders.remember (wildcard, file);
                               // A name typed without the extension would give a file the map
                               // cannot load again.
                               if (! file.getFileName().endsWith (getSaveExtension()))

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class FileChooserFolders;
 class Parameter;
 class ParameterManager;
 
@@ -41,6 +42,8 @@ public:
         virtual int getDrumMapKeyCount() const = 0;
         /** Written as the "application" attribute of the map's document. */
         virtual juce::String getDrumMapApplicationName() const = 0;
+        /** Where the map's load and save dialogs open; it outlives the map. */
+        virtual FileChooserFolders& getDrumMapFolders() = 0;
     };
 
     /** One default assignment: a note and an instrument abbreviation. */

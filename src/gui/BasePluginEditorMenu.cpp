@@ -281,16 +281,19 @@ void BasePluginEditor::chooseFile (const juce::String& title, const juce::String
                                    std::function<void (const juce::File&)> action)
 {
     // Asynchronous: a host callback never runs a modal loop.
-    fileChooser = std::make_unique<juce::FileChooser> (title, juce::File(), wildcard, true);
+    auto& folders = plugin.getFileChooserFolders();
+    fileChooser = std::make_unique<juce::FileChooser> (title, folders.getStartFolder (wildcard), wildcard, true);
     const int chooserFlags = juce::FileBrowserComponent::canSelectFiles
                       | (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                                    : juce::FileBrowserComponent::openMode);
     fileChooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<BasePluginEditor> (this),
-                                      act = std::move (action)] (const juce::FileChooser& chooser)
+                                      wildcard, act = std::move (action)] (const juce::FileChooser& chooser)
                               {
                                   const auto file = chooser.getResult();
-                                  if (safeThis != nullptr && file != juce::File())
-                                      act (file);
+                                  if (safeThis == nullptr || file == juce::File())
+                                      return;
+                                  safeThis->plugin.getFileChooserFolders().remember (wildcard, file);
+                                  act (file);
                               });
 }
 

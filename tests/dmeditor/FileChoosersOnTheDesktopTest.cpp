@@ -1,8 +1,9 @@
 // The product's file choosers on a desktop without a chooser of its own (no zenity, no kdialog:
 // openbox, Xfce and other small sessions): JUCE shows its own file browser, laid out by the
 // product's look-and-feel. Worked with the real pointer and keyboard of the test's display, every
-// save dialog takes a typed name and writes the file of that name; a load dialog opens the file
-// picked in its list.
+// save dialog opens in the user data folder (not wherever the process was started from), takes a
+// typed name and writes the file of that name; a dialog opens again where the last file of its
+// kind was chosen; a load dialog opens the file picked in its list.
 
 #include "DmEditorTestSupport.h"
 
@@ -74,11 +75,15 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
         ASSERT_FALSE (juce::FileChooser::isPlatformDialogAvailable()) << "zenity or kdialog is reachable: JUCE's own chooser is not used";
         ASSERT_TRUE (pointer.isAvailable());
         ASSERT_TRUE (keyboard.isAvailable());
-        // The product's choosers start in the working folder.
+        // The process stands in a folder of its own, as a Standalone started from a terminal
+        // somewhere does: no dialog may open there.
         scratch = juce::File::createTempFile ("choosers");
         ASSERT_TRUE (scratch.createDirectory());
         previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
         ASSERT_TRUE (scratch.setAsCurrentWorkingDirectory());
+        userData = rig.plugin().getUserDataFolder();
+        ASSERT_TRUE (userData.isDirectory());
+        ASSERT_NE (userData, scratch);
     }
 
     void TearDown() override
@@ -119,9 +124,47 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
         return TestSupport::findChild<juce::TextButton> (box, [&] (juce::TextButton& b) { return b.getButtonText() == caption; });
     }
 
+    /** The folder the chooser's browser shows. */
+    static juce::File folderOf (juce::FileChooserDialogBox& box)
+    {
+        auto* browser = TestSupport::findChild<juce::FileBrowserComponent> (box);
+        return browser != nullptr ? browser->getRoot() : juce::File();
+    }
+
+    /** Types the name into the save dialog's file-name box, clicked first, and clicks Save once
+        the dialog takes it; true when the dialog closed. */
+    bool typeNameAndSave (juce::FileChooserDialogBox& box, const std::string& name)
+    {
+        auto* browser = TestSupport::findChild<juce::FileBrowserComponent> (box);
+        auto* nameBox = browser != nullptr ? TestSupport::findChild<juce::TextEditor> (*browser) : nullptr;
+        auto* save = browser != nullptr ? actionButton (box, browser->getActionVerb()) : nullptr;
+        if (nameBox == nullptr || save == nullptr || ! canBeClicked (*nameBox))
+            return false;
+        click (*nameBox);
+        if (! TestSupport::pumpMessagesUntil ([&] { return nameBox->hasKeyboardFocus (false); }, 5000) || ! keyboard.type (name))
+            return false;
+        TestSupport::syncWithXServer();
+        if (! TestSupport::pumpMessagesUntil ([&] { return nameBox->getText() == juce::String (name) && save->isEnabled(); }, 5000)
+            || ! canBeClicked (*save))
+            return false;
+        click (*save);
+        return TestSupport::pumpMessagesUntil ([] { return shownChooser() == nullptr; }, 10000);
+    }
+
+    /** Closes the chooser with a click on its Cancel button. */
+    void cancel (juce::FileChooserDialogBox& box)
+    {
+        if (auto* button = actionButton (box, "Cancel"); button != nullptr && canBeClicked (*button))
+            click (*button);
+        TestSupport::pumpMessagesUntil ([] { return shownChooser() == nullptr; }, 5000);
+        if (auto* left = shownChooser())
+            left->exitModalState (0);
+        TestSupport::pumpMessages();
+    }
+
     XTestPointer pointer;
     XTestKeyboard keyboard;
-    juce::File scratch, previousWorkingFolder;
+    juce::File scratch, previousWorkingFolder, userData;
     std::optional<TestSupport::ScopedEnvironmentVariable> path;
 };
 } // namespace
@@ -154,6 +197,9 @@ TEST_F (FileChoosersOnTheDesktop, EverySaveDialogTakesATypedNameAndSavesThatFile
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.title);
+        // The user data folder outlives a test: a file left by an earlier one would bring up the
+        // question about overwriting it.
+        ASSERT_TRUE (userData.getChildFile (c.written).deleteFile());
         c.open (*editor);
         auto* box = waitForChooser();
         ASSERT_NE (box, nullptr) << "no chooser shown";
@@ -161,6 +207,9 @@ TEST_F (FileChoosersOnTheDesktop, EverySaveDialogTakesATypedNameAndSavesThatFile
         auto* browser = TestSupport::findChild<juce::FileBrowserComponent> (*box);
         ASSERT_NE (browser, nullptr);
         ASSERT_TRUE (browser->isSaveMode());
+        const auto opensIn = browser->getRoot();
+        EXPECT_EQ (opensIn.getFullPathName(), userData.getFullPathName()) << "not the user data folder";
+        std::cout << c.title << ": opens in " << opensIn.getFullPathName() << "\n";
         auto* nameBox = TestSupport::findChild<juce::TextEditor> (*browser);
         ASSERT_NE (nameBox, nullptr);
         auto* save = actionButton (*box, browser->getActionVerb());
@@ -184,8 +233,8 @@ TEST_F (FileChoosersOnTheDesktop, EverySaveDialogTakesATypedNameAndSavesThatFile
         // The box tells the dialog of its new text by a message of its own.
         EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return save->isEnabled(); }, 5000)) << "Save stays greyed";
 
-        // Save writes the file of the typed name (with the kind's extension) where the chooser is.
-        const auto written = scratch.getChildFile (c.written);
+        // Save writes the file of the typed name (with the kind's extension) in the folder shown.
+        const auto written = opensIn.getChildFile (c.written);
         if (save->isEnabled() && canBeClicked (*save))
             click (*save);
         const bool saved = TestSupport::pumpMessagesUntil ([&] { return written.existsAsFile() && written.getSize() > 0; }, 10000);
@@ -206,10 +255,10 @@ TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
     constexpr int masterOut = 500;
     set (masterOut, 3);
     auto& files = editor->getSetupFiles();
-    const auto setup = scratch.getChildFile ("Master Three" + files.getExtension());
+    const auto setup = userData.getChildFile ("Master Three" + files.getExtension());
     ASSERT_TRUE (files.save (setup));
     set (masterOut, 1);
-    ASSERT_TRUE (scratch.getChildFile ("other.txt").replaceWithText ("not a setup"));
+    ASSERT_TRUE (userData.getChildFile ("other.txt").replaceWithText ("not a setup"));
 
     editor->handleSettingsMenuResult (DrumMachineEditorIndices::loadSetupMenuId);
     auto* box = waitForChooser();
@@ -218,6 +267,7 @@ TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
     auto* browser = TestSupport::findChild<juce::FileBrowserComponent> (*box);
     ASSERT_NE (browser, nullptr);
     ASSERT_FALSE (browser->isSaveMode());
+    EXPECT_EQ (browser->getRoot().getFullPathName(), userData.getFullPathName());
     auto* list = TestSupport::findChild<juce::FileListComponent> (*browser);
     ASSERT_NE (list, nullptr);
     int row = -1;
@@ -240,4 +290,64 @@ TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
     EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return value (masterOut) == 3; }, 10000))
         << "the picked setup was not loaded: Master Out is " << value (masterOut);
     EXPECT_EQ (shownChooser(), nullptr);
+}
+
+TEST_F (FileChoosersOnTheDesktop, EachKindOpensAgainWhereItsLastFileWasChosen)
+{
+    struct Kind
+    {
+        const char* title;
+        std::function<void (TamborelEditor&)> openSave, openLoad;
+        const char* folder;
+    };
+    const Kind kinds[] = {
+        { "Audio Outputs Setup", [] (TamborelEditor& e) { e.handleSettingsMenuResult (DrumMachineEditorIndices::saveSetupMenuId); },
+          [] (TamborelEditor& e) { e.handleSettingsMenuResult (DrumMachineEditorIndices::loadSetupMenuId); }, "outs" },
+        { "Drum Map", [this] (TamborelEditor&) { rig.plugin().getDrumMap().chooseAndSaveFile(); },
+          [this] (TamborelEditor&) { rig.plugin().getDrumMap().chooseAndLoadFile(); }, "maps" },
+        { "MIDI CC Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (101); },
+          [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (100); }, "cc" },
+        { "Host Automation Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (202); },
+          [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (201); }, "daw" },
+    };
+
+    // Each kind saved once into a folder of its own, chosen by typing its whole path.
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE (k.title);
+        const auto folder = scratch.getChildFile (k.folder);
+        ASSERT_TRUE (folder.createDirectory());
+        k.openSave (*editor);
+        auto* box = waitForChooser();
+        ASSERT_NE (box, nullptr) << "no chooser shown";
+        EXPECT_EQ (folderOf (*box).getFullPathName(), userData.getFullPathName()) << "before any file of the kind was chosen";
+        ASSERT_TRUE (typeNameAndSave (*box, folder.getChildFile ("mine").getFullPathName().toStdString()));
+        EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return folder.getNumberOfChildFiles (juce::File::findFiles) == 1; }, 10000))
+            << "nothing saved in " << folder.getFullPathName();
+    }
+
+    // Saving and loading open there again, each kind in its own folder.
+    int remembered = 0, checked = 0;
+    for (const auto& k : kinds)
+        for (const auto& open : { k.openSave, k.openLoad })
+        {
+            SCOPED_TRACE (k.title);
+            open (*editor);
+            auto* box = waitForChooser();
+            ASSERT_NE (box, nullptr) << "no chooser shown";
+            const auto opensIn = folderOf (*box);
+            EXPECT_EQ (opensIn.getFullPathName(), scratch.getChildFile (k.folder).getFullPathName());
+            remembered += opensIn == scratch.getChildFile (k.folder) ? 1 : 0;
+            ++checked;
+            cancel (*box);
+        }
+    std::cout << "dialogs opened where their kind's last file was chosen: " << remembered << " of " << checked << "\n";
+
+    // A folder that is gone sends the kind back to the user data folder.
+    ASSERT_TRUE (scratch.getChildFile (kinds[0].folder).deleteRecursively());
+    kinds[0].openLoad (*editor);
+    auto* box = waitForChooser();
+    ASSERT_NE (box, nullptr) << "no chooser shown";
+    EXPECT_EQ (folderOf (*box).getFullPathName(), userData.getFullPathName());
+    cancel (*box);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileChooserFolders.h"
 #include "engine/DrumMap.h"
 #include "engine/InstrumentType.h"
 #include "parameters/EnumParameter.h"
@@ -13,8 +14,10 @@ class DrumMapOwner : public DrumMap::Owner
 public:
     int getDrumMapKeyCount() const override { return keyCount; }
     juce::String getDrumMapApplicationName() const override { return "Tamborel 2"; }
+    FileChooserFolders& getDrumMapFolders() override { return folders; }
 
     int keyCount = 49;
+    FileChooserFolders folders;
 };
 
 /** The product's 28 default assignments, in the order the product lists them. */

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Runs the Standalone build as a Linux musician who starts the JACK server after the Standalone:
+# it comes up on ALSA (no JACK server yet), the server starts, and JACK chosen in Options >
+# Audio/MIDI Settings with real pointer events on a virtual display must make it a client of that
+# server, without a restart. Every process it starts is ended by its id.
+#   standalone_late_jack_test.sh <Standalone executable> <work folder>
+set -uo pipefail
+
+app="$(realpath "$1")"
+work="$2"
+
+rm -rf "$work"
+mkdir -p "$work/home/.config"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$work"
+
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+# A server name of its own per run, and no client starts a server of its own.
+export JACK_DEFAULT_SERVER="tamborel-late-$$-$RANDOM"
+export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_START_SERVER=1
+
+# The part that runs on the virtual display.
+cat > run.sh <<'INNER'
+#!/usr/bin/env bash
+set -uo pipefail
+app="$1"
+here="$2"
+pids=()
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok:   $*"; }
+
+source "$here/jack_server.sh"
+
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        stopProcess "${pids[$i]}" 3
+        wait "${pids[$i]}" 2>/dev/null
+    done
+    pids=()
+}
+trap cleanup EXIT
+
+# The id of a shown window whose name matches, looked for every 0.1 s, as many times as given.
+visibleWindowNamed() {
+    local found=""
+    for _ in $(seq "$2"); do
+        found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+openbox > openbox.log 2>&1 &
+pids+=("$!")
+sleep 1
+
+"$app" > app.log 2>&1 &
+pids+=("$!")
+wid="$(visibleWindowNamed '^Tamborel 2$' 150)"
+[ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown"; exit 1; }
+sleep 1
+
+startJackServer 512 || exit 1
+pass "the JACK server runs, started after the Standalone"
+clientPorts() { timeout 5 jack_lsp 2>/dev/null | grep '^Tamborel 2:'; }
+clientPorts > /dev/null && fail "the Standalone is a JACK client before JACK was chosen"
+
+# The Options button at the left of the window's own title bar; the menu's first item (24 high,
+# then a separator of 11, two items, a separator and one item) opens the settings.
+xdotool mousemove --window "$wid" 38 15 click 1
+menu="$(visibleWindowNamed '^menu$' 50)"
+[ -n "$menu" ] || { fail "the Options menu did not open"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
+menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
+xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 12)) sleep 0.3 click 1
+settings="$(visibleWindowNamed '^Audio/MIDI Settings$' 50)"
+[ -n "$settings" ] || { fail "the Audio/MIDI Settings did not open"; exit 1; }
+sleep 1
+
+# The device-type list spans 35 % to 95 % of the settings' width from 15 down; its menu lists
+# ALSA and JACK, 24 high each.
+eval "$(xdotool getwindowgeometry --shell "$settings" | sed 's/^/SETTINGS_/')"
+xdotool mousemove --window "$settings" $((SETTINGS_WIDTH * 65 / 100)) 25 click 1
+types="$(visibleWindowNamed '^menu$' 50)"
+[ -n "$types" ] || { fail "the device-type list did not open"; exit 1; }
+eval "$(xdotool getwindowgeometry --shell "$types" | sed 's/^/TYPES_/')"
+typesBorder=$(((TYPES_HEIGHT - 2 * 24) / 2))
+xdotool mousemove --window "$types" $((TYPES_WIDTH / 2)) $((typesBorder + 24 + 12)) sleep 0.3 click 1
+
+for _ in $(seq 100); do
+    clientPorts | grep -qx 'Tamborel 2:out_1' && break
+    sleep 0.1
+done
+timeout 5 jack_lsp > ports.txt 2>&1
+echo "JACK ports once JACK was chosen:"
+sed 's/^/    /' ports.txt
+grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt \
+    && pass "JACK chosen in the settings opens the server's device: the Standalone's outputs are on the server" \
+    || fail "JACK chosen in the settings opened no device on the server"
+[ "$failures" -eq 0 ]
+INNER
+chmod +x run.sh
+
+if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app" "$here"; then
+    echo "Standalone and a late JACK server: JACK chosen in the settings plays through the server"
+    exit 0
+fi
+echo "Standalone and a late JACK server failed; its output:"
+tail -20 app.log
+echo "the JACK server's output:"
+tail -10 jackd.log 2>/dev/null
+exit 1
