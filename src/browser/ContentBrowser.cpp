@@ -316,7 +316,7 @@ void ContentBrowser::applySelection()
 {
     // Putting back the selection after a failed load applies nothing: the sound is the one the
     // user heard before. A press still held may become a drag that takes the item elsewhere: its
-    // click loads it.
+    // end loads it, unless a target took the drag.
     if (! restoringSelection && ! resultsList.isSelectionHeldByPress())
     {
         auto* item = resultsList.getCurrentItem();

@@ -32,8 +32,8 @@ class FilterComp;
 /** The in-editor window over the items of one content kind: sources and tag filter on the left,
     the results in the centre, the current item's information on the right, and a search box, two
     toggles, Cancel and OK below. A selected item is applied at once (one the mouse selects, once
-    its press ends as a click rather than a drag); OK keeps it, Cancel reselects the item that was
-    current at opening and lets the host restore what it saved then.
+    its press ends, unless a drag took it elsewhere); OK keeps it, Cancel reselects the item that
+    was current at opening and lets the host restore what it saved then.
     The browser is created with its editor, shown and hidden, and never rebuilt; the window stack
     shows it but never owns it.
 
