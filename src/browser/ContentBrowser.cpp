@@ -420,6 +420,22 @@ void ContentBrowser::clearSelection()
         resultsList.onSelectionChanged();
 }
 
+void ContentBrowser::showAppliedAfterDrop (ContentItem* heldByHost)
+{
+    // The press that began the drag selected what it carried without applying it: left so, the
+    // list would name an item the host does not hold.
+    if (heldByHost == nullptr)
+    {
+        restoreAppliedSelection();
+        return;
+    }
+    {
+        const juce::ScopedValueSetter<bool> restoring (restoringSelection, true);
+        resultsList.toggleItemSelection (heldByHost, true);
+    }
+    rememberAppliedSelection();
+}
+
 //==================================================================================================
 // Reactions
 

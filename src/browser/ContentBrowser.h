@@ -121,6 +121,10 @@ public:
     bool selectNextResult();
     /** No selection, no item information, nothing loaded. */
     void clearSelection();
+    /** The selection was dragged to a target that used it as it saw fit, and the host now holds
+        the item where this browser loads its items (null: none of them): the list shows that
+        item as the applied one, or else puts back the selection last applied. Nothing loads. */
+    void showAppliedAfterDrop (ContentItem* heldByHost);
 
     //==============================================================================================
     // Search and refresh

@@ -205,16 +205,18 @@ void DrumMachineEditor::loadBrowserPatternsAt (int position)
         return;
     // Copied first: what the loading sets off may change the list's selection.
     const auto items = browser->getResultsList().getSelected();
-    loadPatternItemsAt (items, position);
+    auto* heldBySelectedSlot = loadPatternItemsAt (items, position);
+    browser->showAppliedAfterDrop (heldBySelectedSlot);
 }
 
-void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position)
+ContentItem* DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position)
 {
     if (! internalSequencerOn)
-        return;
+        return nullptr;
     auto& bank = sequencer->getBank();
     const int first = currentBank * 12 + position;
     juce::StringArray failed;
+    std::array<ContentItem*, PatternBank::numPatterns> loadedInto {};
     bool loaded = false;
     int slot = first;
     for (auto* item : items)
@@ -227,6 +229,7 @@ void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& ite
         if (const auto read = PatternContent::readPatternText (item->source->getItemText (item->name), item->name))
         {
             bank.getPattern (slot).copyFrom (*read);
+            loadedInto[(size_t) slot] = item;
             loaded = true;
         }
         else
@@ -245,6 +248,8 @@ void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& ite
     if (loaded)
         patternsLoaded();
     showDropFailures ("items", failed);
+    const int selected = valueOf (selectedPatternIndex, 0);
+    return juce::isPositiveAndBelow (selected, PatternBank::numPatterns) ? loadedInto[(size_t) selected] : nullptr;
 }
 
 void DrumMachineEditor::patternsLoaded()

@@ -176,6 +176,11 @@ TEST (PatternBrowserDrag, SelectedResultsDraggedOntoTheSelectorLoadIntoConsecuti
     EXPECT_EQ (bank.getPattern (16).getName(), "Slot 16");
     EXPECT_EQ (bank.getPattern (13).getName(), "Slot 13");
     EXPECT_EQ (product.manager().getIntValue (343), 14) << "the first loaded pattern is selected";
+    // The list and the item pane show what the selected slot now holds.
+    auto& browser = product.editor->getSequencerBrowser();
+    EXPECT_EQ (browser.getResultsList().getCurrentKey().name, "Drag Two");
+    EXPECT_EQ (browser.getResultsList().getSelected().size(), 1);
+    EXPECT_EQ (browser.getItemInfo().selection.current.name, "Drag Two");
 
     product.editor->getSequencerBrowser().close (true);
     TestSupport::pumpMessages();
