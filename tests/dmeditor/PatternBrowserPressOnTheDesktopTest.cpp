@@ -47,6 +47,9 @@ struct PressOnAResult
         for (const auto* name : { pressedName, otherName })
             if (auto* item = source != nullptr ? source->findItem (name) : nullptr)
                 source->deleteItem (*item);
+        // The display's pointer goes back where it was: the tests after this one that send their
+        // events through the peer alone would otherwise get the server's reports of it between.
+        TestSupport::settlePointerAt (pointer, pointerAtStart.x, pointerAtStart.y);
     }
 
     void open()
@@ -190,6 +193,7 @@ struct PressOnAResult
 
     ProductSkinTests::ProductEditor& product;
     XTestPointer pointer;
+    const juce::Point<int> pointerAtStart = juce::Desktop::getMousePosition();
     ContentSource* source = nullptr;
 };
 } // namespace
