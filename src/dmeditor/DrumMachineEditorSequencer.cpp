@@ -205,8 +205,14 @@ void DrumMachineEditor::loadBrowserPatternsAt (int position)
         return;
     // Copied first: what the loading sets off may change the list's selection.
     const auto items = browser->getResultsList().getSelected();
+    const int selectedBefore = valueOf (selectedPatternIndex, 0);
     auto* heldBySelectedSlot = loadPatternItemsAt (items, position);
-    browser->showAppliedAfterDrop (heldBySelectedSlot);
+    // The list shows what the selected slot holds: one of the items, what it last applied when
+    // the same slot stays selected, or nothing when the selected slot now holds another pattern.
+    if (heldBySelectedSlot != nullptr || valueOf (selectedPatternIndex, 0) == selectedBefore)
+        browser->showAppliedAfterDrop (heldBySelectedSlot);
+    else
+        browser->clearSelection();
 }
 
 ContentItem* DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position)
