@@ -375,6 +375,9 @@ bool ResultsList::isDragTakenAt (juce::Point<int> screenPosition)
 {
     if (dragLeftAsFiles)
         return true;
+    // A drag called off (Escape) drops nowhere.
+    if (! isDragAndDropActive())
+        return false;
     auto* under = juce::Desktop::getInstance().findComponentAt (screenPosition);
     if (under == this || isParentOf (under))
         return false;
