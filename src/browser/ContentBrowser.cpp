@@ -316,7 +316,7 @@ void ContentBrowser::applySelection()
 {
     // Putting back the selection after a failed load applies nothing: the sound is the one the
     // user heard before. A press still held may become a drag that takes the item elsewhere: its
-    // click loads it.
+    // end loads it, unless a target took the drag.
     if (! restoringSelection && ! resultsList.isSelectionHeldByPress())
     {
         auto* item = resultsList.getCurrentItem();
@@ -418,6 +418,22 @@ void ContentBrowser::clearSelection()
     itemInfo.setSelection (nullptr, {});
     if (resultsList.onSelectionChanged)
         resultsList.onSelectionChanged();
+}
+
+void ContentBrowser::showAppliedAfterDrop (ContentItem* heldByHost)
+{
+    // The press that began the drag selected what it carried without applying it: left so, the
+    // list would name an item the host does not hold.
+    if (heldByHost == nullptr)
+    {
+        restoreAppliedSelection();
+        return;
+    }
+    {
+        const juce::ScopedValueSetter<bool> restoring (restoringSelection, true);
+        resultsList.toggleItemSelection (heldByHost, true);
+    }
+    rememberAppliedSelection();
 }
 
 //==================================================================================================

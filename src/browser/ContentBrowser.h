@@ -32,8 +32,8 @@ class FilterComp;
 /** The in-editor window over the items of one content kind: sources and tag filter on the left,
     the results in the centre, the current item's information on the right, and a search box, two
     toggles, Cancel and OK below. A selected item is applied at once (one the mouse selects, once
-    its press ends as a click rather than a drag); OK keeps it, Cancel reselects the item that was
-    current at opening and lets the host restore what it saved then.
+    its press ends, unless a drag took it elsewhere); OK keeps it, Cancel reselects the item that
+    was current at opening and lets the host restore what it saved then.
     The browser is created with its editor, shown and hidden, and never rebuilt; the window stack
     shows it but never owns it.
 
@@ -121,6 +121,10 @@ public:
     bool selectNextResult();
     /** No selection, no item information, nothing loaded. */
     void clearSelection();
+    /** The selection was dragged to a target that used it as it saw fit, and the host now holds
+        the item where this browser loads its items (null: none of them): the list shows that
+        item as the applied one, or else puts back the selection last applied. Nothing loads. */
+    void showAppliedAfterDrop (ContentItem* heldByHost);
 
     //==============================================================================================
     // Search and refresh

@@ -55,7 +55,7 @@ public:
 
     /** After the user or the browser changed the selection (not after clearSelection, setItems or
         a deletion). A left press that changes it calls this with isSelectionHeldByPress() true,
-        and once more, with it false, when the press ends without a drag. */
+        and once more, with it false, when the press ends, unless its drag went to a target. */
     std::function<void()> onSelectionChanged;
     std::function<void()> onDoubleClick;
     /** After a rename; the item already carries the new name. */
@@ -106,6 +106,10 @@ public:
     void itemMenuChosen (const ItemKey& cellKey, int result);
     /** Drags the selection out; whether a drag started. */
     bool startDraggingSelection();
+    /** Whether the drag of the selection, let go at that point of the screen, goes to a target:
+        a component there (or a parent of it) that takes the list's items, or another
+        application once the files were offered outside. Never over the list itself. */
+    bool isDragTakenAt (juce::Point<int> screenPosition);
     /** The drag image of the selection (message thread, results not stale). */
     juce::Image createDragImage() const;
 
@@ -221,6 +225,10 @@ private:
     bool pressHoldsSelection = false;
     juce::Point<int> dragImageOffset;
     bool draggedOut = false;
+    /** The current drag left the plug-in's windows as files. */
+    bool dragLeftAsFiles = false;
+    /** What a drag of the selection carries, as its targets see it. */
+    static constexpr int dragDescription = 123;
     std::unique_ptr<juce::Component> menuTarget;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ResultsList)
@@ -298,4 +306,6 @@ private:
     bool iconsPending = false;
     /** The current press changed the selection without applying it. */
     bool holdingSelection = false;
+    /** The current press began left of the icons, where a click selects. */
+    bool pressedOnName = false;
 };

@@ -184,7 +184,7 @@ void ResultsList::Item::mouseExit (const juce::MouseEvent&)
 
 void ResultsList::Item::mouseDown (const juce::MouseEvent& e)
 {
-    dragging = holdingSelection = false;
+    dragging = holdingSelection = pressedOnName = false;
     if (! acceptsInput())
         return;
     if (e.mods.isRightButtonDown() && list.isSelected (item))
@@ -193,6 +193,7 @@ void ResultsList::Item::mouseDown (const juce::MouseEvent& e)
     const auto x = e.getEventRelativeTo (this).getPosition().x;
     if (x >= getTextLimit())
         return;
+    pressedOnName = true;
 
     // A left press may become a drag of the selection onto a target of its own (a pattern slot
     // other than the selected one): the browser then must not have loaded the item already, so
@@ -217,25 +218,27 @@ void ResultsList::Item::mouseDrag (const juce::MouseEvent& e)
         return;
     if (e.getLengthOfMousePress() > 125 || e.getDistanceFromDragStart() > 20)
         dragging = list.startDraggingSelection();
-    if (dragging)
-        holdingSelection = false;
 }
 
 void ResultsList::Item::mouseUp (const juce::MouseEvent& e)
 {
     auto held = std::exchange (holdingSelection, false);
-    if (std::exchange (dragging, false))
+    const auto handled = std::exchange (handledAtMouseDown, false);
+    const auto onName = std::exchange (pressedOnName, false);
+    const auto dragged = std::exchange (dragging, false);
+    // A drag that a target takes carries the selection there, for the target to use: nothing is
+    // applied here. Any other press is the click it was: a drag starts after a short hold with
+    // the least move, which an unhurried click or a touchpad's press makes.
+    if (dragged && list.isDragTakenAt (e.getScreenPosition()))
         return;
     if (! acceptsInput())
-    {
-        handledAtMouseDown = false;
         return;
-    }
     const auto right = e.mods.isRightButtonDown() || e.mods.isPopupMenu();
     if (! (right && list.isSelected (item)))
     {
-        const auto x = e.getEventRelativeTo (this).getPosition().x;
-        if (x < getTextLimit() && ! e.mods.isShiftDown() && ! e.mods.isCommandDown() && ! handledAtMouseDown)
+        // A drag may end anywhere: the click is where the press was.
+        const auto onNameNow = dragged ? onName : e.getEventRelativeTo (this).getPosition().x < getTextLimit();
+        if (onNameNow && ! e.mods.isShiftDown() && ! e.mods.isCommandDown() && ! handled)
         {
             list.toggleItemSelection (item, true);
             held = false;
@@ -243,8 +246,7 @@ void ResultsList::Item::mouseUp (const juce::MouseEvent& e)
     }
     if (right)
         list.showItemMenu (*this);
-    handledAtMouseDown = false;
-    // The press stayed a click: what it selected is applied now, last, as what the load sets off
+    // The press was a click: what it selected is applied now, last, as what the load sets off
     // may point this cell at another record.
     if (held && list.onSelectionChanged)
         list.onSelectionChanged();

@@ -323,7 +323,8 @@ bool ResultsList::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropT
         if (file.existsAsFile() && isInsideFolder (file, folder))
             files.add (file.getFullPathName());
     }
-    return ! files.isEmpty();
+    dragLeftAsFiles = ! files.isEmpty();
+    return dragLeftAsFiles;
 }
 
 juce::Image ResultsList::createDragImage() const
@@ -364,7 +365,28 @@ bool ResultsList::startDraggingSelection()
 
     const auto image = createDragImage();
     dragImageOffset = { -(image.getWidth() / 2), -image.getHeight() };
-    startDragging (juce::var (123), this, juce::ScaledImage (image, 1.0), true, &dragImageOffset);
+    dragLeftAsFiles = false;
+    startDragging (juce::var (dragDescription), this, juce::ScaledImage (image, 1.0), true, &dragImageOffset);
     draggedOut = true;
     return true;
+}
+
+bool ResultsList::isDragTakenAt (juce::Point<int> screenPosition)
+{
+    if (dragLeftAsFiles)
+        return true;
+    // A drag called off (Escape) drops nowhere.
+    if (! isDragAndDropActive())
+        return false;
+    auto* under = juce::Desktop::getInstance().findComponentAt (screenPosition);
+    if (under == this || isParentOf (under))
+        return false;
+    // Looked for as the drag looks for the target it drops on, which it does only after the cell
+    // has had the release: the nearest component up from the one under the pointer that wants it.
+    const juce::DragAndDropTarget::SourceDetails details (juce::var (dragDescription), this, {});
+    for (auto* component = under; component != nullptr; component = component->getParentComponent())
+        if (auto* target = dynamic_cast<juce::DragAndDropTarget*> (component);
+            target != nullptr && target->isInterestedInDragSource (details))
+            return true;
+    return false;
 }

@@ -264,11 +264,13 @@ public:
         did not read as patterns keep their slots and are named in one alert. */
     void loadPatternFilesAt (const juce::StringArray& filePaths, int position);
     /** Loads the items selected in the pattern browser's result list into consecutive slots from
-        the current bank's position; nothing without that browser. */
+        the current bank's position, then the list shows what the selected slot holds; nothing
+        without that browser. */
     void loadBrowserPatternsAt (int position);
     /** Loads pattern items into consecutive slots from the current bank's position; the items
-        that do not read as patterns keep their slots and are named in one alert. */
-    void loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position);
+        that do not read as patterns keep their slots and are named in one alert. Returns the item
+        the selected slot holds afterwards; null when that slot took none of them. */
+    ContentItem* loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position);
     /** Patterns were loaded into the bank (dropped files or items, pasted text): as for a pattern
         the browser loads, the scene takes its modified mark and the pattern's content reaction
         follows (which tells the host). */

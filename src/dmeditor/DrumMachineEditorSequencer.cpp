@@ -205,16 +205,24 @@ void DrumMachineEditor::loadBrowserPatternsAt (int position)
         return;
     // Copied first: what the loading sets off may change the list's selection.
     const auto items = browser->getResultsList().getSelected();
-    loadPatternItemsAt (items, position);
+    const int selectedBefore = valueOf (selectedPatternIndex, 0);
+    auto* heldBySelectedSlot = loadPatternItemsAt (items, position);
+    // The list shows what the selected slot holds: one of the items, what it last applied when
+    // the same slot stays selected, or nothing when the selected slot now holds another pattern.
+    if (heldBySelectedSlot != nullptr || valueOf (selectedPatternIndex, 0) == selectedBefore)
+        browser->showAppliedAfterDrop (heldBySelectedSlot);
+    else
+        browser->clearSelection();
 }
 
-void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position)
+ContentItem* DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& items, int position)
 {
     if (! internalSequencerOn)
-        return;
+        return nullptr;
     auto& bank = sequencer->getBank();
     const int first = currentBank * 12 + position;
     juce::StringArray failed;
+    std::array<ContentItem*, PatternBank::numPatterns> loadedInto {};
     bool loaded = false;
     int slot = first;
     for (auto* item : items)
@@ -227,6 +235,7 @@ void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& ite
         if (const auto read = PatternContent::readPatternText (item->source->getItemText (item->name), item->name))
         {
             bank.getPattern (slot).copyFrom (*read);
+            loadedInto[(size_t) slot] = item;
             loaded = true;
         }
         else
@@ -245,6 +254,8 @@ void DrumMachineEditor::loadPatternItemsAt (const juce::Array<ContentItem*>& ite
     if (loaded)
         patternsLoaded();
     showDropFailures ("items", failed);
+    const int selected = valueOf (selectedPatternIndex, 0);
+    return juce::isPositiveAndBelow (selected, PatternBank::numPatterns) ? loadedInto[(size_t) selected] : nullptr;
 }
 
 void DrumMachineEditor::patternsLoaded()

@@ -177,9 +177,10 @@ TEST_F (ContentBrowserTest, CancelReselectsTheItemAtOpeningAndOkKeepsTheLastAppl
     EXPECT_EQ (manager().getText (2), "17");
 }
 
-// A press on a result selects it at once; the item is applied when the press ends as a click, once.
-// A press that becomes a drag carries the selection elsewhere and applies nothing here.
-TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsAsAClickAndNotWhenItBecomesADrag)
+// A press on a result selects it at once; the item is applied when the press ends, once. A press
+// held a while, or moved a pixel or more, may turn into a drag, but one that ends over the list
+// (where nothing takes a drag) is the click it was. A plain click after it applies the item again.
+TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsOverTheListAndSoDoesTheClickAfterIt)
 {
     saveItem ("Kick", "61");
     saveItem ("Snare", "5");
@@ -194,15 +195,17 @@ TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsAsAClickA
     {
         const char* gesture;
         int keys;
+        int holdMilliseconds;
         int moveBy;
         bool drags;
     };
     const Case cases[] = {
-        { "clicked", 0, 0, false },
-        { "Ctrl-clicked", juce::ModifierKeys::ctrlModifier, 0, false },
-        { "Shift-clicked", juce::ModifierKeys::shiftModifier, 0, false },
-        { "moved by less than a drag needs while pressed", 0, 6, false },
-        { "pressed and dragged along the list", 0, 90, true },
+        { "clicked", 0, 0, 0, false },
+        { "Ctrl-clicked", juce::ModifierKeys::ctrlModifier, 0, 0, false },
+        { "Shift-clicked", juce::ModifierKeys::shiftModifier, 0, 0, false },
+        { "moved by less than a drag needs while pressed", 0, 0, 6, false },
+        { "held 200 ms and moved by a pixel", 0, 200, 1, true },
+        { "pressed and dragged along the list", 0, 0, 90, true },
     };
     for (const auto& c : cases)
     {
@@ -221,6 +224,7 @@ TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsAsAClickA
         mouse.send (from, held);
         ASSERT_TRUE (b.isShowing());
         EXPECT_EQ (list.getCurrentKey().name, "Kick") << "the press selects";
+        mouse.time += c.holdMilliseconds;
         bool dragged = false;
         for (int step = 1; step <= 3; ++step)
         {
@@ -233,10 +237,19 @@ TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsAsAClickA
 
         EXPECT_EQ (dragged, c.drags);
         EXPECT_EQ (list.getCurrentKey().name, "Kick");
-        EXPECT_EQ (loads, c.drags ? 0 : 1);
-        EXPECT_EQ (manager().getText (2), c.drags ? "30" : "61");
-        EXPECT_TRUE (b.isRightPaneShown()) << "the item pane shows the selection either way";
+        EXPECT_EQ (loads, 1);
+        EXPECT_EQ (manager().getText (2), "61");
+        EXPECT_TRUE (b.isRightPaneShown()) << "the item pane shows the selection";
         EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! list.isDragAndDropActive(); }));
+
+        // The item changed since; a plain click on its selected result applies it again, once.
+        manager().setText (2, "30");
+        loads = 0;
+        mouse.time += 2000;
+        mouse.click (from);
+        TestSupport::pumpMessages();
+        EXPECT_EQ (loads, 1) << "the click after it";
+        EXPECT_EQ (manager().getText (2), "61");
     }
 
     // The keyboard applies what it selects at once, as before.

@@ -115,8 +115,9 @@ struct DragOntoTheSelector
         return product.editor->getLocalPoint (&cell, juce::Point<int> (8, cell.getHeight() / 2));
     }
 
-    /** Pressed on the cell and dragged, with the button held, onto the cell of slot 2 (B03); the
-        list's selection is what the drag carries, a mark over the selector for each result. */
+    /** Pressed on the cell and dragged, with the button held, onto the cell of slot 2 (B03, or A03
+        on bank A); the list's selection is what the drag carries, a mark over the selector for each
+        result. */
     void carryFrom (ResultsList::Item& cell, int marks)
     {
         auto& list = product.editor->getSequencerBrowser().getResultsList();
@@ -176,6 +177,11 @@ TEST (PatternBrowserDrag, SelectedResultsDraggedOntoTheSelectorLoadIntoConsecuti
     EXPECT_EQ (bank.getPattern (16).getName(), "Slot 16");
     EXPECT_EQ (bank.getPattern (13).getName(), "Slot 13");
     EXPECT_EQ (product.manager().getIntValue (343), 14) << "the first loaded pattern is selected";
+    // The list and the item pane show what the selected slot now holds.
+    auto& browser = product.editor->getSequencerBrowser();
+    EXPECT_EQ (browser.getResultsList().getCurrentKey().name, "Drag Two");
+    EXPECT_EQ (browser.getResultsList().getSelected().size(), 1);
+    EXPECT_EQ (browser.getItemInfo().selection.current.name, "Drag Two");
 
     product.editor->getSequencerBrowser().close (true);
     TestSupport::pumpMessages();
@@ -190,12 +196,20 @@ TEST (PatternBrowserDrag, APressThatBecomesADragLeavesTheSelectedSlotAsItWasAndA
     {
         const char* gesture;
         bool drag;
+        bool followHostPattern;
         const char* selectedSlotAfter;
-        const char* slotB03After;
+        int thirdSlotShown;
+        const char* thirdSlotAfter;
+        int selectedIndexAfter;
+        bool listShowsTheResult;
     };
+    // While the sequencer follows the host's pattern, the selector shows the selected slot's bank
+    // (A) and a drop selects no other slot: the list then shows what it last applied, nothing here.
     const Case cases[] = {
-        { "pressed and carried onto B03", true, DragOntoTheSelector::ownPatternName, "Drag One" },
-        { "clicked", false, "Drag One", "Slot 14" },
+        { "pressed and carried onto B03", true, false, DragOntoTheSelector::ownPatternName, 14, "Drag One", 14, true },
+        { "pressed and carried onto A03 while the host's pattern is followed", true, true, DragOntoTheSelector::ownPatternName,
+          2, "Drag One", 0, false },
+        { "clicked", false, false, "Drag One", 14, "Slot 14", 0, true },
     };
     for (const auto& c : cases)
     {
@@ -205,6 +219,12 @@ TEST (PatternBrowserDrag, APressThatBecomesADragLeavesTheSelectedSlotAsItWasAndA
         drag.open();
         if (testing::Test::HasFatalFailure())
             return;
+        if (c.followHostPattern)
+        {
+            product.set (337, 1); // host mode
+            product.set (338, 1); // pattern follow
+            ASSERT_EQ (product.editor->getCurrentBank(), 0);
+        }
         auto& list = product.editor->getSequencerBrowser().getResultsList();
         auto* one = drag.cellOf ("Drag One");
         ASSERT_NE (one, nullptr);
@@ -226,7 +246,12 @@ TEST (PatternBrowserDrag, APressThatBecomesADragLeavesTheSelectedSlotAsItWasAndA
         }
         TestSupport::pumpMessages();
 
-        EXPECT_EQ (list.getSelected(), juce::Array<ContentItem*> ({ one->item })) << "either gesture selects the result";
+        EXPECT_EQ (product.manager().getIntValue (343), c.selectedIndexAfter);
+        // The list and the item pane show what the selected slot holds.
+        const auto shown = c.listShowsTheResult ? juce::Array<ContentItem*> ({ one->item }) : juce::Array<ContentItem*>();
+        EXPECT_EQ (list.getSelected(), shown);
+        EXPECT_EQ (product.editor->getSequencerBrowser().getItemInfo().selection.current.name,
+                   c.listShowsTheResult ? juce::String ("Drag One") : juce::String());
         const auto& selectedSlot = bank.getPattern (0);
         const juce::String expectedName (c.selectedSlotAfter);
         EXPECT_EQ (selectedSlot.getName(), expectedName) << "the slot selected when the press began";
@@ -234,7 +259,7 @@ TEST (PatternBrowserDrag, APressThatBecomesADragLeavesTheSelectedSlotAsItWasAndA
         EXPECT_EQ (selectedSlot.length.load(), own ? 13 : 5);
         EXPECT_EQ (selectedSlot.tracks[5].getStep (11), own ? 2 : 0);
         EXPECT_EQ (selectedSlot.tracks[0].getStep (3), own ? 0 : 3);
-        EXPECT_EQ (bank.getPattern (14).getName(), juce::String (c.slotB03After));
+        EXPECT_EQ (bank.getPattern (c.thirdSlotShown).getName(), juce::String (c.thirdSlotAfter));
 
         product.editor->getSequencerBrowser().close (true);
         TestSupport::pumpMessages();
