@@ -26,7 +26,7 @@ using TestSupport::EngineRender;
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int bd = 0;
-constexpr int routeRow = 166;
+constexpr int routeRow = 166, sendRouteRow = 171;
 constexpr int routeBus2 = 0, routeBus1 = 1, routeMaster = 2;
 constexpr int masterVolume = 144, bus1SendPreLevel = 178, bus1SendAmount = 179, bus1Level = 181, bus2Level = 183;
 /** Normalised value of an output volume at 0 dB (gain 4 n^2 = 1). */
@@ -64,14 +64,16 @@ std::vector<double> hit (int numSamples)
     return x;
 }
 
-/** The bass drum plays the hit on the case's route; every level is at 0 dB and taken at once,
-    as the host's prepare takes it. */
+/** The bass drum plays the hit on the case's route (and nowhere else); every level is at 0 dB
+    and taken at once, as the host's prepare takes it. */
 std::unique_ptr<EngineRender> rig (const LevelCase& c, int hitLength)
 {
     auto engine = std::make_unique<EngineRender> (rate, blockSize, EngineRender::testVoices ([hitLength] (const SampleRateConstants& constants, int) {
         return std::make_unique<TestSupport::BufferVoice> (constants, hit (hitLength));
     }));
     engine->setStripInt (bd, routeRow, c.route);
+    // Its send, at -320 dB, still lets some 1e-16 through: into the bus it plays on.
+    engine->setStripInt (bd, sendRouteRow, c.route == routeBus2 ? routeBus2 : routeBus1);
     for (const int level : { masterVolume, bus1Level, bus2Level })
         engine->setNormalised (level, unity);
     if (c.throughSend)

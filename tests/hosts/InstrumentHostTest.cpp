@@ -379,45 +379,72 @@ struct LevelInProject
 };
 
 const LevelInProject levelsInProject[] = { { "Master Output Volume", "Master" }, { "Bus 1 Level", "Bus 1" } };
+
+/** The gain of a level of normalised value n: 4 n^2 (0.5 is 0 dB). */
+double gainOfNormalised (double n) { return 4.0 * n * n; }
+
+/** The gain of a level in dB as the level's own curve stores it: -320 dB, its minimum, is 1e-16. */
+double gainOfDb (float dB) { return gainOfNormalised ((double) (float) std::sqrt (std::pow (10.0, (double) (dB * 0.05f)) * 0.25)); }
+
+/** The first sample of Output 1 where out is not reference scaled by scale, -1 if none. */
+int firstSampleOffTheLevel (const Rendered& out, const Rendered& reference, double scale)
+{
+    for (size_t i = 0; i < out.channels[0].size(); ++i)
+        for (size_t c = 0; c < 2; ++c)
+            if (std::abs (out.channels[c][i] - reference.channels[c][i] * scale) > 2.0e-6)
+                return (int) i;
+    return -1;
+}
 } // namespace
 
-TEST_P (InstrumentHostTest, ALevelAtItsMinimumInAProjectRestoredAfterPrepareSilencesTheFirstNote)
+TEST_P (InstrumentHostTest, ALevelInAProjectRestoredAfterPrepareHoldsFromTheFirstNotesFirstSample)
 {
-    // As a host reopens a project: it prepares the instance, then restores the project's state;
-    // the first note comes in the next block or a few blocks later.
+    // As a host reopens a project: it prepares the instance, then restores the project's state,
+    // whose level is at its minimum or at -12 dB; the first note comes in the next block or a few
+    // blocks later. Heard against the same project with the level where the factory scene has it.
     for (const auto& level : levelsInProject)
-        for (const int onset : { 0, 1000 })
-        {
-            SCOPED_TRACE (std::string (level.parameter) + ", note at " + std::to_string (onset));
-            const auto instance = load();
-            ASSERT_NE (instance, nullptr);
-            juce::MemoryBlock hostState;
-            auto document = pluginDocument (GetParam(), *instance, hostState);
-            ASSERT_NE (document, nullptr);
-            setSceneValue (*document, "BD Route", level.bassDrumRoute);
-            const auto audible = withPluginDocument (GetParam(), hostState, *document);
-            setSceneValue (*document, level.parameter, "-320");
-            const auto project = withPluginDocument (GetParam(), hostState, *document);
+        for (const float restoredDb : { -320.0f, -12.0f })
+            for (const int onset : { 0, 1000 })
+            {
+                SCOPED_TRACE (std::string (level.parameter) + " at " + std::to_string (restoredDb) + " dB, note at " + std::to_string (onset));
+                const auto instance = load();
+                ASSERT_NE (instance, nullptr);
+                juce::MemoryBlock hostState;
+                auto document = pluginDocument (GetParam(), *instance, hostState);
+                ASSERT_NE (document, nullptr);
+                setSceneValue (*document, "BD Route", level.bassDrumRoute);
+                const auto* value = TestSupport::findSceneValue (*document, level.parameter);
+                ASSERT_NE (value, nullptr);
+                const auto factoryDb = (float) value->getDoubleAttribute ("value");
+                const auto unchangedProject = withPluginDocument (GetParam(), hostState, *document);
+                setSceneValue (*document, level.parameter, juce::String (restoredDb));
+                const auto project = withPluginDocument (GetParam(), hostState, *document);
 
-            instance->setStateInformation (project.getData(), (int) project.getSize());
-            const auto out = render (*instance, onset + 12000, { { 36, onset } });
-            const float peak = std::max (peakOf (out.channels[0]), peakOf (out.channels[1]));
-            std::cout << "[ restored ] " << HostedPlugin::formatName (GetParam()) << " " << level.parameter << " at its minimum, note at "
-                      << onset << ": first note's peak " << peak << std::endl;
-            EXPECT_EQ (peak, 0.0f) << "the first note is heard on the level it had before the restore";
+                instance->setStateInformation (project.getData(), (int) project.getSize());
+                const auto out = render (*instance, onset + 12000, { { 36, onset } });
 
-            // The same project with the level where it was: the note is heard on that route.
-            const auto reference = load();
-            ASSERT_NE (reference, nullptr);
-            reference->setStateInformation (audible.getData(), (int) audible.getSize());
-            EXPECT_GT (peakOf (render (*reference, onset + 12000, { { 36, onset } }).channels[0]), 0.05f);
-        }
+                const auto reference = load();
+                ASSERT_NE (reference, nullptr);
+                reference->setStateInformation (unchangedProject.getData(), (int) unchangedProject.getSize());
+                const auto referenceOut = render (*reference, onset + 12000, { { 36, onset } });
+                ASSERT_GT (peakOf (referenceOut.channels[0]), 0.05f);
+
+                const double scale = gainOfDb (restoredDb) / gainOfDb (factoryDb);
+                std::cout << "[ restored ] " << HostedPlugin::formatName (GetParam()) << " " << level.parameter << " at " << restoredDb
+                          << " dB, note at " << onset << ": first note's peak " << peakOf (out.channels[0]) << ", expected "
+                          << scale * peakOf (referenceOut.channels[0]) << std::endl;
+                if (restoredDb == -320.0f)
+                {
+                    EXPECT_LT (std::max (peakOf (out.channels[0]), peakOf (out.channels[1])), 1.0e-12f) << "the minimum lets the first note through";
+                }
+                EXPECT_EQ (firstSampleOffTheLevel (out, referenceOut, scale), -1) << "the first sample off the restored level";
+            }
 }
 
 TEST_P (InstrumentHostTest, ALevelAnAutomationSlotSetsInSilencePlaysFromTheNextNotesFirstSample)
 {
     // The level sits in the first host slot; the host's automation sets it while nothing sounds,
-    // to the minimum (silence) or to -12 dB (normalised 0.25, gain 4 n^2), and the note follows
+    // to the minimum (normalised 0, silence) or to -12 dB (normalised 0.25), and the note follows
     // in the next block or after a silent stretch. Heard against an instance whose slot keeps the
     // project's value: the note must be that one, scaled by the new level over the project's.
     for (const auto& level : levelsInProject)
@@ -453,24 +480,15 @@ TEST_P (InstrumentHostTest, ALevelAnAutomationSlotSetsInSilencePlaysFromTheNextN
                 const auto reference = render (unchanged, onset + 12000, { { 36, onset } });
                 ASSERT_GT (peakOf (reference.channels[0]), 0.05f);
 
-                // The project's level as a normalised value (the parameter's own curve), then the
-                // gains' ratio.
-                const auto projectValue = (double) (float) std::sqrt (std::pow (10.0, (double) (projectDb * 0.05f)) * 0.25);
-                const double scale = (double) newValue * newValue / (projectValue * projectValue);
-                const float peak = std::max (peakOf (out.channels[0]), peakOf (out.channels[1]));
+                const double scale = gainOfNormalised (newValue) / gainOfDb (projectDb);
                 std::cout << "[ slot     ] " << HostedPlugin::formatName (GetParam()) << " " << level.parameter << " set to "
-                          << newValue << ", note at " << onset << ": first note's peak " << peak << ", expected "
+                          << newValue << ", note at " << onset << ": first note's peak " << peakOf (out.channels[0]) << ", expected "
                           << scale * peakOf (reference.channels[0]) << std::endl;
                 if (newValue == 0.0f)
                 {
-                    EXPECT_EQ (peak, 0.0f) << "the note is heard on the level from before the change";
+                    EXPECT_EQ (std::max (peakOf (out.channels[0]), peakOf (out.channels[1])), 0.0f) << "the next note is heard";
                 }
-                int wrong = -1;
-                for (size_t i = 0; i < out.channels[0].size() && wrong < 0; ++i)
-                    for (size_t c = 0; c < 2; ++c)
-                        if (std::abs (out.channels[c][i] - reference.channels[c][i] * scale) > 2.0e-6)
-                            wrong = (int) i;
-                EXPECT_EQ (wrong, -1) << "the first sample off the new level";
+                EXPECT_EQ (firstSampleOffTheLevel (out, reference, scale), -1) << "the first sample off the new level";
             }
 }
 
