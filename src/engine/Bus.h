@@ -81,6 +81,9 @@ public:
     /** Gains (already converted from the parameters). */
     void setSendAmount (double gain) noexcept { smoother.setTarget (sendAmountValue, gain); }
     void setLevel (double gain) noexcept { smoother.setTarget (levelValue, gain); }
+    /** Audio thread: the level and the send jump to their settings, for the first chunk after
+        the buses stood still (nobody heard them glide through the silence). */
+    void settleLevels() noexcept { smoother.takeAllTargets(); }
     ParameterSmoother& getSmoother() noexcept { return smoother; }
 
     /** Written by the plug-in without the core lock; read at the next chunk. */

@@ -211,6 +211,17 @@ void DrumMachineCore::renderBlock (int n, bool)
 
     if (instrumentSounded || triggerSounded || effects.hasRingingTail())
     {
+        if (busesStoodStill)
+        {
+            // Their level glides stood still with them, on the old values, although nobody could
+            // have heard them glide through the silence: a level changed meanwhile (a restored
+            // project, automation between hits) holds from this chunk's first sample, however
+            // short the silence was.
+            for (auto& bus : buses)
+                bus.settleLevels();
+            masterBus.settleOutputVolume();
+            busesStoodStill = false;
+        }
         auto& bus1 = buses[0];
         auto& bus2 = buses[1];
         bus1.render (n, effects, *this, nullptr);
@@ -233,6 +244,7 @@ void DrumMachineCore::renderBlock (int n, bool)
         // replay it for as long as nothing sounds.
         for (auto& bus : buses)
             bus.clearOutput();
+        busesStoodStill = true;
     }
 }
 

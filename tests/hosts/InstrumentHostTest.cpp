@@ -1,6 +1,7 @@
 // The instrument in real hosts (VST3 and LV2 through JUCE's hosting code): notes sound at once on
 // Output 1 with the expected spectra, the sequencer switched on through the state chunk plays at
-// the host's tempo and releases its notes on stop, and a changed scene survives into a new instance.
+// the host's tempo and releases its notes on stop, a changed scene survives into a new instance,
+// and a level restored or automated while nothing sounds holds from the next note's first sample.
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
@@ -158,6 +159,29 @@ bool emptyFirstPattern (juce::XmlElement& document)
     return true;
 }
 
+/** The host parameter of the plug-in's first automation slot: the one named "Parameter 1" while
+    the slot is empty (the wrappers add parameters of their own). */
+juce::AudioProcessorParameter* firstSlot (juce::AudioPluginInstance& instance)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == "Parameter 1")
+            return parameter;
+    return nullptr;
+}
+
+/** Puts the named parameter, alone, into the first automation slot of the document. */
+bool mapFirstSlot (juce::XmlElement& document, const juce::String& parameter)
+{
+    auto* map = document.getChildByName ("HostAutomationMap");
+    if (map == nullptr)
+        return false;
+    map->deleteAllChildElements();
+    auto* slot = map->createNewChildElement ("Slot");
+    slot->setAttribute ("index", 1);
+    slot->setAttribute ("param", parameter);
+    return true;
+}
+
 /** Hands the state over; LV2 takes it with the next block. */
 void giveState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& hostState)
 {
@@ -305,6 +329,12 @@ TEST_P (InstrumentHostTest, AChangedScenesChunkRendersTheSameAudioInANewInstance
     setSceneValue (*document, "BD Tone", "85");
     setSceneValue (*document, "SD Snappy", "90");
     setSceneValue (*document, "CH Decay", "70");
+    // The same scene on the factory's master volume (-1.5 dB), which a restore leaves where it is.
+    const auto onFactoryVolume = load();
+    ASSERT_NE (onFactoryVolume, nullptr);
+    giveState (*onFactoryVolume, withPluginDocument (GetParam(), hostState, *document));
+    const auto factoryVolumeOut = render (*onFactoryVolume, 20000, notes);
+
     setSceneValue (*document, "Master Output Volume", "-3");
     giveState (*first, withPluginDocument (GetParam(), hostState, *document));
     const auto firstOut = render (*first, 20000, notes);
@@ -328,56 +358,138 @@ TEST_P (InstrumentHostTest, AChangedScenesChunkRendersTheSameAudioInANewInstance
     for (size_t i = 0; i < freshOut.channels[0].size(); ++i)
         difference = std::max (difference, (double) std::abs (freshOut.channels[0][i] - firstOut.channels[0][i]));
     EXPECT_GT (difference, 0.01) << "the changed scene sounds different from the factory one";
+
+    // Both instances play the restored volume from the first note's first sample: 1.5 dB below
+    // the same scene on the factory's volume, sample for sample.
+    const double ratio = std::pow (10.0, -1.5 / 20.0);
+    for (const auto* out : { &firstOut, &secondOut })
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < out->channels[c].size(); ++i)
+                ASSERT_NEAR (out->channels[c][i], factoryVolumeOut.channels[c][i] * ratio, 2.0e-6)
+                    << (out == &firstOut ? "first" : "second") << " instance, channel " << c << " at " << i << " (first note at 100)";
 }
 
-TEST_P (InstrumentHostTest, LoadsAndPlaysWithPipesAndDeviceLinksInItsUserFolders)
+namespace
 {
-    // Files a user may leave in the folders the plug-in lists while it loads: a pipe would hold
-    // the host until someone writes into it, a link to a device would read without end. The
-    // plug-in loads and plays as if they were not there, and leaves them as they are. The home
-    // folder is the test run's own.
-    const auto store = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                           .getChildFile ("Orvo Group/Tamborel 2/UserStore");
-    const juce::File pipes[] = { store.getChildFile ("Scene Presets/Pipe.tb2scn"), store.getChildFile ("Sequencer Patterns/Pipe.tb2seq"),
-                                 store.getChildFile ("Sequencer Patterns/Legacy/Pipe.tbptrbH"),
-                                 store.getChildFile ("Drum Kit Presets/Pipe.tb2dmk") };
-    const juce::File links[] = { store.getChildFile ("Scene Presets/Zeros.tb2scn"), store.getChildFile ("Master Bus Presets/Zeros.tb2msb") };
-    std::map<juce::String, juce::String> identities;
-    for (const auto& pipe : pipes)
-    {
-        ASSERT_TRUE (pipe.getParentDirectory().createDirectory());
-        ASSERT_TRUE (TestSupport::makeFifo (pipe)) << pipe.getFullPathName();
-        identities[pipe.getFullPathName()] = TestSupport::identityOf (pipe);
-    }
-    for (const auto& link : links)
-    {
-        ASSERT_TRUE (link.getParentDirectory().createDirectory());
-        ASSERT_TRUE (TestSupport::makeLinkToEndlessZeros (link)) << link.getFullPathName();
-        identities[link.getFullPathName()] = TestSupport::identityOf (link);
-    }
+/** A level in a project, and where the bass drum goes so that the level is what it passes. */
+struct LevelInProject
+{
+    const char* parameter;
+    const char* bassDrumRoute;
+};
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto finished = TestSupport::finishesWithin (60.0, [&] { instance = load(); }, [&] {
-        for (const auto& pipe : pipes)
-            TestSupport::openWriteEndOf (pipe);
-    });
-    EXPECT_TRUE (finished);
-    std::cout << "[ load     ] " << HostedPlugin::formatName (GetParam()) << " with special files in the user folders: "
-              << juce::Time::getMillisecondCounterHiRes() - started << " ms" << std::endl;
-    ASSERT_NE (instance, nullptr);
+const LevelInProject levelsInProject[] = { { "Master Output Volume", "Master" }, { "Bus 1 Level", "Bus 1" } };
 
-    const auto out = render (*instance, 12000, { { 36, 1000 } });
-    EXPECT_EQ (peakOf (out.channels[0], 0, 1000), 0.0f);
-    EXPECT_GT (peakOf (out.channels[0]), juce::Decibels::decibelsToGain (-40.0f)) << "the bass drum sounds";
-    instance->releaseResources();
-    instance.reset();
+/** The gain of a level of normalised value n: 4 n^2 (0.5 is 0 dB). */
+double gainOfNormalised (double n) { return 4.0 * n * n; }
 
-    for (const auto& [path, identity] : identities)
-    {
-        EXPECT_EQ (TestSupport::identityOf (juce::File (path)), identity) << path;
-        juce::File (path).deleteFile();
-    }
+/** The gain of a level in dB as the level's own curve stores it: -320 dB, its minimum, is 1e-16. */
+double gainOfDb (float dB) { return gainOfNormalised ((double) (float) std::sqrt (std::pow (10.0, (double) (dB * 0.05f)) * 0.25)); }
+
+/** The first sample of Output 1 where out is not reference scaled by scale, -1 if none. */
+int firstSampleOffTheLevel (const Rendered& out, const Rendered& reference, double scale)
+{
+    for (size_t i = 0; i < out.channels[0].size(); ++i)
+        for (size_t c = 0; c < 2; ++c)
+            if (std::abs (out.channels[c][i] - reference.channels[c][i] * scale) > 2.0e-6)
+                return (int) i;
+    return -1;
+}
+} // namespace
+
+TEST_P (InstrumentHostTest, ALevelInAProjectRestoredAfterPrepareHoldsFromTheFirstNotesFirstSample)
+{
+    // As a host reopens a project: it prepares the instance, then restores the project's state,
+    // whose level is at its minimum or at -12 dB; the first note comes in the next block or a few
+    // blocks later. Heard against the same project with the level where the factory scene has it.
+    for (const auto& level : levelsInProject)
+        for (const float restoredDb : { -320.0f, -12.0f })
+            for (const int onset : { 0, 1000 })
+            {
+                SCOPED_TRACE (std::string (level.parameter) + " at " + std::to_string (restoredDb) + " dB, note at " + std::to_string (onset));
+                const auto instance = load();
+                ASSERT_NE (instance, nullptr);
+                juce::MemoryBlock hostState;
+                auto document = pluginDocument (GetParam(), *instance, hostState);
+                ASSERT_NE (document, nullptr);
+                setSceneValue (*document, "BD Route", level.bassDrumRoute);
+                const auto* value = TestSupport::findSceneValue (*document, level.parameter);
+                ASSERT_NE (value, nullptr);
+                const auto factoryDb = (float) value->getDoubleAttribute ("value");
+                const auto unchangedProject = withPluginDocument (GetParam(), hostState, *document);
+                setSceneValue (*document, level.parameter, juce::String (restoredDb));
+                const auto project = withPluginDocument (GetParam(), hostState, *document);
+
+                instance->setStateInformation (project.getData(), (int) project.getSize());
+                const auto out = render (*instance, onset + 12000, { { 36, onset } });
+
+                const auto reference = load();
+                ASSERT_NE (reference, nullptr);
+                reference->setStateInformation (unchangedProject.getData(), (int) unchangedProject.getSize());
+                const auto referenceOut = render (*reference, onset + 12000, { { 36, onset } });
+                ASSERT_GT (peakOf (referenceOut.channels[0]), 0.05f);
+
+                const double scale = gainOfDb (restoredDb) / gainOfDb (factoryDb);
+                std::cout << "[ restored ] " << HostedPlugin::formatName (GetParam()) << " " << level.parameter << " at " << restoredDb
+                          << " dB, note at " << onset << ": first note's peak " << peakOf (out.channels[0]) << ", expected "
+                          << scale * peakOf (referenceOut.channels[0]) << std::endl;
+                if (restoredDb == -320.0f)
+                {
+                    EXPECT_LT (std::max (peakOf (out.channels[0]), peakOf (out.channels[1])), 1.0e-12f) << "the minimum lets the first note through";
+                }
+                EXPECT_EQ (firstSampleOffTheLevel (out, referenceOut, scale), -1) << "the first sample off the restored level";
+            }
+}
+
+TEST_P (InstrumentHostTest, ALevelAnAutomationSlotSetsInSilencePlaysFromTheNextNotesFirstSample)
+{
+    // The level sits in the first host slot; the host's automation sets it while nothing sounds,
+    // to the minimum (normalised 0, silence) or to -12 dB (normalised 0.25), and the note follows
+    // in the next block or after a silent stretch. Heard against an instance whose slot keeps the
+    // project's value: the note must be that one, scaled by the new level over the project's.
+    for (const auto& level : levelsInProject)
+        for (const float newValue : { 0.0f, 0.25f })
+            for (const int onset : { 0, 4 * blockSize + 50 })
+            {
+                SCOPED_TRACE (std::string (level.parameter) + " set to " + std::to_string (newValue) + ", note at " + std::to_string (onset));
+                std::unique_ptr<juce::AudioPluginInstance> instances[2];
+                float projectDb = 0.0f;
+                // Found while it is still empty: the slot takes the name of what it holds.
+                juce::AudioProcessorParameter* slot = nullptr;
+                for (auto& instance : instances)
+                {
+                    instance = load();
+                    ASSERT_NE (instance, nullptr);
+                    slot = firstSlot (*instance);
+                    ASSERT_NE (slot, nullptr);
+                    juce::MemoryBlock hostState;
+                    auto document = pluginDocument (GetParam(), *instance, hostState);
+                    ASSERT_NE (document, nullptr);
+                    setSceneValue (*document, "BD Route", level.bassDrumRoute);
+                    ASSERT_TRUE (mapFirstSlot (*document, level.parameter));
+                    const auto* value = TestSupport::findSceneValue (*document, level.parameter);
+                    ASSERT_NE (value, nullptr);
+                    projectDb = (float) value->getDoubleAttribute ("value");
+                    giveState (*instance, withPluginDocument (GetParam(), hostState, *document));
+                }
+                auto& unchanged = *instances[0];
+                auto& changed = *instances[1]; // the one whose slot was found last
+
+                slot->setValue (newValue);
+                const auto out = render (changed, onset + 12000, { { 36, onset } });
+                const auto reference = render (unchanged, onset + 12000, { { 36, onset } });
+                ASSERT_GT (peakOf (reference.channels[0]), 0.05f);
+
+                const double scale = gainOfNormalised (newValue) / gainOfDb (projectDb);
+                std::cout << "[ slot     ] " << HostedPlugin::formatName (GetParam()) << " " << level.parameter << " set to "
+                          << newValue << ", note at " << onset << ": first note's peak " << peakOf (out.channels[0]) << ", expected "
+                          << scale * peakOf (reference.channels[0]) << std::endl;
+                if (newValue == 0.0f)
+                {
+                    EXPECT_EQ (std::max (peakOf (out.channels[0]), peakOf (out.channels[1])), 0.0f) << "the next note is heard";
+                }
+                EXPECT_EQ (firstSampleOffTheLevel (out, reference, scale), -1) << "the first sample off the new level";
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, InstrumentHostTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

@@ -179,7 +179,7 @@ void MasterBusProcessor::setOutputVolume (double normalised) noexcept
     if (! std::isfinite (normalised))
         return;
     const auto n = (float) normalised;
-    smoother.setTarget (0, (double) (4.0f * n * n));
+    smoother.setTarget (outputVolumeValue, (double) (4.0f * n * n));
 }
 
 void MasterBusProcessor::setProcessingQuality (int quality) noexcept
@@ -314,7 +314,7 @@ void MasterBusProcessor::process (double* left, double* right, int numSamples) n
             processBands (l, r);
         if (limiterActive)
             limiter.process (&l, &r);
-        const auto volume = smoother.advance (0);
+        const auto volume = smoother.advance (outputVolumeValue);
         l *= volume;
         r *= volume;
         if (clip)

@@ -69,6 +69,9 @@ public:
     void setSoftClip (bool shouldClip) noexcept { softClipOn = shouldClip; }
     /** Normalised 0 .. 1; 0.5 is unity gain. */
     void setOutputVolume (double normalised) noexcept;
+    /** Audio thread: the output volume jumps to its setting, for the first block after the
+        engine skipped this processor (nobody heard it glide through the silence). */
+    void settleOutputVolume() noexcept { smoother.takeTarget (outputVolumeValue); }
     /** 0 "Draft", 1 "Normal", 2 "High", 3 "Ultra". */
     void setProcessingQuality (int quality) noexcept;
 
@@ -85,6 +88,7 @@ private:
     static constexpr int numBands = 3;
     static constexpr int sectionsPerGroup = 6;
     static constexpr int bandDelayCapacity = 1000;
+    static constexpr int outputVolumeValue = 0;
 
     void alignBandDelays();
     void updateCrossoverGroup (int group, double cornerHz) noexcept;
