@@ -92,14 +92,15 @@ else
     exit 1
 fi
 # The Standalone connects its outputs once its client is up: a little later on a loaded machine.
-connected() { timeout 5 jack_lsp -c 'Tamborel 2:out_1' 2>/dev/null | grep -q 'system:playback_1'; }
+connected() { timeout 5 jack_lsp -c 'Tamborel 2:out_1' > connections.txt 2>&1; grep -q 'system:playback_1' connections.txt; }
 end=$((SECONDS + 30))
 while [ "$SECONDS" -lt "$end" ]; do
     connected && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-connected && pass "out_1 goes to the server's playback" || fail "out_1 is not connected to system:playback_1"
+connected && pass "out_1 goes to the server's playback" \
+    || fail "out_1 is not connected to system:playback_1 within 30 s; its connections: $(tr '\n' ' ' < connections.txt)"
 
 # The peak of a capture of the Standalone's two outputs; "none" when jack_capture wrote nothing
 # in three tries (on a loaded machine it can fail to connect or time out: that measures nothing).
