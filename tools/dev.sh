@@ -6,11 +6,17 @@
 #                           UndefinedBehaviorSanitizer (-Werror on our sources), then run them.
 #                           Not part of CI: a second full build would take CI past its time on
 #                           two cores.
+# TAMBOREL_JOBS sets how many jobs the build and ctest run at once (every core by default), e.g.
+#   TAMBOREL_JOBS=2 tools/dev.sh sanitize   leaves the other cores to other work.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mode="${1:-}"
-jobs="$(nproc)"
+jobs="${TAMBOREL_JOBS:-$(nproc)}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+    echo "TAMBOREL_JOBS must be a whole number of jobs above 0, not '$jobs'" >&2
+    exit 2
+fi
 
 packages=(
     build-essential cmake pkg-config git

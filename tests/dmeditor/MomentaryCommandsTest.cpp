@@ -1,6 +1,10 @@
 #include "PatternEditorRig.h"
 
+#include "browser/ContentBrowser.h"
+#include "dmeditor/DrumMachineEditorIndices.h"
+#include "dmeditor/PatternDragLayers.h"
 #include "dmeditor/Randomizer.h"
+#include "parameters/ParameterManager.h"
 
 #include <thread>
 
@@ -12,6 +16,126 @@
 namespace
 {
 constexpr int snareTrack = 2;
+constexpr int sceneBrowserKind = DrumMachineEditorIndices::sceneKind;
+constexpr int patternBrowserKind = DrumMachineEditorIndices::patternKind;
+
+/** Counts how often each of some of the editor's windows came and went: a condition per window,
+    looked at again whenever a watched component gains or loses a child or is shown or hidden. A
+    window that a command opened twice over (the second replacing the first) counts two openings. */
+class WindowOpenings : private juce::ComponentListener
+{
+public:
+    WindowOpenings() = default;
+    WindowOpenings (const WindowOpenings&) = delete;
+    WindowOpenings& operator= (const WindowOpenings&) = delete;
+
+    ~WindowOpenings() override
+    {
+        for (auto& component : watched)
+            if (component != nullptr)
+                component->removeComponentListener (this);
+    }
+
+    void watch (juce::Component& component)
+    {
+        component.addComponentListener (this);
+        watched.emplace_back (&component);
+    }
+
+    /** A window that is open while the condition holds; its number for the counts. */
+    int add (std::function<bool()> isOpen)
+    {
+        const bool open = isOpen();
+        windows.push_back ({ std::move (isOpen), open, 0, 0 });
+        return (int) windows.size() - 1;
+    }
+
+    int openings (int window) const { return windows[(size_t) window].openings; }
+    /** Openings and closings. */
+    int changes (int window) const { return windows[(size_t) window].changes; }
+
+private:
+    struct Window
+    {
+        std::function<bool()> isOpen;
+        bool open;
+        int openings, changes;
+    };
+
+    void look()
+    {
+        for (auto& w : windows)
+        {
+            const bool now = w.isOpen();
+            w.openings += now && ! w.open ? 1 : 0;
+            w.changes += now != w.open ? 1 : 0;
+            w.open = now;
+        }
+    }
+
+    void componentChildrenChanged (juce::Component&) override { look(); }
+    void componentVisibilityChanged (juce::Component&) override { look(); }
+
+    std::vector<juce::Component::SafePointer<juce::Component>> watched;
+    std::vector<Window> windows;
+};
+
+/** The rig with the factory packages installed, whose items the browsers' commands step through
+    and load, and with the windows the commands open counted. */
+struct CommandRig : PatternEditorRig
+{
+    CommandRig() : PatternEditorRig (1290, Content::factoryPackages)
+    {
+        if (! ready)
+            return;
+        windows.watch (*editor); // the stack of in-editor windows, where prompts come up
+        for (const int kind : { sceneBrowserKind, patternBrowserKind })
+            windows.watch (browser (kind));
+        auto* exportPanel = editor->getPatternEditorDrag().dragPanel;
+        if (exportPanel != nullptr)
+            windows.watch (*exportPanel);
+        exportPanelWindow = windows.add ([exportPanel] { return exportPanel != nullptr && exportPanel->isVisible(); });
+        sceneBrowserWindow = windows.add ([this] { return browser (sceneBrowserKind).isVisible(); });
+        for (const int kind : { sceneBrowserKind, patternBrowserKind })
+            savePromptWindows[kind == sceneBrowserKind ? 0 : 1] = windows.add ([this, kind] { return browser (kind).getSavePrompt() != nullptr; });
+    }
+
+    ContentBrowser& browser (int kind) { return *editor->getContentBrowser (kind); }
+
+    int savePromptOpenings (int kind) const { return windows.openings (savePromptWindows[kind == sceneBrowserKind ? 0 : 1]); }
+
+    /** The position of the browser's current item among its results; -1 when it has none. */
+    int currentResult (int kind)
+    {
+        auto& list = browser (kind).getResultsList();
+        return list.getItems().indexOf (list.getCurrentItem());
+    }
+
+    /** Loads the item at a position of the browser's results, as a click on it does. */
+    void selectResult (int kind, int position)
+    {
+        auto& list = browser (kind).getResultsList();
+        ASSERT_GT (list.getItems().size(), position) << "the factory items of kind " << kind << " are listed";
+        list.toggleItemSelection (list.getItems()[position], true);
+        settle();
+    }
+
+    /** Closes what a command opened and turns Int Seq back on, which a loaded scene turns off. */
+    void tidy()
+    {
+        for (const int kind : { sceneBrowserKind, patternBrowserKind })
+            if (auto* prompt = browser (kind).getSavePrompt())
+                browser (kind).savingAlertClosed (prompt, Orvo::AlertWindow::cancel);
+        for (const int kind : { sceneBrowserKind, patternBrowserKind })
+            browser (kind).close (true);
+        editor->getPatternEditorDrag().hideExportPanel();
+        set (330, 1);
+    }
+
+    WindowOpenings windows;
+    int exportPanelWindow = -1, sceneBrowserWindow = -1;
+    int savePromptWindows[2] { -1, -1 };
+};
 
 /** How a command's on and off reach the parameter before the editor is told. */
 enum class SwitchRoute
@@ -20,7 +144,7 @@ enum class SwitchRoute
     hostThread     // the host's automation, delivered by the plug-in's sweeper
 };
 
-void setFrom (PatternEditorRig& r, SwitchRoute setter, int index, bool on)
+void setFrom (CommandRig& r, SwitchRoute setter, int index, bool on)
 {
     if (setter == SwitchRoute::messageThread)
     {
@@ -32,7 +156,7 @@ void setFrom (PatternEditorRig& r, SwitchRoute setter, int index, bool on)
 }
 
 /** Delivers what waits, as the message loop and the sweeper's timer would. */
-void deliver (PatternEditorRig& r)
+void deliver (CommandRig& r)
 {
     r.rig.plugin().getSweeper().sweep();
     r.settle();
@@ -43,11 +167,12 @@ struct Command
     const char* name;
     int index;
     /** Brings the editor to a state the command changes. */
-    std::function<void (PatternEditorRig&)> prepare;
-    /** A number that the command changes each time it acts (a selection, a count, a step). */
-    std::function<int (PatternEditorRig&)> effect;
+    std::function<void (CommandRig&)> prepare;
+    /** A number that the command changes each time it acts (a selection, a count, a step, the
+        openings of its window). */
+    std::function<int (CommandRig&)> effect;
     /** The number after the command acted once. */
-    std::function<int (PatternEditorRig&, int before)> actedOnce;
+    std::function<int (CommandRig&, int before)> actedOnce;
 };
 
 void selectSnareTrackWithSteps (PatternEditorRig& r)
@@ -68,6 +193,33 @@ int firstBassDrumStep (PatternEditorRig& r)
     return -1;
 }
 
+int oneMore (CommandRig&, int before)
+{
+    return before + 1;
+}
+
+int oneLess (CommandRig&, int before)
+{
+    return before - 1;
+}
+
+/** A factory scene other than the init scene, loaded from the scene browser, as a user loads one. */
+void loadAnAuthoredScene (CommandRig& r)
+{
+    for (int position = 1; position < 4; ++position)
+    {
+        r.selectResult (sceneBrowserKind, position);
+        if (r.rig.plugin().getPresetName (sceneBrowserKind) != r.rig.plugin().getInitPresetName (sceneBrowserKind))
+            return;
+    }
+}
+
+/** 1 while the scene is marked as changed since it was loaded, else 0. */
+int sceneModified (CommandRig& r)
+{
+    return r.rig.plugin().getPresetName (sceneBrowserKind).startsWithChar ('*') ? 1 : 0;
+}
+
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> table {
@@ -86,6 +238,34 @@ const std::vector<Command>& commands()
         { "Pattern Randomize Draw Next", 399, [] (PatternEditorRig&) {},
           [] (PatternEditorRig& r) { return r.grid().randomizer.seedHistory.size(); },
           [] (PatternEditorRig&, int before) { return before + 1; } },
+        // The pattern browser's commands beside the pattern's name.
+        { "Prev Pattern", DrumMachineEditorIndices::prevPatternIndex, [] (CommandRig& r) { r.selectResult (patternBrowserKind, 2); },
+          [] (CommandRig& r) { return r.currentResult (patternBrowserKind); }, oneLess },
+        { "Next Pattern", DrumMachineEditorIndices::nextPatternIndex, [] (CommandRig& r) { r.selectResult (patternBrowserKind, 2); },
+          [] (CommandRig& r) { return r.currentResult (patternBrowserKind); }, oneMore },
+        { "Export Pattern", DrumMachineEditorIndices::exportPatternIndex, [] (CommandRig&) {},
+          [] (CommandRig& r) { return r.windows.openings (r.exportPanelWindow); }, oneMore },
+        { "Save Pattern", DrumMachineEditorIndices::savePatternIndex, [] (CommandRig&) {},
+          [] (CommandRig& r) { return r.savePromptOpenings (patternBrowserKind); }, oneMore },
+        // The preset commands of the editor's main kind, the scene.
+        { "Preset Previous", ParameterManager::presetPreviousIndex, [] (CommandRig& r) { r.selectResult (sceneBrowserKind, 2); },
+          [] (CommandRig& r) { return r.currentResult (sceneBrowserKind); }, oneLess },
+        { "Preset Next", ParameterManager::presetNextIndex, [] (CommandRig& r) { r.selectResult (sceneBrowserKind, 2); },
+          [] (CommandRig& r) { return r.currentResult (sceneBrowserKind); }, oneMore },
+        { "Preset Browse", ParameterManager::presetBrowseIndex, [] (CommandRig&) {},
+          [] (CommandRig& r) { return r.windows.changes (r.sceneBrowserWindow); }, oneMore },
+        { "Preset Init", ParameterManager::presetInitIndex, loadAnAuthoredScene,
+          [] (CommandRig& r) { return r.rig.plugin().getPresetName (sceneBrowserKind) == r.rig.plugin().getInitPresetName (sceneBrowserKind) ? 1 : 0; },
+          [] (CommandRig&, int) { return 1; } },
+        { "Preset Reload", ParameterManager::presetReloadIndex,
+          [] (CommandRig& r) {
+              loadAnAuthoredScene (r);
+              auto& busLevel = *r.manager().getParameter (181);
+              busLevel.setNormalisedValue (busLevel.getNormalisedValue() > 0.5f ? 0.1f : 0.9f, true);
+          },
+          sceneModified, [] (CommandRig&, int) { return 0; } },
+        { "Preset Save", ParameterManager::presetSaveIndex, [] (CommandRig&) {},
+          [] (CommandRig& r) { return r.savePromptOpenings (sceneBrowserKind); }, oneMore },
     };
     return table;
 }
@@ -93,8 +273,9 @@ const std::vector<Command>& commands()
 
 TEST (MomentaryCommands, OnAndOffBeforeTheEditorIsToldActOnceHoweverTheyArrive)
 {
-    PatternEditorRig r;
+    CommandRig r;
     ASSERT_TRUE (r.ready);
+    ASSERT_TRUE (TestSupport::buildTreePackages().isDirectory()) << "no factory packages in the build tree for the browsers' commands";
 
     // How on and off follow each other and the deliveries: a quick click (both before one
     // delivery), a held one (on told, then off told), and two quick clicks before one delivery,
@@ -134,6 +315,7 @@ TEST (MomentaryCommands, OnAndOffBeforeTheEditorIsToldActOnceHoweverTheyArrive)
                 deliver (r);
                 EXPECT_EQ (c.effect (r), expected) << "acted on " << (c.effect (r) == before ? "none" : "other than one") << " of the switches on";
                 EXPECT_FALSE (r.manager().getBoolValue (c.index));
+                r.tidy();
             }
         }
     }

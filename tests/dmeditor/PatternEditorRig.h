@@ -10,6 +10,8 @@
 #include "gui/BasePluginEditor.h"
 #include "support/InstrumentRender.h"
 #include "support/MessagePump.h"
+#include "support/PluginTestFixtures.h"
+#include "support/ProductEditorRig.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,18 @@
 class PatternEditorRig
 {
 public:
-    explicit PatternEditorRig (int width = 1290)
+    /** What the plug-in finds in its data folders as it sets up: those of the test process, or
+        folders of the rig's own with the build's factory packages installed (the browsers then
+        list the factory scenes, kits and patterns). */
+    enum class Content
+    {
+        none,
+        factoryPackages
+    };
+
+    explicit PatternEditorRig (int width = 1290, Content content = Content::none)
+        : dataRoot (content == Content::factoryPackages ? std::make_unique<PluginTests::TemporaryRoot>() : nullptr),
+          rig (48000.0, 256, 32, installerFor (dataRoot.get()))
     {
         editor = dynamic_cast<TamborelEditor*> (BasePluginEditor::of (rig.plugin()));
         if (editor == nullptr)
@@ -70,6 +83,21 @@ public:
     {
         if (editor != nullptr)
             editor->removeFromDesktop();
+    }
+
+    /** Data folders in the root with the build tree's factory packages installed; nothing
+        without a root. */
+    static std::function<void (BasePlugin&)> installerFor (PluginTests::TemporaryRoot* root)
+    {
+        if (root == nullptr)
+            return nullptr;
+        return [folder = root->folder] (BasePlugin& plugin) {
+            // No skins: the rig applies its skin itself, and an installed one would start a load.
+            const auto common = folder.getChildFile ("common");
+            plugin.setUserDataRoot (folder.getChildFile ("user"));
+            plugin.setCommonDataRoot (common);
+            TestSupport::installFactoryPackages (common.getChildFile ("Presets"));
+        };
     }
 
     /** The test build has no installed skins: the editor's start-up "Skin error" alert would cover
@@ -253,6 +281,8 @@ public:
     /** 120 BPM at 48 kHz: a sixteenth is an eighth of a second. */
     static constexpr int samplesPerStep = 6000;
 
+    /** Before the instrument: its data folders outlive it. */
+    std::unique_ptr<PluginTests::TemporaryRoot> dataRoot;
     TestSupport::InstrumentRig rig;
     TamborelEditor* editor = nullptr;
     bool ready = false;

@@ -173,7 +173,9 @@ TEST_P (SceneSavingTest, TheCurrentSceneSavedUnderANewNameIsListedAsTheUsersAndL
     auto& scenes = browser (sceneKind);
     juce::String reason;
     ASSERT_TRUE (GetParam().ask (*editor, reason)) << reason;
-    TestSupport::pumpMessages();
+    // The command reaches the browser through the message loop (the menu's choice, the button's
+    // parameter), later on a loaded machine than one turn of it.
+    TestSupport::pumpMessagesUntil ([&scenes] { return scenes.getSavePrompt() != nullptr && scenes.getSavePrompt()->isShowing(); });
     auto* prompt = scenes.getSavePrompt();
     ASSERT_NE (prompt, nullptr) << "no save prompt of the scene browser";
     EXPECT_TRUE (prompt->isShowing());
@@ -185,7 +187,7 @@ TEST_P (SceneSavingTest, TheCurrentSceneSavedUnderANewNameIsListedAsTheUsersAndL
     prompt->getTextField().setText (name, true);
     ASSERT_NE (prompt->getDefaultButton(), nullptr);
     TestSupport::clickOn (*prompt->getDefaultButton());
-    TestSupport::pumpMessages();
+    TestSupport::pumpMessagesUntil ([&scenes] { return scenes.getSavePrompt() == nullptr; });
     EXPECT_EQ (scenes.getSavePrompt(), nullptr);
     EXPECT_EQ (scenes.getSaveErrorAlert(), nullptr);
 

@@ -28,13 +28,10 @@ struct DefaultLookAndFeelInstalled
 
 TEST (DefaultLookAndFeel, DeviceDialogLabelsShowTheirWholeTextAtAReadableHeight)
 {
+    // A device with sample rates and buffer sizes needs a running server.
     PrivateJackServer server;
-    if (! server.isRunning())
-    {
-        if (std::getenv ("CI") != nullptr)
-            FAIL() << "no JACK server could start (tools/dev.sh installs jackd2)";
-        GTEST_SKIP() << "no JACK server could start: jackd is needed for a device with sample rates";
-    }
+    ASSERT_TRUE (server.isRunning()) << "no JACK server to open a device on (tools/dev.sh installs jackd2):\n"
+                                     << server.getFailureReason();
 
     // The device the Standalone opens once JACK is chosen: the server's playback.
     juce::AudioDeviceManager devices;

@@ -14,7 +14,6 @@
 #include "support/XTestGestures.h"
 #include "support/XTestPointer.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -77,12 +76,13 @@ struct StandaloneWindowOnALateJackServer : ::testing::TestWithParam<bool>
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
     }
 
+    /** A machine without a JACK server to start is a broken environment (tools/dev.sh installs
+        jackd2): the test fails with the reason. */
     bool startServer()
     {
         if (server.start())
             return true;
-        if (std::getenv ("CI") != nullptr)
-            ADD_FAILURE() << "no JACK server could start (tools/dev.sh installs jackd2)";
+        ADD_FAILURE() << "no JACK server to open a device on (tools/dev.sh installs jackd2):\n" << server.getFailureReason();
         return false;
     }
 
@@ -97,7 +97,7 @@ TEST_P (StandaloneWindowOnALateJackServer, ChoosingJackInTheSettingsOpensTheServ
 {
     const bool serverBeforeSettings = GetParam();
     if (serverBeforeSettings && ! startServer())
-        GTEST_SKIP() << "no JACK server could start";
+        return;
 
     // Options > Audio/MIDI Settings..., as a user opens them.
     auto* options = TestSupport::findChild<juce::TextButton> (*window, [] (juce::TextButton& b) { return b.getButtonText() == "Options"; });
@@ -123,7 +123,7 @@ TEST_P (StandaloneWindowOnALateJackServer, ChoosingJackInTheSettingsOpensTheServ
             << jack->getDeviceNames (false).joinIntoString (", ");
     }
     else if (! startServer())
-        GTEST_SKIP() << "no JACK server could start";
+        return;
 
     // The device type chosen from its list.
     auto* types = typeList (*selector);

@@ -75,13 +75,14 @@ done
 [ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown"; exit 1; }
 
 # The Standalone's client on the JACK server: its output ports, connected to the server's playback.
-clientPorts() { timeout 5 jack_lsp 2>/dev/null | grep '^Tamborel 2:'; }
-for _ in $(seq 100); do
-    clientPorts | grep -qx 'Tamborel 2:out_1' && break
+# On a loaded machine jack_lsp itself can fail to become a client ("Cannot open lsp client"): the
+# listing shown is the last one it made.
+end=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$end" ]; do
+    timeout 5 jack_lsp > ports.txt 2>&1 && grep -qx 'Tamborel 2:out_1' ports.txt && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-timeout 5 jack_lsp > ports.txt 2>&1
 echo "JACK ports with the Standalone running:"
 sed 's/^/    /' ports.txt
 if grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; then
@@ -90,13 +91,26 @@ else
     fail "the Standalone has no client on the JACK server"
     exit 1
 fi
-timeout 5 jack_lsp -c 'Tamborel 2:out_1' | grep -q 'system:playback_1' \
-    && pass "out_1 goes to the server's playback" || fail "out_1 is not connected to system:playback_1"
+# The Standalone connects its outputs once its client is up: a little later on a loaded machine.
+connected() { timeout 5 jack_lsp -c 'Tamborel 2:out_1' > connections.txt 2>&1; grep -q 'system:playback_1' connections.txt; }
+end=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$end" ]; do
+    connected && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+connected && pass "out_1 goes to the server's playback" \
+    || fail "out_1 is not connected to system:playback_1 within 30 s; its connections: $(tr '\n' ' ' < connections.txt)"
 
-# The peak of a capture of the Standalone's two outputs.
+# The peak of a capture of the Standalone's two outputs; "none" when jack_capture wrote nothing
+# in three tries (on a loaded machine it can fail to connect or time out: that measures nothing).
 capturePeak() {
-    local file="$1" seconds="$2"
-    timeout 30 jack_capture --daemon -d "$seconds" -f wav -p 'Tamborel 2:out_1' -p 'Tamborel 2:out_2' "$file" > "$file.log" 2>&1
+    local file="$1" seconds="$2" try
+    for try in 1 2 3; do
+        rm -f "$file"
+        timeout 30 jack_capture --daemon -d "$seconds" -f wav -p 'Tamborel 2:out_1' -p 'Tamborel 2:out_2' "$file" > "$file.log" 2>&1
+        [ -s "$file" ] && break
+    done
     [ -s "$file" ] || { echo "none"; return; }
     sox "$file" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'
 }
@@ -110,31 +124,48 @@ geometry() { eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
 # The product skin is 1290 wide; "Int Seq" off leaves it 504 high (the external sequencer's
 # panel at the bottom from 440), on it is 860 with the internal sequencer's panel from 440.
 editorWidth=1290 closedHeight=504 openHeight=860
-for _ in $(seq 200); do
+# The editor shows the closed layout: the window's frame (a border around it, a title bar above
+# it) is less high than the internal sequencer's panel, so a window that holds the open layout
+# is never taken for it. The editor can come up with the panel open and close it only when the
+# factory scene's "Int Seq" off reaches it, which on a loaded machine is seconds later: a click
+# placed from the open window's height hits the wrong spot.
+showsClosedLayout() {
     geometry
-    [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ] && break
+    local frame=$((HEIGHT - closedHeight - (WIDTH - editorWidth)))
+    [ "$WIDTH" -ge "$editorWidth" ] && [ "$frame" -ge 0 ] && [ "$frame" -lt $((openHeight - closedHeight)) ]
+}
+for _ in $(seq 300); do
+    showsClosedLayout && break
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
+showsClosedLayout || { fail "the editor did not show its layout with Int Seq off within 30 s (the window is $WIDTH x $HEIGHT)"; exit 1; }
 border=$(((WIDTH - editorWidth) / 2))
 top=$((HEIGHT - closedHeight - border))
 closedWindowHeight=$HEIGHT
+openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
 
 # "Int Seq" (74 x 24 at (980, 15)) on; the window grows by the internal sequencer's panel.
 xdotool mousemove --window "$wid" $((border + 980 + 37)) $((top + 15 + 12)) click 1
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     geometry
-    [ "$HEIGHT" -eq $((closedWindowHeight + openHeight - closedHeight)) ] && break
+    [ "$HEIGHT" -eq "$openWindowHeight" ] && break
     sleep 0.1
 done
-[ "$HEIGHT" -eq $((closedWindowHeight + openHeight - closedHeight)) ] || fail "Int Seq did not open the sequencer (the window is $HEIGHT high)"
+[ "$HEIGHT" -eq "$openWindowHeight" ] || fail "Int Seq did not open the sequencer within 20 s (the window is $HEIGHT high, not $openWindowHeight)"
 sleep 1
 # "Start/Stop" (84 x 30 at (16, 30) of that panel) starts the factory pattern.
 xdotool mousemove --window "$wid" $((border + 16 + 42)) $((top + 440 + 30 + 15)) click 1
 
-playingPeak="$(capturePeak playing.wav 2)"
-echo "peak of 2 s of the Standalone's outputs while the sequencer runs: $playingPeak"
+# On a loaded machine the first notes can come after a 2 s capture has begun or even ended: up to
+# three captures, the first that plays counts.
+for attempt in 1 2 3; do
+    playingPeak="$(capturePeak playing.wav 2)"
+    echo "peak of 2 s of the Standalone's outputs while the sequencer runs (capture $attempt): $playingPeak"
+    awk -v p="$playingPeak" 'BEGIN { exit !(p > 0.01) }' && break
+done
 awk -v p="$playingPeak" 'BEGIN { exit !(p > 0.01) }' && pass "the sequencer plays into JACK (peak $playingPeak)" \
-    || fail "the capture of the Standalone's outputs is silent (peak $playingPeak)"
+    || fail "the captures of the Standalone's outputs are silent (last peak $playingPeak)"
 
 kill -0 "$pid" 2>/dev/null && pass "the Standalone is still running" || fail "the Standalone ended by itself"
 [ "$failures" -eq 0 ]

@@ -65,10 +65,11 @@ int InstrumentOutput::countNoteOffs() const
     return (int) std::count_if (midiOut.begin(), midiOut.end(), [] (const TimedMidi& m) { return m.message.isNoteOff (true); });
 }
 
-InstrumentRig::InstrumentRig (double sampleRate, int blockSize, int numOutputChannels)
+InstrumentRig::InstrumentRig (double sampleRate, int blockSize, int numOutputChannels,
+                              const std::function<void (BasePlugin&)>& beforeSetUp)
     : rate (sampleRate), preparedBlockSize (blockSize), numChannels (numOutputChannels)
 {
-    host = std::make_unique<PluginAudioProcessor>();
+    host = std::make_unique<PluginAudioProcessor> (beforeSetUp);
     host->setPlayHead (&transport);
     host->prepareToPlay (rate, preparedBlockSize);
     render (std::max (1, blockSize));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,8 +60,10 @@ public:
     /** Starts the processor (and so a Tamborel with its factory state: Int Seq off, "Master Out"
         on Output 1), prepared at the rate and block size; the first block after start-up (with
         the factory scene's all-notes-off) is rendered and dropped. numOutputChannels is the
-        host buffer's channel count. */
-    InstrumentRig (double sampleRate = 48000.0, int blockSize = 256, int numOutputChannels = 32);
+        host buffer's channel count. beforeSetUp runs on the plug-in before it sets up (to give it
+        data folders of the test's own). */
+    InstrumentRig (double sampleRate = 48000.0, int blockSize = 256, int numOutputChannels = 32,
+                   const std::function<void (BasePlugin&)>& beforeSetUp = nullptr);
     ~InstrumentRig();
 
     Tamborel& plugin() noexcept { return static_cast<Tamborel&> (host->getPlugin()); }

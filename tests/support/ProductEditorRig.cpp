@@ -29,10 +29,14 @@ void installProductContent (const juce::File& skinsFolder)
     if (! packages.isDirectory())
         return;
     copySkins (buildTreeSkins(), skinsFolder);
-    const auto presets = skinsFolder.getParentDirectory().getChildFile ("Presets");
-    presets.createDirectory();
-    for (const auto& package : packages.findChildFiles (juce::File::findFiles, false, "*.orvopkg"))
-        package.copyFileTo (presets.getChildFile (package.getFileName()));
+    installFactoryPackages (skinsFolder.getParentDirectory().getChildFile ("Presets"));
+}
+
+void installFactoryPackages (const juce::File& presetsFolder)
+{
+    presetsFolder.createDirectory();
+    for (const auto& package : buildTreePackages().findChildFiles (juce::File::findFiles, false, "*.orvopkg"))
+        package.copyFileTo (presetsFolder.getChildFile (package.getFileName()));
 }
 
 void copySkins (const juce::File& from, const juce::File& to)

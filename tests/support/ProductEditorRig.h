@@ -28,6 +28,9 @@ juce::File buildTreeSkin (const juce::String& theme, const juce::String& name);
 /** Copies every package of a folder laid out as "Skins" (packages and theme folders of packages). */
 void copySkins (const juce::File& from, const juce::File& to);
 
+/** Copies every factory package of the build tree into the folder (made when missing). */
+void installFactoryPackages (const juce::File& presetsFolder);
+
 /** Installs the build tree's skins and every factory package where an installation keeps them
     ("Presets" beside "Skins"): a SkinInstaller for tests of the product with its content. */
 void installProductContent (const juce::File& skinsFolder);
