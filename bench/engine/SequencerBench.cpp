@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 
+#include "core/FileChooserFolders.h"
 #include "engine/Clock.h"
 #include "engine/DrumMap.h"
 #include "engine/Sequencer.h"
@@ -15,6 +16,9 @@ struct BenchDrumMapOwner : DrumMap::Owner
 {
     int getDrumMapKeyCount() const override { return 49; }
     juce::String getDrumMapApplicationName() const override { return "Tamborel 2"; }
+    FileChooserFolders& getDrumMapFolders() override { return folders; }
+
+    FileChooserFolders folders;
 };
 
 enum class Load { stopped, empty, groove, densest };
