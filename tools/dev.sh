@@ -76,7 +76,8 @@ case "$mode" in
         configure_and_build "$here/build-sanitize" Debug -DTAMBOREL_SANITIZE=ON \
             -DTAMBOREL_BUILD_BENCH=OFF -DTAMBOREL_BUILD_HOST_TESTS=OFF
         cd "$here/build-sanitize"
-        ASAN_OPTIONS="detect_leaks=1:suppressions=$here/tools/asan-juce.supp" UBSAN_OPTIONS=print_stacktrace=1 \
+        ASAN_OPTIONS="detect_leaks=1:suppressions=$here/tools/asan-juce.supp" LSAN_OPTIONS="suppressions=$here/tools/lsan-system.supp" \
+            UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --output-on-failure --parallel "$jobs" --timeout 1200
         ;;
     *)
