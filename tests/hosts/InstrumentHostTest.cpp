@@ -1,7 +1,8 @@
 // The instrument in real hosts (VST3 and LV2 through JUCE's hosting code): notes sound at once on
 // Output 1 with the expected spectra, the sequencer switched on through the state chunk plays at
 // the host's tempo and releases its notes on stop, a changed scene survives into a new instance,
-// and a level restored or automated while nothing sounds holds from the next note's first sample.
+// pipes and device links in the user folders neither hold the load nor change, and a level
+// restored or automated while nothing sounds holds from the next note's first sample.
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
@@ -367,6 +368,56 @@ TEST_P (InstrumentHostTest, AChangedScenesChunkRendersTheSameAudioInANewInstance
             for (size_t i = 0; i < out->channels[c].size(); ++i)
                 ASSERT_NEAR (out->channels[c][i], factoryVolumeOut.channels[c][i] * ratio, 2.0e-6)
                     << (out == &firstOut ? "first" : "second") << " instance, channel " << c << " at " << i << " (first note at 100)";
+}
+
+TEST_P (InstrumentHostTest, LoadsAndPlaysWithPipesAndDeviceLinksInItsUserFolders)
+{
+    // Files a user may leave in the folders the plug-in lists while it loads: a pipe would hold
+    // the host until someone writes into it, a link to a device would read without end. The
+    // plug-in loads and plays as if they were not there, and leaves them as they are. The home
+    // folder is the test run's own.
+    const auto store = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                           .getChildFile ("Orvo Group/Tamborel 2/UserStore");
+    const juce::File pipes[] = { store.getChildFile ("Scene Presets/Pipe.tb2scn"), store.getChildFile ("Sequencer Patterns/Pipe.tb2seq"),
+                                 store.getChildFile ("Sequencer Patterns/Legacy/Pipe.tbptrbH"),
+                                 store.getChildFile ("Drum Kit Presets/Pipe.tb2dmk") };
+    const juce::File links[] = { store.getChildFile ("Scene Presets/Zeros.tb2scn"), store.getChildFile ("Master Bus Presets/Zeros.tb2msb") };
+    std::map<juce::String, juce::String> identities;
+    for (const auto& pipe : pipes)
+    {
+        ASSERT_TRUE (pipe.getParentDirectory().createDirectory());
+        ASSERT_TRUE (TestSupport::makeFifo (pipe)) << pipe.getFullPathName();
+        identities[pipe.getFullPathName()] = TestSupport::identityOf (pipe);
+    }
+    for (const auto& link : links)
+    {
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        ASSERT_TRUE (TestSupport::makeLinkToEndlessZeros (link)) << link.getFullPathName();
+        identities[link.getFullPathName()] = TestSupport::identityOf (link);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto finished = TestSupport::finishesWithin (60.0, [&] { instance = load(); }, [&] {
+        for (const auto& pipe : pipes)
+            TestSupport::openWriteEndOf (pipe);
+    });
+    EXPECT_TRUE (finished);
+    std::cout << "[ load     ] " << HostedPlugin::formatName (GetParam()) << " with special files in the user folders: "
+              << juce::Time::getMillisecondCounterHiRes() - started << " ms" << std::endl;
+    ASSERT_NE (instance, nullptr);
+
+    const auto out = render (*instance, 12000, { { 36, 1000 } });
+    EXPECT_EQ (peakOf (out.channels[0], 0, 1000), 0.0f);
+    EXPECT_GT (peakOf (out.channels[0]), juce::Decibels::decibelsToGain (-40.0f)) << "the bass drum sounds";
+    instance->releaseResources();
+    instance.reset();
+
+    for (const auto& [path, identity] : identities)
+    {
+        EXPECT_EQ (TestSupport::identityOf (juce::File (path)), identity) << path;
+        juce::File (path).deleteFile();
+    }
 }
 
 namespace
