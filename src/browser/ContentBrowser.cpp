@@ -464,16 +464,18 @@ void ContentBrowser::setControlsEnabled (bool enabled)
 void ContentBrowser::editModeChanged()
 {
     const bool editing = itemInfo.editMode != 0;
+    // The host may have closed the editor since the click that began or ended the edit, and a
+    // component off the screen cannot take the keys: neither the one the edit goes to nor this
+    // window, to which JUCE would hand the focus of a control as it is disabled.
+    if (! isShowing())
+        if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
+            focused->giveAwayKeyboardFocus();
     // For the length of the edit the list shows the items OK will write to.
     resultsList.setShowSelectedOnly (editing);
     setControlsEnabled (! editing);
-    if (isVisible())
-    {
-        if (editing)
-            itemInfo.grabKeyboardFocus();
-        else if (resultsList.isShowing())
-            resultsList.grabKeyboardFocus();
-    }
+    auto& target = editing ? static_cast<juce::Component&> (itemInfo) : resultsList;
+    if (target.isShowing())
+        target.grabKeyboardFocus();
     repaint();
 }
 

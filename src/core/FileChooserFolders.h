@@ -16,7 +16,6 @@ public:
 
     /** The folder a kind opens in until a file of it is chosen. */
     void setDefaultFolder (const juce::File& folder) { defaultFolder = folder; }
-    const juce::File& getDefaultFolder() const noexcept { return defaultFolder; }
 
     /** The folder a dialog with the wildcard opens in: the last one used for its kind while that
         still exists, else the default folder (none when no default was set). */

@@ -65,6 +65,9 @@ DrumMachineEditor::DrumMachineEditor (DrumMachine& editedPlugin)
     installPluginCallbacks();
     installMenuHooks();
     plugin->getDrumMap().onChange = [this] { updateDrumMapNotes(); };
+    plugin->getDrumMap().askBeforeReplacing = [this] (const juce::File& existing, std::function<void()> replace) {
+        askBeforeOverwriting ("Save Drum Map", existing, std::move (replace));
+    };
     addChildComponent (audioOutputsSetup);
     audioOutputsSetup.fitToContent();
 

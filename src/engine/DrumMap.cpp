@@ -257,14 +257,23 @@ void DrumMap::chooseAndSaveFile()
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
                           [this, &folders, wildcard] (const juce::FileChooser& c) {
-                              auto file = c.getResult();
-                              if (file == juce::File())
+                              const auto chosen = c.getResult();
+                              if (chosen == juce::File())
                                   return;
-                              folders.remember (wildcard, file);
+                              folders.remember (wildcard, chosen);
                               // A name typed without the extension would give a file the map
                               // cannot load again.
-                              if (! file.getFileName().endsWith (getSaveExtension()))
-                                  file = file.getSiblingFile (file.getFileName() + getSaveExtension());
-                              saveToFile (file); // a failed write is not reported
+                              const auto target = chosen.getFileName().endsWith (getSaveExtension())
+                                                      ? chosen
+                                                      : chosen.getSiblingFile (chosen.getFileName() + getSaveExtension());
+                              // The dialog asked about the name as typed ("mymap"), not about the
+                              // one the extension makes of it ("mymap.orvodmmap").
+                              if (target != chosen && target.exists())
+                              {
+                                  if (askBeforeReplacing)
+                                      askBeforeReplacing (target, [this, target] { saveToFile (target); });
+                                  return;
+                              }
+                              saveToFile (target); // a failed write is not reported
                           });
 }

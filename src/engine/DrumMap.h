@@ -98,7 +98,10 @@ public:
 
     /** Message thread: asks for a file with the platform's dialog and loads it. */
     void chooseAndLoadFile();
-    /** Message thread: asks for a file name and saves; a failed write stays silent. */
+    /** Message thread: asks for a file name and saves under it, with the save extension added
+        when the name lacks it; a failed write stays silent. The dialog asks before replacing the
+        file named in it; a completed name that names another existing file goes to
+        askBeforeReplacing, and without it that file is left alone. */
     void chooseAndSaveFile();
 
     static juce::String getFileExtension() { return ".tbdrmap"; }
@@ -107,6 +110,9 @@ public:
 
     /** Called on the message thread after every change; set by the editor. */
     std::function<void()> onChange;
+    /** Set by the editor: asks the user whether the existing file may be replaced, and calls
+        replace only when the user agrees. Message thread. */
+    std::function<void (const juce::File& existing, std::function<void()> replace)> askBeforeReplacing;
 
     std::array<std::atomic<int>, numNotes> noteToInstrument;
     std::array<int, numNotes> defaultNoteToInstrument;

@@ -252,6 +252,9 @@ public:
         it name another file that exists, the user is asked here, and only Overwrite saves. */
     void chooseFileToSave (const juce::String& title, const juce::String& extension,
                            std::function<void (const juce::File&)> save);
+    /** Asks, under the save dialog's title, whether the existing file may be overwritten; only
+        Overwrite calls the save. A question still open is replaced by this one. */
+    void askBeforeOverwriting (const juce::String& title, const juce::File& existing, std::function<void()> save);
     juce::String getMidiMapExtension() const;
     juce::String getAutomationTemplateExtension() const;
 

@@ -310,14 +310,19 @@ void BasePluginEditor::chooseFileToSave (const juce::String& title, const juce::
             save (target);
             return;
         }
-        pendingSave = [save, target] { save (target); };
-        overwriteQuestion.reset();
-        overwriteQuestion = std::make_unique<Orvo::AlertWindow> (
-            this, title, "\"" + target.getFileName() + "\" already exists. Do you want to overwrite it?");
-        overwriteQuestion->addButton (Orvo::AlertWindow::cancel, true, false);
-        overwriteQuestion->addButton (Orvo::AlertWindow::overwrite, false, true);
-        overwriteQuestion->show (*this);
+        askBeforeOverwriting (title, target, [save, target] { save (target); });
     });
+}
+
+void BasePluginEditor::askBeforeOverwriting (const juce::String& title, const juce::File& existing, std::function<void()> save)
+{
+    pendingSave = std::move (save);
+    overwriteQuestion.reset();
+    overwriteQuestion = std::make_unique<Orvo::AlertWindow> (
+        this, title, "\"" + existing.getFileName() + "\" already exists. Do you want to overwrite it?");
+    overwriteQuestion->addButton (Orvo::AlertWindow::cancel, true, false);
+    overwriteQuestion->addButton (Orvo::AlertWindow::overwrite, false, true);
+    overwriteQuestion->show (*this);
 }
 
 void BasePluginEditor::loadMidiMap (const juce::File& file)

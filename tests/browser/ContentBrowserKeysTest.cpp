@@ -1,6 +1,7 @@
 // Keys of the browser window through the editor's peer, so focus routing is the real one.
 
 #include "BrowserFixture.h"
+#include "support/JuceAssertionLog.h"
 
 using namespace BrowserTests;
 
@@ -142,4 +143,70 @@ TEST_F (ContentBrowserKeysTest, TabOrderFollowsTheBrowsersTraverserAlsoWhileATex
     EXPECT_EQ (info.editMode, 0);
     EXPECT_TRUE (list.isEnabled());
     EXPECT_TRUE (list.hasKeyboardFocus (false));
+}
+
+TEST_F (ContentBrowserKeysTest, AnEditBegunOrEndedAfterTheEditorClosedTakesNoFocus)
+{
+    // Taking the focus off the screen is refused by JUCE without a trace in a release build; only
+    // a build with assertions (the sanitizer pass) tells.
+    if (! TestSupport::JuceAssertionLog::assertionsAreLogged())
+        GTEST_SKIP() << "JUCE's assertions are compiled out of this build";
+
+    auto& info = browser->getItemInfo();
+    auto& list = browser->getResultsList();
+    struct Closing
+    {
+        const char* name;
+        std::function<void (juce::Component&)> close;
+    };
+    // A host's editor window closes either way: its peer goes, or the editor is hidden. The
+    // browser stays visible inside it.
+    const Closing closings[] = { { "taken off the desktop", [] (juce::Component& e) { e.removeFromDesktop(); } },
+                                 { "hidden", [] (juce::Component& e) { e.setVisible (false); } } };
+    struct Click
+    {
+        const char* name;
+        bool editingBefore;
+        juce::Button& button;
+        int editModeAfter;
+        juce::Component& focusTarget;
+    };
+    // The click is posted before the editor closes and handled after.
+    const Click clicks[] = { { "edit begun", false, info.authorHeader.editButton, 2, info.authorEditor },
+                             { "edit called off", true, info.authorHeader.cancelButton, 0, list } };
+
+    for (const auto& closing : closings)
+        for (const auto& click : clicks)
+        {
+            SCOPED_TRACE (juce::String (click.name) + ", editor " + closing.name);
+            if (click.editingBefore)
+            {
+                info.authorHeader.editButton.triggerClick();
+                TestSupport::pumpMessages();
+                ASSERT_EQ (info.editMode, 2);
+            }
+            click.button.triggerClick();
+            closing.close (editor);
+            ASSERT_TRUE (browser->isVisible());
+            juce::StringArray failures;
+            {
+                const TestSupport::JuceAssertionLog log;
+                TestSupport::pumpMessages();
+                failures = log.failures();
+            }
+            EXPECT_EQ (info.editMode, click.editModeAfter);
+            EXPECT_TRUE (failures.isEmpty()) << "assertions " << failures.joinIntoString (", ");
+            EXPECT_FALSE (click.focusTarget.hasKeyboardFocus (false));
+
+            // Back on screen as opened, the list with the keys.
+            if (info.editMode != 0)
+                info.authorHeader.cancelButton.onClick();
+            if (! editor.isOnDesktop())
+                editor.addToDesktop (0);
+            editor.setVisible (true);
+            TestSupport::pumpMessages();
+            list.grabKeyboardFocus();
+            TestSupport::pumpMessages();
+            ASSERT_TRUE (list.hasKeyboardFocus (false));
+        }
 }

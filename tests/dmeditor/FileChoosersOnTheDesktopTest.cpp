@@ -2,7 +2,8 @@
 // openbox, Xfce and other small sessions): JUCE shows its own file browser, laid out by the
 // product's look-and-feel. Worked with the real pointer and keyboard of the test's display, every
 // save dialog opens in the user data folder (not wherever the process was started from), takes a
-// typed name and writes the file of that name; a dialog opens again where the last file of its
+// typed name and writes the file of that name, asking once before it replaces a file (also one
+// named only by the extension the product adds); a dialog opens again where the last file of its
 // kind was chosen; a load dialog opens the file picked in its list.
 
 #include "DmEditorTestSupport.h"
@@ -48,6 +49,25 @@ juce::FileChooserDialogBox* shownChooser()
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* box = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
             return box;
+    return nullptr;
+}
+
+/** The question JUCE's chooser asks before it replaces the file named in it, when it shows. */
+juce::AlertWindow* choosersQuestion()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->isShowing())
+            return alert;
+    return nullptr;
+}
+
+/** The editor's own alert, when one shows. */
+Orvo::AlertWindow* editorsQuestion (juce::Component& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* alert = dynamic_cast<Orvo::AlertWindow*> (child); alert != nullptr && alert->isShowing())
+            return alert;
     return nullptr;
 }
 
@@ -135,6 +155,12 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
         the dialog takes it; true when the dialog closed. */
     bool typeNameAndSave (juce::FileChooserDialogBox& box, const std::string& name)
     {
+        return typeNameAndClickSave (box, name) && TestSupport::pumpMessagesUntil ([] { return shownChooser() == nullptr; }, 10000);
+    }
+
+    /** As typeNameAndSave, without waiting for the dialog to close; true when Save was clicked. */
+    bool typeNameAndClickSave (juce::FileChooserDialogBox& box, const std::string& name)
+    {
         auto* browser = TestSupport::findChild<juce::FileBrowserComponent> (box);
         auto* nameBox = browser != nullptr ? TestSupport::findChild<juce::TextEditor> (*browser) : nullptr;
         auto* save = browser != nullptr ? actionButton (box, browser->getActionVerb()) : nullptr;
@@ -148,7 +174,7 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
             || ! canBeClicked (*save))
             return false;
         click (*save);
-        return TestSupport::pumpMessagesUntil ([] { return shownChooser() == nullptr; }, 10000);
+        return true;
     }
 
     /** Closes the chooser with a click on its Cancel button. */
@@ -350,4 +376,116 @@ TEST_F (FileChoosersOnTheDesktop, EachKindOpensAgainWhereItsLastFileWasChosen)
     ASSERT_NE (box, nullptr) << "no chooser shown";
     EXPECT_EQ (folderOf (*box).getFullPathName(), userData.getFullPathName());
     cancel (*box);
+}
+
+TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
+{
+    // A name typed without the extension names a file the chooser itself does not look for: the
+    // product completes the name after the chooser has closed, and must ask then.
+    struct Kind
+    {
+        const char* title;
+        std::function<void (TamborelEditor&)> open;
+        juce::String extension;
+    };
+    const Kind kinds[] = {
+        { "Save Audio Outputs Setup", [] (TamborelEditor& e) { e.handleSettingsMenuResult (DrumMachineEditorIndices::saveSetupMenuId); },
+          editor->getSetupFiles().getExtension() },
+        { "Save Drum Map", [this] (TamborelEditor&) { rig.plugin().getDrumMap().chooseAndSaveFile(); }, DrumMap::getSaveExtension() },
+        { "Save MIDI CC Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (101); }, editor->getMidiMapExtension() },
+        { "Save Host Automation Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (202); },
+          editor->getAutomationTemplateExtension() },
+    };
+    struct Row
+    {
+        const char* name;
+        const char* typed;   // the extension follows when withExtension is set
+        bool withExtension;
+        bool fileExists;     // a file of the typed name with the extension
+        const char* answer;  // the button that answers any question
+        int choosersQuestions, editorsQuestions;
+        bool replaced;
+    };
+    const Row rows[] = {
+        { "name typed without its extension, file exists", "Kept", false, true, "Overwrite", 0, 1, true },
+        { "name typed without its extension, file exists, the user cancels", "Kept", false, true, "Cancel", 0, 1, false },
+        { "name typed with its extension, file exists", "Kept", true, true, "Overwrite", 1, 0, true },
+        { "no file of that name", "Fresh", false, false, "Overwrite", 0, 0, true },
+    };
+    const juce::String usersText = "the user's file";
+
+    int right = 0, checked = 0;
+    for (const auto& kind : kinds)
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (juce::String (kind.title) + ", " + row.name);
+            const auto target = userData.getChildFile (row.typed + kind.extension);
+            const auto asTyped = userData.getChildFile (row.typed);
+            ASSERT_TRUE (asTyped.deleteFile());
+            ASSERT_TRUE (row.fileExists ? target.replaceWithText (usersText) : target.deleteFile());
+
+            kind.open (*editor);
+            auto* box = waitForChooser();
+            ASSERT_NE (box, nullptr) << "no chooser shown";
+            ASSERT_EQ (folderOf (*box).getFullPathName(), userData.getFullPathName());
+            ASSERT_TRUE (typeNameAndClickSave (*box, row.typed + (row.withExtension ? kind.extension.toStdString() : std::string())));
+
+            // Every question that comes is answered alike; one question more than the row's would
+            // come in the next round, so the rounds are bounded only against a loop.
+            int choosers = 0, editors = 0;
+            for (int round = 0; round < 4; ++round)
+            {
+                auto anyQuestion = [this]() -> juce::Component* {
+                    if (auto* q = choosersQuestion())
+                        return q;
+                    return editorsQuestion (*editor);
+                };
+                juce::Component* question = nullptr;
+                TestSupport::pumpMessagesUntil ([&] { return (question = anyQuestion()) != nullptr || shownChooser() == nullptr; }, 10000);
+                // What the chooser's answer sets going, the product's question among it.
+                TestSupport::pumpMessages();
+                if ((question = anyQuestion()) == nullptr)
+                    break;
+                if (auto* own = dynamic_cast<Orvo::AlertWindow*> (question))
+                {
+                    ++editors;
+                    EXPECT_EQ (own->getTitle(), kind.title);
+                    EXPECT_TRUE (own->getMessage().getText().contains ("\"" + target.getFileName() + "\""))
+                        << "the question names another file: " << own->getMessage().getText();
+                }
+                else
+                {
+                    ++choosers;
+                }
+                auto* button = TestSupport::findChild<juce::TextButton> (
+                    *question, [&] (juce::TextButton& b) { return b.getButtonText() == row.answer; });
+                ASSERT_NE (button, nullptr) << "the question has no " << row.answer;
+                ASSERT_TRUE (canBeClicked (*button));
+                click (*button);
+                TestSupport::pumpMessagesUntil ([&] { return anyQuestion() != question; }, 5000);
+            }
+            TestSupport::pumpMessages();
+
+            const auto text = target.loadFileAsString();
+            const bool replaced = target.existsAsFile() && text.isNotEmpty() && text != usersText;
+            EXPECT_EQ (choosers, row.choosersQuestions) << "questions of the chooser";
+            EXPECT_EQ (editors, row.editorsQuestions) << "questions of the editor";
+            EXPECT_EQ (replaced, row.replaced) << target.getFileName() << " holds \"" << text.substring (0, 40) << "\"";
+            if (! row.replaced)
+            {
+                EXPECT_EQ (text, usersText) << "the old file is kept whole";
+            }
+            EXPECT_FALSE (asTyped.exists()) << "nothing is written under the name as typed";
+            EXPECT_EQ (shownChooser(), nullptr) << "the chooser is still open";
+            std::cout << kind.title << ", " << row.name << ": " << choosers << " question(s) of the chooser, " << editors
+                      << " of the editor, " << (replaced ? "written" : "kept") << "\n";
+            right += choosers == row.choosersQuestions && editors == row.editorsQuestions && replaced == row.replaced ? 1 : 0;
+            ++checked;
+
+            if (auto* left = shownChooser())
+                left->exitModalState (0);
+            TestSupport::pumpMessages();
+            target.deleteFile();
+        }
+    std::cout << "saves that asked as they should and replaced only what the user let go: " << right << " of " << checked << "\n";
 }

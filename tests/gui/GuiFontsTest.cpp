@@ -19,7 +19,7 @@ void layOutTextIn (const std::vector<juce::Typeface::Ptr>& typefaces)
     for (const auto& typeface : typefaces)
     {
         juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (juce::Font (typeface).withHeight (14.0f), "Save the scene as: Kick 808", 0.0f, 0.0f);
+        glyphs.addLineOfText (juce::Font (typeface).withHeight (14.0f), "Save the scene as: Deep Kick 24", 0.0f, 0.0f);
         juce::Path outlines;
         glyphs.createPath (outlines);
     }

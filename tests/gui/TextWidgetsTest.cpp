@@ -81,7 +81,7 @@ TEST (CharactersInputFilter, RemovesRefusedCharactersAndTellsOnce)
     int calls = 0;
     filter.callback = [&] { ++calls; };
     juce::TextEditor editor;
-    EXPECT_EQ (filter.filterNewText (editor, "Kick: 909/808"), "Kick 909808");
+    EXPECT_EQ (filter.filterNewText (editor, "Deep Kick: 2/24"), "Deep Kick 224");
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (filter.filterNewText (editor, "Plain name"), "Plain name");
     EXPECT_EQ (calls, 1);
