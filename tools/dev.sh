@@ -6,6 +6,10 @@
 #                           UndefinedBehaviorSanitizer (-Werror on our sources), then run them.
 #                           Not part of CI: a second full build would take CI past its time on
 #                           two cores.
+#   tools/dev.sh debughosts   Debug build (no sanitizer) of the VST3, the LV2 and the test host,
+#                             then runs them as a user's host does (sound, instances in a row, the
+#                             editor opened and closed) with the LV2 manifest helper: no JUCE
+#                             assertion from our sources and no leak may be reported.
 # TAMBOREL_JOBS sets how many jobs the build and ctest run at once (every core by default), e.g.
 #   TAMBOREL_JOBS=2 tools/dev.sh sanitize   leaves the other cores to other work.
 set -euo pipefail
@@ -80,8 +84,18 @@ case "$mode" in
             UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --output-on-failure --parallel "$jobs" --timeout 1200
         ;;
+    debughosts)
+        install_dependencies
+        # Only what the run loads is built: the bundles (with the LV2 manifest helper) and the
+        # test host; the unit suites are left out.
+        cmake -S "$here" -B "$here/build-debug" -DCMAKE_BUILD_TYPE=Debug -DTAMBOREL_BUILD_BENCH=OFF
+        cmake --build "$here/build-debug" --parallel "$jobs" --target Tamborel2_VST3 Tamborel2_LV2 tamborel_test_host
+        cd "$here/build-debug"
+        # No test found is a failure: the run is registered only where xvfb-run is installed.
+        ctest --output-on-failure --parallel "$jobs" --timeout 1200 --no-tests=error -R '^hosts\.DebugRun'
+        ;;
     *)
-        echo "usage: tools/dev.sh play|test|sanitize" >&2
+        echo "usage: tools/dev.sh play|test|sanitize|debughosts" >&2
         exit 2
         ;;
 esac

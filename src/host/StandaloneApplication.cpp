@@ -1,8 +1,8 @@
-// The Standalone's application: JUCE's own, with the product's window (gui/StandaloneWindow).
+// The Standalone's application: JUCE's own, with the product's window (host/StandaloneWindow).
 // Compiled into the Standalone alone; it keeps its settings where JUCE's keeps them
 // (~/.config/<product name>.settings), so a setup saved by an earlier build still applies.
 
-#include "gui/StandaloneWindow.h"
+#include "host/StandaloneWindow.h"
 
 #include <memory>
 

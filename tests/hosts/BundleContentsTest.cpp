@@ -2,8 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <iostream>
 #include <iterator>
 #include <regex>
+#include <string>
 
 namespace
 {
@@ -19,6 +21,44 @@ std::vector<Bundle> bundles()
     return { { "VST3", juce::File (TAMBOREL_VST3_BUNDLE).getChildFile ("Contents/Resources") },
              { "LV2", juce::File (TAMBOREL_LV2_FOLDER).getChildFile ("Tamborel 2.lv2") },
              { "Standalone", juce::File (TAMBOREL_STANDALONE_FOLDER).getChildFile ("Resources") } };
+}
+/** The binary each format loads or runs. */
+struct Binary
+{
+    const char* format;
+    juce::File file;
+};
+
+std::vector<Binary> binaries()
+{
+    const auto libraryIn = [] (const juce::File& folder) {
+        const auto found = folder.findChildFiles (juce::File::findFiles, false, "*.so");
+        return found.isEmpty() ? folder.getChildFile ("(no library)") : found.getFirst();
+    };
+    return { { "VST3", libraryIn (juce::File (TAMBOREL_VST3_BUNDLE).getChildFile ("Contents/x86_64-linux")) },
+             { "LV2", libraryIn (juce::File (TAMBOREL_LV2_FOLDER).getChildFile ("Tamborel 2.lv2")) },
+             { "Standalone", juce::File (TAMBOREL_STANDALONE_FOLDER).getChildFile ("Tamborel 2") } };
+}
+
+/** The binary's symbols that belong to the Standalone's window: the product's window and JUCE's
+    Standalone window and plug-in holder that it is made of. */
+juce::StringArray standaloneWindowSymbols (const juce::File& binary)
+{
+    juce::ChildProcess nm;
+    juce::StringArray found;
+    if (! nm.start (juce::StringArray { TAMBOREL_NM, "--demangle", "--defined-only", binary.getFullPathName() }))
+    {
+        ADD_FAILURE() << TAMBOREL_NM << " did not start";
+        return found;
+    }
+    const auto symbols = juce::StringArray::fromLines (nm.readAllProcessOutput());
+    EXPECT_EQ (nm.getExitCode(), 0u) << "nm could not read " << binary.getFullPathName();
+    EXPECT_GT (symbols.size(), 1000) << "no symbol table in " << binary.getFullPathName();
+    const std::regex window (R"(\b(StandaloneWindow|StandaloneFilterWindow|StandalonePluginHolder)\b)");
+    for (const auto& symbol : symbols)
+        if (symbol.contains ("Standalone") && std::regex_search (symbol.toStdString(), window))
+            found.add (symbol);
+    return found;
 }
 } // namespace
 
@@ -63,4 +103,26 @@ TEST (BundleContents, EveryLabelInTheLv2TurtleFilesHasText)
             << turtle.getFileName() << " holds an empty label at character " << match.position (0);
     }
     EXPECT_GT (labels, 0) << "the turtle files name nothing";
+}
+
+/** The Standalone's window is the Standalone's alone: the libraries that hosts load carry none of
+    its code or of the objects it makes when the library loads. The Standalone has it, which shows
+    the symbols were read. */
+TEST (BundleContents, OnlyTheStandaloneCarriesTheStandalonesWindow)
+{
+    for (const auto& binary : binaries())
+    {
+        ASSERT_TRUE (binary.file.existsAsFile()) << binary.format << ": no " << binary.file.getFullPathName();
+        const auto found = standaloneWindowSymbols (binary.file);
+        std::cout << binary.format << ": " << found.size() << " symbols of the Standalone's window\n";
+        if (juce::String (binary.format) == "Standalone")
+        {
+            EXPECT_FALSE (found.isEmpty()) << "the Standalone has no window of its own";
+            continue;
+        }
+        juce::String firstFew;
+        for (int i = 0; i < juce::jmin (5, found.size()); ++i)
+            firstFew << "\n  " << found[i];
+        EXPECT_TRUE (found.isEmpty()) << binary.format << " carries " << found.size() << " symbols of the Standalone's window:" << firstFew;
+    }
 }

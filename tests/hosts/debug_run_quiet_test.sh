@@ -4,8 +4,8 @@
 # instances made and deleted in a row, the editor opened and closed, on a display of its own),
 # followed by the LV2 manifest helper that the build runs on the library, must report neither.
 #   debug_run_quiet_test.sh <xvfb-run> <test host> <lv2 helper> <LV2 bundle folder> <work folder>
-# Prints every report with its count; exits 1 when there is any but those below, or when a run
-# itself failed.
+# Prints every report with its count; exits 1 when there is any but those below, when a run
+# itself failed, or when a host test of the run did not run to its end.
 set -uo pipefail
 
 # Reports that JUCE 7.0.5's own format plumbing makes whatever the plug-in does; they are printed
@@ -28,11 +28,36 @@ work="$5"
 rm -rf "$work"
 mkdir -p "$work"
 
+# The host tests of the run, each on both formats, by their full names. GoogleTest passes a run
+# whose filter matches nothing: a test renamed or gone would leave the run quiet for want of a run,
+# so each one must be seen to end well.
+tests=(
+    Formats/InstrumentHostTest.NotesPlayAtOnceOnFreshInstancesWithTheirSpectra
+    Formats/InstanceTurnoverTest.InstancesInARowPlayAndPassTheirStatesOn
+    Formats/HostedPluginTest.OpensItsEditorInAWindow
+    Formats/HostedPluginTest.OpensItsEditorInAWindowAtTwiceTheSize
+    Formats/HostedPluginTest.ClosesItsEditorInAWindowRightAfterThePlugInsWindowMoved
+)
+expected=()
+for test in "${tests[@]}"; do
+    for format in VST3 LV2; do
+        expected+=("$test/$format")
+    done
+done
+filter="$(IFS=:; echo "${expected[*]}")"
+
 # A few instances are enough to make and delete them in a row; a Debug engine renders slowly.
-filter='*InstrumentHostTest.NotesPlayAtOnceOnFreshInstancesWithTheirSpectra*'
-filter+=':*InstanceTurnoverTest*:*OpensItsEditorInAWindow*:*ClosesItsEditorInAWindow*'
 TAMBOREL_TURNOVER_INSTANCES=4 "$xvfb_run" -a "$test_host" --gtest_filter="$filter" >"$work/host.log" 2>&1
 host_status=$?
+ran=0
+for test in "${expected[@]}"; do
+    if grep -qF "[       OK ] $test (" "$work/host.log"; then
+        ran=$((ran + 1))
+    else
+        echo "did not run to its end: $test"
+    fi
+done
+echo "host tests run: $ran of ${#expected[@]}"
 
 # The helper writes the turtle files beside the library it is given: a copy of the bundle keeps
 # the build's own untouched.
@@ -62,6 +87,10 @@ done
 status=0
 if [ "$host_status" -ne 0 ]; then
     echo "the host run failed ($host_status): see $work/host.log"
+    status=1
+fi
+if [ "$ran" -ne "${#expected[@]}" ]; then
+    echo "the host run left tests out: see $work/host.log"
     status=1
 fi
 if [ "$helper_status" -ne 0 ]; then

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gui/StandaloneWindow.h"
+#include "host/StandaloneWindow.h"
 #include "support/ComponentSearch.h"
 #include "support/MessagePump.h"
 #include "support/PrivateJackServer.h"

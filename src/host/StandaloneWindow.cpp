@@ -1,4 +1,4 @@
-#include "gui/StandaloneWindow.h"
+#include "host/StandaloneWindow.h"
 
 namespace
 {
