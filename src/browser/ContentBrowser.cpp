@@ -109,6 +109,7 @@ void ContentBrowser::installCallbacks()
     };
 
     resultsList.onSelectionChanged = [this] { applySelection(); };
+    resultsList.onHeldSelectionAbandoned = [this] { restoreAppliedSelection(); };
     resultsList.onDoubleClick = [this] { close (true); };
     resultsList.onItemRenamed = [this] (ContentItem* item, const juce::String& oldName) {
         if (item == nullptr)
