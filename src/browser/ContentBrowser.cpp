@@ -109,6 +109,7 @@ void ContentBrowser::installCallbacks()
     };
 
     resultsList.onSelectionChanged = [this] { applySelection(); };
+    resultsList.onHeldSelectionAbandoned = [this] { restoreAppliedSelection(); };
     resultsList.onDoubleClick = [this] { close (true); };
     resultsList.onItemRenamed = [this] (ContentItem* item, const juce::String& oldName) {
         if (item == nullptr)
@@ -316,7 +317,8 @@ void ContentBrowser::applySelection()
 {
     // Putting back the selection after a failed load applies nothing: the sound is the one the
     // user heard before. A press still held may become a drag that takes the item elsewhere: its
-    // end loads it, unless a target took the drag.
+    // end loads it, unless a target took the drag, or the drag was let go outside the plug-in or
+    // called off (the list then puts back what was applied).
     if (! restoringSelection && ! resultsList.isSelectionHeldByPress())
     {
         auto* item = resultsList.getCurrentItem();

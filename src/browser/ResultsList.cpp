@@ -668,6 +668,13 @@ bool ResultsList::keyPressed (const juce::KeyPress& key)
     const auto shift = key.getModifiers().isShiftDown();
     const auto code = key.getKeyCode();
 
+    // The drag of a press went on outside as files, where nothing else calls it off.
+    if (code == juce::KeyPress::escapeKey && pressDragging && dragLeftAsFiles)
+    {
+        dragCalledOff = true;
+        return true;
+    }
+
     if (code == juce::KeyPress::downKey)
         return moveCurrent (shift, 1, false), true;
     if (code == juce::KeyPress::upKey)

@@ -55,8 +55,13 @@ public:
 
     /** After the user or the browser changed the selection (not after clearSelection, setItems or
         a deletion). A left press that changes it calls this with isSelectionHeldByPress() true,
-        and once more, with it false, when the press ends, unless its drag went to a target. */
+        and once more, with it false, when the press ends, unless its drag went to a target or
+        went nowhere (then onHeldSelectionAbandoned). */
     std::function<void()> onSelectionChanged;
+    /** A left press changed the selection and became a drag that was let go outside the plug-in's
+        windows, or called off with Escape: what it selected is not to be applied, and the list
+        is to show again what was applied. */
+    std::function<void()> onHeldSelectionAbandoned;
     std::function<void()> onDoubleClick;
     /** After a rename; the item already carries the new name. */
     std::function<void (ContentItem* item, const juce::String& oldName)> onItemRenamed;
@@ -106,10 +111,24 @@ public:
     void itemMenuChosen (const ItemKey& cellKey, int result);
     /** Drags the selection out; whether a drag started. */
     bool startDraggingSelection();
-    /** Whether the drag of the selection, let go at that point of the screen, goes to a target:
-        a component there (or a parent of it) that takes the list's items, or another
-        application once the files were offered outside. Never over the list itself. */
-    bool isDragTakenAt (juce::Point<int> screenPosition);
+
+    /** What the press that dragged the selection comes to when it is let go. */
+    enum class DragEnd
+    {
+        /** Let go over the list, or over a part of the plug-in that takes nothing of it: the
+            click it was, where it was pressed. */
+        click,
+        /** Let go over a component of the plug-in that takes the list's items (also after the
+            drag went out of the window and came back), which uses them as it sees fit and shows
+            the list what it did. */
+        takenByTarget,
+        /** Let go outside the plug-in's windows (another program may have taken the files, or
+            nothing did), or called off with Escape: nothing is applied. */
+        nothingApplied
+    };
+    /** Ends the press's drag of the selection, let go at that point of the screen: called by the
+        cell on the release, before the drag itself sees it. */
+    DragEnd endDragAt (juce::Point<int> screenPosition);
     /** The drag image of the selection (message thread, results not stale). */
     juce::Image createDragImage() const;
 
@@ -156,6 +175,7 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails&,
                                                 juce::StringArray& files, bool& canMoveFiles) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
 
 private:
     friend class Item;
@@ -225,8 +245,12 @@ private:
     bool pressHoldsSelection = false;
     juce::Point<int> dragImageOffset;
     bool draggedOut = false;
+    /** A press's drag runs: from its start to its release. */
+    bool pressDragging = false;
     /** The current drag left the plug-in's windows as files. */
     bool dragLeftAsFiles = false;
+    /** The current drag was called off with Escape before its release. */
+    bool dragCalledOff = false;
     /** What a drag of the selection carries, as its targets see it. */
     static constexpr int dragDescription = 123;
     std::unique_ptr<juce::Component> menuTarget;

@@ -227,10 +227,21 @@ void ResultsList::Item::mouseUp (const juce::MouseEvent& e)
     const auto onName = std::exchange (pressedOnName, false);
     const auto dragged = std::exchange (dragging, false);
     // A drag that a target takes carries the selection there, for the target to use: nothing is
-    // applied here. Any other press is the click it was: a drag starts after a short hold with
-    // the least move, which an unhurried click or a touchpad's press makes.
-    if (dragged && list.isDragTakenAt (e.getScreenPosition()))
-        return;
+    // applied here. A drag let go outside the plug-in, or called off, applies nothing either, and
+    // the list goes back to what was applied. Any other press is the click it was: a drag starts
+    // after a short hold with the least move, which an unhurried click or a touchpad's press makes.
+    if (dragged)
+    {
+        const auto end = list.endDragAt (e.getScreenPosition());
+        if (end == DragEnd::takenByTarget)
+            return;
+        if (end == DragEnd::nothingApplied)
+        {
+            if (held && list.onHeldSelectionAbandoned)
+                list.onHeldSelectionAbandoned();
+            return;
+        }
+    }
     if (! acceptsInput())
         return;
     const auto right = e.mods.isRightButtonDown() || e.mods.isPopupMenu();

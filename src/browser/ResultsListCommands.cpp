@@ -327,6 +327,21 @@ bool ResultsList::shouldDropFilesWhenDraggedExternally (const juce::DragAndDropT
     return dragLeftAsFiles;
 }
 
+void ResultsList::dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&)
+{
+    // The drag's image goes when the drag is let go, and before that only when the drag leaves
+    // the plug-in's windows as files or is called off with Escape.
+    if (! pressDragging)
+        return;
+    if (! dragLeftAsFiles)
+        dragCalledOff = true;
+    // The image had the keyboard, for Escape, and takes it along: it comes back to the list, where
+    // Escape calls off a drag that goes on outside as files (the window system's drag would leave
+    // the keys to whatever window is under the pointer).
+    if (isShowing() && ! hasKeyboardFocus (false))
+        grabKeyboardFocus();
+}
+
 juce::Image ResultsList::createDragImage() const
 {
     auto names = selected;
@@ -365,28 +380,58 @@ bool ResultsList::startDraggingSelection()
 
     const auto image = createDragImage();
     dragImageOffset = { -(image.getWidth() / 2), -image.getHeight() };
-    dragLeftAsFiles = false;
+    dragLeftAsFiles = dragCalledOff = false;
+    pressDragging = true;
     startDragging (juce::var (dragDescription), this, juce::ScaledImage (image, 1.0), true, &dragImageOffset);
     draggedOut = true;
     return true;
 }
 
-bool ResultsList::isDragTakenAt (juce::Point<int> screenPosition)
+ResultsList::DragEnd ResultsList::endDragAt (juce::Point<int> screenPosition)
 {
-    if (dragLeftAsFiles)
-        return true;
-    // A drag called off (Escape) drops nowhere.
-    if (! isDragAndDropActive())
-        return false;
+    pressDragging = false;
+    const auto leftAsFiles = std::exchange (dragLeftAsFiles, false);
+    if (std::exchange (dragCalledOff, false))
+        return DragEnd::nothingApplied;
+
+    // Let go where no window of the plug-in's is: the user carried the items out, to the desktop
+    // or another program, which took the files or not.
     auto* under = juce::Desktop::getInstance().findComponentAt (screenPosition);
+    if (under == nullptr)
+        return DragEnd::nothingApplied;
     if (under == this || isParentOf (under))
-        return false;
+        return DragEnd::click;
+    if (! leftAsFiles && ! isDragAndDropActive())
+        return DragEnd::click;
+
     // Looked for as the drag looks for the target it drops on, which it does only after the cell
     // has had the release: the nearest component up from the one under the pointer that wants it.
     const juce::DragAndDropTarget::SourceDetails details (juce::var (dragDescription), this, {});
-    for (auto* component = under; component != nullptr; component = component->getParentComponent())
-        if (auto* target = dynamic_cast<juce::DragAndDropTarget*> (component);
-            target != nullptr && target->isInterestedInDragSource (details))
-            return true;
-    return false;
+    juce::Component* target = nullptr;
+    for (auto* component = under; component != nullptr && target == nullptr; component = component->getParentComponent())
+        if (auto* candidate = dynamic_cast<juce::DragAndDropTarget*> (component);
+            candidate != nullptr && candidate->isInterestedInDragSource (details))
+            target = component;
+    if (target == nullptr)
+        return DragEnd::click;
+
+    // Carried out and back, the drag is the window system's, which brings nothing back to the
+    // window it left: the drop is made here, as the drag would have made it, once the cell is done.
+    // (After passing over another program's window on the way, the window system's drag may also
+    // drop the exported files here: a target that takes both loads the same items twice.)
+    if (leftAsFiles)
+    {
+        const juce::Component::SafePointer<juce::Component> safeTarget (target);
+        const juce::Component::SafePointer<ResultsList> safeList (this);
+        const auto position = target->getLocalPoint (nullptr, screenPosition);
+        juce::MessageManager::callAsync ([safeTarget, safeList, position] {
+            if (safeTarget == nullptr || safeList == nullptr)
+                return;
+            const juce::DragAndDropTarget::SourceDetails drop (juce::var (dragDescription), safeList.getComponent(), position);
+            if (auto* dropTarget = dynamic_cast<juce::DragAndDropTarget*> (safeTarget.getComponent());
+                dropTarget != nullptr && dropTarget->isInterestedInDragSource (drop))
+                dropTarget->itemDropped (drop);
+        });
+    }
+    return DragEnd::takenByTarget;
 }

@@ -4,6 +4,8 @@
 #include "BrowserTestHelpers.h"
 #include "support/MouseClicks.h"
 
+#include <cstring>
+
 using namespace BrowserTests;
 
 namespace
@@ -259,6 +261,80 @@ TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsOverTheLi
     EXPECT_EQ (list.getCurrentKey().name, "Snare");
     EXPECT_EQ (loads, 1);
     EXPECT_EQ (manager().getText (2), "5");
+}
+
+// A drag called off with Escape is no click: the item it carried is not applied, and the list and
+// the item pane go back to the item that is. The click after it applies.
+TEST_F (ContentBrowserTest, ADragCalledOffWithEscapeAppliesNothingAndTheListShowsTheAppliedItemAgain)
+{
+    saveItem ("Kick", "61");
+    saveItem ("Snare", "5");
+    auto& b = makeBrowser (true);
+    open();
+    auto& list = b.getResultsList();
+    int loads = 0;
+    plugin.onBeginPresetLoad = [&] (int) { ++loads; };
+    TestSupport::PeerMouse mouse { editor };
+    const auto pointOf = [&] (const juce::String& name) {
+        auto* cell = list.findCell ({ user, name });
+        return cell != nullptr ? editor.getLocalPoint (cell, juce::Point<int> (8, cell->getHeight() / 2)) : juce::Point<int>();
+    };
+    const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+
+    mouse.click (pointOf ("Snare"));
+    TestSupport::pumpMessages();
+    ASSERT_EQ (loads, 1);
+    ASSERT_EQ (manager().getText (2), "5");
+
+    for (const auto* letGo : { "over the list", "over the item pane" })
+    {
+        SCOPED_TRACE (letGo);
+        loads = 0;
+        const auto from = pointOf ("Kick");
+        mouse.time += 2000;
+        mouse.move (from);
+        mouse.send (from, held);
+        EXPECT_EQ (list.getCurrentKey().name, "Kick") << "the press selects";
+        mouse.time += 200;
+        for (int step = 1; step <= 3; ++step)
+            mouse.send (from + juce::Point<int> (0, 10 * step), held);
+        ASSERT_TRUE (list.isDragAndDropActive());
+        auto* image = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE (image, nullptr);
+        ASSERT_NE (image->getTopLevelComponent(), &editor) << "the drag's image has the keyboard";
+        ASSERT_NE (image->getPeer(), nullptr);
+        image->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+        TestSupport::pumpMessages();
+        EXPECT_FALSE (list.isDragAndDropActive()) << "Escape called the drag off";
+        const auto to = std::strcmp (letGo, "over the list") == 0
+                            ? from + juce::Point<int> (0, 30)
+                            : editor.getLocalPoint (&b.getItemInfo(), b.getItemInfo().getLocalBounds().getCentre());
+        mouse.send (to, held);
+        mouse.send (to, {});
+        TestSupport::pumpMessages();
+
+        EXPECT_EQ (loads, 0) << "nothing applied";
+        EXPECT_EQ (manager().getText (2), "5");
+        EXPECT_EQ (list.getCurrentKey().name, "Snare");
+        ASSERT_EQ (list.getSelected().size(), 1);
+        EXPECT_EQ (list.getSelected().getFirst()->name, "Snare");
+        EXPECT_EQ (b.getItemInfo().selection.current.name, "Snare");
+        EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! list.isDragAndDropActive(); }));
+        // The drag's image flies back to the list in a window of its own, over the cells.
+        TestSupport::pumpMessages (300);
+
+        mouse.time += 2000;
+        mouse.click (pointOf ("Kick"));
+        TestSupport::pumpMessages();
+        EXPECT_EQ (loads, 1) << "the click after it";
+        EXPECT_EQ (manager().getText (2), "61");
+        EXPECT_EQ (b.getItemInfo().selection.current.name, "Kick");
+
+        mouse.time += 2000;
+        mouse.click (pointOf ("Snare"));
+        TestSupport::pumpMessages();
+        ASSERT_EQ (manager().getText (2), "5");
+    }
 }
 
 // The item at opening is kept by source and name: deleting or reloading it frees its record, and
