@@ -273,6 +273,18 @@ struct PopupOnTheDesktop : PluginFixture
 
     int slot() { return plugin.findHostSlot (shown); }
 
+    /** A left click on an empty spot of the editor, as a user who worked in the window before;
+        true once the window holds the display's keys. */
+    bool clickIntoTheWindow()
+    {
+        leftClickOn (editor);
+        const auto focused = TestSupport::pumpMessagesUntil ([this] { return editor.getPeer() != nullptr && editor.getPeer()->isFocused(); },
+                                                             10000);
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        return focused;
+    }
+
     EditorTests::TestEditor editor { plugin };
     Parameter* shown = nullptr;
     std::unique_ptr<EditorTests::BoundWidget> widget;
@@ -293,15 +305,22 @@ TEST_F (PopupOnTheDesktop, KeysPressedRightAfterOpeningNeverSwitchHostAutomation
     {
         const char* what;
         std::function<void (ParameterInfo&)> then;
+        bool windowHadTheKeys = false; // a click into the window before the popup opened
     };
     const Case cases[] = {
         { "the popup just opened", nullptr },
         { "a click on the popup's name", [this] (ParameterInfo& popup) { leftClickOn (popup.getNameText()); } },
         { "a click on the popup's controller row", [this] (ParameterInfo& popup) { leftClickOn (popup.getControllerLabel()); } },
+        { "the popup just opened in a window that had the keys", nullptr, true },
+        { "a click on the popup's caret", [this] (ParameterInfo& popup) { leftClickOn (popup.getExpandButton()); }, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        if (c.windowHadTheKeys)
+        {
+            ASSERT_TRUE (clickIntoTheWindow());
+        }
         auto* popup = openPopup();
         ASSERT_NE (popup, nullptr);
         ASSERT_NE (popup->getHostAutomationSwitch(), nullptr);
@@ -364,6 +383,137 @@ TEST_F (PopupOnTheDesktop, TheSwitchActsWhenClickedOrWhenTheKeysAreMovedToIt)
     press ("Return");
     EXPECT_EQ (slot(), -1);
     EXPECT_FALSE (hostSwitch->getToggleState());
+}
+
+namespace
+{
+/** Pixels of the control, painted as it is now, within 40 of the colour on each channel. */
+int pixelsOfColour (juce::Component& control, juce::Colour colour)
+{
+    const auto image = control.createComponentSnapshot (control.getLocalBounds(), true, 1.0f);
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getAlpha() > 0xc0 && std::abs (c.getRed() - colour.getRed()) <= 40
+                && std::abs (c.getGreen() - colour.getGreen()) <= 40 && std::abs (c.getBlue() - colour.getBlue()) <= 40)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+TEST_F (PopupOnTheDesktop, TabReachesThePopupsControlsVisiblyAndReturnPressesTheOneReached)
+{
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
+    const auto accent = juce::SharedResourcePointer<GlobalGuiTheme>()->colours[5];
+
+    enum class Reached { hostSwitch, expandButton, learnButton };
+    struct Case
+    {
+        const char* what;
+        bool windowHadTheKeys; // a click into the window before the popup opened
+        bool expanded;
+        int tabs;
+        bool backwards; // Shift+Tab
+        Reached reached;
+    };
+    // Collapsed, the popup's controls are the switch and the caret below it; expanded, Learn and
+    // Clear come first. Tab goes round them, Shift+Tab the other way.
+    const Case cases[] = {
+        { "Tab once", false, false, 1, false, Reached::hostSwitch },
+        { "Tab three times", false, false, 3, false, Reached::hostSwitch },
+        { "Tab once, the window had the keys", true, false, 1, false, Reached::hostSwitch },
+        { "Tab three times, the window had the keys", true, false, 3, false, Reached::hostSwitch },
+        { "Tab twice", true, false, 2, false, Reached::expandButton },
+        { "Shift+Tab twice", true, false, 2, true, Reached::hostSwitch },
+        { "expanded, Tab once", true, true, 1, false, Reached::learnButton },
+        { "expanded, Tab three times", true, true, 3, false, Reached::hostSwitch },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (slot(), -1);
+        if (c.windowHadTheKeys)
+        {
+            ASSERT_TRUE (clickIntoTheWindow());
+        }
+        auto* popup = openPopup();
+        ASSERT_NE (popup, nullptr);
+        if (popup->isExpanded() != c.expanded)
+        {
+            leftClickOn (popup->getExpandButton());
+            ASSERT_EQ (popup->isExpanded(), c.expanded);
+        }
+        auto* hostSwitch = popup->getHostAutomationSwitch();
+        ASSERT_NE (hostSwitch, nullptr);
+        juce::Component& target = c.reached == Reached::hostSwitch     ? static_cast<juce::Component&> (*hostSwitch)
+                                  : c.reached == Reached::expandButton ? static_cast<juce::Component&> (popup->getExpandButton())
+                                                                       : static_cast<juce::Component&> (popup->getLearnButton());
+        const auto accentBefore = pixelsOfColour (target, accent);
+
+        for (int i = 0; i < c.tabs; ++i)
+            EXPECT_TRUE (keyboard.press ("Tab", false, c.backwards));
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        EXPECT_TRUE (target.hasKeyboardFocus (false)) << "focused: "
+            << (juce::Component::getCurrentlyFocusedComponent() != nullptr
+                    ? juce::Component::getCurrentlyFocusedComponent()->getName() : juce::String ("nothing"));
+        // The mark: a ring in the scheme's accent colour that the control does not show unfocused.
+        const auto accentAfter = pixelsOfColour (target, accent);
+        EXPECT_GE (accentAfter - accentBefore, 20) << "focus mark pixels: " << accentBefore << " before, " << accentAfter << " after";
+
+        press ("Return");
+        switch (c.reached)
+        {
+            case Reached::hostSwitch:
+                EXPECT_EQ (slot(), 0) << "Return switched host automation on";
+                EXPECT_TRUE (hostSwitch->getToggleState());
+                EXPECT_EQ (popup->getSlotLabel().getText(), "Host Parameter Slot: 1");
+                break;
+            case Reached::expandButton:
+                EXPECT_EQ (slot(), -1);
+                EXPECT_TRUE (popup->isExpanded()) << "Return expanded the popup";
+                break;
+            case Reached::learnButton:
+                EXPECT_EQ (slot(), -1);
+                EXPECT_TRUE (plugin.getMidiControlMap().isLearning()) << "Return started learning";
+                // The keys stay in their place, on Cancel where Learn was: Return again ends it.
+                EXPECT_TRUE (popup->getCancelButton().hasKeyboardFocus (false));
+                press ("Return");
+                EXPECT_FALSE (plugin.getMidiControlMap().isLearning()) << "Return on Cancel ended learning";
+                EXPECT_TRUE (popup->getLearnButton().hasKeyboardFocus (false));
+                break;
+        }
+        ASSERT_EQ (editor.getParameterInfo(), popup) << "the popup stays open";
+        EXPECT_TRUE (target.hasKeyboardFocus (false) || ! target.isVisible()) << "the keys stay where they were";
+
+        // Once: the keys that follow do nothing more until Return comes again.
+        press ("space");
+        EXPECT_EQ (slot(), c.reached == Reached::hostSwitch ? 0 : -1);
+
+        editor.parameterInfoClosed (popup);
+        TestSupport::pumpMessages();
+        plugin.removeFromHostSlot (shown);
+    }
+
+    // A click presses the switch but leaves the keys where they were: Return after it presses
+    // nothing, until Tab brings the keys to the switch.
+    auto* popup = openPopup();
+    ASSERT_NE (popup, nullptr);
+    if (popup->isExpanded())
+        leftClickOn (popup->getExpandButton()); // the switch first in Tab's round
+    auto* hostSwitch = popup->getHostAutomationSwitch();
+    leftClickOn (*hostSwitch);
+    EXPECT_EQ (slot(), 0);
+    EXPECT_FALSE (hostSwitch->hasKeyboardFocus (false));
+    press ("Return");
+    EXPECT_EQ (slot(), 0) << "Return after the click";
+    press ("Tab");
+    press ("Return");
+    EXPECT_EQ (slot(), -1) << "Return once Tab reached the switch";
 }
 
 //==============================================================================
