@@ -170,6 +170,9 @@ void PackageFile::open (const juce::File& file, const juce::String& key)
 bool PackageFile::startsAsAnArchive (const juce::File& file)
 {
     // A zip file starts with an entry's local header, or with the end record when it is empty.
+    // A pipe or a device is no archive, and opening it again could wait for a writer.
+    if (! XmlDocumentReader::isRegularFile (file))
+        return false;
     juce::FileInputStream stream (file);
     char start[4] = {};
     return stream.openedOk() && stream.read (start, 4) == 4 && start[0] == 'P' && start[1] == 'K'
