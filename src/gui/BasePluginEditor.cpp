@@ -356,8 +356,8 @@ void BasePluginEditor::showParameterInfo (Parameter& parameter, juce::Component*
     parameterInfo->addListener (this);
     parameterInfoResized (parameterInfo.get());
     // The keys go to the popup itself, as to any window that opens: Tab then reaches its
-    // controls, while Return and Space press none of them. Left where they were, they would
-    // stay with the window behind it, where Tab never reaches the popup.
+    // host-automation switch, while Return and Space press nothing. Left where they were, they
+    // would stay with the window behind it, where Tab never reaches the popup.
     if (parameterInfo->isShowing())
         parameterInfo->grabKeyboardFocus();
 }

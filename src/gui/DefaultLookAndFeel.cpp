@@ -123,20 +123,6 @@ void DefaultLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
         fillRoundedRectangle (g, button.getLocalBounds(), 4.0f, stateAlpha (button, colour));
     }
     drawButtonOutline (g, button);
-    if (button.hasKeyboardFocus (false))
-        drawKeyboardFocusMark (g, button, button.getLocalBounds().toFloat(), 4.0f);
-}
-
-void DefaultLookAndFeel::drawKeyboardFocusMark (juce::Graphics& g, const juce::Component& component,
-                                                juce::Rectangle<float> shape, float cornerSize)
-{
-    constexpr float thickness = 2.0f;
-    const auto line = shape.reduced (thickness / 2.0f);
-    g.setColour (stateAlpha (component, theme->colours[5]));
-    if (cornerSize < 0.0f)
-        g.drawEllipse (line, thickness);
-    else
-        g.drawRoundedRectangle (line, juce::jmax (cornerSize - thickness / 2.0f, 0.0f), thickness);
 }
 
 juce::Font DefaultLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
@@ -179,10 +165,14 @@ void DefaultLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         const auto side = juce::jmax (b / 2.0f, 0.0f);
         g.fillEllipse (box.getX() + b / 4.0f, box.getY() + b / 4.0f, side, side);
     }
-    // Around the round box, over its outline and the margin around it (the box's 10 % of the
-    // height), so the mark never leaves the button's bounds.
+    // Where the keys are: a 2 px ring in the accent colour around the round box, over its outline
+    // and the margin around it (the box's 10 % of the height), so it never leaves the bounds.
     if (button.hasKeyboardFocus (false))
-        drawKeyboardFocusMark (g, button, box.expanded (juce::jmin (1.5f, 0.1f * h)), -1.0f);
+    {
+        constexpr float thickness = 2.0f;
+        g.setColour (stateAlpha (button, theme->colours[5]));
+        g.drawEllipse (box.expanded (juce::jmin (1.5f, 0.1f * h)).reduced (thickness / 2.0f), thickness);
+    }
 
     const auto boxSpan = (int) (1.5f * b);
     const auto margin = (int) (m * h);

@@ -61,10 +61,6 @@ public:
                              bool shouldDrawButtonAsDown) override;
     void drawImageButton (juce::Graphics&, juce::Image*, int imageX, int imageY, int imageW, int imageH,
                           const juce::Colour& overlayColour, float imageOpacity, juce::ImageButton&) override;
-    /** Where the keys are: a 2 px line in the scheme's accent colour (5) along the inside of the
-        shape, a rounded rectangle of that corner size or, with a negative one, an ellipse. */
-    virtual void drawKeyboardFocusMark (juce::Graphics&, const juce::Component&, juce::Rectangle<float> shape,
-                                        float cornerSize);
 
     // Text editors
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;

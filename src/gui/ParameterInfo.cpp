@@ -21,35 +21,34 @@ std::unique_ptr<juce::Drawable> recoloured (std::unique_ptr<juce::Drawable> draw
 }
 } // namespace
 
-/** Tab goes round the popup's controls, starting from the popup itself; nothing outside it is
-    reached while the popup holds the keys. */
+/** Tab and Shift+Tab take the keys from the popup to the host-automation switch, the one
+    control of the popup that takes them; nothing outside the popup is reached while it holds
+    them. */
 class ParameterInfo::FocusTraverser : public juce::ComponentTraverser
 {
 public:
     explicit FocusTraverser (ParameterInfo& owner) : popup (owner) {}
 
-    // A click on a text, an icon or a gap of the popup gives the keys to the popup itself, never
-    // to a control it holds: Return then presses nothing.
+    // A click on a text, an icon, a button or a gap of the popup gives the keys to the popup
+    // itself, never to the switch: Return then presses nothing.
     juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
-    juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
-    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+    juce::Component* getNextComponent (juce::Component*) override { return target(); }
+    juce::Component* getPreviousComponent (juce::Component*) override { return target(); }
 
     std::vector<juce::Component*> getAllComponents (juce::Component*) override
     {
-        const auto controls = popup.getKeyboardControls();
-        return { controls.begin(), controls.end() };
+        if (auto* control = popup.getKeyboardControl())
+            return { control };
+        return {};
     }
 
 private:
-    juce::Component* step (juce::Component* current, int direction)
+    // Without a switch the keys stay on the popup rather than go on to the window behind it.
+    juce::Component* target()
     {
-        const auto controls = popup.getKeyboardControls();
-        if (controls.isEmpty())
-            return nullptr;
-        const auto index = controls.indexOf (current);
-        if (index < 0)
-            return direction > 0 ? controls.getFirst() : controls.getLast();
-        return controls[(index + direction + controls.size()) % controls.size()];
+        if (auto* control = popup.getKeyboardControl())
+            return control;
+        return &popup;
     }
 
     ParameterInfo& popup;
@@ -95,7 +94,7 @@ ParameterInfo::ParameterInfo (BasePlugin& owner, Parameter& shown, bool expanded
     {
         button->setLookAndFeel (&buttonLookAndFeel);
         button->setSize (buttonWidth, buttonHeight);
-        keyboardOperable (*button);
+        button->setWantsKeyboardFocus (false);
         button->addListener (this);
         buttonContainer.addChildComponent (button);
     }
@@ -106,7 +105,7 @@ ParameterInfo::ParameterInfo (BasePlugin& owner, Parameter& shown, bool expanded
 
     expandButton.setClickingTogglesState (true);
     expandButton.setEdgeIndent (0);
-    keyboardOperable (expandButton);
+    expandButton.setWantsKeyboardFocus (false);
     for (const auto id : { (int) juce::DrawableButton::backgroundColourId, (int) juce::DrawableButton::backgroundOnColourId,
                            (int) GuiColourIds::buttonOutlineOff, (int) GuiColourIds::buttonOutlineOn })
         expandButton.setColour (id, juce::Colour (0x00000000));
@@ -130,7 +129,10 @@ ParameterInfo::ParameterInfo (BasePlugin& owner, Parameter& shown, bool expanded
         hostSwitch->setColour (juce::TextButton::textColourOffId, theme->colours[0]);
         hostSwitch->setToggleState (plugin.findHostSlot (&parameter) >= 0, juce::dontSendNotification);
         hostSwitch->onClick = [this] { hostSwitchClicked(); };
-        keyboardOperable (*hostSwitch);
+        // Tab reaches the switch and Return presses it; a click presses it without moving the
+        // keys to it, so a Return after a click never presses it a second time.
+        hostSwitch->setWantsKeyboardFocus (true);
+        hostSwitch->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (*hostSwitch);
 
         hostSwitchLabel = std::make_unique<juce::Label> (juce::String(), "Enable Host Automation");
@@ -145,7 +147,7 @@ ParameterInfo::ParameterInfo (BasePlugin& owner, Parameter& shown, bool expanded
     }
     // Keys that fall into the popup (its opening, its window regaining the focus, a click on its
     // text) stop at the popup itself rather than at its first control: Return would switch host
-    // automation unasked. Tab moves them on from here to its controls.
+    // automation unasked. Tab moves them on from here to the switch.
     setWantsKeyboardFocus (true);
     updateLayout();
 }
@@ -160,28 +162,14 @@ ParameterInfo::~ParameterInfo()
         button->setLookAndFeel (nullptr);
 }
 
-void ParameterInfo::keyboardOperable (juce::Button& control)
-{
-    // Tab reaches the control and Return presses it; a click presses it without moving the keys
-    // to it, so a Return after a click never presses it a second time.
-    control.setWantsKeyboardFocus (true);
-    control.setMouseClickGrabsKeyboardFocus (false);
-}
-
 std::unique_ptr<juce::ComponentTraverser> ParameterInfo::createKeyboardFocusTraverser()
 {
     return std::make_unique<FocusTraverser> (*this);
 }
 
-juce::Array<juce::Component*> ParameterInfo::getKeyboardControls()
+juce::Component* ParameterInfo::getKeyboardControl() const
 {
-    juce::Array<juce::Component*> controls;
-    for (auto* control : { static_cast<juce::Component*> (&learnButton), static_cast<juce::Component*> (&cancelButton),
-                           static_cast<juce::Component*> (&clearButton), static_cast<juce::Component*> (&okButton),
-                           static_cast<juce::Component*> (hostSwitch.get()), static_cast<juce::Component*> (&expandButton) })
-        if (control != nullptr && control->isShowing() && control->isEnabled())
-            controls.add (control);
-    return controls;
+    return hostSwitch != nullptr && hostSwitch->isShowing() && hostSwitch->isEnabled() ? hostSwitch.get() : nullptr;
 }
 
 void ParameterInfo::updateFromParameter (Parameter*)
@@ -206,22 +194,11 @@ void ParameterInfo::refreshControllerLabel()
 
 void ParameterInfo::setLearnMode (bool on)
 {
-    // Keys on a button that goes move to the one that comes in its place (Learn and Cancel on
-    // the left, Clear and OK on the right), so a keyboard user goes on from where they were.
-    juce::Button* successor = nullptr;
-    if (learnButton.hasKeyboardFocus (false) || cancelButton.hasKeyboardFocus (false))
-        successor = on ? &cancelButton : &learnButton;
-    else if (clearButton.hasKeyboardFocus (false) || okButton.hasKeyboardFocus (false))
-        successor = on ? static_cast<juce::Button*> (&okButton) : &clearButton;
-
     learnButton.setVisible (! on);
     clearButton.setVisible (! on);
     okButton.setVisible (on);
     cancelButton.setVisible (on);
     expandButton.setEnabled (! on);
-
-    if (successor != nullptr && successor->isShowing())
-        successor->grabKeyboardFocus();
 }
 
 void ParameterInfo::stopLearning()

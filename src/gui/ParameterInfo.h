@@ -46,12 +46,12 @@ public:
     void updateFromParameter (Parameter*) override;
     void paint (juce::Graphics&) override;
     void buttonClicked (juce::Button*) override;
-    /** Tab and Shift+Tab go round the popup's controls only (see getKeyboardControls). */
+    /** Tab and Shift+Tab reach the host-automation switch only (see getKeyboardControl). */
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
-    /** The controls Tab reaches, in its order: the MIDI buttons shown (left, then right), the
-        host-automation switch, the caret. Only those that are showing and enabled now. */
-    juce::Array<juce::Component*> getKeyboardControls();
+    /** The control Tab reaches: the host-automation switch while it shows and is enabled, else
+        null. The text buttons and the caret take no keys. */
+    juce::Component* getKeyboardControl() const;
 
     /** Lays the popup out and sizes it (width 214, height to its last row + 8). */
     void updateLayout();
@@ -77,7 +77,6 @@ private:
     class FocusTraverser;
 
     void timerCallback() override { refreshControllerLabel(); }
-    static void keyboardOperable (juce::Button& control);
     void setLearnMode (bool on);
     void stopLearning();
     void hostSwitchClicked();

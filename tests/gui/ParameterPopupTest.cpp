@@ -17,7 +17,11 @@
 #include "support/XTestKeyboard.h"
 #include "support/XTestPointer.h"
 
+#include <functional>
+#include <initializer_list>
 #include <thread>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -258,11 +262,20 @@ struct PopupOnTheDesktop : PluginFixture
     }
 
     /** A key of the display's keyboard, handled when this returns. */
-    void press (const char* keyName)
+    void press (const char* keyName, bool withShift = false)
     {
-        EXPECT_TRUE (keyboard.press (keyName)) << keyName;
+        EXPECT_TRUE (keyboard.press (keyName, false, withShift)) << keyName;
         TestSupport::syncWithXServer();
         TestSupport::pumpMessages();
+    }
+
+    /** Who holds the keys, for a failure's message. */
+    static juce::String focusedName()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            return "nothing";
+        return focused->getName().isNotEmpty() ? focused->getName() : juce::String (typeid (*focused).name());
     }
 
     void leftClickOn (juce::Component& component)
@@ -404,37 +417,32 @@ int pixelsOfColour (juce::Component& control, juce::Colour colour)
 }
 } // namespace
 
-TEST_F (PopupOnTheDesktop, TabReachesThePopupsControlsVisiblyAndReturnPressesTheOneReached)
+TEST_F (PopupOnTheDesktop, TabReachesTheSwitchVisiblyAndReturnSwitchesItOnce)
 {
     ASSERT_NE (shown, nullptr);
     ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
     const auto accent = juce::SharedResourcePointer<GlobalGuiTheme>()->colours[5];
 
-    enum class Reached { hostSwitch, expandButton, learnButton };
     struct Case
     {
-        const char* what;
         bool windowHadTheKeys; // a click into the window before the popup opened
         bool expanded;
         int tabs;
         bool backwards; // Shift+Tab
-        Reached reached;
     };
-    // Collapsed, the popup's controls are the switch and the caret below it; expanded, Learn and
-    // Clear come first. Tab goes round them, Shift+Tab the other way.
-    const Case cases[] = {
-        { "Tab once", false, false, 1, false, Reached::hostSwitch },
-        { "Tab three times", false, false, 3, false, Reached::hostSwitch },
-        { "Tab once, the window had the keys", true, false, 1, false, Reached::hostSwitch },
-        { "Tab three times, the window had the keys", true, false, 3, false, Reached::hostSwitch },
-        { "Tab twice", true, false, 2, false, Reached::expandButton },
-        { "Shift+Tab twice", true, false, 2, true, Reached::hostSwitch },
-        { "expanded, Tab once", true, true, 1, false, Reached::learnButton },
-        { "expanded, Tab three times", true, true, 3, false, Reached::hostSwitch },
-    };
+    // The switch is the one control Tab reaches, whichever way and however often it goes round,
+    // whether the MIDI buttons show or not.
+    std::vector<Case> cases;
+    for (const auto windowHadTheKeys : { false, true })
+        for (const auto expanded : { false, true })
+            for (const auto& [tabs, backwards] : { std::pair (1, false), std::pair (3, false), std::pair (2, true) })
+                cases.push_back ({ windowHadTheKeys, expanded, tabs, backwards });
+
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.what);
+        SCOPED_TRACE ((c.expanded ? juce::String ("expanded, ") : juce::String ("collapsed, "))
+                      + (c.backwards ? "Shift+Tab x" : "Tab x") + juce::String (c.tabs)
+                      + (c.windowHadTheKeys ? ", the window had the keys" : ", the right-click gave the window the keys"));
         ASSERT_EQ (slot(), -1);
         if (c.windowHadTheKeys)
         {
@@ -449,50 +457,30 @@ TEST_F (PopupOnTheDesktop, TabReachesThePopupsControlsVisiblyAndReturnPressesThe
         }
         auto* hostSwitch = popup->getHostAutomationSwitch();
         ASSERT_NE (hostSwitch, nullptr);
-        juce::Component& target = c.reached == Reached::hostSwitch     ? static_cast<juce::Component&> (*hostSwitch)
-                                  : c.reached == Reached::expandButton ? static_cast<juce::Component&> (popup->getExpandButton())
-                                                                       : static_cast<juce::Component&> (popup->getLearnButton());
-        const auto accentBefore = pixelsOfColour (target, accent);
+        const auto accentBefore = pixelsOfColour (*hostSwitch, accent);
 
         for (int i = 0; i < c.tabs; ++i)
             EXPECT_TRUE (keyboard.press ("Tab", false, c.backwards));
         TestSupport::syncWithXServer();
         TestSupport::pumpMessages();
-        EXPECT_TRUE (target.hasKeyboardFocus (false)) << "focused: "
-            << (juce::Component::getCurrentlyFocusedComponent() != nullptr
-                    ? juce::Component::getCurrentlyFocusedComponent()->getName() : juce::String ("nothing"));
-        // The mark: a ring in the scheme's accent colour that the control does not show unfocused.
-        const auto accentAfter = pixelsOfColour (target, accent);
+        EXPECT_TRUE (hostSwitch->hasKeyboardFocus (false)) << "focused: " << focusedName();
+        // The mark: a ring in the scheme's accent colour that the switch does not show unfocused.
+        const auto accentAfter = pixelsOfColour (*hostSwitch, accent);
         EXPECT_GE (accentAfter - accentBefore, 20) << "focus mark pixels: " << accentBefore << " before, " << accentAfter << " after";
 
         press ("Return");
-        switch (c.reached)
-        {
-            case Reached::hostSwitch:
-                EXPECT_EQ (slot(), 0) << "Return switched host automation on";
-                EXPECT_TRUE (hostSwitch->getToggleState());
-                EXPECT_EQ (popup->getSlotLabel().getText(), "Host Parameter Slot: 1");
-                break;
-            case Reached::expandButton:
-                EXPECT_EQ (slot(), -1);
-                EXPECT_TRUE (popup->isExpanded()) << "Return expanded the popup";
-                break;
-            case Reached::learnButton:
-                EXPECT_EQ (slot(), -1);
-                EXPECT_TRUE (plugin.getMidiControlMap().isLearning()) << "Return started learning";
-                // The keys stay in their place, on Cancel where Learn was: Return again ends it.
-                EXPECT_TRUE (popup->getCancelButton().hasKeyboardFocus (false));
-                press ("Return");
-                EXPECT_FALSE (plugin.getMidiControlMap().isLearning()) << "Return on Cancel ended learning";
-                EXPECT_TRUE (popup->getLearnButton().hasKeyboardFocus (false));
-                break;
-        }
+        EXPECT_EQ (slot(), 0) << "Return switched host automation on";
+        EXPECT_TRUE (hostSwitch->getToggleState());
+        EXPECT_EQ (popup->getSlotLabel().getText(), "Host Parameter Slot: 1");
         ASSERT_EQ (editor.getParameterInfo(), popup) << "the popup stays open";
-        EXPECT_TRUE (target.hasKeyboardFocus (false) || ! target.isVisible()) << "the keys stay where they were";
+        EXPECT_TRUE (hostSwitch->hasKeyboardFocus (false)) << "the keys stay on the switch";
 
-        // Once: the keys that follow do nothing more until Return comes again.
+        // Once: Space does nothing, the next Return switches it off again.
         press ("space");
-        EXPECT_EQ (slot(), c.reached == Reached::hostSwitch ? 0 : -1);
+        EXPECT_EQ (slot(), 0) << "after Space";
+        press ("Return");
+        EXPECT_EQ (slot(), -1) << "a second Return switched it off";
+        EXPECT_FALSE (hostSwitch->getToggleState());
 
         editor.parameterInfoClosed (popup);
         TestSupport::pumpMessages();
@@ -503,8 +491,6 @@ TEST_F (PopupOnTheDesktop, TabReachesThePopupsControlsVisiblyAndReturnPressesThe
     // nothing, until Tab brings the keys to the switch.
     auto* popup = openPopup();
     ASSERT_NE (popup, nullptr);
-    if (popup->isExpanded())
-        leftClickOn (popup->getExpandButton()); // the switch first in Tab's round
     auto* hostSwitch = popup->getHostAutomationSwitch();
     leftClickOn (*hostSwitch);
     EXPECT_EQ (slot(), 0);
@@ -514,6 +500,78 @@ TEST_F (PopupOnTheDesktop, TabReachesThePopupsControlsVisiblyAndReturnPressesThe
     press ("Tab");
     press ("Return");
     EXPECT_EQ (slot(), -1) << "Return once Tab reached the switch";
+}
+
+TEST_F (PopupOnTheDesktop, TabNeverGivesTheKeysToTheTextButtonsOrTheCaret)
+{
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
+    ASSERT_TRUE (clickIntoTheWindow());
+    auto* popup = openPopup();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_NE (popup->getHostAutomationSwitch(), nullptr);
+    if (! popup->isExpanded())
+        leftClickOn (popup->getExpandButton());
+    ASSERT_TRUE (popup->isExpanded());
+
+    const auto aTextButtonOrTheCaretHasTheKeys = [popup] {
+        for (auto* control : std::initializer_list<juce::Component*> { &popup->getLearnButton(), &popup->getClearButton(),
+                                                                       &popup->getOkButton(), &popup->getCancelButton(),
+                                                                       &popup->getExpandButton() })
+            if (control->hasKeyboardFocus (false))
+                return true;
+        return false;
+    };
+    // Learn and Clear showing, then OK and Cancel (learning, the caret disabled), then collapsed.
+    const std::pair<const char*, std::function<void()>> states[] = {
+        { "expanded", nullptr },
+        { "learning", [&] { leftClickOn (popup->getLearnButton()); ASSERT_TRUE (plugin.getMidiControlMap().isLearning()); } },
+        { "collapsed", [&] {
+              leftClickOn (popup->getCancelButton());
+              ASSERT_FALSE (plugin.getMidiControlMap().isLearning());
+              leftClickOn (popup->getExpandButton());
+              ASSERT_FALSE (popup->isExpanded());
+          } },
+    };
+    for (const auto& [what, enter] : states)
+    {
+        SCOPED_TRACE (what);
+        if (enter)
+            enter();
+        for (const auto backwards : { false, true })
+            for (int i = 1; i <= 5; ++i)
+            {
+                press ("Tab", backwards);
+                EXPECT_FALSE (aTextButtonOrTheCaretHasTheKeys()) << (backwards ? "Shift+Tab x" : "Tab x") << i << ", focused: " << focusedName();
+                EXPECT_TRUE (popup->getHostAutomationSwitch()->hasKeyboardFocus (false))
+                    << (backwards ? "Shift+Tab x" : "Tab x") << i << ", focused: " << focusedName();
+            }
+    }
+    EXPECT_EQ (slot(), -1) << "Tab alone switched nothing";
+    editor.parameterInfoClosed (popup);
+    TestSupport::pumpMessages();
+
+    // A popup without the switch has nothing for Tab: the keys stay on the popup, whichever way,
+    // and never go on to a control of the window behind it.
+    juce::TextButton behind ("Behind");
+    behind.setBounds (500, 450, 80, 25);
+    widget->getParentComponent()->addAndMakeVisible (behind);
+    BoolParameter action (ParameterManager::presetPreviousIndex, "Previous Preset", "false");
+    editor.showParameterInfo (action, widget.get());
+    TestSupport::pumpMessages();
+    auto* plain = editor.getParameterInfo();
+    ASSERT_NE (plain, nullptr);
+    ASSERT_EQ (plain->getHostAutomationSwitch(), nullptr);
+    ASSERT_TRUE (plain->hasKeyboardFocus (false)) << "focused: " << focusedName();
+    for (const auto backwards : { false, true })
+        for (int i = 1; i <= 2; ++i)
+        {
+            press ("Tab", backwards);
+            EXPECT_TRUE (plain->hasKeyboardFocus (false)) << (backwards ? "Shift+Tab x" : "Tab x") << i << ", focused: " << focusedName();
+        }
+    EXPECT_FALSE (behind.hasKeyboardFocus (false));
+    editor.parameterInfoClosed (plain);
+    TestSupport::pumpMessages();
 }
 
 //==============================================================================
