@@ -9,6 +9,9 @@ namespace
 /** A manifest is a small document; anything larger is not one. */
 constexpr juce::int64 maximumManifestBytes = 1 << 20;
 
+/** The content's MD5 digest in hexadecimal. */
+constexpr int digestDigits = 32;
+
 /** The whole of an entry as text, or empty when it is larger than the limit or cannot be read. */
 juce::String readEntryText (juce::ZipFile& archive, const juce::ZipFile::ZipEntry& entry, juce::int64 maximumBytes)
 {
@@ -85,47 +88,95 @@ PackageFile::PackageFile (const juce::File& file, const juce::String& publicKey)
 {
     manifest.timeStamp = juce::Time::getCurrentTime();
 
-    if (file == juce::File() || ! file.existsAsFile())
-        return;
-
-    const auto key = publicKey.isNotEmpty() ? publicKey : juce::String (getEmbeddedPackagePublicKey());
-
-    outerArchive = std::make_unique<juce::ZipFile> (file);
-
-    juce::String expectedDigest;
-    if (const auto* hashEntry = outerArchive->getEntry ("hash", false))
-        expectedDigest = PackageSigner::decodeHash (
-            readEntryText (*outerArchive, *hashEntry, PackageSigner::getMaximumHashLength (key) + 16), key);
-
-    if (const auto* contentEntry = outerArchive->getEntry ("content", false);
-        contentEntry != nullptr && expectedDigest.isNotEmpty())
-    {
-        contentStream.reset (outerArchive->createStreamForEntry (*contentEntry));
-        if (contentStream != nullptr)
-        {
-            const auto digest = PackageSigner::digestOf (*contentStream);
-            // A stream that ended early would digest fewer bytes than the entry claims.
-            if (digest == expectedDigest && contentStream->getPosition() == contentEntry->uncompressedSize
-                && contentStream->setPosition (0))
-            {
-                innerArchive = std::make_unique<juce::ZipFile> (contentStream.get(), false);
-                // JUCE opens anything as an archive; bytes without a directory are no archive.
-                if (innerArchive->getNumEntries() == 0)
-                    innerArchive.reset();
-                else
-                {
-                    readManifest();
-                    readChecksums();
-                }
-            }
-        }
-    }
+    if (file == juce::File() || ! file.exists())
+        problem = Problem::missing;
+    else if (file.isDirectory())
+        problem = Problem::folder;
+    else if (! file.hasReadAccess())
+        problem = Problem::unreadable;
+    else
+        open (file, publicKey.isNotEmpty() ? publicKey : juce::String (getEmbeddedPackagePublicKey()));
 
     if (innerArchive == nullptr)
     {
         contentStream.reset();
         outerArchive.reset();
     }
+}
+
+void PackageFile::open (const juce::File& file, const juce::String& key)
+{
+    outerArchive = std::make_unique<juce::ZipFile> (file);
+    if (outerArchive->getNumEntries() == 0)
+    {
+        problem = startsAsAnArchive (file) ? Problem::damagedArchive : Problem::notAnArchive;
+        return;
+    }
+
+    const auto* hashEntry = outerArchive->getEntry ("hash", false);
+    const auto* contentEntry = outerArchive->getEntry ("content", false);
+    if (hashEntry == nullptr)
+    {
+        problem = Problem::noSignature;
+        return;
+    }
+    if (contentEntry == nullptr)
+    {
+        problem = Problem::noContent;
+        return;
+    }
+
+    const auto expectedDigest = PackageSigner::decodeHash (
+        readEntryText (*outerArchive, *hashEntry, PackageSigner::getMaximumHashLength (key) + 16), key);
+    // The package's key turns the signature back into an MD5 digest of 32 hexadecimal digits;
+    // any other key gives a number of its own size, which no digest can match.
+    if (expectedDigest.length() != digestDigits)
+    {
+        problem = Problem::signatureInvalid;
+        return;
+    }
+
+    contentStream.reset (outerArchive->createStreamForEntry (*contentEntry));
+    if (contentStream == nullptr)
+    {
+        problem = Problem::damagedArchive;
+        return;
+    }
+    const auto digest = PackageSigner::digestOf (*contentStream);
+    // A stream that ended early would digest fewer bytes than the entry claims.
+    if (digest != expectedDigest || contentStream->getPosition() != contentEntry->uncompressedSize)
+    {
+        problem = Problem::contentChanged;
+        return;
+    }
+    if (! contentStream->setPosition (0))
+    {
+        problem = Problem::damagedArchive;
+        return;
+    }
+
+    innerArchive = std::make_unique<juce::ZipFile> (contentStream.get(), false);
+    // JUCE opens anything as an archive; bytes without a directory are no archive.
+    if (innerArchive->getNumEntries() == 0)
+    {
+        innerArchive.reset();
+        problem = Problem::contentNotAnArchive;
+        return;
+    }
+    readManifest();
+    readChecksums();
+}
+
+bool PackageFile::startsAsAnArchive (const juce::File& file)
+{
+    // A zip file starts with an entry's local header, or with the end record when it is empty.
+    // A pipe or a device is no archive, and opening it again could wait for a writer.
+    if (! XmlDocumentReader::isRegularFile (file))
+        return false;
+    juce::FileInputStream stream (file);
+    char start[4] = {};
+    return stream.openedOk() && stream.read (start, 4) == 4 && start[0] == 'P' && start[1] == 'K'
+           && ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
 }
 
 PackageFile::~PackageFile()

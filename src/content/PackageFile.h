@@ -37,8 +37,25 @@ public:
     PackageFile (const PackageFile&) = delete;
     PackageFile& operator= (const PackageFile&) = delete;
 
+    /** Why a package is not valid, as far as opening it showed; none for a valid one. */
+    enum class Problem
+    {
+        none,
+        missing,             // no file at the path
+        folder,              // a folder at the path
+        unreadable,          // the user may not read the file
+        notAnArchive,        // bytes of another kind
+        damagedArchive,      // an archive whose directory or entries cannot be read
+        noSignature,         // no "hash" entry
+        noContent,           // no "content" entry
+        signatureInvalid,    // the hash does not decode with the key
+        contentChanged,      // the content's digest is not the signed one
+        contentNotAnArchive, // signed content that is no archive
+    };
+
     /** True when the digest matched and the inner archive is open. */
     bool isValid() const noexcept { return innerArchive != nullptr; }
+    Problem getProblem() const noexcept { return problem; }
 
     /** The inner archive (its entries in archive order, "__desc__" among them); null when the
         package is not valid. */
@@ -56,6 +73,9 @@ public:
     static constexpr const char* manifestEntryName = "__desc__";
 
 private:
+    /** Opens and checks the outer archive and the signed content, noting the first problem. */
+    void open (const juce::File& file, const juce::String& key);
+    static bool startsAsAnArchive (const juce::File& file);
     void readManifest();
     /** Reads the CRC-32 of every entry from the inner archive's central directory. */
     void readChecksums();
@@ -69,6 +89,7 @@ private:
     mutable juce::CriticalSection entryLock;
     Manifest manifest;
     juce::HashMap<juce::String, juce::uint32> checksums;
+    Problem problem = Problem::none;
 
     JUCE_LEAK_DETECTOR (PackageFile)
 };

@@ -355,6 +355,11 @@ void BasePluginEditor::showParameterInfo (Parameter& parameter, juce::Component*
     ScaledGUI::applyScale (*parameterInfo);
     parameterInfo->addListener (this);
     parameterInfoResized (parameterInfo.get());
+    // The keys go to the popup itself, as to any window that opens: Tab then reaches its
+    // host-automation switch, while Return and Space press nothing. Left where they were, they
+    // would stay with the window behind it, where Tab never reaches the popup.
+    if (parameterInfo->isShowing())
+        parameterInfo->grabKeyboardFocus();
 }
 
 void BasePluginEditor::parameterInfoResized (ParameterInfo* popup)

@@ -85,6 +85,7 @@ bool BasePluginEditor::SkinLoader::readSkin()
 void BasePluginEditor::SkinLoader::buildPanel()
 {
     const auto panelElement = Skin::findPanelElement (description);
+    const auto described = description.isValid();
     description = {};
     panel.reset();
     if (panelElement.isValid() && skin != nullptr)
@@ -96,6 +97,9 @@ void BasePluginEditor::SkinLoader::buildPanel()
             panel.reset (builtPanel);
         }
     }
+    // Without a description the skin has noted why already.
+    if (described && panel == nullptr && skin != nullptr)
+        skin->notePanelMissing (panelElement.isValid());
     finished.store (1);
 }
 
@@ -220,7 +224,11 @@ void BasePluginEditor::applySkin (const SkinEntry& entry, const juce::String& pa
 {
     if (skin == nullptr || panel == nullptr)
     {
-        const auto text = skin != nullptr ? skin->getResult().getErrorMessage() : juce::String ("Internal error.");
+        auto text = skin != nullptr ? skin->getResult().getErrorMessage() : juce::String ("Internal error.");
+        // The result speaks of a version that does not match only; the skin notes every other
+        // reason, and the user is told what went wrong rather than a bare path.
+        if (text.isEmpty() && skin != nullptr)
+            text = skin->getProblem();
         errorAlert.reset();
         errorAlert = Orvo::AlertWindow::showOk (*this, "Skin loading error", text + "\n" + path);
         return;

@@ -165,6 +165,14 @@ void DefaultLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         const auto side = juce::jmax (b / 2.0f, 0.0f);
         g.fillEllipse (box.getX() + b / 4.0f, box.getY() + b / 4.0f, side, side);
     }
+    // Where the keys are: a 2 px ring in the accent colour around the round box, over its outline
+    // and the margin around it (the box's 10 % of the height), so it never leaves the bounds.
+    if (button.hasKeyboardFocus (false))
+    {
+        constexpr float thickness = 2.0f;
+        g.setColour (stateAlpha (button, theme->colours[5]));
+        g.drawEllipse (box.expanded (juce::jmin (1.5f, 0.1f * h)).reduced (thickness / 2.0f), thickness);
+    }
 
     const auto boxSpan = (int) (1.5f * b);
     const auto margin = (int) (m * h);

@@ -21,6 +21,39 @@ std::unique_ptr<juce::Drawable> recoloured (std::unique_ptr<juce::Drawable> draw
 }
 } // namespace
 
+/** Tab and Shift+Tab take the keys from the popup to the host-automation switch, the one
+    control of the popup that takes them; nothing outside the popup is reached while it holds
+    them. */
+class ParameterInfo::FocusTraverser : public juce::ComponentTraverser
+{
+public:
+    explicit FocusTraverser (ParameterInfo& owner) : popup (owner) {}
+
+    // A click on a text, an icon, a button or a gap of the popup gives the keys to the popup
+    // itself, never to the switch: Return then presses nothing.
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+    juce::Component* getNextComponent (juce::Component*) override { return target(); }
+    juce::Component* getPreviousComponent (juce::Component*) override { return target(); }
+
+    std::vector<juce::Component*> getAllComponents (juce::Component*) override
+    {
+        if (auto* control = popup.getKeyboardControl())
+            return { control };
+        return {};
+    }
+
+private:
+    // Without a switch the keys stay on the popup rather than go on to the window behind it.
+    juce::Component* target()
+    {
+        if (auto* control = popup.getKeyboardControl())
+            return control;
+        return &popup;
+    }
+
+    ParameterInfo& popup;
+};
+
 ParameterInfo::ParameterInfo (BasePlugin& owner, Parameter& shown, bool expanded)
     : plugin (owner),
       parameter (shown),
@@ -96,6 +129,10 @@ ParameterInfo::ParameterInfo (BasePlugin& owner, Parameter& shown, bool expanded
         hostSwitch->setColour (juce::TextButton::textColourOffId, theme->colours[0]);
         hostSwitch->setToggleState (plugin.findHostSlot (&parameter) >= 0, juce::dontSendNotification);
         hostSwitch->onClick = [this] { hostSwitchClicked(); };
+        // Tab reaches the switch and Return presses it; a click presses it without moving the
+        // keys to it, so a Return after a click never presses it a second time.
+        hostSwitch->setWantsKeyboardFocus (true);
+        hostSwitch->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (*hostSwitch);
 
         hostSwitchLabel = std::make_unique<juce::Label> (juce::String(), "Enable Host Automation");
@@ -108,9 +145,9 @@ ParameterInfo::ParameterInfo (BasePlugin& owner, Parameter& shown, bool expanded
         slotLabel.setBorderSize (juce::BorderSize<int> (0));
         addAndMakeVisible (slotLabel);
     }
-    // Keys that fall into the popup (its window regaining the focus, a click on its text) stop at
-    // the popup itself rather than at its first control: Return would switch host automation
-    // unasked. The switch takes them when clicked or when Tab moves them on from here.
+    // Keys that fall into the popup (its opening, its window regaining the focus, a click on its
+    // text) stop at the popup itself rather than at its first control: Return would switch host
+    // automation unasked. Tab moves them on from here to the switch.
     setWantsKeyboardFocus (true);
     updateLayout();
 }
@@ -123,6 +160,16 @@ ParameterInfo::~ParameterInfo()
         label->setLookAndFeel (nullptr);
     for (auto* button : { &learnButton, &clearButton, &okButton, &cancelButton })
         button->setLookAndFeel (nullptr);
+}
+
+std::unique_ptr<juce::ComponentTraverser> ParameterInfo::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FocusTraverser> (*this);
+}
+
+juce::Component* ParameterInfo::getKeyboardControl() const
+{
+    return hostSwitch != nullptr && hostSwitch->isShowing() && hostSwitch->isEnabled() ? hostSwitch.get() : nullptr;
 }
 
 void ParameterInfo::updateFromParameter (Parameter*)

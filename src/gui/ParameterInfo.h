@@ -46,6 +46,12 @@ public:
     void updateFromParameter (Parameter*) override;
     void paint (juce::Graphics&) override;
     void buttonClicked (juce::Button*) override;
+    /** Tab and Shift+Tab reach the host-automation switch only (see getKeyboardControl). */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    /** The control Tab reaches: the host-automation switch while it shows and is enabled, else
+        null. The text buttons and the caret take no keys. */
+    juce::Component* getKeyboardControl() const;
 
     /** Lays the popup out and sizes it (width 214, height to its last row + 8). */
     void updateLayout();
@@ -68,6 +74,8 @@ public:
     void tick() { timerCallback(); }
 
 private:
+    class FocusTraverser;
+
     void timerCallback() override { refreshControllerLabel(); }
     void setLearnMode (bool on);
     void stopLearning();

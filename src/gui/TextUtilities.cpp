@@ -24,6 +24,8 @@ void getLabelTextHeight (juce::Label& label, int width)
     juce::GlyphArrangement glyphs;
     glyphs.addJustifiedText (font, label.getText(), 0.0f, 0.0f, (float) (w - border.getLeft() - border.getRight()),
                              label.getJustificationType());
-    const auto textHeight = glyphs.getBoundingBox (0, -1, false).getSmallestIntegerContainer().getHeight();
+    // White space counts: a first line left blank is drawn as a line, and leaving it out would
+    // cut the last line off below the label.
+    const auto textHeight = glyphs.getBoundingBox (0, -1, true).getSmallestIntegerContainer().getHeight();
     label.setSize (w, textHeight + border.getTop() + border.getBottom());
 }

@@ -15,6 +15,29 @@ bool declaresAllowedSize (juce::InputStream& stream)
     return size.has_value() && (juce::int64) size->width * size->height <= PackageSkin::maximumImagePixels
            && stream.setPosition (start);
 }
+
+/** What the user reads of a package that did not open. */
+juce::String describe (PackageFile::Problem problem)
+{
+    using Problem = PackageFile::Problem;
+    switch (problem)
+    {
+        case Problem::missing: return "The skin package does not exist.";
+        case Problem::folder: return "The skin package is a folder, not a file.";
+        case Problem::unreadable: return "The skin package cannot be read: this user may not open it.";
+        case Problem::notAnArchive: return "The file is not a skin package.";
+        case Problem::damagedArchive: return "The skin package is damaged: its archive cannot be read.";
+        case Problem::noSignature: return "The skin package carries no signature.";
+        case Problem::noContent: return "The skin package holds no content.";
+        case Problem::signatureInvalid:
+            return "The skin package's signature is not valid: it was not signed with this product's key.";
+        case Problem::contentChanged:
+            return "The skin package was changed or damaged after it was signed: its content does not match its signature.";
+        case Problem::contentNotAnArchive: return "The skin package's content is not an archive.";
+        case Problem::none: break;
+    }
+    return {};
+}
 } // namespace
 
 PackageSkin::PackageSkin (const juce::File& file, ParameterManager* manager, const juce::String& key)
@@ -110,4 +133,21 @@ juce::ValueTree PackageSkin::getDescription (const juce::String& name)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PluginEditor"))
         return {};
     return juce::ValueTree::fromXml (*xml);
+}
+
+juce::String PackageSkin::describeMissingDescription (const juce::String& name)
+{
+    auto& opened = openPackage();
+    if (! opened.isValid())
+        return describe (opened.getProblem());
+
+    const auto entryName = getDescriptionEntryName (name);
+    if (entryName.isEmpty())
+        return name.isEmpty() ? juce::String ("The skin package holds no GUI description (*.orvogui).")
+                              : "The skin package holds no GUI description \"" + name + "\".";
+    const auto xml = XmlDocumentReader::parse (getText (entryName));
+    if (xml == nullptr)
+        return "The " + descriptionCalled (entryName) + " cannot be read as an XML document.";
+    return "The " + descriptionCalled (entryName) + " has the root element <" + xml->getTagName()
+           + ">, not <PluginEditor>.";
 }

@@ -41,6 +41,9 @@ public:
         included); tests use it to see what is cached. */
     int getEntryLookups() const noexcept { return entryLookups; }
 
+protected:
+    juce::String describeMissingDescription (const juce::String& name) override;
+
 private:
     PackageFile& openPackage();
     std::unique_ptr<juce::InputStream> openEntry (const juce::String& name);

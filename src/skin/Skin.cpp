@@ -54,9 +54,15 @@ juce::ValueTree Skin::loadDescription (const juce::String& name)
     sourcesBeingBuilt.clear();
     nestingDepth = 0;
 
+    problem = {};
+    loadedEntryName = {};
+
     auto description = getDescription (name);
     if (! description.isValid())
+    {
+        problem = describeMissingDescription (name);
         return {};
+    }
 
     readDescriptionHeader (description);
     const auto codeVersion = parseVersionText (codeVersionText);
@@ -65,14 +71,33 @@ juce::ValueTree Skin::loadDescription (const juce::String& name)
         result = juce::Result::fail (juce::String ("Skin is not compatible. ")
                                      + (guiVersion < codeVersion ? "Skin is older than current code."
                                                                  : "Current code is older than skin."));
+        problem = result.getErrorMessage();
         return {};
     }
 
     // The main description stays on the stack for the whole load, so an include of it is refused.
-    const auto entryName = getDescriptionEntryName (name);
-    if (entryName.isNotEmpty())
-        sourcesBeingBuilt.add (entryName);
+    loadedEntryName = getDescriptionEntryName (name);
+    if (loadedEntryName.isNotEmpty())
+        sourcesBeingBuilt.add (loadedEntryName);
     return description;
+}
+
+juce::String Skin::describeMissingDescription (const juce::String& name)
+{
+    return name.isEmpty() ? juce::String ("The skin holds no GUI description.")
+                          : "The skin holds no GUI description \"" + name + "\".";
+}
+
+juce::String Skin::descriptionCalled (const juce::String& entryName)
+{
+    return entryName.isEmpty() ? juce::String ("GUI description") : "GUI description \"" + entryName + "\"";
+}
+
+void Skin::notePanelMissing (bool panelElementFound)
+{
+    const auto description = descriptionCalled (loadedEntryName);
+    problem = panelElementFound ? "The panel of the " + description + " could not be built."
+                                : "The " + description + " has no Panel element.";
 }
 
 struct Skin::NamedEntries

@@ -49,6 +49,13 @@ public:
     ParameterManager* getParameterManager() const noexcept { return parameterManager; }
     /** Ok with an empty message unless the version check failed. */
     const juce::Result& getResult() const noexcept { return result; }
+    /** Why the last load gave no description or no panel, in words for the user (the version
+        check's message when that failed); empty while nothing failed. Unlike the result, every
+        failure of a load sets it. */
+    const juce::String& getProblem() const noexcept { return problem; }
+    /** Notes why the description loaded last gave no panel: it has no Panel element, or that
+        element built none. */
+    void notePanelMissing (bool panelElementFound);
     /** Reads "id", "gui_ver" and "application" of the description's root. */
     void readDescriptionHeader (const juce::ValueTree& description);
 
@@ -92,11 +99,17 @@ public:
 
 protected:
     juce::Component* getRegistered (const juce::String& name) const;
+    /** Why getDescription gave no description of that name; asked only after it failed. */
+    virtual juce::String describeMissingDescription (const juce::String& name);
+    /** "GUI description" followed by the entry name in quotes, when there is one. */
+    static juce::String descriptionCalled (const juce::String& entryName);
 
     juce::HashMap<juce::String, juce::Component*> nameMap;
     ParameterManager* const parameterManager;
     std::vector<std::pair<juce::String, juce::Typeface::Ptr>> fontCache;
     juce::Result result { juce::Result::ok() };
+    juce::String problem;
+    juce::String loadedEntryName;
     juce::String application;
     int guiVersion = 0;
     juce::Uuid id;

@@ -187,6 +187,29 @@ TEST_F (AlertTest, TabMovesTheRealFocus)
     EXPECT_TRUE (ok->hasKeyboardFocus (false));
 }
 
+TEST_F (AlertTest, TheFocusedDefaultButtonLooksAsWithoutTheKeys)
+{
+    // The accent colours tell the default button; the keys add no line of their own to a text
+    // button, the same in every window of the product.
+    putOnDesktop();
+    auto alert = Orvo::AlertWindow::showOkCancel (caller, "Focus", "Drawn");
+    TestSupport::pumpMessages (20);
+    auto* ok = alert->getButton (1);
+    ASSERT_TRUE (ok->hasKeyboardFocus (false));
+    const auto focused = ok->createComponentSnapshot (ok->getLocalBounds(), true, 1.0f);
+    ok->moveKeyboardFocusToSibling (true);
+    ASSERT_FALSE (ok->hasKeyboardFocus (false));
+    const auto unfocused = ok->createComponentSnapshot (ok->getLocalBounds(), true, 1.0f);
+
+    ASSERT_EQ (focused.getBounds(), unfocused.getBounds());
+    int differing = 0;
+    for (int y = 0; y < focused.getHeight(); ++y)
+        for (int x = 0; x < focused.getWidth(); ++x)
+            if (focused.getPixelAt (x, y) != unfocused.getPixelAt (x, y))
+                ++differing;
+    EXPECT_EQ (differing, 0) << "pixels of OK that change with the keys";
+}
+
 TEST_F (AlertTest, TimeLimitedAlertCountsDownAndAnswersCancel)
 {
     auto alert = std::make_unique<Orvo::TimeLimitedAlert> (caller, "GUI", "The previous size will be restored in");

@@ -98,13 +98,13 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
     struct Case
     {
         const char* theme;
-        const char* message; // the reason; a package that does not open has none to give
+        const char* message; // the reason
     };
     const Case cases[] = {
         { "OlderVersion", "Skin is not compatible. Skin is older than current code." },
         { "NewerVersion", "Skin is not compatible. Current code is older than skin." },
-        { "Corrupt", "" },
-        { "Truncated", "" },
+        { "Corrupt", "The skin package was changed or damaged after it was signed: its content does not match its signature." },
+        { "Truncated", "The skin package is damaged: its archive cannot be read." },
     };
 
     auto older = entries, newer = entries;

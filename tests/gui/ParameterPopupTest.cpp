@@ -17,7 +17,11 @@
 #include "support/XTestKeyboard.h"
 #include "support/XTestPointer.h"
 
+#include <functional>
+#include <initializer_list>
 #include <thread>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -258,11 +262,20 @@ struct PopupOnTheDesktop : PluginFixture
     }
 
     /** A key of the display's keyboard, handled when this returns. */
-    void press (const char* keyName)
+    void press (const char* keyName, bool withShift = false)
     {
-        EXPECT_TRUE (keyboard.press (keyName)) << keyName;
+        EXPECT_TRUE (keyboard.press (keyName, false, withShift)) << keyName;
         TestSupport::syncWithXServer();
         TestSupport::pumpMessages();
+    }
+
+    /** Who holds the keys, for a failure's message. */
+    static juce::String focusedName()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            return "nothing";
+        return focused->getName().isNotEmpty() ? focused->getName() : juce::String (typeid (*focused).name());
     }
 
     void leftClickOn (juce::Component& component)
@@ -272,6 +285,18 @@ struct PopupOnTheDesktop : PluginFixture
     }
 
     int slot() { return plugin.findHostSlot (shown); }
+
+    /** A left click on an empty spot of the editor, as a user who worked in the window before;
+        true once the window holds the display's keys. */
+    bool clickIntoTheWindow()
+    {
+        leftClickOn (editor);
+        const auto focused = TestSupport::pumpMessagesUntil ([this] { return editor.getPeer() != nullptr && editor.getPeer()->isFocused(); },
+                                                             10000);
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        return focused;
+    }
 
     EditorTests::TestEditor editor { plugin };
     Parameter* shown = nullptr;
@@ -293,15 +318,22 @@ TEST_F (PopupOnTheDesktop, KeysPressedRightAfterOpeningNeverSwitchHostAutomation
     {
         const char* what;
         std::function<void (ParameterInfo&)> then;
+        bool windowHadTheKeys = false; // a click into the window before the popup opened
     };
     const Case cases[] = {
         { "the popup just opened", nullptr },
         { "a click on the popup's name", [this] (ParameterInfo& popup) { leftClickOn (popup.getNameText()); } },
         { "a click on the popup's controller row", [this] (ParameterInfo& popup) { leftClickOn (popup.getControllerLabel()); } },
+        { "the popup just opened in a window that had the keys", nullptr, true },
+        { "a click on the popup's caret", [this] (ParameterInfo& popup) { leftClickOn (popup.getExpandButton()); }, true },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        if (c.windowHadTheKeys)
+        {
+            ASSERT_TRUE (clickIntoTheWindow());
+        }
         auto* popup = openPopup();
         ASSERT_NE (popup, nullptr);
         ASSERT_NE (popup->getHostAutomationSwitch(), nullptr);
@@ -364,6 +396,182 @@ TEST_F (PopupOnTheDesktop, TheSwitchActsWhenClickedOrWhenTheKeysAreMovedToIt)
     press ("Return");
     EXPECT_EQ (slot(), -1);
     EXPECT_FALSE (hostSwitch->getToggleState());
+}
+
+namespace
+{
+/** Pixels of the control, painted as it is now, within 40 of the colour on each channel. */
+int pixelsOfColour (juce::Component& control, juce::Colour colour)
+{
+    const auto image = control.createComponentSnapshot (control.getLocalBounds(), true, 1.0f);
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getAlpha() > 0xc0 && std::abs (c.getRed() - colour.getRed()) <= 40
+                && std::abs (c.getGreen() - colour.getGreen()) <= 40 && std::abs (c.getBlue() - colour.getBlue()) <= 40)
+                ++count;
+        }
+    return count;
+}
+} // namespace
+
+TEST_F (PopupOnTheDesktop, TabReachesTheSwitchVisiblyAndReturnSwitchesItOnce)
+{
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
+    const auto accent = juce::SharedResourcePointer<GlobalGuiTheme>()->colours[5];
+
+    struct Case
+    {
+        bool windowHadTheKeys; // a click into the window before the popup opened
+        bool expanded;
+        int tabs;
+        bool backwards; // Shift+Tab
+    };
+    // The switch is the one control Tab reaches, whichever way and however often it goes round,
+    // whether the MIDI buttons show or not.
+    std::vector<Case> cases;
+    for (const auto windowHadTheKeys : { false, true })
+        for (const auto expanded : { false, true })
+            for (const auto& [tabs, backwards] : { std::pair (1, false), std::pair (3, false), std::pair (2, true) })
+                cases.push_back ({ windowHadTheKeys, expanded, tabs, backwards });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.expanded ? juce::String ("expanded, ") : juce::String ("collapsed, "))
+                      + (c.backwards ? "Shift+Tab x" : "Tab x") + juce::String (c.tabs)
+                      + (c.windowHadTheKeys ? ", the window had the keys" : ", the right-click gave the window the keys"));
+        ASSERT_EQ (slot(), -1);
+        if (c.windowHadTheKeys)
+        {
+            ASSERT_TRUE (clickIntoTheWindow());
+        }
+        auto* popup = openPopup();
+        ASSERT_NE (popup, nullptr);
+        if (popup->isExpanded() != c.expanded)
+        {
+            leftClickOn (popup->getExpandButton());
+            ASSERT_EQ (popup->isExpanded(), c.expanded);
+        }
+        auto* hostSwitch = popup->getHostAutomationSwitch();
+        ASSERT_NE (hostSwitch, nullptr);
+        const auto accentBefore = pixelsOfColour (*hostSwitch, accent);
+
+        for (int i = 0; i < c.tabs; ++i)
+            EXPECT_TRUE (keyboard.press ("Tab", false, c.backwards));
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        EXPECT_TRUE (hostSwitch->hasKeyboardFocus (false)) << "focused: " << focusedName();
+        // The mark: a ring in the scheme's accent colour that the switch does not show unfocused.
+        const auto accentAfter = pixelsOfColour (*hostSwitch, accent);
+        EXPECT_GE (accentAfter - accentBefore, 20) << "focus mark pixels: " << accentBefore << " before, " << accentAfter << " after";
+
+        press ("Return");
+        EXPECT_EQ (slot(), 0) << "Return switched host automation on";
+        EXPECT_TRUE (hostSwitch->getToggleState());
+        EXPECT_EQ (popup->getSlotLabel().getText(), "Host Parameter Slot: 1");
+        ASSERT_EQ (editor.getParameterInfo(), popup) << "the popup stays open";
+        EXPECT_TRUE (hostSwitch->hasKeyboardFocus (false)) << "the keys stay on the switch";
+
+        // Once: Space does nothing, the next Return switches it off again.
+        press ("space");
+        EXPECT_EQ (slot(), 0) << "after Space";
+        press ("Return");
+        EXPECT_EQ (slot(), -1) << "a second Return switched it off";
+        EXPECT_FALSE (hostSwitch->getToggleState());
+
+        editor.parameterInfoClosed (popup);
+        TestSupport::pumpMessages();
+        plugin.removeFromHostSlot (shown);
+    }
+
+    // A click presses the switch but leaves the keys where they were: Return after it presses
+    // nothing, until Tab brings the keys to the switch.
+    auto* popup = openPopup();
+    ASSERT_NE (popup, nullptr);
+    auto* hostSwitch = popup->getHostAutomationSwitch();
+    leftClickOn (*hostSwitch);
+    EXPECT_EQ (slot(), 0);
+    EXPECT_FALSE (hostSwitch->hasKeyboardFocus (false));
+    press ("Return");
+    EXPECT_EQ (slot(), 0) << "Return after the click";
+    press ("Tab");
+    press ("Return");
+    EXPECT_EQ (slot(), -1) << "Return once Tab reached the switch";
+}
+
+TEST_F (PopupOnTheDesktop, TabNeverGivesTheKeysToTheTextButtonsOrTheCaret)
+{
+    ASSERT_NE (shown, nullptr);
+    ASSERT_TRUE (pointer.isAvailable() && keyboard.isAvailable());
+    ASSERT_TRUE (clickIntoTheWindow());
+    auto* popup = openPopup();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_NE (popup->getHostAutomationSwitch(), nullptr);
+    if (! popup->isExpanded())
+        leftClickOn (popup->getExpandButton());
+    ASSERT_TRUE (popup->isExpanded());
+
+    const auto aTextButtonOrTheCaretHasTheKeys = [popup] {
+        for (auto* control : std::initializer_list<juce::Component*> { &popup->getLearnButton(), &popup->getClearButton(),
+                                                                       &popup->getOkButton(), &popup->getCancelButton(),
+                                                                       &popup->getExpandButton() })
+            if (control->hasKeyboardFocus (false))
+                return true;
+        return false;
+    };
+    // Learn and Clear showing, then OK and Cancel (learning, the caret disabled), then collapsed.
+    const std::pair<const char*, std::function<void()>> states[] = {
+        { "expanded", nullptr },
+        { "learning", [&] { leftClickOn (popup->getLearnButton()); ASSERT_TRUE (plugin.getMidiControlMap().isLearning()); } },
+        { "collapsed", [&] {
+              leftClickOn (popup->getCancelButton());
+              ASSERT_FALSE (plugin.getMidiControlMap().isLearning());
+              leftClickOn (popup->getExpandButton());
+              ASSERT_FALSE (popup->isExpanded());
+          } },
+    };
+    for (const auto& [what, enter] : states)
+    {
+        SCOPED_TRACE (what);
+        if (enter)
+            enter();
+        for (const auto backwards : { false, true })
+            for (int i = 1; i <= 5; ++i)
+            {
+                press ("Tab", backwards);
+                EXPECT_FALSE (aTextButtonOrTheCaretHasTheKeys()) << (backwards ? "Shift+Tab x" : "Tab x") << i << ", focused: " << focusedName();
+                EXPECT_TRUE (popup->getHostAutomationSwitch()->hasKeyboardFocus (false))
+                    << (backwards ? "Shift+Tab x" : "Tab x") << i << ", focused: " << focusedName();
+            }
+    }
+    EXPECT_EQ (slot(), -1) << "Tab alone switched nothing";
+    editor.parameterInfoClosed (popup);
+    TestSupport::pumpMessages();
+
+    // A popup without the switch has nothing for Tab: the keys stay on the popup, whichever way,
+    // and never go on to a control of the window behind it.
+    juce::TextButton behind ("Behind");
+    behind.setBounds (500, 450, 80, 25);
+    widget->getParentComponent()->addAndMakeVisible (behind);
+    BoolParameter action (ParameterManager::presetPreviousIndex, "Previous Preset", "false");
+    editor.showParameterInfo (action, widget.get());
+    TestSupport::pumpMessages();
+    auto* plain = editor.getParameterInfo();
+    ASSERT_NE (plain, nullptr);
+    ASSERT_EQ (plain->getHostAutomationSwitch(), nullptr);
+    ASSERT_TRUE (plain->hasKeyboardFocus (false)) << "focused: " << focusedName();
+    for (const auto backwards : { false, true })
+        for (int i = 1; i <= 2; ++i)
+        {
+            press ("Tab", backwards);
+            EXPECT_TRUE (plain->hasKeyboardFocus (false)) << (backwards ? "Shift+Tab x" : "Tab x") << i << ", focused: " << focusedName();
+        }
+    EXPECT_FALSE (behind.hasKeyboardFocus (false));
+    editor.parameterInfoClosed (plain);
+    TestSupport::pumpMessages();
 }
 
 //==============================================================================

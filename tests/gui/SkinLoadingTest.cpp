@@ -132,9 +132,9 @@ TEST_F (SkinLoadingTest, BadPackagesReportAndKeepThePreviousSkin)
     const Case cases[] = {
         { "Old", "Skin is not compatible. Skin is older than current code." },
         { "Newer", "Skin is not compatible. Current code is older than skin." },
-        { "NoPanel", {} },
-        { "NotXml", {} },
-        { "Empty", {} },
+        { "NoPanel", "The GUI description \"main.orvogui\" has no Panel element." },
+        { "NotXml", "The GUI description \"main.orvogui\" cannot be read as an XML document." },
+        { "Empty", "The file is not a skin package." },
     };
     for (const auto& c : cases)
     {

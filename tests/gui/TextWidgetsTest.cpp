@@ -42,6 +42,9 @@ TEST (TextUtilities, LabelTextHeightFollowsTheWrappedLines)
     text.setText ("One\nTwo\nThree", juce::dontSendNotification);
     EXPECT_EQ (text.getWidth(), 200);
     EXPECT_NEAR (text.getHeight(), oneLine + 2.0f * fontHeight, 2.0f) << "three lines";
+    const auto threeLines = text.getHeight();
+    text.setText ("\nTwo\nThree", juce::dontSendNotification);
+    EXPECT_EQ (text.getHeight(), threeLines) << "a first line left blank takes its height too";
     EXPECT_EQ (text.getPosition(), juce::Point<int> (12, 34)) << "keeps its position";
 
     juce::Label empty;
