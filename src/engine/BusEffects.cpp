@@ -100,6 +100,20 @@ int BusEffects::getLatencySamples (int fxId) const noexcept
     }
 }
 
+void BusEffects::settleSmoothedValues() noexcept
+{
+    eq1.settleSmoothedValues();
+    eq2.settleSmoothedValues();
+    dynamics1.settleSmoothedValues();
+    dynamics2.settleSmoothedValues();
+    distortion.settleSmoothedValues();
+    delay.settleSmoothedValues();
+    reverb.settleSmoothedValues();
+    filter.settleSmoothedValues();
+    chorus.settleSmoothedValues();
+    bitCrusher.settleSmoothedValues();
+}
+
 bool BusEffects::hasRingingTail() const noexcept
 {
     return reverb.isRinging() || delay.isRinging();

@@ -70,6 +70,10 @@ public:
     /** Samples of delay effect fxId adds where it stands: 0 while not Active. */
     int getLatencySamples (int fxId) const noexcept;
 
+    /** Audio thread: every effect's smoothed settings take their targets (each effect's
+        settleSmoothedValues), for the first chunk after the buses stood still. */
+    void settleSmoothedValues() noexcept;
+
     /** Whether the Reverb's or the Delay's tail still rings on either channel. */
     bool hasRingingTail() const noexcept;
 

@@ -118,6 +118,9 @@ void DrumMachineCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
     masterBus.prepare (blockSize);
     if (! presetLoading)
         recomputeAllLatencies();
+    // A prepare is a silence too: a host that prepares while a note rings and then sets a value
+    // before the next block expects that block to start on it.
+    busesStoodStill = true;
 }
 
 void DrumMachineCore::sizeCompensationLines()
@@ -213,13 +216,15 @@ void DrumMachineCore::renderBlock (int n, bool)
     {
         if (busesStoodStill)
         {
-            // Their level glides stood still with them, on the old values, although nobody could
-            // have heard them glide through the silence: a level changed meanwhile (a restored
-            // project, automation between hits) holds from this chunk's first sample, however
-            // short the silence was.
+            // Every glide of the buses, their effects and the master bus stood still with them, on
+            // the old values, although nobody could have heard them glide through the silence: a
+            // setting changed meanwhile (a restored project, automation between hits) holds from
+            // this chunk's first sample, however short the silence was, as if it had been there
+            // all along.
             for (auto& bus : buses)
                 bus.settleLevels();
-            masterBus.settleOutputVolume();
+            effects.settleSmoothedValues();
+            masterBus.settleSmoothedValues();
             busesStoodStill = false;
         }
         auto& bus1 = buses[0];

@@ -141,7 +141,8 @@ private:
     EffectParameterDispatch effectDispatch;
     LatencyCompensation::ChainLatencies chains;
     int preparedBlockSize = 0;
-    /** The last chunk skipped the buses and the master bus: nothing sounded and no tail rang. */
+    /** The last chunk skipped the buses and the master bus (nothing sounded and no tail rang), or
+        the core was prepared since the last chunk that ran them. */
     bool busesStoodStill = true;
 
     JUCE_DECLARE_NON_COPYABLE (DrumMachineCore)

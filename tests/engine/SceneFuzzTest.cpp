@@ -13,12 +13,12 @@
 // after loading it.
 namespace
 {
-constexpr int seed = 19;
+constexpr int sceneSeed = 19;
 
 /** A scene with a busy bank: every pattern has its own length, settings and steps. */
 juce::String sceneText (Tamborel& product)
 {
-    juce::Random random (seed);
+    juce::Random random (sceneSeed);
     auto& bank = product.getSequencer().getBank();
     for (int p = 0; p < PatternBank::numPatterns; ++p)
     {
@@ -61,7 +61,7 @@ std::vector<std::pair<juce::String, juce::String>> damagedTexts (const juce::Str
 {
     std::vector<std::pair<juce::String, juce::String>> cases;
     const auto bytes = text.toStdString();
-    juce::Random random (seed);
+    juce::Random random (sceneSeed);
 
     for (int i = 1; i <= 120; ++i)
     {

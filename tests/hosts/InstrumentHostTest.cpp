@@ -1,8 +1,9 @@
 // The instrument in real hosts (VST3 and LV2 through JUCE's hosting code): notes sound at once on
 // Output 1 with the expected spectra, the sequencer switched on through the state chunk plays at
 // the host's tempo and releases its notes on stop, a changed scene survives into a new instance,
-// pipes and device links in the user folders neither hold the load nor change, and a level
-// restored or automated while nothing sounds holds from the next note's first sample.
+// pipes and device links in the user folders neither hold the load nor change, a level restored
+// or automated while nothing sounds holds from the next note's first sample, and a project
+// restored after prepare plays its first note as every later one.
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <utility>
+#include <vector>
 
 using HostedPlugin::Format;
 using TestSupport::setSceneValue;
@@ -541,6 +544,64 @@ TEST_P (InstrumentHostTest, ALevelAnAutomationSlotSetsInSilencePlaysFromTheNextN
                 }
                 EXPECT_EQ (firstSampleOffTheLevel (out, reference, scale), -1) << "the first sample off the new level";
             }
+}
+
+TEST_P (InstrumentHostTest, AProjectRestoredAfterPrepareMakesItsFirstNoteAsItsSecond)
+{
+    // As a host reopens a project: it prepares the instance, then restores the project, in which
+    // the bass drum plays through Bus 1's EQ with its low band raised and the master's multiband
+    // compressor lowers its first band. The first note, in the next block or a few blocks later,
+    // must sound as the same note three seconds on, once every glide would long have ended.
+    struct Project
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> values;
+    };
+    const std::vector<std::pair<const char*, const char*>> path { { "BD Route", "Bus 1" }, { "Reverb Active", "Off" },
+                                                                  { "EQ 1 Active", "On" }, { "Master MB Comp Active", "On" },
+                                                                  { "Master MB Comp B1 Enable", "On" } };
+    const Project projects[] = {
+        { "band 1 make-up -24 dB", { { "Master MB Comp B1 MakeUp", "-24" } } },
+        { "EQ 1 low gain +12 dB", { { "EQ 1 Low Gain", "12" } } },
+        { "both", { { "Master MB Comp B1 MakeUp", "-24" }, { "EQ 1 Low Gain", "12" } } },
+    };
+    constexpr int later = 3 * (int) rate;
+    constexpr int heard = 12000;
+    constexpr int fiveMs = 240;
+    for (const auto& project : projects)
+        for (const int onset : { 0, 1000 })
+        {
+            SCOPED_TRACE (std::string (project.name) + ", note at " + std::to_string (onset));
+            const auto instance = load();
+            ASSERT_NE (instance, nullptr);
+            juce::MemoryBlock hostState;
+            auto document = pluginDocument (GetParam(), *instance, hostState);
+            ASSERT_NE (document, nullptr);
+            for (const auto& [name, value] : path)
+                setSceneValue (*document, name, value);
+            for (const auto& [name, value] : project.values)
+                setSceneValue (*document, name, value);
+            const auto restored = withPluginDocument (GetParam(), hostState, *document);
+
+            instance->setStateInformation (restored.getData(), (int) restored.getSize());
+            const auto out = render (*instance, onset + later + heard, { { 36, onset }, { 36, onset + later } });
+            const float secondPeak = peakOf (out.channels[0], onset + later, onset + later + heard);
+            ASSERT_GT (secondPeak, 0.01f);
+
+            float largest = 0.0f;
+            for (size_t c = 0; c < 2; ++c)
+                for (int i = 0; i < heard; ++i)
+                    largest = std::max (largest, std::abs (out.channels[c][(size_t) (onset + i)] - out.channels[c][(size_t) (onset + later + i)]));
+            const float firstFive = peakOf (out.channels[0], onset, onset + fiveMs);
+            const float secondFive = peakOf (out.channels[0], onset + later, onset + later + fiveMs);
+            std::cout << "[ restored ] " << HostedPlugin::formatName (GetParam()) << " " << project.name << ", note at " << onset
+                      << ": first 5 ms " << juce::Decibels::gainToDecibels (firstFive / secondFive) << " dB against the second note, "
+                      << "largest difference " << largest << " (second note's peak " << secondPeak << ")" << std::endl;
+            // What differs between two strikes once nothing glides (what the EQ's filters keep
+            // below its -96 dB gate, raised by the band) stays below -60 dB of the note; a glide
+            // from the old settings differs by a few dB.
+            EXPECT_LT (largest, 1.0e-3f * secondPeak) << "the first note is not the second";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, InstrumentHostTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

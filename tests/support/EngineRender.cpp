@@ -71,7 +71,7 @@ EngineRender::CoreFactory EngineRender::testVoices (const TestVoiceCore::VoiceFa
     };
 }
 
-EngineRender::EngineRender (double sampleRate, int size, const CoreFactory& makeCore)
+EngineRender::EngineRender (double sampleRate, int size, const CoreFactory& makeCore, const Setup& setup)
     : rate (sampleRate), blockSize (size)
 {
     auto enginePlugin = std::make_unique<EnginePlugin>();
@@ -86,6 +86,8 @@ EngineRender::EngineRender (double sampleRate, int size, const CoreFactory& make
     // As the plug-in starts: every value pushed, then the host prepares (which snaps every
     // smoothed value to its target).
     engineCore->pushAllParameters();
+    if (setup)
+        setup (*this);
     hostPlugin->prepareFromHost (rate, blockSize);
     for (int t = 0; t < DrumMachineCore::numInstruments; ++t)
         setAudible (t, true);

@@ -47,13 +47,16 @@ class EngineRender
 {
 public:
     using CoreFactory = std::function<std::unique_ptr<DrumMachineCore> (BasePlugin&, ParameterManager&)>;
+    /** Settings made before the host's first prepare, as a project the host restores before it. */
+    using Setup = std::function<void (EngineRender&)>;
 
     /** A TestVoiceCore with the given voices (ImpulseVoice when none are given). */
     static CoreFactory testVoices (const TestVoiceCore::VoiceFactory& makeVoice = {});
 
-    /** Builds the plug-in and the core, prepares it at the rate and block size, pushes every
-        parameter's default and makes every instrument audible. "Master Out" goes to Output 1. */
-    EngineRender (double sampleRate, int blockSize, const CoreFactory& makeCore = testVoices());
+    /** Builds the plug-in and the core, pushes every parameter's default (then runs setup, when
+        given), prepares it at the rate and block size and makes every instrument audible.
+        "Master Out" goes to Output 1. */
+    EngineRender (double sampleRate, int blockSize, const CoreFactory& makeCore = testVoices(), const Setup& setup = {});
     ~EngineRender();
 
     DrumMachineCore& core() noexcept { return *engineCore; }

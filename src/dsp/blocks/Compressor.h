@@ -34,6 +34,14 @@ public:
         them, so that setLookAheadTime within it never allocates. Leaves the look-ahead as it is. */
     void reserveLookAheadTime (double seconds);
     void reset();
+    /** Audio thread: the smoothed threshold, make-up and automatic make-up jump to their targets,
+        as reset leaves them; the envelope, the gain and the look-ahead lines stay as they are. */
+    void settleSmoothedValues() noexcept
+    {
+        currentThreshold = thresholdTarget;
+        currentMakeUp = makeUpTarget;
+        currentAutoMakeUp = autoMakeUpTarget;
+    }
 
     void setAttackTime (double ms);
     void setReleaseTime (double ms);

@@ -37,8 +37,14 @@ public:
         the random walk stay as they are. Core lock, not while rendering. */
     void clear() noexcept;
 
-    /** The delay jumps to its target without gliding (an owner's snap after a preset load). */
-    void snapToTarget() noexcept { currentDelay = targetDelay; }
+    /** The delay and the depth of its wander jump to their targets without gliding (an owner's
+        snap after a preset load or a silence); the stored signal and the wander's own walk stay
+        as they are. Audio thread or core lock. */
+    void snapToTarget() noexcept
+    {
+        currentDelay = targetDelay;
+        currentDepth = targetDepth;
+    }
 
     /** The new target delay in samples; the line glides to it. */
     void setDelaySamples (float delaySamples) noexcept;

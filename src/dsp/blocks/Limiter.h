@@ -21,6 +21,14 @@ public:
     void reset (int minimumCapacity);
     /** Audio thread: one stereo frame in place. */
     void process (double* left, double* right) noexcept;
+    /** Audio thread: the smoothed output gain, threshold and make-up jump to their targets, as
+        reset leaves them; the gain reduction, its averages and the lines stay as they are. */
+    void settleSmoothedValues() noexcept
+    {
+        currentOutputGain = outputGainTarget;
+        currentThreshold = thresholdTarget;
+        currentMakeUp = makeUpTarget;
+    }
 
     void setThresholdTarget (double thresholdDb) noexcept { thresholdTarget = thresholdDb; }
     void setMakeUpTarget (double makeUpDb) noexcept { makeUpTarget = makeUpDb; }

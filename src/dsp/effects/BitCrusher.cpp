@@ -100,6 +100,14 @@ void BitCrusher::prepare (bool sampleRateChanged)
     }
 }
 
+void BitCrusher::settleSmoothedValues() noexcept
+{
+    // The interpolation step and the anti-aliasing filters' coefficients follow the smoothed
+    // values at every inner sample.
+    smoother.takeAllTargets();
+    mixSmoother.takeAllTargets();
+}
+
 int32_t BitCrusher::getLatency() const noexcept
 {
     if (host.sampleRate == internalRate)

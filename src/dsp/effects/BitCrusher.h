@@ -34,6 +34,10 @@ public:
     /** Clears queues and histories; on a rate change builds (or drops) the rate converters. */
     void prepare (bool sampleRateChanged);
 
+    /** Audio thread: the rate ratio, the filter settings and the mix take their targets, as
+        prepare leaves them; histories, converters and the reduced rate's clock stay as they are. */
+    void settleSmoothedValues() noexcept;
+
     /** Audio thread: processes both channels in place. */
     void process (double* left, double* right, int32_t numSamples) noexcept;
 

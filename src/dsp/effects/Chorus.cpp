@@ -71,6 +71,17 @@ void Chorus::prepare()
     highCut.updateCoefficients();
 }
 
+void Chorus::settleSmoothedValues() noexcept
+{
+    smoother.takeAllTargets();
+    // The oscillators take their rates from the smoothed values at every sample, but glide their
+    // stereo offsets behind them: an instance that had the settings all along has them in place.
+    oscillators[1].setTargetPhaseOffset (smoother.getCurrent (stereoA) * pi);
+    oscillators[3].setTargetPhaseOffset (smoother.getCurrent (stereoB) * pi);
+    for (auto& oscillator : oscillators)
+        oscillator.settlePhaseOffset();
+}
+
 void Chorus::clearLines() noexcept
 {
     for (auto& line : lines)

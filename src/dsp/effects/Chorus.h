@@ -28,6 +28,11 @@ public:
     /** Re-derives everything rate-dependent, restarts the oscillators and clears the lines. */
     void prepare();
 
+    /** Audio thread: every smoothed setting takes its target, as prepare leaves it, and the
+        oscillators the stereo offsets that follow from them; the lines, the filters and the
+        oscillators' phases stay as they are. */
+    void settleSmoothedValues() noexcept;
+
     /** Audio thread: processes both channels in place. */
     void process (double* left, double* right, int32_t numSamples) noexcept;
 

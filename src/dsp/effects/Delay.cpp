@@ -48,6 +48,14 @@ void Delay::clearLines() noexcept
     lastOutputLeft = lastOutputRight = 0.0;
 }
 
+void Delay::settleSmoothedValues() noexcept
+{
+    // The spread length and the filter's coefficients follow the smoothed values at every sample.
+    smoother.takeAllTargets();
+    lineLeft.snapToTarget();
+    lineRight.snapToTarget();
+}
+
 void Delay::updateDelayTimes() noexcept
 {
     const auto setLine = [] (DelayLine& line, double samples) {

@@ -39,6 +39,10 @@ public:
     /** Clears both lines and the feedback state, keeping settings and lengths. */
     void clearLines() noexcept;
 
+    /** Audio thread: feedback, mix, spread and filter cut-off take their targets and both lines
+        their echo times, as a prepare leaves them; the lines keep what they hold. */
+    void settleSmoothedValues() noexcept;
+
     /** True while the echoes still ring on either channel (the engine keeps the bus running). */
     bool isRinging() const noexcept { return gate.isActive(); }
     bool isRinging (int channel) const noexcept { return gate.isChannelActive (channel); }

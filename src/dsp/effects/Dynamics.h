@@ -33,6 +33,14 @@ public:
     /** After a rate change: re-derives every rate-dependent value and keeps dry and wet aligned. */
     void reset();
 
+    /** Audio thread: the wet share, the VCA gain and the compressor's threshold and make-up take
+        their targets, as reset leaves them; envelopes and lines stay as they are. */
+    void settleSmoothedValues() noexcept
+    {
+        smoother.takeAllTargets();
+        compressor.settleSmoothedValues();
+    }
+
     /** Audio thread: one stereo sample in place; sideChain is the side-chain instrument's sample. */
     void process (double& left, double& right, double sideChain) noexcept;
 

@@ -88,6 +88,13 @@ void Equalizer::reset()
     updateBandCoefficients (true);
 }
 
+void Equalizer::settleSmoothedValues() noexcept
+{
+    // A smoother that took its targets is not settled: the next chunk runs sample by sample and
+    // tunes the bands from the new values before its first sample.
+    smoother.takeAllTargets();
+}
+
 void Equalizer::setLowMode (int modeIndex) noexcept
 {
     filters[lowBand].setMode (modeIndex == 0 ? StateVariableFilter::lowShelf : StateVariableFilter::highPass);

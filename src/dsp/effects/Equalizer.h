@@ -43,6 +43,11 @@ public:
     /** After every prepare of the engine: takes every target and clears the filter states. */
     void reset();
 
+    /** Audio thread: every smoothed setting takes its target, as reset leaves it (the band
+        coefficients follow before the next sample is filtered); the filter states and the gate
+        stay as they are. */
+    void settleSmoothedValues() noexcept;
+
     /** Audio thread: a chunk in place. */
     void process (double* left, double* right, int numSamples) noexcept;
 

@@ -48,6 +48,14 @@ void FilterEffect::prepare()
     setEnvelopeHoldMs (envelope.holdTimeMs);
 }
 
+void FilterEffect::settleSmoothedValues() noexcept
+{
+    // The filters' coefficients follow the smoothed values at every sample, before they filter.
+    smoother.takeAllTargets();
+    for (auto& oscillator : oscillators)
+        oscillator.settlePhaseOffset();
+}
+
 void FilterEffect::noteOn (int32_t instrument) noexcept
 {
     for (const auto trigger : triggerInstruments)

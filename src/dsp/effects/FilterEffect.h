@@ -29,6 +29,11 @@ public:
     /** On every rate change: coefficients, filters, oscillators and envelope times for the rate. */
     void prepare();
 
+    /** Audio thread: the cut-off, resonance and modulation amount take their targets and the
+        oscillators their stereo spread, as prepare leaves them; the filters, the oscillators'
+        phases and the envelope stay as they are. */
+    void settleSmoothedValues() noexcept;
+
     /** Audio thread: processes both channels in place. */
     void process (double* left, double* right, int32_t numSamples) noexcept;
 

@@ -93,6 +93,16 @@ int MasterBusProcessor::getBandDelaySamples (int band) const noexcept
     return isValidBand (band) ? bandDelays[(size_t) band]->getDelay() : 0;
 }
 
+void MasterBusProcessor::settleSmoothedValues() noexcept
+{
+    // The crossover groups take their corners from the smoothed values at every sample, before
+    // they filter it: they follow by themselves.
+    smoother.takeAllTargets();
+    for (auto& c : bandCompressors)
+        c.settleSmoothedValues();
+    limiter.settleSmoothedValues();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Setters
 

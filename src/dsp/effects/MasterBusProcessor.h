@@ -69,9 +69,11 @@ public:
     void setSoftClip (bool shouldClip) noexcept { softClipOn = shouldClip; }
     /** Normalised 0 .. 1; 0.5 is unity gain. */
     void setOutputVolume (double normalised) noexcept;
-    /** Audio thread: the output volume jumps to its setting, for the first block after the
-        engine skipped this processor (nobody heard it glide through the silence). */
-    void settleOutputVolume() noexcept { smoother.takeTarget (outputVolumeValue); }
+    /** Audio thread: every smoothed setting (output volume, crossovers, make-ups, and the band
+        compressors' and the limiter's thresholds and make-ups) jumps to its target, as prepare
+        leaves them, for the first block after the engine skipped this processor: nobody heard
+        them glide through the silence. The filters, envelopes and lines stay as they are. */
+    void settleSmoothedValues() noexcept;
     /** 0 "Draft", 1 "Normal", 2 "High", 3 "Ultra". */
     void setProcessingQuality (int quality) noexcept;
 

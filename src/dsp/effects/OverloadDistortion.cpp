@@ -72,6 +72,14 @@ void OverloadDistortion::prepare()
     lastSplitFrequency = std::numeric_limits<double>::quiet_NaN(); // recompute for the new rate
 }
 
+void OverloadDistortion::settleSmoothedValues() noexcept
+{
+    // The clip curve and the split filters' coefficients follow the smoothed values at every
+    // sample, before they shape it.
+    smoother.takeAllTargets();
+    compressor.settleSmoothedValues();
+}
+
 void OverloadDistortion::setDynamicsAmount (double normalised)
 {
     if (std::isfinite (normalised))

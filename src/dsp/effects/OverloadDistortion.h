@@ -69,6 +69,11 @@ public:
     /** After a rate change: takes every target, resets the compressor and the split filters. */
     void prepare();
 
+    /** Audio thread: every smoothed setting and the compressor's threshold and make-up take their
+        targets, as prepare leaves them; the filters and the compressor's envelope stay as they
+        are. */
+    void settleSmoothedValues() noexcept;
+
     /** Audio thread: a chunk in place; nothing happens for a count below 1. */
     void process (double* left, double* right, int numSamples) noexcept;
 

@@ -74,6 +74,13 @@ void Reverb::reset (bool sampleRateChanged)
     smoothedCurrent = smoothedTarget;
 }
 
+void Reverb::settleSmoothedValues() noexcept
+{
+    // The colour filters' coefficients follow the smoothed colours at every sample.
+    smoothedCurrent = smoothedTarget;
+    forEachLine ([] (DelayLine& line) { line.snapToTarget(); });
+}
+
 void Reverb::updatePreDelay() noexcept
 {
     const auto samples = (float) ((double) preDelayValue * constants.sampleRate - unitOffset + latency);

@@ -31,6 +31,11 @@ public:
     /** On every prepare: clears the lines; on a rate change also re-sizes them for the rate. */
     void reset (bool sampleRateChanged);
 
+    /** Audio thread: the colours, the early/late mix and the wet amount take their targets, as
+        reset leaves them, and every line its length and wander depth (which only a rate change
+        snaps otherwise); the lines keep what they hold and their wander walks on. */
+    void settleSmoothedValues() noexcept;
+
     void updatePreDelay() noexcept;
     void updateEarlyDelays() noexcept;
     void updateLateDelays() noexcept;

@@ -232,6 +232,32 @@ TEST (Lfo, PhaseOffsetOfPiRunsInAntiPhaseAndGlidesIn)
     EXPECT_NEAR (v, 1.0, 1e-6);
 }
 
+TEST (Lfo, ASettledPhaseOffsetIsInPlaceAtOnceWhileThePhaseRunsOn)
+{
+    // One oscillator had the offset from its reset; the other takes it after a second of running,
+    // all at once, as its owner does when it comes back from a silence: from there on they are
+    // the same oscillator.
+    LfoFixture allAlong (48000.0), settled (48000.0);
+    for (auto* f : { &allAlong, &settled })
+    {
+        f->lfo.setFreeRate (5.0);
+        f->lfo.setOutputSmoothing (1.0 / f->constants.onePoleScale); // bare waveform
+    }
+    allAlong.lfo.setTargetPhaseOffset (0.5 * pi);
+    allAlong.lfo.reset();
+    settled.lfo.reset();
+    for (int i = 0; i < 48000; ++i)
+    {
+        allAlong.next();
+        settled.next();
+    }
+    settled.lfo.setTargetPhaseOffset (0.5 * pi);
+    settled.lfo.settlePhaseOffset();
+    EXPECT_EQ (settled.lfo.getPhase(), allAlong.lfo.getPhase());
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ (settled.next(), allAlong.next()) << i;
+}
+
 TEST (Lfo, SameDivisionStillRecomputesTheIncrement)
 {
     LfoFixture f (44100.0);
