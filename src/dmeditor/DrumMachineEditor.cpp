@@ -90,9 +90,11 @@ DrumMachineEditor::DrumMachineEditor (DrumMachine& editedPlugin)
 
 DrumMachineEditor::~DrumMachineEditor()
 {
-    // The plug-in outlives this editor only within the call that destroys both (see the
-    // plug-in's destruction), so the callbacks it holds are left to it; these two may be called
-    // by objects that are not destroyed with it.
+    // The plug-in, its sequencer and its drum map outlive this editor, and their owner may run
+    // the message loop between the two deletions: whatever they tell from then on must not reach
+    // it.
+    uninstallPluginCallbacks();
+    // These may be called by objects that are not destroyed with it.
     if (liveModeMenuTarget != nullptr)
         liveModeMenuTarget.reset();
     // First, while everything they use is still there: a browser's job window waits for its job.
@@ -109,6 +111,19 @@ void DrumMachineEditor::installPluginCallbacks()
     sequencer->onStep = [this] { sequencerStepAdvanced(); };
 
     plugin->onPatternBankChanged = [this] (PatternBank&, int index) { patternBankChanged (index); };
+}
+
+void DrumMachineEditor::uninstallPluginCallbacks()
+{
+    plugin->onContentChanged = nullptr;
+    plugin->onPatternBankChanged = nullptr;
+    sequencer->onStarted = nullptr;
+    sequencer->onStopped = nullptr;
+    sequencer->onPatternChanged = nullptr;
+    sequencer->onStep = nullptr;
+    auto& drumMap = plugin->getDrumMap();
+    drumMap.onChange = nullptr;
+    drumMap.askBeforeReplacing = nullptr;
 }
 
 void DrumMachineEditor::installMenuHooks()

@@ -347,6 +347,9 @@ private:
     void browserClosed (ContentBrowser& browser, bool accepted);
     void browseKind (int kind);
     void installPluginCallbacks();
+    /** Takes back what installPluginCallbacks and the constructor gave the plug-in, its sequencer
+        and its drum map. */
+    void uninstallPluginCallbacks();
     void installMenuHooks();
     void setThemeColours();
     void prepareExportCloseButton();

@@ -76,3 +76,34 @@ TEST (SetupWindowsLifetime, TheEditorIsDestroyedWithAWindowChooserOrMessageOpen)
     }
     scratch.deleteRecursively();
 }
+
+// The plug-in can lose its editor before it goes itself (its owner deletes the editor first, and
+// the message loop may run between the two): what the plug-in, its sequencer and its drum map
+// tell later must not reach the editor that is gone.
+TEST (SetupWindowsLifetime, AnEditorDeletedBeforeItsPlugInLeavesNoCallbackIntoIt)
+{
+    auto rig = std::make_unique<TestSupport::InstrumentRig>();
+    auto& plugin = rig->plugin();
+    ASSERT_NE (dynamic_cast<TamborelEditor*> (BasePluginEditor::of (plugin)), nullptr);
+    auto& sequencer = plugin.getSequencer();
+    auto& drumMap = plugin.getDrumMap();
+    ASSERT_TRUE (drumMap.onChange && drumMap.askBeforeReplacing && plugin.onContentChanged && plugin.onPatternBankChanged
+                 && sequencer.onStarted && sequencer.onStopped && sequencer.onPatternChanged && sequencer.onStep)
+        << "the editor listens to all of them while it lives";
+
+    plugin.deleteEditor();
+    EXPECT_FALSE (drumMap.onChange);
+    EXPECT_FALSE (drumMap.askBeforeReplacing);
+    EXPECT_FALSE (plugin.onContentChanged);
+    EXPECT_FALSE (plugin.onPatternBankChanged);
+    EXPECT_FALSE (sequencer.onStarted);
+    EXPECT_FALSE (sequencer.onStopped);
+    EXPECT_FALSE (sequencer.onPatternChanged);
+    EXPECT_FALSE (sequencer.onStep);
+
+    // What would have called into it, told by the plug-in's sweep on the message loop.
+    drumMap.restoreDefaults();
+    plugin.notifyContentChanged (0);
+    TestSupport::pumpMessages();
+    rig.reset();
+}
