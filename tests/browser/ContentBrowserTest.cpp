@@ -12,6 +12,19 @@ namespace
 {
 class ContentBrowserTest : public BrowserFixture
 {
+protected:
+    // Two saved items in an open browser with its item pane, each apply counted in `loads`.
+    ContentBrowser& openOnKickAndSnare()
+    {
+        saveItem ("Kick", "61");
+        saveItem ("Snare", "5");
+        auto& b = makeBrowser (true);
+        open();
+        plugin.onBeginPresetLoad = [this] (int) { ++loads; };
+        return b;
+    }
+
+    int loads = 0;
 };
 } // namespace
 
@@ -184,13 +197,8 @@ TEST_F (ContentBrowserTest, CancelReselectsTheItemAtOpeningAndOkKeepsTheLastAppl
 // (where nothing takes a drag) is the click it was. A plain click after it applies the item again.
 TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsOverTheListAndSoDoesTheClickAfterIt)
 {
-    saveItem ("Kick", "61");
-    saveItem ("Snare", "5");
-    auto& b = makeBrowser (true);
-    open();
+    auto& b = openOnKickAndSnare();
     auto& list = b.getResultsList();
-    int loads = 0;
-    plugin.onBeginPresetLoad = [&] (int) { ++loads; };
     TestSupport::PeerMouse mouse { editor };
 
     struct Case
@@ -267,13 +275,8 @@ TEST_F (ContentBrowserTest, APressOnAResultAppliesTheItemOnceWhenItEndsOverTheLi
 // the item pane go back to the item that is. The click after it applies.
 TEST_F (ContentBrowserTest, ADragCalledOffWithEscapeAppliesNothingAndTheListShowsTheAppliedItemAgain)
 {
-    saveItem ("Kick", "61");
-    saveItem ("Snare", "5");
-    auto& b = makeBrowser (true);
-    open();
+    auto& b = openOnKickAndSnare();
     auto& list = b.getResultsList();
-    int loads = 0;
-    plugin.onBeginPresetLoad = [&] (int) { ++loads; };
     TestSupport::PeerMouse mouse { editor };
     const auto pointOf = [&] (const juce::String& name) {
         auto* cell = list.findCell ({ user, name });
