@@ -224,11 +224,9 @@ void BasePluginEditor::applySkin (const SkinEntry& entry, const juce::String& pa
 {
     if (skin == nullptr || panel == nullptr)
     {
-        auto text = skin != nullptr ? skin->getResult().getErrorMessage() : juce::String ("Internal error.");
-        // The result speaks of a version that does not match only; the skin notes every other
-        // reason, and the user is told what went wrong rather than a bare path.
-        if (text.isEmpty() && skin != nullptr)
-            text = skin->getProblem();
+        // The skin notes every reason a load failed (the version check's among them): the user
+        // is told what went wrong rather than a bare path.
+        const auto text = skin != nullptr ? skin->getProblem() : juce::String ("Internal error.");
         errorAlert.reset();
         errorAlert = Orvo::AlertWindow::showOk (*this, "Skin loading error", text + "\n" + path);
         return;
