@@ -84,7 +84,7 @@ static void ChannelStripAllFiltersAndCompressor (benchmark::State& state)
     voice->setRow (ChannelStrip::compressorActiveRow, 1.0f);
     voice->setRow (ChannelStrip::compressorLookAheadRow, 0.0f);
     voice->setRow (ChannelStrip::stereoSpreadRow, 1.0f);
-    voice->strip.snapToTargets();
+    voice->strip.settleSmoothedValues();
     runBlocks (state, *voice);
 }
 BENCHMARK (ChannelStripAllFiltersAndCompressor);

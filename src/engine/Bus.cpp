@@ -3,6 +3,8 @@
 #include "engine/BusEffects.h"
 #include "engine/DrumMachineParameterManager.h"
 
+#include <cmath>
+
 Bus::Bus (const SampleRateConstants& sampleRateConstants, int busIndex, int order)
     : buffer (2, 2048),
       sendBuffer (2, 2048),
@@ -52,6 +54,8 @@ void Bus::prepare (int blockSize, int capacity)
     // Like the effects, the level and send start at their settings after a prepare.
     smoother.prepare();
     smoother.takeAllTargets();
+    levelWatch.setHoldSamples ((int) std::ceil (0.01 * constants.sampleRate));
+    levelWatch.standStill();
 }
 
 void Bus::setFxOrder (int order) noexcept
@@ -98,6 +102,10 @@ void Bus::render (int n, BusEffects& effects, BusSourceProvider& sources, const 
 
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
+    const bool sounds = SilenceWatch::anySound (left, right, n);
+    if (sounds && levelWatch.hasStoodStill())
+        settleSmoothedValues();
+    levelWatch.follow (sounds, n);
     const bool sends = index == 0;
     double* sendLeft = sends ? sendBuffer.getWritePointer (0) : nullptr;
     double* sendRight = sends ? sendBuffer.getWritePointer (1) : nullptr;

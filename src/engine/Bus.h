@@ -3,10 +3,12 @@
 #include "dsp/blocks/LevelMeter.h"
 #include "dsp/blocks/MeterScale.h"
 #include "dsp/blocks/ParameterSmoother.h"
+#include "dsp/blocks/SilenceWatch.h"
 #include "dsp/blocks/StereoDelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -72,6 +74,8 @@ public:
     void setFxOrder (int order) noexcept;
     int getFxOrder() const noexcept { return fxOrder; }
     int getFxAtSlot (int slotIndex) const noexcept { return slotIndex >= 0 && slotIndex < numSlots ? fxSlots[(size_t) slotIndex] : -1; }
+    /** Whether a slot of this bus names the effect (so that rendering the bus runs it). */
+    bool holdsFx (int fxId) const noexcept { return std::find (fxSlots.begin(), fxSlots.end(), fxId) != fxSlots.end(); }
 
     void setSendPreLevel (bool shouldTapBeforeLevel) noexcept { sendPreLevel = shouldTapBeforeLevel; }
     bool isSendPreLevel() const noexcept { return sendPreLevel; }
@@ -82,8 +86,9 @@ public:
     void setSendAmount (double gain) noexcept { smoother.setTarget (sendAmountValue, gain); }
     void setLevel (double gain) noexcept { smoother.setTarget (levelValue, gain); }
     /** Audio thread: the level and the send jump to their settings, for the first chunk after
-        the buses stood still (nobody heard them glide through the silence). */
-    void settleLevels() noexcept { smoother.takeAllTargets(); }
+        the buses stood still (nobody heard them glide through the silence). The bus does the same
+        itself when sound reaches its level stage after a stretch of silence. */
+    void settleSmoothedValues() noexcept { smoother.takeAllTargets(); }
     ParameterSmoother& getSmoother() noexcept { return smoother; }
 
     /** Written by the plug-in without the core lock; read at the next chunk. */
@@ -117,6 +122,9 @@ private:
     bool sendPreLevel = false;
     int sendSlot = 1;
     ParameterSmoother smoother;
+    /** The level stage's silences: the buses run on while any instrument sounds, also when nothing
+        enters this bus. */
+    SilenceWatch levelWatch;
     LevelMeter meterLeft;
     LevelMeter meterRight;
 };

@@ -1,5 +1,17 @@
 #include "engine/BusEffects.h"
 
+#include "dsp/blocks/SampleRateConstants.h"
+#include "engine/Bus.h"
+
+#include <cmath>
+
+namespace
+{
+/** How long the Distortion and the Dynamics must hear nothing to stand still: past the longest
+    look-ahead (5 ms) that can still hold sound. */
+constexpr double quietSeconds = 0.01;
+} // namespace
+
 BusEffects::BusEffects (const SampleRateConstants& constants, const MeterScale& meterScale)
     : eq1 (constants),
       eq2 (constants),
@@ -10,14 +22,25 @@ BusEffects::BusEffects (const SampleRateConstants& constants, const MeterScale& 
       reverb (constants),
       filter (constants),
       chorus (constants),
-      bitCrusher (constants)
+      bitCrusher (constants),
+      rateConstants (constants)
 {
+    stoodStill.fill (true);
     for (auto& meter : meters)
         meter = std::make_unique<LevelMeter> (constants, meterScale);
 }
 
 void BusEffects::prepare (bool sampleRateChanged)
 {
+    // A prepare is a silence too: every effect takes its settings at the next sound.
+    stoodStill.fill (true);
+    ranInChunk.fill (false);
+    for (auto& watch : watches)
+    {
+        watch.setHoldSamples ((int) std::ceil (quietSeconds * rateConstants.sampleRate));
+        watch.standStill();
+    }
+
     reverb.reset (sampleRateChanged);
     if (sampleRateChanged)
     {
@@ -44,6 +67,14 @@ void BusEffects::setActive (int fxId, bool shouldBeActive) noexcept
 
 void BusEffects::process (int fxId, double* left, double* right, int n, const double* sideChain) noexcept
 {
+    if (! isValidFx (fxId))
+        return;
+    const auto fx = (size_t) fxId;
+    const bool inputSounds = SilenceWatch::anySound (left, right, n);
+    if (stoodStill[fx] && inputSounds)
+        settleSmoothedValues (fxId);
+    ranInChunk[fx] = true;
+
     switch (fxId)
     {
         case distortionFx: distortion.process (left, right, n); break;
@@ -63,6 +94,38 @@ void BusEffects::process (int fxId, double* left, double* right, int n, const do
         }
         case filterFx: filter.process (left, right, n); break;
         default: break;
+    }
+
+    if (fxId == distortionFx || fxId == dynamics1Fx || fxId == dynamics2Fx)
+        watches[fx].follow (inputSounds || SilenceWatch::anySound (left, right, n), n);
+    stoodStill[fx] = standsStill (fxId);
+}
+
+bool BusEffects::standsStill (int fxId) const noexcept
+{
+    switch (fxId)
+    {
+        case eq1Fx: return ! eq1.isGateOpen();
+        case eq2Fx: return ! eq2.isGateOpen();
+        case delayFx: return ! delay.isRinging();
+        case reverbFx: return ! reverb.isRinging();
+        case chorusFx: return ! chorus.isGateOpen();
+        case bitCrusherFx: return ! bitCrusher.isGateOpen();
+        case filterFx: return ! filter.isGateOpen();
+        default: return watches[(size_t) fxId].hasStoodStill();
+    }
+}
+
+void BusEffects::endChunk() noexcept
+{
+    for (size_t fx = 0; fx < ranInChunk.size(); ++fx)
+    {
+        if (! ranInChunk[fx])
+        {
+            stoodStill[fx] = true;
+            watches[fx].standStill();
+        }
+        ranInChunk[fx] = false;
     }
 }
 
@@ -102,21 +165,34 @@ int BusEffects::getLatencySamples (int fxId) const noexcept
 
 void BusEffects::settleSmoothedValues() noexcept
 {
-    eq1.settleSmoothedValues();
-    eq2.settleSmoothedValues();
-    dynamics1.settleSmoothedValues();
-    dynamics2.settleSmoothedValues();
-    distortion.settleSmoothedValues();
-    delay.settleSmoothedValues();
-    reverb.settleSmoothedValues();
-    filter.settleSmoothedValues();
-    chorus.settleSmoothedValues();
-    bitCrusher.settleSmoothedValues();
+    for (int fx = 0; fx < numFx; ++fx)
+        settleSmoothedValues (fx);
 }
 
-bool BusEffects::hasRingingTail() const noexcept
+void BusEffects::settleSmoothedValues (int fxId) noexcept
 {
-    return reverb.isRinging() || delay.isRinging();
+    switch (fxId)
+    {
+        case distortionFx: distortion.settleSmoothedValues(); break;
+        case eq1Fx: eq1.settleSmoothedValues(); break;
+        case eq2Fx: eq2.settleSmoothedValues(); break;
+        case delayFx: delay.settleSmoothedValues(); break;
+        case reverbFx: reverb.settleSmoothedValues(); break;
+        case chorusFx: chorus.settleSmoothedValues(); break;
+        case bitCrusherFx: bitCrusher.settleSmoothedValues(); break;
+        case dynamics1Fx: dynamics1.settleSmoothedValues(); break;
+        case dynamics2Fx: dynamics2.settleSmoothedValues(); break;
+        case filterFx: filter.settleSmoothedValues(); break;
+        default: break;
+    }
+}
+
+bool BusEffects::hasRingingTail (const Bus& bus1, const Bus& bus2) const noexcept
+{
+    const auto rings = [this, &bus1, &bus2] (int fxId, bool ringing) {
+        return ringing && isActive (fxId) && (bus1.holdsFx (fxId) || bus2.holdsFx (fxId));
+    };
+    return rings (reverbFx, reverb.isRinging()) || rings (delayFx, delay.isRinging());
 }
 
 Dynamics* BusEffects::getDynamics (int fxId) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/blocks/LevelMeter.h"
+#include "dsp/blocks/SilenceWatch.h"
 #include "dsp/effects/BitCrusher.h"
 #include "dsp/effects/Chorus.h"
 #include "dsp/effects/Delay.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <memory>
 
+class Bus;
 class MeterScale;
 class SampleRateConstants;
 
@@ -56,8 +58,18 @@ public:
     bool isActive (int fxId) const noexcept { return isValidFx (fxId) && fxActive[(size_t) fxId]; }
 
     /** Audio thread: effect fxId in place over n samples. The Dynamics read sideChain[i] as their
-        key sample (null: silence). Does not look at the Active switch. */
+        key sample (null: silence). Does not look at the Active switch. An effect that stood still
+        (see hasStoodStill) takes its settings' targets when sound reaches it again. */
     void process (int fxId, double* left, double* right, int n, const double* sideChain) noexcept;
+
+    /** Audio thread, after both buses ran a chunk: an effect no bus ran in it (switched off, in no
+        slot) stood still. */
+    void endChunk() noexcept;
+
+    /** Whether nobody has heard effect fxId since it last ran on sound: its own gate is closed, or
+        (the Distortion and the Dynamics, which have none) it took and gave nothing but silence for
+        a while, or no bus ran it. Its next sound starts on its settings as they are. */
+    bool hasStoodStill (int fxId) const noexcept { return isValidFx (fxId) && stoodStill[(size_t) fxId]; }
 
     /** Audio thread: meters 2 fxId and 2 fxId + 1 follow n samples of left and right; null
         channels feed zeros (the effect is not Active). */
@@ -74,8 +86,10 @@ public:
         settleSmoothedValues), for the first chunk after the buses stood still. */
     void settleSmoothedValues() noexcept;
 
-    /** Whether the Reverb's or the Delay's tail still rings on either channel. */
-    bool hasRingingTail() const noexcept;
+    /** Whether the Reverb's or the Delay's tail still rings on either channel, counting only an
+        effect that is Active and that a bus runs (the one in a slot): a switched-off effect is not
+        processed, so its gate would never close and the buses would never stand still again. */
+    bool hasRingingTail (const Bus& bus1, const Bus& bus2) const noexcept;
 
     /** The Dynamics of FX id 7 or 8, else null. */
     Dynamics* getDynamics (int fxId) noexcept;
@@ -94,6 +108,15 @@ public:
     BitCrusher bitCrusher;
 
 private:
+    void settleSmoothedValues (int fxId) noexcept;
+    /** The effect's own judgement, after it ran: whether it now stands still. */
+    bool standsStill (int fxId) const noexcept;
+
+    const SampleRateConstants& rateConstants;
     std::array<bool, numFx> fxActive {};
+    std::array<bool, numFx> stoodStill {};
+    std::array<bool, numFx> ranInChunk {};
+    /** The Distortion's and the Dynamics' stretches of silence (the gated effects use their gates). */
+    std::array<SilenceWatch, numFx> watches;
     std::array<std::unique_ptr<LevelMeter>, 2 * numFx> meters;
 };

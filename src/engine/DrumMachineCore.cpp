@@ -212,7 +212,7 @@ void DrumMachineCore::renderBlock (int n, bool)
         for (auto& trigger : triggers)
             delayInPlace (trigger.busDelay, trigger.strip.mainOut, n);
 
-    if (instrumentSounded || triggerSounded || effects.hasRingingTail())
+    if (instrumentSounded || triggerSounded || effects.hasRingingTail (buses[0], buses[1]))
     {
         if (busesStoodStill)
         {
@@ -222,7 +222,7 @@ void DrumMachineCore::renderBlock (int n, bool)
             // this chunk's first sample, however short the silence was, as if it had been there
             // all along.
             for (auto& bus : buses)
-                bus.settleLevels();
+                bus.settleSmoothedValues();
             effects.settleSmoothedValues();
             masterBus.settleSmoothedValues();
             busesStoodStill = false;
@@ -232,6 +232,7 @@ void DrumMachineCore::renderBlock (int n, bool)
         bus1.render (n, effects, *this, nullptr);
         delayInPlace (bus1.sendAlignmentDelay, bus1.sendBuffer, n);
         bus2.render (n, effects, *this, &bus1);
+        effects.endChunk();
         effects.publishMeters();
 
         delayInPlace (bus1.sendPathDelay, bus1.buffer, n);
@@ -332,7 +333,7 @@ void DrumMachineCore::silence (DrumMachineInstrument& source) noexcept
 
 void DrumMachineCore::wake (DrumMachineInstrument& source) noexcept
 {
-    source.strip.snapToTargets();
+    source.strip.settleSmoothedValues();
     source.strip.enabled = true;
 }
 

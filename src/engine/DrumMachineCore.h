@@ -82,6 +82,9 @@ public:
     DrumMachineInstrument* getInstrumentSlot (int instrument) const noexcept;
     bool isSideChainSource (int instrument) const noexcept;
     bool isPresetLoading() const noexcept { return presetLoading; }
+    /** Whether the last chunk skipped the buses and the master bus: nothing sounded and no
+        running effect's tail rang (the engine's idle path). */
+    bool areBusesStandingStill() const noexcept { return busesStoodStill; }
     /** Any thread: the published reading of effect meter 2 x FX id + channel. */
     double getFxMeterValue (int meterIndex) const noexcept { return effects.getMeterValue (meterIndex); }
 

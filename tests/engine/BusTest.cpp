@@ -216,13 +216,15 @@ TEST_F (BusFixture, SendPreLevelIgnoresTheBusLevel)
 
 TEST_F (BusFixture, LevelAndSendGlideOneSmoothingStepPerSample)
 {
+    // While sound runs through the level stage; a stage that heard nothing starts on the level.
     sources.entries = { { 0, 1, &input } };
     bus1.setLevel (0.0);
     bus1.getSmoother().takeAllTargets();
-    bus1.setLevel (1.0);
     input.clear();
     for (int i = 0; i < blockSize; ++i)
         input.setSample (0, i, 1.0), input.setSample (1, i, 1.0);
+    bus1.render (blockSize, effects, sources, nullptr);
+    bus1.setLevel (1.0);
     bus1.render (blockSize, effects, sources, nullptr);
     const double c = bus1.getSmoother().getSmoothingCoefficient();
     // After k samples the level is 1 - (1 - c)^k.

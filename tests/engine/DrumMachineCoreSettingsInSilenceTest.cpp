@@ -367,7 +367,9 @@ TEST (DrumMachineCoreSettingsInSilence, APrepareWhileANoteRingsCountsAsASilence)
         ASSERT_GT (masterPeak (first, 0, 4 * blockSize), 0.1);
         ASSERT_TRUE (engine->core().getInstrumentSlot (bd)->sounding) << "the note still rings";
 
-        engine->plugin().prepareFromHost (rate, blockSize);
+        // A block-size change, which the product passes on to its core (a prepare with the same
+        // values never reaches it).
+        engine->plugin().prepareFromHost (rate, 2 * blockSize);
         engine->setNormalised (c.parameter, 0.0f);
         engine->noteAt (0, bd, 1.0);
         const auto next = engine->render (hitLength);

@@ -64,7 +64,7 @@ TEST (InstrumentSlotAllocation, RenderTriggerGateAndEveryStripRowAllocateNothing
             render.voice.setAudible (true);
         if (block == 40)
         {
-            render.strip().snapToTargets();
+            render.strip().settleSmoothedValues();
             trigger.setAudible (false);
         }
         render.voice.render (StripRender::blockSize);

@@ -13,7 +13,7 @@
 
 namespace
 {
-juce::File freshFolder (const juce::String& name)
+juce::File freshPatternFolder (const juce::String& name)
 {
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                       .getChildFile ("tamborel-patterns-" + name + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
@@ -244,7 +244,7 @@ TEST (PatternDocument, LegacyElementsConvertTheirSettings)
 
 TEST (PatternDocument, FilesAreNamedAfterTheFileAndMissingFilesChangeNothing)
 {
-    const auto folder = freshFolder ("files");
+    const auto folder = freshPatternFolder ("files");
     Pattern source;
     source.tracks[0].setStep (0, 3);
     const auto file = folder.getChildFile ("Funk 01.tb2seq");
@@ -286,7 +286,7 @@ TEST (PatternDocument, FilesTooLongToEverLoadReadAsTextsTheReaderRefusesWithoutB
     // Whole documents followed by zeros: JUCE's text of such a file ends at the first zero, so a
     // file read whole would load. The reader refuses an overlong text as it refuses one that is
     // no pattern, so such a file reads as one whose text is no pattern.
-    const auto folder = freshFolder ("too-long");
+    const auto folder = freshPatternFolder ("too-long");
     const auto refusedFolder = folder.getChildFile ("refused");
     ASSERT_TRUE (refusedFolder.createDirectory());
     const auto tooLong = (juce::int64) XmlDocumentReader::maximumTextBytes + 1;
@@ -329,7 +329,7 @@ TEST (PatternDocument, FilesTooLongToEverLoadReadAsTextsTheReaderRefusesWithoutB
 
 TEST (PatternDocument, ExportedFilesAreNamedSafelyInsideTheFolder)
 {
-    const auto folder = freshFolder ("export");
+    const auto folder = freshPatternFolder ("export");
     struct Case { juce::String name; juce::String expectedFile; };
     const juce::String longName = juce::String::repeatedString ("n", 300);
     const Case cases[] = {

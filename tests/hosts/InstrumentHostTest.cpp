@@ -556,6 +556,7 @@ TEST_P (InstrumentHostTest, AProjectRestoredAfterPrepareMakesItsFirstNoteAsItsSe
     {
         const char* name;
         std::vector<std::pair<const char*, const char*>> values;
+        int note = 36;
     };
     const std::vector<std::pair<const char*, const char*>> path { { "BD Route", "Bus 1" }, { "Reverb Active", "Off" },
                                                                   { "EQ 1 Active", "On" }, { "Master MB Comp Active", "On" },
@@ -564,6 +565,11 @@ TEST_P (InstrumentHostTest, AProjectRestoredAfterPrepareMakesItsFirstNoteAsItsSe
         { "band 1 make-up -24 dB", { { "Master MB Comp B1 MakeUp", "-24" } } },
         { "EQ 1 low gain +12 dB", { { "EQ 1 Low Gain", "12" } } },
         { "both", { { "Master MB Comp B1 MakeUp", "-24" }, { "EQ 1 Low Gain", "12" } } },
+        { "bass drum strip compressor, ratio 10, threshold -40 dB",
+          { { "BD Compressor Active", "On" }, { "BD Compressor Ratio", "10" }, { "BD Compressor Threshold", "-40" } } },
+        // Its snares off: they read the free-running noise, which a note three seconds on hears
+        // another stretch of.
+        { "snare, its snares off", { { "SD Snappy", "0" } }, 38 },
     };
     constexpr int later = 3 * (int) rate;
     constexpr int heard = 12000;
@@ -584,7 +590,7 @@ TEST_P (InstrumentHostTest, AProjectRestoredAfterPrepareMakesItsFirstNoteAsItsSe
             const auto restored = withPluginDocument (GetParam(), hostState, *document);
 
             instance->setStateInformation (restored.getData(), (int) restored.getSize());
-            const auto out = render (*instance, onset + later + heard, { { 36, onset }, { 36, onset + later } });
+            const auto out = render (*instance, onset + later + heard, { { project.note, onset }, { project.note, onset + later } });
             const float secondPeak = peakOf (out.channels[0], onset + later, onset + later + heard);
             ASSERT_GT (secondPeak, 0.01f);
 
@@ -602,6 +608,69 @@ TEST_P (InstrumentHostTest, AProjectRestoredAfterPrepareMakesItsFirstNoteAsItsSe
             // from the old settings differs by a few dB.
             EXPECT_LT (largest, 1.0e-3f * secondPeak) << "the first note is not the second";
         }
+}
+
+TEST_P (InstrumentHostTest, ABusEffectSettingTheHostChangesWhileTheHatsPlayHoldsFromTheNextKick)
+{
+    // The factory routing: the hats on the master keep the buses running while nothing enters
+    // Bus 2, where the kick meets the Chorus. The host's automation turns the Chorus' gain down
+    // between two hats, right before the kick: the kick must be the kick of an instance that had
+    // the gain down all along (its Chorus heard nothing, so nobody heard a glide).
+    constexpr int closedHat = 42;
+    constexpr int lead = 2 * (int) rate;
+    constexpr int heard = 12000;
+    std::vector<std::pair<int, int>> hats;
+    for (int at = 0; at < lead + heard; at += 6000)
+        hats.push_back ({ closedHat, at });
+    const auto from = [&hats] (int start, int end) {
+        std::vector<std::pair<int, int>> notes;
+        for (const auto& [note, at] : hats)
+            if (at >= start && at < end)
+                notes.push_back ({ note, at - start });
+        return notes;
+    };
+
+    std::unique_ptr<juce::AudioPluginInstance> instances[2];
+    juce::AudioProcessorParameter* slot = nullptr;
+    for (size_t k = 0; k < 2; ++k)
+    {
+        auto& instance = instances[k];
+        instance = load();
+        ASSERT_NE (instance, nullptr);
+        slot = firstSlot (*instance);
+        ASSERT_NE (slot, nullptr);
+        juce::MemoryBlock hostState;
+        auto document = pluginDocument (GetParam(), *instance, hostState);
+        ASSERT_NE (document, nullptr);
+        setSceneValue (*document, "BD Route", "Bus 2");
+        setSceneValue (*document, "Chorus Active", "On");
+        // The first instance has had the gain down from the start; the second's slot is the one
+        // found last, which the host turns down.
+        setSceneValue (*document, "Chorus Gain", k == 0 ? "-320" : "0");
+        ASSERT_TRUE (mapFirstSlot (*document, "Chorus Gain"));
+        giveState (*instance, withPluginDocument (GetParam(), hostState, *document));
+    }
+    auto& allAlong = *instances[0];
+    auto& changed = *instances[1];
+
+    for (auto* instance : { &changed, &allAlong })
+        render (*instance, lead, from (0, lead));
+    slot->setValue (0.0f);
+    auto notes = from (lead, lead + heard);
+    notes.push_back ({ 36, 0 });
+    const auto out = render (changed, heard, notes);
+    const auto expected = render (allAlong, heard, notes);
+    const float peak = std::max (peakOf (expected.channels[0]), peakOf (expected.channels[1]));
+    ASSERT_GT (peak, 0.01f);
+
+    float largest = 0.0f;
+    for (size_t c = 0; c < 2; ++c)
+        for (int i = 0; i < heard; ++i)
+            largest = std::max (largest, std::abs (out.channels[c][(size_t) i] - expected.channels[c][(size_t) i]));
+    std::cout << "[ gap      ] " << HostedPlugin::formatName (GetParam()) << " Chorus Gain down between hats: the kick's first 5 ms "
+              << juce::Decibels::gainToDecibels (peakOf (out.channels[0], 0, 240) / peakOf (expected.channels[0], 0, 240))
+              << " dB against the gain down all along, largest difference " << largest << " (peak " << peak << ")" << std::endl;
+    EXPECT_LT (largest, 1.0e-3f * peak) << "the kick glides from the old gain";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, InstrumentHostTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

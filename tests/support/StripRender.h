@@ -43,7 +43,7 @@ public:
     {
         for (const auto& [row, value] : rows)
             setRow (row, value);
-        voice.strip.snapToTargets();
+        voice.strip.settleSmoothedValues();
     }
 
     /** The input as the voice's signal, struck at its first sample, in blocks of at most

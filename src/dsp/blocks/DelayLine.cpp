@@ -57,7 +57,7 @@ void DelayLine::prepare()
     }
 
     randomWalkCoefficient = (float) (1.0 - std::exp (-1.0 / (double) targetDelay)) * constants.onePoleScaleF;
-    currentDelay = targetDelay;
+    settleSmoothedValues();
     smoothingCoefficient = 0.0001f * constants.onePoleScaleF;
 }
 

@@ -31,16 +31,16 @@ public:
     DelayLine (DelayLine&&) = default;
 
     /** After a rate change: grows (never shrinks) the buffer, re-derives the coefficients, snaps
-        the delay to its target and clears the buffer. */
+        the delay and the depth of its wander to their targets and clears the buffer. */
     void prepare();
     /** Zeroes the stored signal only: the write index, the delay (and a glide in progress) and
         the random walk stay as they are. Core lock, not while rendering. */
     void clear() noexcept;
 
     /** The delay and the depth of its wander jump to their targets without gliding (an owner's
-        snap after a preset load or a silence); the stored signal and the wander's own walk stay
+        settle after a preset load or a silence); the stored signal and the wander's own walk stay
         as they are. Audio thread or core lock. */
-    void snapToTarget() noexcept
+    void settleSmoothedValues() noexcept
     {
         currentDelay = targetDelay;
         currentDepth = targetDepth;

@@ -37,6 +37,8 @@ public:
     /** Audio thread: the rate ratio, the filter settings and the mix take their targets, as
         prepare leaves them; histories, converters and the reduced rate's clock stay as they are. */
     void settleSmoothedValues() noexcept;
+    /** Whether the activity gate lets the effect run: closed, it stands still and nobody hears it. */
+    bool isGateOpen() const noexcept { return gate.isActive(); }
 
     /** Audio thread: processes both channels in place. */
     void process (double* left, double* right, int32_t numSamples) noexcept;

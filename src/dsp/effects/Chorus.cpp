@@ -79,7 +79,7 @@ void Chorus::settleSmoothedValues() noexcept
     oscillators[1].setTargetPhaseOffset (smoother.getCurrent (stereoA) * pi);
     oscillators[3].setTargetPhaseOffset (smoother.getCurrent (stereoB) * pi);
     for (auto& oscillator : oscillators)
-        oscillator.settlePhaseOffset();
+        oscillator.settleSmoothedValues();
 }
 
 void Chorus::clearLines() noexcept

@@ -32,6 +32,8 @@ public:
         oscillators the stereo offsets that follow from them; the lines, the filters and the
         oscillators' phases stay as they are. */
     void settleSmoothedValues() noexcept;
+    /** Whether the activity gate lets the effect run: closed, it stands still and nobody hears it. */
+    bool isGateOpen() const noexcept { return gate.isActive(); }
 
     /** Audio thread: processes both channels in place. */
     void process (double* left, double* right, int32_t numSamples) noexcept;

@@ -52,8 +52,8 @@ void Delay::settleSmoothedValues() noexcept
 {
     // The spread length and the filter's coefficients follow the smoothed values at every sample.
     smoother.takeAllTargets();
-    lineLeft.snapToTarget();
-    lineRight.snapToTarget();
+    lineLeft.settleSmoothedValues();
+    lineRight.settleSmoothedValues();
 }
 
 void Delay::updateDelayTimes() noexcept

@@ -53,7 +53,7 @@ void FilterEffect::settleSmoothedValues() noexcept
     // The filters' coefficients follow the smoothed values at every sample, before they filter.
     smoother.takeAllTargets();
     for (auto& oscillator : oscillators)
-        oscillator.settlePhaseOffset();
+        oscillator.settleSmoothedValues();
 }
 
 void FilterEffect::noteOn (int32_t instrument) noexcept

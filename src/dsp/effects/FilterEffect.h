@@ -33,6 +33,8 @@ public:
         oscillators their stereo spread, as prepare leaves them; the filters, the oscillators'
         phases and the envelope stay as they are. */
     void settleSmoothedValues() noexcept;
+    /** Whether the activity gate lets the effect run: closed, it stands still and nobody hears it. */
+    bool isGateOpen() const noexcept { return gate.isActive(); }
 
     /** Audio thread: processes both channels in place. */
     void process (double* left, double* right, int32_t numSamples) noexcept;

@@ -60,9 +60,9 @@ public:
 
     /** Phase offset in radians; glides in through the offset smoothing. */
     void setTargetPhaseOffset (double radians) noexcept;
-    /** Audio thread: the phase offset jumps to its target, as reset leaves it; the phase and the
-        smoothed output stay as they are. */
-    void settlePhaseOffset() noexcept { currentPhaseOffset = targetPhaseOffset; }
+    /** Audio thread: the phase offset (the oscillator's smoothed setting) jumps to its target, as
+        reset leaves it; the phase and the smoothed output stay as they are. */
+    void settleSmoothedValues() noexcept { currentPhaseOffset = targetPhaseOffset; }
 
     /** Output smoothing amount tuned at 44.1 kHz (the Chorus uses 0.01, the Filter effect 0.02). */
     void setOutputSmoothing (double amount);

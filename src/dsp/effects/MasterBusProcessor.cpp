@@ -56,6 +56,7 @@ void MasterBusProcessor::prepare (int blockSize)
             section = {};
     smoother.prepare();
     smoother.takeAllTargets();
+    quietWatch.standStill();
 
     // The compressors have just re-derived their look-ahead for the current rate; the delays that
     // stand in for a disabled band must follow, or enabled and disabled bands comb against each
@@ -314,6 +315,12 @@ void MasterBusProcessor::process (double* left, double* right, int numSamples) n
         }
     }
 
+    // Silence for longer than the look-aheads leaves nothing inside the processor to hear.
+    quietWatch.setHoldSamples (getLatencySamples() + (int) (0.01 * constants.sampleRate));
+    const bool inputSounds = SilenceWatch::anySound (left, right, numSamples);
+    if (inputSounds && quietWatch.hasStoodStill())
+        settleSmoothedValues();
+
     const bool clip = limiterActive && softClipOn;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -335,6 +342,7 @@ void MasterBusProcessor::process (double* left, double* right, int numSamples) n
         if (right != nullptr)
             right[i] = r;
     }
+    quietWatch.follow (inputSounds || SilenceWatch::anySound (left, right, numSamples), numSamples);
 
     LevelMeter::updatePair (leftMeter, left, rightMeter, right, numSamples);
     leftMeter.publish();

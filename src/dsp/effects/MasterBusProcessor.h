@@ -7,6 +7,7 @@
 #include "dsp/blocks/MeterScale.h"
 #include "dsp/blocks/OnePoleFilter.h"
 #include "dsp/blocks/ParameterSmoother.h"
+#include "dsp/blocks/SilenceWatch.h"
 #include "dsp/blocks/SoftClip.h"
 #include "dsp/blocks/StereoDelayLine.h"
 
@@ -44,7 +45,10 @@ public:
     /** After every rate or block-size change. Re-aligns every path delay to the current rate. */
     void prepare (int blockSize);
 
-    /** Audio thread: one block in place. Either pointer may be null (a missing channel). */
+    /** Audio thread: one block in place. Either pointer may be null (a missing channel). After a
+        stretch in which it took and gave nothing but silence (the engine runs it while any
+        instrument sounds, also when nothing is routed to it), the first block that brings sound
+        starts on the settings as they are (settleSmoothedValues). */
     void process (double* left, double* right, int numSamples) noexcept;
 
     /** Samples of delay this processor adds at the current settings and rate. */
@@ -115,6 +119,7 @@ private:
     std::array<std::unique_ptr<OnePoleFilter>, 4> crossover;
     std::array<std::array<std::array<double, 2>, sectionsPerGroup>, 4> crossoverStates {};
     ParameterSmoother smoother;
+    SilenceWatch quietWatch;
     Limiter limiter;
     SoftClip<double> softClip;
     bool softClipOn = false;

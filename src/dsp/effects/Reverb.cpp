@@ -78,7 +78,7 @@ void Reverb::settleSmoothedValues() noexcept
 {
     // The colour filters' coefficients follow the smoothed colours at every sample.
     smoothedCurrent = smoothedTarget;
-    forEachLine ([] (DelayLine& line) { line.snapToTarget(); });
+    forEachLine ([] (DelayLine& line) { line.settleSmoothedValues(); });
 }
 
 void Reverb::updatePreDelay() noexcept

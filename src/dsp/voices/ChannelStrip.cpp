@@ -197,7 +197,7 @@ void ChannelStrip::prepare()
         line.prepare();
     applySpreadDelays();
     for (auto& line : spreadDelays)
-        line.snapToTarget();
+        line.settleSmoothedValues();
 }
 
 void ChannelStrip::reset()
@@ -213,7 +213,7 @@ void ChannelStrip::reset()
     for (auto& line : spreadDelays)
     {
         line.clear();
-        line.snapToTarget();
+        line.settleSmoothedValues();
     }
     for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
         buffer->clear();
@@ -223,11 +223,12 @@ void ChannelStrip::reset()
     compensationDelay.clear();
 }
 
-void ChannelStrip::snapToTargets() noexcept
+void ChannelStrip::settleSmoothedValues() noexcept
 {
     stripValues.takeAllTargets();
+    compressor.settleSmoothedValues();
     for (auto& line : spreadDelays)
-        line.snapToTarget();
+        line.settleSmoothedValues();
 }
 
 void ChannelStrip::setSpreadMs (const bool send, const double ms) noexcept
@@ -507,6 +508,8 @@ void ChannelStrip::process (const int numSamples) noexcept
 
     // A sleeping strip's quiet stretch from `from` up to the sample that wakes it, at once;
     // returns that sample (numSamples when none does).
+    // A strip that wakes takes its settings' targets first: nobody heard them glide while it slept
+    // (its compressor's did not even move), so the note plays as if they had been there all along.
     const auto passQuietStretch = [&] (int from) {
         const int wake = firstWaking (input, from, numSamples);
         if (wake > from)
@@ -515,6 +518,8 @@ void ChannelStrip::process (const int numSamples) noexcept
                 std::fill (out + from, out + wake, 0.0);
             stripValues.advanceAll (wake - from);
         }
+        if (wake < numSamples)
+            settleSmoothedValues();
         return wake;
     };
 

@@ -120,8 +120,9 @@ public:
         allocates nothing. Rows outside 145..176 are ignored. */
     void setParameter (int row, const Parameter& parameter) noexcept;
 
-    /** The end of a preset load: every smoothed setting and spread delay takes its target. */
-    void snapToTargets() noexcept;
+    /** Every smoothed setting (the compressor's too) and spread delay takes its target: at the end
+        of a preset load, and when the strip wakes, since nobody heard them glide while it slept. */
+    void settleSmoothedValues() noexcept;
 
     /** Audio thread: numSamples of the owner's voice buffer into the four outputs. Does nothing
         when the voice buffer or the outputs hold fewer samples. */

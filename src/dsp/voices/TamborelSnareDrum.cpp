@@ -60,10 +60,21 @@ void TamborelSnareDrum::prepare()
     setTone (toneSetting);
     setDecay (decaySetting);
     setSnappy (snappySetting);
+    settleSmoothedValues();
+}
+
+void TamborelSnareDrum::settleSmoothedValues() noexcept
+{
+    upperLevel = upperLevelTarget;
+    toneLevel = toneLevelTarget;
 }
 
 void TamborelSnareDrum::trigger (const double velocity)
 {
+    // Nobody heard the tone glide while the snare was silent: a note on a silent snare starts on
+    // the tone as it is set, as it would had the tone been set all along.
+    if (! sounding)
+        settleSmoothedValues();
     DrumMachineInstrument::trigger (velocity);
     const double rate = constants.sampleRate;
     velocityScale = squaredVelocityFactor * velocity * velocity;

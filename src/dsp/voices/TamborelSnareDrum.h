@@ -23,6 +23,8 @@ public:
     void setSnappy (double t) noexcept;
 
     void prepare() override;
+    /** The tone levels jump to their targets: at prepare, and when a note starts on a silent snare. */
+    void settleSmoothedValues() noexcept;
     void trigger (double velocity) override;
     /** Audio thread: reads the noise source's bright buffer of this block. */
     void render (int n) override;

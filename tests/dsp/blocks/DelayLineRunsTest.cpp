@@ -83,7 +83,7 @@ TEST (DelayLineRuns, PlacedDiffuserRunsGiveTheBitsOfOneByOne)
                     // Most runs at delays standing still (the reverb's usual case), some gliding;
                     // now and then every line of every set stands still.
                     if ((round + 3 * k) % 5 != 4 || round % 7 == 0)
-                        line->snapToTarget();
+                        line->settleSmoothedValues();
                 }
             const int n = 1 + (round * 53) % 300;
             float* const delaysOfSet[sets] { delaySteps[0].data(), delaySteps[1].data(), delaySteps[2].data() };
@@ -116,7 +116,7 @@ TEST (DelayLineRuns, PlacedDiffuserRunsGiveTheBitsOfOneByOne)
             {
                 line->setModulationDepth (0.3f);
                 line->setDelaySamples (150.0f);
-                line->snapToTarget();
+                line->settleSmoothedValues();
             }
             for (int i = 0; i < 800; ++i)
             {
@@ -158,7 +158,7 @@ TEST (DelayLineRuns, PlainRunsGiveTheBitsOfOneByOne)
                         line->setDelaySamples (delays[(size_t) (round / 10) % std::size (delays)]);
                 if (round % 10 == 3)
                     for (auto* line : { &runs, &steps })
-                        line->snapToTarget();
+                        line->settleSmoothedValues();
                 const int n = 1 + (round * 61) % 300;
                 for (int i = 0; i < n; ++i, ++sample)
                     in[(size_t) i] = sample % 40 < 8 ? (sample % 2 == 0 ? -0.0f : 0.0f)

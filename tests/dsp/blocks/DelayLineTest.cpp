@@ -516,7 +516,7 @@ TEST (DelayLine, BlocksGiveTheSamplesOfOneByOne)
                     line->setDelaySamples (delays[(size_t) (round / 8) % std::size (delays)]);
             if (round % 8 == 4)
                 for (auto* line : { &blocks, &single })
-                    line->snapToTarget();
+                    line->settleSmoothedValues();
             const int n = 1 + (round * 97) % 700;
             for (int i = 0; i < n; ++i, ++sample)
                 in[(size_t) i] = (float) (std::sin (0.013 * sample) + (sample % 17 == 0 ? -0.5 : 0.0));
@@ -553,7 +553,7 @@ TEST (DelayLine, DiffuserBlocksGiveTheStepsOfOneByOne)
                     line->setDelaySamples (delays[(size_t) (round / 8) % std::size (delays)]);
             if (round % 8 == 5)
                 for (auto* line : { &blocks, &single })
-                    line->snapToTarget();
+                    line->settleSmoothedValues();
             int n = 1 + (round * 97) % 700;
             const bool ahead = (round % 2) == 1 && blocks.getShortestReadDelay() >= 1.0f;
             if (ahead)
@@ -599,7 +599,7 @@ TEST (DelayLine, ATwinAdvancingBlocksStaysExact)
                 line->setDelaySamples (round % 60 == 5 ? 120.5f : 12.0f);
         if (round % 30 == 20)
             for (auto* line : { &first, &twin, &reference })
-                line->snapToTarget();
+                line->settleSmoothedValues();
         const int n = 1 + (round * 131) % 500;
         for (int i = 0; i < n; ++i, ++sample)
             in[(size_t) i] = (float) std::sin (0.017 * sample * (1.0 + sample * 1.0e-5));
@@ -669,7 +669,7 @@ TEST (DelayLine, FourWandersTakenTogetherGiveTheStepsOfEachLineAlone)
                     if ((round + k) % 7 == 0)
                         line->setDelaySamples (delays[(size_t) (round / 7 + 3 * k) % std::size (delays)]);
                     if ((round + k) % 7 == 4)
-                        line->snapToTarget();
+                        line->settleSmoothedValues();
                     if ((round + k) % 11 == 3)
                         line->setModulationDepth (round % 2 == 0 ? 0.0f : 0.4f);
                 }

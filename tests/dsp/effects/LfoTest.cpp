@@ -252,7 +252,7 @@ TEST (Lfo, ASettledPhaseOffsetIsInPlaceAtOnceWhileThePhaseRunsOn)
         settled.next();
     }
     settled.lfo.setTargetPhaseOffset (0.5 * pi);
-    settled.lfo.settlePhaseOffset();
+    settled.lfo.settleSmoothedValues();
     EXPECT_EQ (settled.lfo.getPhase(), allAlong.lfo.getPhase());
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ (settled.next(), allAlong.next()) << i;

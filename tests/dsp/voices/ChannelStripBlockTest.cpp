@@ -56,7 +56,7 @@ void applyStripSettings (StripRender& render, const StripSettings& settings)
     for (const auto& [row, value] : settings.rows)
         render.setRow (row, value);
     if (settings.snap)
-        render.strip().snapToTargets();
+        render.strip().settleSmoothedValues();
     render.strip().setCompensationDelay (settings.compensation);
     render.strip().compensationDelayOn = settings.compensation > 0;
     render.strip().enabled = settings.enabled;

@@ -313,11 +313,20 @@ TEST (ChannelStrip, SnappedSettingsDoNotGlide)
 
 TEST (ChannelStrip, UnsnappedLevelGlides)
 {
+    // A level changed while the strip sounds glides; a strip that wakes starts on its settings
+    // (nobody heard them glide while it slept).
     StripRender render (48000.0);
-    render.setRow (ChannelStrip::levelRow, 0.25f);
     const std::vector<double> input (1024, 0.5);
+    render.render (input);
+    ASSERT_TRUE (render.strip().active);
+    render.setRow (ChannelStrip::levelRow, 0.25f);
     const auto out = render.render (input);
     EXPECT_GT (out.mainR[100], 0.5 * 0.0625 + 0.01);
+
+    StripRender asleep (48000.0), allAlong (48000.0);
+    asleep.setRow (ChannelStrip::levelRow, 0.25f);
+    allAlong.setRowsAndSnap ({ { ChannelStrip::levelRow, 0.25f } });
+    EXPECT_EQ (asleep.render (input).mainR, allAlong.render (input).mainR);
 }
 
 TEST (ChannelStrip, NonFiniteVoiceSamplesEnterAsSilence)
