@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace
@@ -40,7 +41,28 @@ void PrintTo (const SaveWay& way, std::ostream* out)
     *out << way.name;
 }
 
-bool saveFromTheNamesMenu (DrumMachineEditor& editor, juce::String& reason)
+/** Holds the message thread at each press on a component, as a loaded machine holds it between
+    the press that opens a menu and the release that follows. */
+struct StallingPresses : juce::MouseListener
+{
+    StallingPresses (juce::Component& componentToUse, int millisecondsToUse)
+        : component (componentToUse), milliseconds (millisecondsToUse)
+    {
+        component.addMouseListener (this, false);
+    }
+    ~StallingPresses() override { component.removeMouseListener (this); }
+
+    void mouseDown (const juce::MouseEvent&) override { juce::Thread::sleep (milliseconds); }
+
+    juce::Component& component;
+    const int milliseconds;
+};
+
+/** A right click on the scene name, through the window's peer, and Save chosen in its menu the
+    way assistive technology chooses one (the item's own trigger, as a click or Return on it).
+    With a stall, the machine is busy: the message thread is held for that long between the
+    press and the release, and the loop turns for as long before the choice. */
+bool chooseSaveInTheNamesMenu (DrumMachineEditor& editor, juce::String& reason, int stallMilliseconds)
 {
     auto* display = TestSupport::findById (*editor.getMainPanel(), "PresetName");
     if (display == nullptr)
@@ -48,29 +70,69 @@ bool saveFromTheNamesMenu (DrumMachineEditor& editor, juce::String& reason)
         reason = "the skin has no scene name";
         return false;
     }
-    // A right click on the name, through the peer.
     auto& window = *display->getTopLevelComponent();
-    TestSupport::PeerMouse mouse (window);
-    mouse.click (window.getLocalPoint (display, display->getLocalBounds().getCentre()), {}, true);
-    // A menu in a process whose windows have no focus closes at its first timer: it is read and
-    // its item chosen before any other message is delivered, the way assistive technology
-    // chooses one (the menu's own trigger, as a click or Return on the item).
-    if (! TestSupport::dispatchUntil ([] { return TestSupport::isPopupMenuShowing(); }))
+    // A menu in a process none of whose windows has the display's focus closes itself at its first
+    // look at the focus: the release of the press that opened it, once more than 10 ms have gone
+    // by, or its first timer. A real press brings its window to the front with the focus before
+    // JUCE sees it; a click sent through the peer skips that step, so the window takes the focus
+    // here as a real press would give it, and the menu stays open however late the choice comes.
+    window.toFront (true);
+    if (! TestSupport::pumpMessagesUntil ([&window] {
+            return juce::Process::isForegroundProcess() && window.getPeer() != nullptr && window.getPeer()->isFocused();
+        }))
     {
-        reason = "a right click on the scene name opens no menu";
+        reason = "the editor's window does not take the display's focus";
         return false;
     }
-    if (auto* save = TestSupport::findPopupMenuItem ("Save"))
-        return save->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press);
-    juce::StringArray texts;
-    TestSupport::findChild<juce::Component> (*TestSupport::findPopupMenuWindow(), [&] (juce::Component& item) {
-        if (auto* handler = item.getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
-            texts.add (handler->getTitle());
+    {
+        std::optional<StallingPresses> stall;
+        if (stallMilliseconds > 0)
+            stall.emplace (*display, stallMilliseconds);
+        TestSupport::PeerMouse mouse (window);
+        mouse.click (window.getLocalPoint (display, display->getLocalBounds().getCentre()), {}, true);
+    }
+    if (! TestSupport::pumpMessagesUntil ([] { return TestSupport::isPopupMenuShowing(); }))
+    {
+        reason = "a right click on the scene name leaves no menu open";
         return false;
-    });
+    }
+    if (stallMilliseconds > 0)
+        TestSupport::runMessageLoopFor (stallMilliseconds);
+    if (auto* save = TestSupport::findPopupMenuItem ("Save"))
+    {
+        if (! save->getAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::press))
+        {
+            reason = "the menu's Save cannot be pressed";
+            return false;
+        }
+        if (TestSupport::isPopupMenuShowing())
+        {
+            reason = "the menu stayed open when Save was chosen";
+            return false;
+        }
+        return true;
+    }
+    juce::StringArray texts;
+    if (auto* menu = TestSupport::findPopupMenuWindow())
+        TestSupport::findChild<juce::Component> (*menu, [&] (juce::Component& item) {
+            if (auto* handler = item.getAccessibilityHandler(); handler != nullptr && handler->getTitle().isNotEmpty())
+                texts.add (handler->getTitle());
+            return false;
+        });
     juce::PopupMenu::dismissAllActiveMenus();
     reason = "the scene name's menu offers " + texts.joinIntoString (", ") + " and no Save";
     return false;
+}
+
+bool saveFromTheNamesMenu (DrumMachineEditor& editor, juce::String& reason)
+{
+    return chooseSaveInTheNamesMenu (editor, reason, 0);
+}
+
+bool saveFromTheNamesMenuOnABusyMachine (DrumMachineEditor& editor, juce::String& reason)
+{
+    // Longer than the menu's grace after it opens and than its timer's period.
+    return chooseSaveInTheNamesMenu (editor, reason, 100);
 }
 
 bool saveWithTheButtonBesideTheName (DrumMachineEditor& editor, juce::String& reason)
@@ -98,6 +160,7 @@ bool saveWithTheButtonBesideTheName (DrumMachineEditor& editor, juce::String& re
 
 const SaveWay saveWays[] {
     { "TheNamesMenu", saveFromTheNamesMenu },
+    { "TheNamesMenuOnABusyMachine", saveFromTheNamesMenuOnABusyMachine },
     { "TheButtonBesideTheName", saveWithTheButtonBesideTheName },
 };
 

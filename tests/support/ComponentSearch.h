@@ -34,17 +34,26 @@ Type* findChild (juce::Component& parent, const std::function<bool (Type&)>& mat
     return nullptr;
 }
 
-/** The window of a popup menu on the desktop; null when none is there. Asking leaves it open. */
+/** Whether a desktop window is an open popup menu's. A menu that has closed stays on the desktop
+    until the message loop deletes it (hidden when dismissed, still drawn when an item was chosen)
+    and takes no more choices: it is open while it is shown and modal, as it was made. */
+inline bool isOpenPopupMenuWindow (const juce::Component& window)
+{
+    return window.getName() == "menu" && window.isVisible() && window.isCurrentlyModal (false);
+}
+
+/** The window of an open popup menu on the desktop; null when none is there. Asking leaves it
+    open. */
 inline juce::Component* findPopupMenuWindow()
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window->getName() == "menu")
+        if (auto* window = desktop.getComponent (i); isOpenPopupMenuWindow (*window))
             return window;
     return nullptr;
 }
 
-/** Whether a popup menu's window is on the desktop; asking leaves it open. */
+/** Whether an open popup menu's window is on the desktop; asking leaves it open. */
 inline bool isPopupMenuShowing() { return findPopupMenuWindow() != nullptr; }
 
 /** The item of an open popup menu that shows this text (as a screen reader reads it), for a
@@ -53,7 +62,7 @@ inline juce::Component* findPopupMenuItem (const juce::String& text)
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window->getName() == "menu")
+        if (auto* window = desktop.getComponent (i); isOpenPopupMenuWindow (*window))
             if (auto* found = findChild<juce::Component> (*window, [&] (juce::Component& item) {
                     auto* handler = item.getAccessibilityHandler();
                     return handler != nullptr && handler->getTitle() == text;
