@@ -94,6 +94,10 @@ PackageFile::PackageFile (const juce::File& file, const juce::String& publicKey)
         problem = Problem::folder;
     else if (! file.hasReadAccess())
         problem = Problem::unreadable;
+    // Checked before the archive reader opens it: opening a pipe waits for a writer, and a device
+    // may give bytes without end. Neither can be an archive.
+    else if (! XmlDocumentReader::isRegularFile (file))
+        problem = Problem::notAnArchive;
     else
         open (file, publicKey.isNotEmpty() ? publicKey : juce::String (getEmbeddedPackagePublicKey()));
 

@@ -44,7 +44,7 @@ public:
         missing,             // no file at the path
         folder,              // a folder at the path
         unreadable,          // the user may not read the file
-        notAnArchive,        // bytes of another kind
+        notAnArchive,        // bytes of another kind, or no regular file (a pipe, a device)
         damagedArchive,      // an archive whose directory or entries cannot be read
         noSignature,         // no "hash" entry
         noContent,           // no "content" entry

@@ -3,6 +3,7 @@
 #include "content/Preset.h"
 #include "core/BasePlugin.h"
 #include "core/PresetKind.h"
+#include "core/SaveFileChooser.h"
 #include "parameters/ParameterManager.h"
 
 namespace
@@ -37,7 +38,7 @@ juce::String AudioOutputsSetupFiles::getExtension() const
 
 juce::File AudioOutputsSetupFiles::getCompletedFile (const juce::File& chosen) const
 {
-    return chosen.withFileExtension (getExtension());
+    return SaveFileChooser::withExtension (chosen, getExtension());
 }
 
 bool AudioOutputsSetupFiles::load (const juce::File& file)
@@ -59,7 +60,7 @@ bool AudioOutputsSetupFiles::load (const juce::File& file)
 bool AudioOutputsSetupFiles::save (const juce::File& chosen)
 {
     const auto target = getCompletedFile (chosen);
-    // The chooser warned about the name it was given, not about the completed one.
+    // The caller answered for the file it names; another file the extension makes of it is asked about.
     if (target != chosen && target.exists())
     {
         pendingTarget = target;

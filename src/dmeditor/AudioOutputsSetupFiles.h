@@ -28,14 +28,16 @@ public:
 
     /** "." + the product code + "outs", lower-cased. */
     juce::String getExtension() const;
-    /** The chosen file with its extension replaced by (or completed with) the setup extension. */
+    /** The chosen name, kept whole, with the setup extension (SaveFileChooser::withExtension). */
     juce::File getCompletedFile (const juce::File& chosen) const;
 
     /** Applies the file's values to the ranges; the parameters of the ranges it does not list
         return to their defaults. False (with an alert) when it holds no setup. */
     bool load (const juce::File& file);
     /** Saves to the completed name, asking first when that differs from the chosen one and
-        exists. False when nothing was written now (a question is open, or the write failed). */
+        exists (the chosen file itself counts as agreed to). False when nothing was written now (a
+        question is open, or the write failed). The editor's save dialog asks through its own
+        question and calls write. */
     bool save (const juce::File& chosen);
     /** Writes the setup into the file; false (with an alert) when it could not be written. */
     bool write (const juce::File& target);

@@ -56,7 +56,7 @@ void DrumMachineEditor::handleSettingsMenuResult (int id)
     else if (id == loadSetupMenuId)
         chooseFile ("Load Audio Outputs Setup", wildcard, false, [this] (const juce::File& file) { setupFiles.load (file); });
     else if (id == saveSetupMenuId)
-        chooseFile ("Save Audio Outputs Setup", wildcard, true, [this] (const juce::File& file) { setupFiles.save (file); });
+        chooseFileToSave ("Save Audio Outputs Setup", setupFiles.getExtension(), [this] (const juce::File& file) { setupFiles.write (file); });
     else if (id >= firstPatternImportMenuId && id < firstPatternImportMenuId + DrumMachine::numPatternSources)
     {
         patternImportSetup.reset();

@@ -251,29 +251,14 @@ void DrumMap::chooseAndLoadFile()
 
 void DrumMap::chooseAndSaveFile()
 {
-    auto& folders = owner.getDrumMapFolders();
-    const auto wildcard = "*" + getSaveExtension();
-    chooser = std::make_unique<juce::FileChooser> ("Save Drum Map", folders.getStartFolder (wildcard), wildcard);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this, &folders, wildcard] (const juce::FileChooser& c) {
-                              const auto chosen = c.getResult();
-                              if (chosen == juce::File())
-                                  return;
-                              folders.remember (wildcard, chosen);
-                              // A name typed without the extension would give a file the map
-                              // cannot load again.
-                              const auto target = chosen.getFileName().endsWith (getSaveExtension())
-                                                      ? chosen
-                                                      : chosen.getSiblingFile (chosen.getFileName() + getSaveExtension());
-                              // The dialog asked about the name as typed ("mymap"), not about the
-                              // one the extension makes of it ("mymap.orvodmmap").
-                              if (target != chosen && target.exists())
-                              {
-                                  if (askBeforeReplacing)
-                                      askBeforeReplacing (target, [this, target] { saveToFile (target); });
-                                  return;
-                              }
-                              saveToFile (target); // a failed write is not reported
-                          });
+    // The editor that asks may have gone by the time a name is confirmed: looked up then. A failed
+    // write is not reported.
+    saveChooser.launch (
+        "Save Drum Map", getSaveExtension(), owner.getDrumMapFolders(),
+        [this] (const juce::File& existing, std::function<void()> replace)
+        {
+            if (askBeforeReplacing)
+                askBeforeReplacing (existing, std::move (replace));
+        },
+        [this] (const juce::File& target) { saveToFile (target); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SaveFileChooser.h"
 #include "parameters/FlagSweeper.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -99,9 +100,8 @@ public:
     /** Message thread: asks for a file with the platform's dialog and loads it. */
     void chooseAndLoadFile();
     /** Message thread: asks for a file name and saves under it, with the save extension added
-        when the name lacks it; a failed write stays silent. The dialog asks before replacing the
-        file named in it; a completed name that names another existing file goes to
-        askBeforeReplacing, and without it that file is left alone. */
+        when the name lacks it (SaveFileChooser); a failed write stays silent. When that file
+        exists it goes to askBeforeReplacing, and without it the file is left alone. */
     void chooseAndSaveFile();
 
     static juce::String getFileExtension() { return ".tbdrmap"; }
@@ -132,4 +132,5 @@ private:
     FlagSweeper* notifier = nullptr;
     int notifierNumber = -1;
     std::unique_ptr<juce::FileChooser> chooser;
+    SaveFileChooser saveChooser;
 };

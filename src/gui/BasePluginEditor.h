@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginEditorInterface.h"
+#include "core/SaveFileChooser.h"
 #include "gui/AlertWindow.h"
 #include "gui/DefaultLookAndFeel.h"
 #include "gui/FrontWindow.h"
@@ -247,9 +248,9 @@ public:
     void saveAutomationTemplate (const juce::File& file);
     /** Writes the picture as PNG into the file; nothing when the file cannot be opened. */
     static bool writeSnapshot (const juce::Image& image, const juce::File& file);
-    /** Chooses a file to save and hands the action that file with the extension (replacing any
-        other). The dialog asks before replacing the file chosen in it; when the extension makes
-        it name another file that exists, the user is asked here, and only Overwrite saves. */
+    /** Chooses a file to save and hands the action the name typed with the extension added
+        (SaveFileChooser); when that file exists, the user is asked once, here, and only
+        Overwrite saves. */
     void chooseFileToSave (const juce::String& title, const juce::String& extension,
                            std::function<void (const juce::File&)> save);
     /** Asks, under the save dialog's title, whether the existing file may be overwritten; only
@@ -437,6 +438,9 @@ private:
 
     juce::SharedResourcePointer<DefaultLookAndFeelInstaller> defaultLookAndFeelInstaller;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    /** Whether a save dialog chooseFile shows warns before replacing the file named in it; off
+        while chooseFileToSave shows one, which asks about the completed name itself. */
+    bool saveDialogWarns = true;
     /** Whether the editor showed at the last tick (the plug-in's snapshot of its state is taken
         while it shows). */
     bool shownAtLastTick = false;

@@ -283,9 +283,9 @@ void BasePluginEditor::chooseFile (const juce::String& title, const juce::String
     // Asynchronous: a host callback never runs a modal loop.
     auto& folders = plugin.getFileChooserFolders();
     fileChooser = std::make_unique<juce::FileChooser> (title, folders.getStartFolder (wildcard), wildcard, true);
-    const int chooserFlags = juce::FileBrowserComponent::canSelectFiles
-                      | (forSaving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                   : juce::FileBrowserComponent::openMode);
+    const int chooserFlags = ! forSaving       ? juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                             : saveDialogWarns ? SaveFileChooser::dialogFlags | juce::FileBrowserComponent::warnAboutOverwriting
+                                               : SaveFileChooser::dialogFlags;
     fileChooser->launchAsync (chooserFlags, [safeThis = juce::Component::SafePointer<BasePluginEditor> (this),
                                       wildcard, act = std::move (action)] (const juce::FileChooser& chooser)
                               {
@@ -300,17 +300,14 @@ void BasePluginEditor::chooseFile (const juce::String& title, const juce::String
 void BasePluginEditor::chooseFileToSave (const juce::String& title, const juce::String& extension,
                                          std::function<void (const juce::File&)> save)
 {
+    const juce::ScopedValueSetter<bool> noWarning (saveDialogWarns, false);
     chooseFile (title, "*" + extension, true, [this, title, extension, save = std::move (save)] (const juce::File& chosen)
     {
-        const auto target = chosen.withFileExtension (extension);
-        // The dialog asked about the name as typed ("mymap"), not about the one the extension
-        // makes of it ("mymap.tbccmap").
-        if (target == chosen || ! target.exists())
-        {
-            save (target);
-            return;
-        }
-        askBeforeOverwriting (title, target, [save, target] { save (target); });
+        SaveFileChooser::saveAsking (
+            chosen, extension,
+            [this, title] (const juce::File& existing, std::function<void()> replace)
+            { askBeforeOverwriting (title, existing, std::move (replace)); },
+            save);
     });
 }
 
@@ -333,7 +330,7 @@ void BasePluginEditor::loadMidiMap (const juce::File& file)
 void BasePluginEditor::saveMidiMap (const juce::File& file)
 {
     if (const auto xml = plugin.getMidiControlMap().createXml())
-        BasePlugin::writeXmlFile (*xml, file.withFileExtension (getMidiMapExtension()));
+        BasePlugin::writeXmlFile (*xml, SaveFileChooser::withExtension (file, getMidiMapExtension()));
 }
 
 void BasePluginEditor::loadAutomationTemplate (const juce::File& file)
@@ -343,7 +340,7 @@ void BasePluginEditor::loadAutomationTemplate (const juce::File& file)
 
 void BasePluginEditor::saveAutomationTemplate (const juce::File& file)
 {
-    plugin.saveHostAutomationTemplate (file.withFileExtension (getAutomationTemplateExtension()));
+    plugin.saveHostAutomationTemplate (SaveFileChooser::withExtension (file, getAutomationTemplateExtension()));
 }
 
 void BasePluginEditor::saveSnapshot()

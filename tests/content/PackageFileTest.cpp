@@ -4,6 +4,7 @@
 #include "content/PackageSigner.h"
 #include "support/PackageTestKeys.h"
 #include "support/PluginTestFixtures.h"
+#include "support/UnreadableFiles.h"
 
 #include <cstdlib>
 
@@ -158,6 +159,39 @@ TEST_F (PackageFileTest, FilesThatAreNoPackageAreEmpty)
 
     for (const auto& f : { juce::File(), file ("missing.orvopkg"), folder, empty, text, truncated })
         EXPECT_FALSE (opens (f)) << f.getFullPathName();
+}
+
+TEST_F (PackageFileTest, APipeOrADeviceNamedLikeAPackageIsNoArchiveAndIsNotWaitedFor)
+{
+    // Opening a pipe to read waits for a writer, and a device may never end: neither is opened.
+    struct Case
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "a named pipe", TestSupport::makeFifo },
+        { "a link to endless zeros", TestSupport::makeLinkToEndlessZeros },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto package = file ("odd.orvopkg");
+        ASSERT_TRUE (c.make (package));
+        auto problem = PackageFile::Problem::none;
+        bool valid = true;
+        EXPECT_TRUE (TestSupport::finishesWithin (
+            5.0,
+            [&] {
+                const PackageFile opened (package, keys.publicKey);
+                problem = opened.getProblem();
+                valid = opened.isValid();
+            },
+            [&] { TestSupport::openWriteEndOf (package); }));
+        EXPECT_FALSE (valid);
+        EXPECT_EQ (problem, PackageFile::Problem::notAnArchive);
+        package.deleteFile();
+    }
 }
 
 TEST_F (PackageFileTest, ADigestWithLeadingZerosStillMatches)

@@ -45,6 +45,9 @@ TEST (LayerIncludes, LowerLayersNeverIncludeTheLayersAboveThem)
         { "dsp", { "core", "gui", "content", "skin", "browser", "dmeditor", "host", "engine" } },
         // Content sources filter by content/FilterDesign; the browser only edits designs.
         { "content", { "gui", "skin", "browser", "dmeditor", "host", "engine" } },
+        // The drum map's save dialog is core/SaveFileChooser; the product's plug-in class alone
+        // makes its editor (dmeditor).
+        { "engine", { "gui", "skin", "browser", "host" } },
     };
 
     for (const auto& rule : rules)

@@ -132,7 +132,9 @@ TEST_F (AudioOutputsSetupFilesTest, ChosenNamesGetTheSetupExtension)
         const char* chosen;
         const char* written;
     };
-    const Case cases[] = { { "x.txt", "x.tbouts" }, { "y", "y.tbouts" }, { "z.tbouts", "z.tbouts" }, { "w.TBOUTS", "w.tbouts" } };
+    // The name chosen is kept whole: what follows a dot in it is part of the name.
+    const Case cases[] = { { "x.txt", "x.txt.tbouts" }, { "y", "y.tbouts" },         { "z.tbouts", "z.tbouts" },
+                           { "w.TBOUTS", "w.tbouts" },  { "Live v1.5", "Live v1.5.tbouts" } };
     for (const auto& c : cases)
     {
         const auto chosen = folder().getChildFile (c.chosen);
@@ -244,7 +246,7 @@ TEST_F (AudioOutputsSetupFilesTest, ACompletedNameThatHitsAnExistingFileAsksBefo
     set (506, 4);
 
     // Cancel keeps the file.
-    EXPECT_FALSE (files->save (folder().getChildFile ("a.txt")));
+    EXPECT_FALSE (files->save (folder().getChildFile ("a")));
     TestSupport::pumpMessages();
     auto* question = files->getOverwriteQuestion();
     ASSERT_NE (question, nullptr);
@@ -255,10 +257,10 @@ TEST_F (AudioOutputsSetupFilesTest, ACompletedNameThatHitsAnExistingFileAsksBefo
     TestSupport::pumpMessages();
     EXPECT_EQ (files->getOverwriteQuestion(), nullptr);
     EXPECT_EQ (existing.loadFileAsString(), "the user's file");
-    EXPECT_FALSE (folder().getChildFile ("a.txt").exists());
+    EXPECT_FALSE (folder().getChildFile ("a").exists());
 
     // Overwrite writes the setup.
-    EXPECT_FALSE (files->save (folder().getChildFile ("a.txt")));
+    EXPECT_FALSE (files->save (folder().getChildFile ("a")));
     TestSupport::pumpMessages();
     question = files->getOverwriteQuestion();
     ASSERT_NE (question, nullptr);
@@ -275,7 +277,7 @@ TEST_F (AudioOutputsSetupFilesTest, ACompletedNameThatHitsAnExistingFileAsksBefo
     set (506, 5);
     EXPECT_TRUE (files->save (existing));
     EXPECT_TRUE (existing.loadFileAsString().contains ("Output 5"));
-    EXPECT_TRUE (files->save (folder().getChildFile ("b.txt")));
+    EXPECT_TRUE (files->save (folder().getChildFile ("b")));
     EXPECT_EQ (files->getOverwriteQuestion(), nullptr);
     EXPECT_TRUE (folder().getChildFile ("b.tbouts").existsAsFile());
 }

@@ -380,8 +380,10 @@ TEST_F (FileChoosersOnTheDesktop, EachKindOpensAgainWhereItsLastFileWasChosen)
 
 TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
 {
-    // A name typed without the extension names a file the chooser itself does not look for: the
-    // product completes the name after the chooser has closed, and must ask then.
+    // The product completes a typed name with its kind's extension after the chooser has closed
+    // (a name of its own, dots and all, is kept whole), so the question is the product's: asked
+    // once, about the file that would be replaced, never about the name as typed, which is not
+    // written.
     struct Kind
     {
         const char* title;
@@ -401,18 +403,23 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
         const char* name;
         const char* typed;   // the extension follows when withExtension is set
         bool withExtension;
+        bool typedExists;    // a file of exactly the name typed, without the extension
         bool fileExists;     // a file of the typed name with the extension
         const char* answer;  // the button that answers any question
         int choosersQuestions, editorsQuestions;
         bool replaced;
     };
     const Row rows[] = {
-        { "name typed without its extension, file exists", "Kept", false, true, "Overwrite", 0, 1, true },
-        { "name typed without its extension, file exists, the user cancels", "Kept", false, true, "Cancel", 0, 1, false },
-        { "name typed with its extension, file exists", "Kept", true, true, "Overwrite", 1, 0, true },
-        { "no file of that name", "Fresh", false, false, "Overwrite", 0, 0, true },
+        { "name typed without its extension, file exists", "Kept", false, false, true, "Overwrite", 0, 1, true },
+        { "name typed without its extension, file exists, the user cancels", "Kept", false, false, true, "Cancel", 0, 1, false },
+        { "name typed with its extension, file exists", "Kept", true, false, true, "Overwrite", 0, 1, true },
+        { "no file of that name", "Fresh", false, false, false, "Overwrite", 0, 0, true },
+        { "a file of the typed name, none with the extension", "Kept", false, true, false, "Overwrite", 0, 0, true },
+        { "a file of the typed name and one with the extension", "Kept", false, true, true, "Overwrite", 0, 1, true },
+        { "typed name with a dot", "CC v1.5", false, false, false, "Overwrite", 0, 0, true },
+        { "typed name with a dot, file exists, the user cancels", "CC v1.5", false, false, true, "Cancel", 0, 1, false },
     };
-    const juce::String usersText = "the user's file";
+    const juce::String usersText = "the user's file", typedText = "the user's other file";
 
     int right = 0, checked = 0;
     for (const auto& kind : kinds)
@@ -421,8 +428,14 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
             SCOPED_TRACE (juce::String (kind.title) + ", " + row.name);
             const auto target = userData.getChildFile (row.typed + kind.extension);
             const auto asTyped = userData.getChildFile (row.typed);
-            ASSERT_TRUE (asTyped.deleteFile());
+            // The name cut at its last dot, as if the dot began an extension.
+            const auto cut = asTyped.withFileExtension (kind.extension);
+            ASSERT_TRUE (row.typedExists ? asTyped.replaceWithText (typedText) : asTyped.deleteFile());
             ASSERT_TRUE (row.fileExists ? target.replaceWithText (usersText) : target.deleteFile());
+            if (cut != target)
+            {
+                ASSERT_TRUE (cut.deleteFile());
+            }
 
             kind.open (*editor);
             auto* box = waitForChooser();
@@ -475,7 +488,18 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
             {
                 EXPECT_EQ (text, usersText) << "the old file is kept whole";
             }
-            EXPECT_FALSE (asTyped.exists()) << "nothing is written under the name as typed";
+            if (row.typedExists)
+            {
+                EXPECT_EQ (asTyped.loadFileAsString(), typedText) << "the file of the name as typed is left alone";
+            }
+            else
+            {
+                EXPECT_FALSE (asTyped.exists()) << "nothing is written under the name as typed";
+            }
+            if (cut != target)
+            {
+                EXPECT_FALSE (cut.exists()) << "written under the name cut at its dot: " << cut.getFileName();
+            }
             EXPECT_EQ (shownChooser(), nullptr) << "the chooser is still open";
             std::cout << kind.title << ", " << row.name << ": " << choosers << " question(s) of the chooser, " << editors
                       << " of the editor, " << (replaced ? "written" : "kept") << "\n";
@@ -486,6 +510,9 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
                 left->exitModalState (0);
             TestSupport::pumpMessages();
             target.deleteFile();
+            asTyped.deleteFile();
+            if (cut != target)
+                cut.deleteFile();
         }
     std::cout << "saves that asked as they should and replaced only what the user let go: " << right << " of " << checked << "\n";
 }

@@ -38,7 +38,7 @@ TEST (SetupWindowsLifetime, TheEditorIsDestroyedWithAWindowChooserOrMessageOpen)
         { "pattern import window", [] (TamborelEditor& e) { e.handleSettingsMenuResult (1005); } },
         { "both windows", [] (TamborelEditor& e) { e.handleSettingsMenuResult (1004); e.handleSettingsMenuResult (1000); } },
         { "failure message", [scratch] (TamborelEditor& e) { e.getSetupFiles().load (scratch.getChildFile ("missing.tbouts")); } },
-        { "overwrite question", [scratch] (TamborelEditor& e) { e.getSetupFiles().save (scratch.getChildFile ("a.txt")); } },
+        { "overwrite question", [scratch] (TamborelEditor& e) { e.getSetupFiles().save (scratch.getChildFile ("a")); } },
         { "load chooser", [] (TamborelEditor& e) { e.handleSettingsMenuResult (1001); } },
         { "save chooser", [] (TamborelEditor& e) { e.handleSettingsMenuResult (1002); } },
     };

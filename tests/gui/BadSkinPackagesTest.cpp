@@ -6,6 +6,7 @@
 #include "support/ComponentSearch.h"
 #include "support/EditorRigTest.h"
 #include "support/MessagePump.h"
+#include "support/UnreadableFiles.h"
 
 // Damaged copies of a whole skin, loaded through the product's editor: a package the code cannot
 // use is reported and the skin shown before stays; a package with damaged parts builds the rest
@@ -105,6 +106,9 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
         { "NewerVersion", "Skin is not compatible. Current code is older than skin." },
         { "Corrupt", "The skin package was changed or damaged after it was signed: its content does not match its signature." },
         { "Truncated", "The skin package is damaged: its archive cannot be read." },
+        // Opening a pipe to read would wait for a writer; a device may never end.
+        { "Pipe", "The file is not a skin package." },
+        { "Endless", "The file is not a skin package." },
     };
 
     auto older = entries, newer = entries;
@@ -125,6 +129,12 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
     truncatedFile.getParentDirectory().createDirectory();
     ASSERT_TRUE (corruptFile.replaceWithData (corrupt.getData(), corrupt.getSize()));
     ASSERT_TRUE (truncatedFile.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    const auto packageOf = [this] (const juce::String& theme)
+    { return rig->getSkinsFolder().getChildFile (theme).getChildFile (ProductSkins::normalSize + ".orvoskin"); };
+    for (const auto* theme : { "Pipe", "Endless" })
+        ASSERT_TRUE (packageOf (theme).getParentDirectory().createDirectory());
+    ASSERT_TRUE (TestSupport::makeFifo (packageOf ("Pipe")));
+    ASSERT_TRUE (TestSupport::makeLinkToEndlessZeros (packageOf ("Endless")));
     editor().scanSkins();
 
     for (const auto& c : cases)
@@ -132,11 +142,16 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
         SCOPED_TRACE (c.theme);
         auto* panelBefore = editor().getMainPanel();
         const auto sizeBefore = editor().getBounds();
-        load (c.theme);
+        // Past the deadline the pipe gets a writer, so a load that waits for one fails here
+        // instead of hanging the suite.
+        const auto package = packageOf (c.theme);
+        EXPECT_TRUE (TestSupport::finishesWithin (
+            20.0, [&] { load (c.theme); }, [&] { TestSupport::openWriteEndOf (package); }))
+            << "the load waited on the file";
         auto* alert = editor().getErrorAlert();
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getTitle(), "Skin loading error");
-        const auto path = rig->getSkinsFolder().getChildFile (c.theme).getChildFile (ProductSkins::normalSize + ".orvoskin").getFullPathName();
+        const auto path = package.getFullPathName();
         const auto text = alert->getMessage().getText();
         EXPECT_EQ (text, juce::String (c.message) + "\n" + path);
         EXPECT_EQ (editor().currentSkin.theme, "Default") << "the skin shown before stays";

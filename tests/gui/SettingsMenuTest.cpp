@@ -225,8 +225,8 @@ TEST_F (SettingsMenuTest, SavingAMidiMapGivesTheFileTheProductsExtension)
 
 TEST_F (SettingsMenuTest, ANameTypedWithoutTheExtensionAsksBeforeReplacingTheFileItComesToName)
 {
-    // The dialog asks before replacing the file it was given; the extension put on afterwards can
-    // name another file, which must not be replaced without asking.
+    // The extension is put on after the dialog has closed, so the editor asks about the file that
+    // name comes to, once; a name of the user's own keeps its dots.
     plugin.getMidiControlMap().assign (plugin.getParameterManager().getParameter (2), 7);
     plugin.assignHostSlot (5, plugin.getParameterManager().getParameter (3), false);
     auto shownAlert = [this]() -> Orvo::AlertWindow* {
@@ -248,7 +248,7 @@ TEST_F (SettingsMenuTest, ANameTypedWithoutTheExtensionAsksBeforeReplacingTheFil
         const char* typed;
         const char* saved;
     };
-    for (const auto& c : { Case { 101, "mymap", "mymap.tbccmap" }, Case { 101, "mymap.txt", "mymap.tbccmap" },
+    for (const auto& c : { Case { 101, "mymap", "mymap.tbccmap" }, Case { 101, "mymap.txt", "mymap.txt.tbccmap" },
                            Case { 202, "tmpl", "tmpl.tbautomap" } })
     {
         const auto existing = root.folder.getChildFile (c.saved);
@@ -272,12 +272,16 @@ TEST_F (SettingsMenuTest, ANameTypedWithoutTheExtensionAsksBeforeReplacingTheFil
         press (*question, "Overwrite");
         EXPECT_TRUE (existing.loadFileAsString().startsWith ("<?xml")) << c.typed << ": Overwrite replaces it";
 
-        // The name typed whole: the dialog itself asked about it.
+        // The name typed whole: the dialog is not told to warn, so the editor asks about it too.
         existing.replaceWithText ("kept");
         editor.answer = existing;
         editor.handleSettingsMenuResult (c.id);
         TestSupport::pumpMessages();
-        EXPECT_EQ (shownAlert(), nullptr) << c.saved;
+        EXPECT_EQ (existing.loadFileAsString(), "kept") << c.saved << ": nothing is replaced before the user says so";
+        question = shownAlert();
+        ASSERT_NE (question, nullptr) << c.saved;
+        EXPECT_TRUE (question->getMessage().getText().contains (c.saved)) << question->getMessage().getText();
+        press (*question, "Overwrite");
         EXPECT_TRUE (existing.loadFileAsString().startsWith ("<?xml")) << c.saved;
     }
 }
@@ -306,7 +310,7 @@ TEST_F (SettingsMenuTest, TheHostAutomationTemplateRoundTrips)
     editor.handleSettingsMenuResult (202);
     EXPECT_EQ (editor.requests.back().title, "Save Host Automation Map");
     EXPECT_EQ (editor.requests.back().wildcard, "*.tbautomap");
-    const auto written = root.folder.getChildFile ("tmpl.tbautomap");
+    const auto written = root.folder.getChildFile ("tmpl.txt.tbautomap");
     ASSERT_TRUE (written.existsAsFile());
 
     plugin.removeFromHostSlot (parameter);

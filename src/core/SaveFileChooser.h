@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+class FileChooserFolders;
+
+namespace juce
+{
+class FileChooser;
+}
+
+/** The save dialog every kind of document file shares: it opens where files of the kind were
+    last chosen, keeps the name the user typed and adds the kind's extension to it, and asks before
+    replacing a file only about the file that is written. Message thread. */
+class SaveFileChooser
+{
+public:
+    /** Asks the user whether the existing file may be replaced; calls replace only when the user
+        agrees. */
+    using AskBeforeReplacing = std::function<void (const juce::File& existing, std::function<void()> replace)>;
+    /** Writes the document into the file. */
+    using Save = std::function<void (const juce::File& target)>;
+
+    /** The dialog's flags: save mode for one file, and no warning before overwriting, which
+        would be about the name as typed, not about the file written when the extension is added. */
+    static const int dialogFlags;
+
+    SaveFileChooser();
+    ~SaveFileChooser();
+
+    /** The file a save writes for the chosen name: the name as it was typed, dots and all ("CC
+        v1.5"), with the extension after it; a name that ends in the extension already (its letters
+        compared ignoring case, as the load dialogs match names) keeps it, spelt as the extension. */
+    static juce::File withExtension (const juce::File& chosen, const juce::String& extension);
+
+    /** Saves to withExtension (chosen): at once when no file is there, otherwise only when ask
+        agrees, after one question about that file. Without ask an existing file is left alone. */
+    static void saveAsking (const juce::File& chosen, const juce::String& extension, const AskBeforeReplacing& ask,
+                            const Save& save);
+
+    /** Shows the platform's save dialog titled so, for files with the extension ("." included),
+        opening in the kind's folder; a dialog of this chooser still open goes. A name the user
+        confirms is remembered for the kind and saved through saveAsking. Nothing runs once this
+        chooser is gone. */
+    void launch (const juce::String& title, const juce::String& extension, FileChooserFolders& folders,
+                 AskBeforeReplacing ask, Save save);
+
+private:
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE (SaveFileChooser)
+};
