@@ -70,7 +70,10 @@ void BusEffects::process (int fxId, double* left, double* right, int n, const do
     if (! isValidFx (fxId))
         return;
     const auto fx = (size_t) fxId;
-    const bool inputSounds = SilenceWatch::anySound (left, right, n);
+    // The gated effects judge their silences themselves: their input is read only while they stand
+    // still (a scan stops at the first sound).
+    const bool watched = fxId == distortionFx || fxId == dynamics1Fx || fxId == dynamics2Fx;
+    const bool inputSounds = (stoodStill[fx] || watched) && SilenceWatch::anySound (left, right, n);
     if (stoodStill[fx] && inputSounds)
         settleSmoothedValues (fxId);
     ranInChunk[fx] = true;
@@ -96,7 +99,7 @@ void BusEffects::process (int fxId, double* left, double* right, int n, const do
         default: break;
     }
 
-    if (fxId == distortionFx || fxId == dynamics1Fx || fxId == dynamics2Fx)
+    if (watched)
         watches[fx].follow (inputSounds || SilenceWatch::anySound (left, right, n), n);
     stoodStill[fx] = standsStill (fxId);
 }

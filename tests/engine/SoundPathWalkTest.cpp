@@ -44,7 +44,6 @@ constexpr double rate = 48000.0;
     product passes on to its core). */
 constexpr double passingRate = 44100.0;
 constexpr int blockSize = 256;
-/** How much of the next note is compared: past every glide's audible part. */
 constexpr int noteLength = 4096;
 constexpr int oneSecond = 48000;
 /** The other sound that keeps the rest of the engine running while the stage hears nothing. */
@@ -262,6 +261,13 @@ void putInPath (EngineRender& engine, const Stage& stage)
                 engine.setInt (233, 3); // free-running, so that the time is heard
             if (fx == BusEffects::filterFx)
                 engine.setValue (315, 60.0f); // the modulation heard
+            if (fx == BusEffects::reverbFx)
+            {
+                // Each line's random walk takes its speed from the length the last prepare found, as
+                // the reverb is made; with the wander at rest, a size set later is heard as set.
+                engine.setValue (241, 0.0f);
+                engine.setValue (246, 0.0f);
+            }
             break;
         }
     }
@@ -303,12 +309,20 @@ void strikeWitness (EngineRender& engine, const Stage& stage, int numSamples)
         engine.noteAt (at, witnessFor (stage), 1.0);
 }
 
+/** How much of the next note is compared: past every glide's audible part, and for the Delay and
+    the Reverb past their longest echo or pre-delay at the settings walked. */
+int noteLengthFor (const Stage& stage)
+{
+    const bool echoes = stage.kind == Stage::effect && (stage.which == BusEffects::delayFx || stage.which == BusEffects::reverbFx);
+    return echoes ? oneSecond : noteLength;
+}
+
 EngineResult playNote (EngineRender& engine, const Stage& stage, bool withWitness = false)
 {
     engine.noteAt (0, stage.instrument, 1.0);
     if (withWitness)
-        strikeWitness (engine, stage, noteLength);
-    return engine.render (noteLength);
+        strikeWitness (engine, stage, noteLengthFor (stage));
+    return engine.render (noteLengthFor (stage));
 }
 
 /** The renders compared: the master, both buses and the played instrument's own output. */
