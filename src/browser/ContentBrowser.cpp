@@ -344,11 +344,24 @@ void ContentBrowser::rememberAppliedSelection()
     for (const auto* item : resultsList.getSelected())
         appliedSelection.selected.push_back (ResultsList::ItemKey::of (item));
     appliedSelection.current = resultsList.getCurrentKey();
+    appliedSelectionRemembered();
 }
+
+bool ContentBrowser::findItemHeldSinceMoved (ContentItem*&) { return false; }
 
 void ContentBrowser::restoreAppliedSelection()
 {
     const juce::ScopedValueSetter<bool> restoring (restoringSelection, true);
+    // What was applied elsewhere is not what the place the items load into holds now.
+    if (ContentItem* held = nullptr; findItemHeldSinceMoved (held))
+    {
+        if (held != nullptr)
+            resultsList.toggleItemSelection (held, true);
+        else
+            clearSelection();
+        rememberAppliedSelection();
+        return;
+    }
     // A source taken out of the pane since (and perhaps freed) is not asked.
     const auto resolve = [this] (const ResultsList::ItemKey& key) -> ContentItem* {
         return sourcesManager.sources.contains (key.source) ? key.resolve() : nullptr;

@@ -39,7 +39,7 @@ class FilterComp;
 
     The host (the editor) opens it: rememberItemAtOpening, show, setModal, focusResultsAtCurrentItem,
     then onShown. Derived browsers (scenes, sequencer patterns) override the four hooks and
-    alertClosed. Message thread, except the job bodies, which run on the job window's thread. */
+    alertClosed; the pattern browser also the two that follow where its items load into. Message thread, except the job bodies, which run on the job window's thread. */
 class ContentBrowser : public WindowComponent,
                        public Orvo::AlertWindow::Caller,
                        public BrowserPaneHost
@@ -245,6 +245,14 @@ public:
     void alertClosed (Orvo::AlertWindow* alert, int result) override;
 
 protected:
+    /** The list goes back to what was applied where this browser loads its items, which may
+        have moved since the selection was last applied there (the pattern browser loads into the
+        selected pattern slot, which the user may have chosen anew): when it moved, true, with the
+        item held there now (null: none of the listed ones). */
+    virtual bool findItemHeldSinceMoved (ContentItem*& held);
+    /** The selection just became the one applied where the browser loads its items now. */
+    virtual void appliedSelectionRemembered() {}
+
     /** Whether a source change reported while a job window was open still waits for a refresh. */
     bool refreshAfterJob = false;
 

@@ -176,6 +176,7 @@ public:
     bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails&,
                                                 juce::StringArray& files, bool& canMoveFiles) override;
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
+    void focusLost (FocusChangeType) override;
 
 private:
     friend class Item;

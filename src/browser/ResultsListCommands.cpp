@@ -342,6 +342,25 @@ void ResultsList::dragOperationEnded (const juce::DragAndDropTarget::SourceDetai
         grabKeyboardFocus();
 }
 
+void ResultsList::focusLost (FocusChangeType)
+{
+    // The window system hands its focus back to the window once the drag's image is gone, after
+    // dragOperationEnded gave the keys to the list, and JUCE then gives them to the window's own
+    // top component when that wants them, as the Standalone's window does: Escape went to the
+    // window and the drag could not be called off. While the drag goes on outside as files the
+    // list takes the keys back from any other component of its window (not from another window).
+    if (! pressDragging || ! dragLeftAsFiles)
+        return;
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ResultsList> (this)] {
+        if (safeThis == nullptr || ! safeThis->pressDragging || ! safeThis->dragLeftAsFiles || ! safeThis->isShowing()
+            || safeThis->hasKeyboardFocus (false))
+            return;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused != nullptr && focused->getPeer() == safeThis->getPeer())
+            safeThis->grabKeyboardFocus();
+    });
+}
+
 juce::Image ResultsList::createDragImage() const
 {
     auto names = selected;

@@ -173,6 +173,31 @@ bool SequencerBrowser::removeSource (ContentSource* source)
     return true;
 }
 
+int SequencerBrowser::selectedSlot() const
+{
+    return drumMachine.getParameterManager().getIntValue (DrumMachine::selectedPatternIndex);
+}
+
+void SequencerBrowser::appliedSelectionRemembered() { appliedSlot = selectedSlot(); }
+
+bool SequencerBrowser::findItemHeldSinceMoved (ContentItem*& held)
+{
+    held = nullptr;
+    if (selectedSlot() == appliedSlot)
+        return false;
+    // A pattern loaded from an item carries the item's path ("source/name"); one drawn, dropped
+    // onto the slots or restored with a state carries none, and then no item shows as held.
+    const auto path = drumMachine.getSelectedPattern().getItemInfo().path;
+    for (auto* source : getSourcesManager().sources)
+        if (source != nullptr && path.startsWith (source->getName() + "/"))
+            if (auto* item = ResultsList::ItemKey { source, path.substring (source->getName().length() + 1) }.resolve())
+            {
+                held = item;
+                break;
+            }
+    return true;
+}
+
 void SequencerBrowser::handleAsyncUpdate()
 {
     // A new message replaces one still open.

@@ -40,8 +40,15 @@ public:
         case, in the order the folder lists them. */
     static juce::Array<juce::File> findBankFiles (const juce::File& folder);
 
+protected:
+    /** The selected pattern slot is another than the one the selection was applied to: the item
+        its pattern was loaded from, when a listed source holds it. */
+    bool findItemHeldSinceMoved (ContentItem*& held) override;
+    void appliedSelectionRemembered() override;
+
 private:
     void handleAsyncUpdate() override;
+    int selectedSlot() const;
     /** Puts the source into the sources pane's list, which rebuilds its rows and reports. */
     void addToSourcesPane (LegacyPresetBankVer1_6& source);
     /** Takes the source out of the pane's list and rows; it is not destroyed here. */
@@ -56,6 +63,8 @@ private:
     std::unique_ptr<Orvo::AlertWindow> messageWindow;
     juce::String messageText;
     juce::OwnedArray<LegacyPresetBankVer1_6> legacySources;
+    /** The pattern slot selected when the selection was last applied; -1 before that. */
+    int appliedSlot = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerBrowser)
 };

@@ -435,3 +435,100 @@ TEST (PatternBrowserPressOnTheDesktop, AClickLoadsTheResultIntoTheSelectedSlotHo
               << std::size (cases) << "; clicks after them that loaded: " << loadedByTheClickAfter << " of "
               << std::size (cases) << std::endl;
 }
+
+// The user loads a third result into one slot, then selects another slot, which holds another
+// result or a pattern of the user's own. A press on a result there that loads nothing (let go
+// outside the window, or called off with Escape) leaves both slots as they were, and the list and
+// the item pane show what the newly selected slot holds, not the result loaded last.
+TEST (PatternBrowserPressOnTheDesktop, APressThatLoadsNothingAfterAnotherSlotWasSelectedShowsWhatThatSlotHolds)
+{
+    struct Case
+    {
+        const char* gesture;
+        PressEnd end;
+        EscapeDuringPress escape;
+        /** The other slot holds the other result, loaded by a click; else a pattern of its own. */
+        bool otherSlotHoldsAResult;
+    };
+    const Case cases[] = {
+        { "let go on the bare desktop, the other slot holding a result", PressEnd::onTheDesktop, EscapeDuringPress::never, true },
+        { "let go on the bare desktop, the other slot holding its own pattern", PressEnd::onTheDesktop, EscapeDuringPress::never,
+          false },
+        { "called off with Escape over the result", PressEnd::overTheRow, EscapeDuringPress::overTheList, true },
+        { "called off with Escape outside, then back onto the result", PressEnd::outAndBackOverTheRow, EscapeDuringPress::outside,
+          true },
+        { "called off with Escape outside, then back onto the result, the other slot holding its own pattern",
+          PressEnd::outAndBackOverTheRow, EscapeDuringPress::outside, false },
+    };
+    constexpr int firstSlot = 0, otherSlot = 1;
+    int truthful = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gesture);
+        ProductSkinTests::ProductEditor product;
+        PressOnAResult hand (product);
+        hand.open();
+        if (testing::Test::HasFatalFailure())
+            return;
+        auto& bank = hand.bank();
+        // A third result, besides the pressed one and the one the other slot may hold.
+        constexpr const char* thirdName = "Press Three";
+        Pattern third;
+        third.setLength (7);
+        third.tracks[4].setStep (5, 3);
+        third.setName (thirdName);
+        product.rig.plugin().loadPatternIntoSelectedSlot (third);
+        ASSERT_TRUE (hand.source->createItem (thirdName));
+        const struct RemoveThird
+        {
+            ContentSource& source;
+            ~RemoveThird()
+            {
+                if (auto* item = source.findItem (thirdName))
+                    source.deleteItem (*item);
+            }
+        } removeThird { *hand.source };
+        hand.browser().refresh();
+        TestSupport::pumpMessages();
+        const auto clickOn = [&] (const char* name) {
+            auto* cell = hand.cellOf (name);
+            ASSERT_NE (cell, nullptr) << name;
+            TestSupport::leftClickOn (hand.pointer, *cell, { 8, cell->getHeight() / 2 });
+            TestSupport::pumpMessages (600);
+        };
+        if (c.otherSlotHoldsAResult)
+        {
+            product.set (343, otherSlot);
+            clickOn (otherName);
+            ASSERT_EQ (bank.getPattern (otherSlot).getName(), otherName);
+        }
+        product.set (343, firstSlot);
+        clickOn (thirdName);
+        ASSERT_EQ (bank.getPattern (firstSlot).getName(), thirdName);
+        ASSERT_EQ (hand.selectedNames(), thirdName);
+
+        product.set (343, otherSlot);
+        TestSupport::pumpMessages();
+        const auto heldByOtherSlot = bank.getPattern (otherSlot).getName();
+        hand.press (200, { 1, 0 }, 0, c.end, c.escape);
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        EXPECT_EQ (bank.getPattern (otherSlot).getName(), heldByOtherSlot) << "the selected slot";
+        EXPECT_EQ (bank.getPattern (firstSlot).getName(), thirdName) << "the slot loaded before";
+        const auto truth = hand.resultHeldBySelectedSlot();
+        EXPECT_EQ (truth, c.otherSlotHoldsAResult ? juce::String (otherName) : juce::String());
+        EXPECT_EQ (hand.list().getCurrentKey().name, truth);
+        EXPECT_EQ (hand.selectedNames(), truth);
+        EXPECT_EQ (hand.browser().getItemInfo().selection.current.name, truth);
+        truthful += (hand.list().getCurrentKey().name == truth && hand.selectedNames() == truth
+                     && hand.browser().getItemInfo().selection.current.name == truth)
+                        ? 1
+                        : 0;
+
+        hand.browser().close (true);
+        TestSupport::pumpMessages();
+    }
+    std::cout << "[ figures  ] after another slot was selected, presses that loaded nothing and left the list and item pane on what"
+              << " that slot holds: " << truthful << " of " << std::size (cases) << std::endl;
+}

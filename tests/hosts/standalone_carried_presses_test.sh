@@ -1,0 +1,308 @@
+#!/usr/bin/env bash
+# Presses on results of the Standalone's pattern and scene browsers, held and carried, with real
+# pointer and key events (XTest, through xdotool) on a virtual display of their own, under a
+# window manager (openbox) or on the bare X server (none). Each press begins on result A while the selected
+# pattern slot (or the scene) holds result B, and ends over the list, on another pattern slot or
+# outside the window, with or without Escape on the way. What loads and what the list shows (the
+# highlighted row and the item pane) are read back from the window: each area's look is compared
+# with its look after a plain click on A, on B, or (pattern slot 2) on C.
+# A press called off with Escape, wherever, loads nothing and drops nothing, and the list shows
+# what the selected slot holds; so does a press let go outside the window, also after another
+# slot was selected. A press let go over the list loads A, as the click it was; one carried onto
+# another slot drops A there.
+#   standalone_carried_presses_test.sh <Standalone executable> <work folder> <openbox | none>
+set -uo pipefail
+
+app="$(realpath "$1")"
+work="$2"
+wm="$3"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+rm -rf "$work"
+mkdir -p "$work"
+
+# The part that runs on the virtual display.
+cat > "$work/run.sh" <<'INNER'
+#!/usr/bin/env bash
+set -uo pipefail
+app="$1"
+work="$2"
+closestLook="$3"
+wm="$4"
+failures=0
+fail() { echo "FAIL ($wm): $*"; failures=$((failures + 1)); [ -n "${wid:-}" ] && xwd -silent -id "$wid" -out "$work/failure-$failures.xwd"; }
+
+rm -rf "$work/home"
+mkdir -p "$work/home/Documents"
+export HOME="$work/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+
+wmPid=""
+if [ "$wm" = openbox ]; then
+    wmRunning() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    for attempt in 1 2 3 4 5; do
+        openbox --sm-disable >> "$work/openbox.log" 2>&1 &
+        wmPid=$!
+        for _ in $(seq 50); do
+            wmRunning && break
+            kill -0 "$wmPid" 2>/dev/null || break
+            sleep 0.1
+        done
+        wmRunning && break
+        kill "$wmPid" 2>/dev/null
+        wait "$wmPid" 2>/dev/null
+        sleep 0.5
+    done
+    wmRunning || fail "the window manager did not start"
+fi
+
+"$app" > "$work/app-$wm.log" 2>&1 &
+pid=$!
+wid=""
+for _ in $(seq 100); do
+    wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
+    [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$wid" ] || { fail "no window shown"; exit 1; }
+
+WIDTH=0 HEIGHT=0 X=0 Y=0
+geometry() { eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
+# The product skin's editor: 1290 wide; 504 high with "Int Seq" off, 860 with it on.
+editorWidth=1290 closedHeight=504 openHeight=860
+for _ in $(seq 200); do
+    geometry
+    [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ] && break
+    sleep 0.1
+done
+sleep 2
+# The window at the screen's top left (1600 x 1200): the desktop right of and below it is bare.
+xdotool windowmove --sync "$wid" 0 0 2>/dev/null || xdotool windowmove "$wid" 0 0
+sleep 1
+geometry
+border=$(((WIDTH - editorWidth) / 2))
+top=$((HEIGHT - closedHeight - border))
+outside="1450 1000"
+
+# Pointer positions and areas in the editor's coordinates.
+at() { echo $((border + $1)) $((top + $2)); }
+moveTo() { xdotool mousemove --window "$wid" $(at "$1" "$2"); }
+clickAt() { moveTo "$1" "$2"; sleep 0.3; xdotool click 1; sleep "${3:-1}"; }
+# Where the pointer rests while the window is read: over nothing that lights up under it.
+rest() { moveTo 560 15; sleep 0.8; }
+
+# "Int Seq" on: the internal sequencer's panel with the pattern slots.
+clickAt 1017 27 2
+geometry
+[ "$HEIGHT" -eq $((top + openHeight + border)) ] || fail "\"Int Seq\" did not open the internal sequencer (the window is $HEIGHT high)"
+
+# The pattern browser, over the top of the editor, opened from the pattern name display; its
+# results from (225, 44), 20 high each: row 2 is A, row 3 B, row 4 C (factory patterns).
+patternRow() { echo 259 $((58 + 20 * $1)); }
+patternRowA=$(patternRow 2) patternRowB=$(patternRow 3) patternRowC=$(patternRow 4)
+# The pattern slots 1 to 3 of bank A, in the sequencer's panel.
+slot1="47 525" slot2="115 525" slot3="183 525"
+# Read back: the results, the item pane, the pattern name display, the step grid.
+patternAreas=("225 44 840 348" "1074 44 200 348" "15 653 266 20" "419 513 415 310")
+
+# The scene browser, over the sequencer's panel; its results from (225, 484): row 1 A, row 2 B.
+sceneRow() { echo 259 $((498 + 20 * $1)); }
+sceneRowA=$(sceneRow 1) sceneRowB=$(sceneRow 2)
+sceneAreas=("225 484 840 350" "1074 484 200 350" "172 15 187 22" "17 56 1256 375")
+
+# The window read back once the pointer went to rest, into a dump of the given name.
+dumpAs() {
+    rest
+    xwd -silent -id "$wid" -out "$work/$1.xwd"
+}
+# Which reference dump (given as name=dump) the last look matches in the areas given by index.
+closest() {
+    local indices="$1" rectangles=() i
+    shift
+    for i in $indices; do
+        set -- ${areas[$i]} "$@"
+        rectangles+=($((border + $1)) $((top + $2)) "$3" "$4")
+        shift 4
+    done
+    "$closestLook" "$work/look.xwd" "${rectangles[@]}" -- "$@"
+}
+
+# A left press on a result, held, moved by a pixel, then carried (in steps, as a hand does) to
+# where it ends, with Escape on the way when asked, and let go.
+carry() {
+    local fromX=$1 fromY=$2 toX=$3 toY=$4 step
+    for step in $(seq 12); do
+        xdotool mousemove $((fromX + (toX - fromX) * step / 12)) $((fromY + (toY - fromY) * step / 12))
+        sleep 0.03
+    done
+}
+press() {
+    local rowX=$1 rowY=$2 gesture=$3
+    moveTo "$rowX" "$rowY"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.25
+    xdotool mousemove_relative 1 0
+    sleep 0.2
+    local fromX=$((border + rowX + 1)) fromY=$((top + rowY))
+    set -- $outside
+    local outX=$1 outY=$2
+    case "$gesture" in
+        escape-outside-back-over-list | escape-outside-back-onto-slot3 | outside-back-over-list | outside-back-onto-slot3 \
+            | escape-outside | outside)
+            carry "$fromX" "$fromY" "$outX" "$outY"
+            # Out of the window for a while: the drag goes on as files, through the X server.
+            sleep 1.5
+            xdotool mousemove $((outX + 1)) "$outY"
+            sleep 0.3
+            case "$gesture" in escape-*) xdotool key Escape; sleep 0.4 ;; esac
+            case "$gesture" in
+                *back-over-list) carry "$outX" "$outY" "$fromX" "$fromY" ;;
+                *back-onto-slot3)
+                    set -- $(at $slot3)
+                    carry "$outX" "$outY" "$1" "$2"
+                    ;;
+            esac
+            ;;
+        escape-still-over-list)
+            sleep 0.4
+            xdotool key Escape
+            ;;
+        held-over-list)
+            sleep 0.4
+            ;;
+    esac
+    sleep 0.4
+    xdotool mouseup 1
+    sleep 1.2
+}
+
+# A gesture's outcome: what loaded (the areas showing the loaded item, by index) and what the
+# list shows (the list and the item pane), each as the name of the reference it matches.
+report() {
+    local kind="$1" gesture="$2" loadAreas="$3" expectLoad="$4" expectList="$5" loaded shown
+    shift 5
+    dumpAs look
+    loaded="$(closest "$loadAreas" "$@")"
+    shown="$(closest "0 1" "$@")"
+    echo "$kind: $gesture: loads $loaded, the list shows $shown" | tee -a "$work/figures-$wm.txt"
+    [ "$loaded" = "$expectLoad" ] || fail "$kind, $gesture: loads $loaded, not $expectLoad"
+    [ "$shown" = "$expectList" ] || fail "$kind, $gesture: the list shows $shown, not $expectList"
+}
+
+#---------------------------------------------------------------------------------------------------
+# Pattern browser, opened from the pattern name display.
+areas=("${patternAreas[@]}")
+clickAt 99 663 2
+# C into slot 2, then A and B into slot 1: each look is a reference.
+clickAt $slot2
+clickAt $patternRowC 1.5
+dumpAs pattern-C
+clickAt $slot1
+clickAt $patternRowA 1.5
+dumpAs pattern-A
+clickAt $patternRowB 1.5
+dumpAs pattern-B
+patternReferences=("A=$work/pattern-A.xwd" "B=$work/pattern-B.xwd" "C=$work/pattern-C.xwd")
+# Each area tells A, B and C apart.
+apart() {
+    local one="$1" area
+    shift
+    cp "$work/$one.xwd" "$work/look.xwd"
+    for area in 0 1 2 3; do
+        [ "$(closest "$area" "$@")" = other ] || fail "$one looks like another reference in area $area"
+    done
+}
+apart pattern-A "B=$work/pattern-B.xwd" "C=$work/pattern-C.xwd"
+apart pattern-B "C=$work/pattern-C.xwd"
+# Slot 3's own pattern, as its name display and grid show it.
+clickAt $slot3
+dumpAs pattern-slot3
+clickAt $slot1
+
+# Each gesture starts with slot 1 selected, holding B, and the list on B. What loaded is read from
+# the name display and the grid (the selected slot's pattern).
+slot3Kept() {
+    clickAt $slot3
+    dumpAs look
+    [ "$(closest "2 3" "kept=$work/pattern-slot3.xwd")" = kept ] || fail "pattern, $1: slot 3 changed"
+    clickAt $slot1
+}
+patternGesture() {
+    local gesture="$1" expectLoad="$2" expectList="$3"
+    clickAt $patternRowB 1.5
+    press $patternRowA "$gesture"
+    report pattern "$gesture" "2 3" "$expectLoad" "$expectList" "${patternReferences[@]}"
+    case "$gesture" in *onto-slot3) slot3Kept "$gesture" ;; esac
+}
+patternGesture escape-outside-back-over-list B B
+patternGesture escape-outside-back-onto-slot3 B B
+patternGesture escape-outside B B
+patternGesture escape-still-over-list B B
+patternGesture outside B B
+patternGesture held-over-list A A
+patternGesture outside-back-over-list A A
+
+# Another slot selected (slot 2, holding C) after B was loaded into slot 1: a press that loads
+# nothing shows what slot 2 holds.
+otherSlotGesture() {
+    local gesture="$1"
+    clickAt $patternRowB 1.5
+    clickAt $slot2
+    press $patternRowA "$gesture"
+    report pattern "slot 2 selected, $gesture" "2 3" C C "${patternReferences[@]}"
+    clickAt $slot1
+}
+otherSlotGesture outside
+otherSlotGesture escape-outside-back-over-list
+
+# Last, as it changes slot 3: carried out and back onto slot 3, the press drops A there and
+# selects it.
+clickAt $patternRowB 1.5
+press $patternRowA outside-back-onto-slot3
+report pattern outside-back-onto-slot3 "2 3" A A "${patternReferences[@]}"
+
+#---------------------------------------------------------------------------------------------------
+# Scene browser: the pattern browser closed with OK, the scene browser opened from the scene name.
+areas=("${sceneAreas[@]}")
+clickAt 1255 414 1.5
+clickAt 259 27 2
+clickAt $sceneRowA 2.5
+dumpAs scene-A
+clickAt $sceneRowB 2.5
+dumpAs scene-B
+sceneReferences=("A=$work/scene-A.xwd" "B=$work/scene-B.xwd")
+apart scene-B "A=$work/scene-A.xwd"
+sceneGesture() {
+    local gesture="$1" expectLoad="$2" expectList="$3"
+    clickAt $sceneRowB 2.5
+    press $sceneRowA "$gesture"
+    sleep 1
+    report scene "$gesture" "2 3" "$expectLoad" "$expectList" "${sceneReferences[@]}"
+}
+sceneGesture escape-outside-back-over-list B B
+sceneGesture escape-still-over-list B B
+sceneGesture outside B B
+sceneGesture held-over-list A A
+
+kill -0 "$pid" 2>/dev/null || fail "the Standalone ended during the presses"
+kill -TERM "$pid" 2>/dev/null
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+if [ -n "$wmPid" ]; then
+    kill "$wmPid" 2>/dev/null
+    wait "$wmPid" 2>/dev/null
+fi
+[ "$failures" -eq 0 ]
+INNER
+chmod +x "$work/run.sh"
+
+if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_closest_look.py" "$wm"; then
+    echo "Standalone presses ($wm): Escape called each carried press off, a press let go outside loaded nothing," \
+        "and the list showed what the selected slot holds"
+    exit 0
+fi
+echo "presses in the Standalone failed ($wm); its output:"
+tail -20 "$work/app-$wm.log"
+exit 1
