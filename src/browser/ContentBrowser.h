@@ -39,7 +39,8 @@ class FilterComp;
 
     The host (the editor) opens it: rememberItemAtOpening, show, setModal, focusResultsAtCurrentItem,
     then onShown. Derived browsers (scenes, sequencer patterns) override the four hooks and
-    alertClosed; the pattern browser also the two that follow where its items load into. Message thread, except the job bodies, which run on the job window's thread. */
+    alertClosed; the pattern browser also the two that follow where its items load into. Message
+    thread, except the job bodies, which run on the job window's thread. */
 class ContentBrowser : public WindowComponent,
                        public Orvo::AlertWindow::Caller,
                        public BrowserPaneHost
