@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/blocks/SilenceWatch.h"
 #include "dsp/voices/DrumMachineInstrument.h"
 
 /** The common base of the product's voice classes: a drum-machine instrument whose output gain is
@@ -12,8 +13,8 @@ class TamborelInstrument : public DrumMachineInstrument
 public:
     /** The output gain G of every voice. */
     static constexpr double outputGain = 0.22334179607059307;
-    /** Output magnitudes above this keep a voice sounding (just below 2^-16). */
-    static constexpr double activityThreshold = 1.5258699932019226e-05;
+    /** Output magnitudes above this keep a voice sounding: the silence threshold. */
+    static constexpr double activityThreshold = SilenceWatch::threshold;
     /** The factor most voices put on the velocity they receive (2.645 in single precision). */
     static constexpr double velocityFactor = 2.6449999809265137;
     /** The drums' factor: bass drum and toms (4.17 in single precision). */
