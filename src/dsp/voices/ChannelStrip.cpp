@@ -17,6 +17,14 @@ constexpr double filterGainRangeDb = 48.0;
 // Four times the widest spread (5 ms) and room for the read window at every rate. The lines are
 // emptied at every preset load under the core lock, so they are kept no longer than that.
 constexpr float spreadCapacitySeconds = 0.02f;
+/** Where a strip's count of quiet samples stops: far past any strip's memory (a second at 192 kHz
+    is less), far from overflowing. */
+constexpr int quietLimit = 1 << 24;
+
+int addQuiet (int quiet, int n) noexcept
+{
+    return std::min (quietLimit, quiet + std::min (n, quietLimit));
+}
 
 enum SpreadLine
 {
@@ -179,6 +187,7 @@ void ChannelStrip::setBlockSize (int numSamples)
 void ChannelStrip::prepare()
 {
     activityDecay = 1.0 - 0.0004 * constants.k44;
+    quietSamples = quietLimit;
     stripValues.prepare();
     stripValues.takeAllTargets();
 
@@ -204,6 +213,7 @@ void ChannelStrip::reset()
 {
     active = false;
     activityLevel = 0.0;
+    quietSamples = quietLimit;
     for (auto* filter : { &loCut, &hiCut, &peak1, &peak2 })
         filter->reset();
     tunings = {};
@@ -229,6 +239,17 @@ void ChannelStrip::settleSmoothedValues() noexcept
     compressor.settleSmoothedValues();
     for (auto& line : spreadDelays)
         line.settleSmoothedValues();
+}
+
+int ChannelStrip::getMemorySamples() const noexcept
+{
+    // A filter's memory of a note past its last sound above the threshold, oversampling included.
+    const int filterMemory = (int) std::ceil (0.01 * constants.sampleRate);
+    float longestSpread = 0.0f;
+    for (const auto& line : spreadDelays)
+        longestSpread = std::max (longestSpread, line.getLongestReadDelay());
+    return (compensationDelayOn ? compensationDelay.getDelay() : 0) + (compressorActive ? getLookAheadSamples() : 0)
+           + (int) std::ceil (longestSpread) + filterMemory;
 }
 
 void ChannelStrip::setSpreadMs (const bool send, const double ms) noexcept
@@ -449,6 +470,7 @@ int ChannelStrip::processAwakeRun (const double* input, const int start, const i
         level *= activityDecay;
     activityLevel = level;
     active = true;
+    quietSamples = lastLoud >= 0 ? count - 1 - lastLoud : addQuiet (quietSamples, count);
 
     // Both sides of each pair take the same sample: the level and send stage is mono here.
     // Settled, one gain for the run: as a loop of its own, without the branch, it runs in vector lanes.
@@ -492,8 +514,17 @@ void ChannelStrip::process (const int numSamples) noexcept
         for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
             buffer->clear();
         stripValues.advanceAll (numSamples);
+        quietSamples = addQuiet (quietSamples, numSamples);
         return;
     }
+
+    // Awake, but nothing above the threshold in or out for as long as anything in the strip could
+    // still come out: it stood still as a sleeping strip does, and sound reaching it takes the
+    // settings' targets. The block's quiet samples before that sound hear the targets too, as
+    // they would have after the glide nobody heard.
+    if (active && enabled && quietSamples >= getMemorySamples() && ! voice.hasBeenCleared()
+        && firstWaking (input, 0, numSamples) < numSamples)
+        settleSmoothedValues();
 
     for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
         buffer->setNotClear();
@@ -517,6 +548,7 @@ void ChannelStrip::process (const int numSamples) noexcept
             for (double* out : { mainL, mainR, sendL, sendR, masterL, masterR, directL, directR })
                 std::fill (out + from, out + wake, 0.0);
             stripValues.advanceAll (wake - from);
+            quietSamples = addQuiet (quietSamples, wake - from);
         }
         if (wake < numSamples)
             settleSmoothedValues();
@@ -550,6 +582,11 @@ void ChannelStrip::process (const int numSamples) noexcept
         {
             active = true;
             activityLevel = 1.0;
+            quietSamples = 0;
+        }
+        else
+        {
+            quietSamples = addQuiet (quietSamples, 1);
         }
 
         stripValues.advanceAll();
@@ -581,6 +618,7 @@ void ChannelStrip::process (const int numSamples) noexcept
         {
             active = true;
             activityLevel = 1.0;
+            quietSamples = 0;
         }
         activityLevel *= activityDecay;
         if (activityLevel < activityThreshold)

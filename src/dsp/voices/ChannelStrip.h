@@ -7,6 +7,7 @@
 #include "dsp/blocks/MeterScale.h"
 #include "dsp/blocks/ParameterSmoother.h"
 #include "dsp/blocks/SampleRateConstants.h"
+#include "dsp/blocks/SilenceWatch.h"
 #include "dsp/blocks/StateVariableFilter.h"
 #include "dsp/blocks/StereoDelayLine.h"
 
@@ -95,8 +96,8 @@ public:
         routeMaster = 2
     };
 
-    /** Just under 2^-16: quieter samples neither wake the strip nor keep it awake. */
-    static constexpr double activityThreshold = 1.5258699932019226e-05;
+    /** The silence threshold: quieter samples neither wake the strip nor keep it awake. */
+    static constexpr double activityThreshold = SilenceWatch::threshold;
     static constexpr int compensationCapacity = 979;
     static constexpr double meterTopDb = 6.0;
 
@@ -108,7 +109,7 @@ public:
     /** Resizes (and zeroes) the four outputs when their size differs. Not for the audio thread. */
     void setBlockSize (int numSamples);
 
-    /** After a rate change, from the owner's prepare: snaps the smoothed settings, resets the
+    /** After a rate change, from the owner's prepare: settles the smoothed settings, resets the
         filters and the compressor, re-derives the spread delays for the rate and empties them. */
     void prepare();
 
@@ -121,8 +122,14 @@ public:
     void setParameter (int row, const Parameter& parameter) noexcept;
 
     /** Every smoothed setting (the compressor's too) and spread delay takes its target: at the end
-        of a preset load, and when the strip wakes, since nobody heard them glide while it slept. */
+        of a preset load, and when sound reaches a strip that slept or that took and gave nothing
+        for as long as anything in it could still come out, since nobody heard them glide. */
     void settleSmoothedValues() noexcept;
+
+    /** How long, in samples, what enters the strip can still come out at its settings now: the
+        compensation ring, the compressor's look-ahead, the longest spread line and the filters'
+        memory. */
+    int getMemorySamples() const noexcept;
 
     /** Audio thread: numSamples of the owner's voice buffer into the four outputs. Does nothing
         when the voice buffer or the outputs hold fewer samples. */
@@ -170,6 +177,9 @@ public:
     /** A signal is present; cleared by itself once the output has stayed below the threshold. */
     bool active = false;
     double activityLevel = 0.0;
+    /** Samples since the last one above the threshold, in or out (awake or asleep), at most a
+        little past any memory. */
+    int quietSamples = 0;
     double activityDecay = 1.0;
 
 private:
