@@ -103,8 +103,12 @@ bool BusEffects::standsStill (int fxId) noexcept
     // The memory follows the settings of the moment (a longer echo reaches further back), and the
     // watch keeps the quiet it counted whatever the memory was then.
     auto& watch = watches[(size_t) fxId];
+    if (asleep[(size_t) fxId])
+        return true;
+    if (! watch.isQuiet()) // sound ran through in the last chunk: the memory need not be asked
+        return false;
     watch.setHoldSamples (memorySamples (fxId));
-    return asleep[(size_t) fxId] || watch.hasStoodStill();
+    return watch.hasStoodStill();
 }
 
 bool BusEffects::isGateClosed (int fxId) const noexcept
@@ -204,11 +208,6 @@ void BusEffects::settleSmoothedValues (int fxId) noexcept
         case filterFx: filter.settleSmoothedValues(); break;
         default: break;
     }
-}
-
-bool BusEffects::isTailRinging (int fxId) const noexcept
-{
-    return (fxId == reverbFx && reverb.isRinging()) || (fxId == delayFx && delay.isRinging());
 }
 
 Dynamics* BusEffects::getDynamics (int fxId) noexcept

@@ -86,7 +86,10 @@ public:
     /** Whether effect fxId is the Reverb or the Delay and its tail still rings on either channel
         (its gate is open). The caller counts it only where a bus runs it: a switched-off effect is
         not processed, so its gate would never close. */
-    bool isTailRinging (int fxId) const noexcept;
+    bool isTailRinging (int fxId) const noexcept
+    {
+        return (fxId == reverbFx && reverb.isRinging()) || (fxId == delayFx && delay.isRinging());
+    }
 
     /** The Dynamics of FX id 7 or 8, else null. */
     Dynamics* getDynamics (int fxId) noexcept;

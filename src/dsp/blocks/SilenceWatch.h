@@ -43,6 +43,8 @@ public:
     }
 
     bool hasStoodStill() const noexcept { return quietSamples >= holdSamples; }
+    /** Whether the last chunk followed was quiet: short of that, no memory can have passed. */
+    bool isQuiet() const noexcept { return quietSamples > 0; }
 
     /** The stage stood still (a prepare, a chunk it was not run in): it takes its targets at the
         next sound. */

@@ -6,6 +6,7 @@
 #include "parameters/Parameter.h"
 
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,14 +18,7 @@ constexpr double filterGainRangeDb = 48.0;
 // Four times the widest spread (5 ms) and room for the read window at every rate. The lines are
 // emptied at every preset load under the core lock, so they are kept no longer than that.
 constexpr float spreadCapacitySeconds = 0.02f;
-/** Where a strip's count of quiet samples stops: far past any strip's memory (a second at 192 kHz
-    is less), far from overflowing. */
-constexpr int quietLimit = 1 << 24;
 
-int addQuiet (int quiet, int n) noexcept
-{
-    return std::min (quietLimit, quiet + std::min (n, quietLimit));
-}
 
 enum SpreadLine
 {
@@ -187,7 +181,7 @@ void ChannelStrip::setBlockSize (int numSamples)
 void ChannelStrip::prepare()
 {
     activityDecay = 1.0 - 0.0004 * constants.k44;
-    quietSamples = quietLimit;
+    quietLevelKnown = false;
     stripValues.prepare();
     stripValues.takeAllTargets();
 
@@ -213,7 +207,6 @@ void ChannelStrip::reset()
 {
     active = false;
     activityLevel = 0.0;
-    quietSamples = quietLimit;
     for (auto* filter : { &loCut, &hiCut, &peak1, &peak2 })
         filter->reset();
     tunings = {};
@@ -276,6 +269,7 @@ void ChannelStrip::setParameter (const int row, const Parameter& parameter) noex
     const auto normalised = [&parameter] { return (double) parameter.getNormalisedValue(); };
     const bool on = parameter.getBoolValue();
     const int item = parameter.getIntValue();
+    quietLevelKnown = false; // the memory may follow the row
 
     switch (row)
     {
@@ -360,6 +354,28 @@ double ChannelStrip::compress (double y) noexcept
     const double key = y;
     compressor.processSampleMono (&y, &key);
     return y;
+}
+
+bool ChannelStrip::hasBeenQuietForItsMemory() noexcept
+{
+    // The activity level is 1 at the last sample above the threshold, in or out, and falls by the
+    // decay every sample after it: it tells the quiet stretch without counting it. The memory is
+    // taken when a setting changes; a spread glide still moving then only lengthens it.
+    if (! quietLevelKnown)
+    {
+        quietLevel = std::pow (activityDecay, (double) getMemorySamples());
+        quietLevelKnown = true;
+    }
+    return activityLevel <= quietLevel;
+}
+
+void ChannelStrip::settleIfItStoodStill() noexcept
+{
+    // Awake, but nothing above the threshold went in or came out for as long as anything in the
+    // strip could still come out: nobody heard its settings glide, as in its sleep, so sound
+    // reaching it takes their targets.
+    if (hasBeenQuietForItsMemory())
+        settleSmoothedValues();
 }
 
 bool ChannelStrip::staysAwake (const double level, const int count) noexcept
@@ -448,6 +464,20 @@ void ChannelStrip::runChain (const double* input, const int start, const int end
 int ChannelStrip::processAwakeRun (const double* input, const int start, const int end) noexcept
 {
     const int count = end - start;
+    // A strip that stood still awake takes its targets if sound reaches it in the run; the run's
+    // quiet samples before that sound hear them too, as they would have after the glide nobody
+    // heard. Its last loud input sample, sought from the end, serves the activity below.
+    constexpr int notSought = -2;
+    int lastLoudInput = notSought;
+    if (hasBeenQuietForItsMemory())
+    {
+        lastLoudInput = count - 1;
+        while (lastLoudInput >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoudInput])) > activityThreshold))
+            --lastLoudInput;
+        if (lastLoudInput >= 0)
+            settleSmoothedValues();
+    }
+
     const bool gliding = ! stripValues.isSettled();
     if (gliding)
         runChain<true> (input, start, end);
@@ -462,15 +492,18 @@ int ChannelStrip::processAwakeRun (const double* input, const int start, const i
     // decay per sample from there on. The run was only taken if it cannot fall asleep.
     // Sought from the end: a sounding strip's last loud sample is mostly its last one.
     int lastLoud = count - 1;
-    while (lastLoud >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoud])) > activityThreshold
-                               || std::abs (y[lastLoud]) > activityThreshold))
-        --lastLoud;
+    if (lastLoudInput == notSought)
+        while (lastLoud >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoud])) > activityThreshold
+                                   || std::abs (y[lastLoud]) > activityThreshold))
+            --lastLoud;
+    else
+        while (lastLoud > lastLoudInput && ! (std::abs (y[lastLoud]) > activityThreshold))
+            --lastLoud;
     double level = lastLoud >= 0 ? 1.0 : activityLevel;
     for (int k = std::max (lastLoud, 0); k < count; ++k)
         level *= activityDecay;
     activityLevel = level;
     active = true;
-    quietSamples = lastLoud >= 0 ? count - 1 - lastLoud : addQuiet (quietSamples, count);
 
     // Both sides of each pair take the same sample: the level and send stage is mono here.
     // Settled, one gain for the run: as a loop of its own, without the branch, it runs in vector lanes.
@@ -514,17 +547,8 @@ void ChannelStrip::process (const int numSamples) noexcept
         for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
             buffer->clear();
         stripValues.advanceAll (numSamples);
-        quietSamples = addQuiet (quietSamples, numSamples);
         return;
     }
-
-    // Awake, but nothing above the threshold in or out for as long as anything in the strip could
-    // still come out: it stood still as a sleeping strip does, and sound reaching it takes the
-    // settings' targets. The block's quiet samples before that sound hear the targets too, as
-    // they would have after the glide nobody heard.
-    if (active && enabled && quietSamples >= getMemorySamples() && ! voice.hasBeenCleared()
-        && firstWaking (input, 0, numSamples) < numSamples)
-        settleSmoothedValues();
 
     for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
         buffer->setNotClear();
@@ -548,7 +572,6 @@ void ChannelStrip::process (const int numSamples) noexcept
             for (double* out : { mainL, mainR, sendL, sendR, masterL, masterR, directL, directR })
                 std::fill (out + from, out + wake, 0.0);
             stripValues.advanceAll (wake - from);
-            quietSamples = addQuiet (quietSamples, wake - from);
         }
         if (wake < numSamples)
             settleSmoothedValues();
@@ -580,13 +603,10 @@ void ChannelStrip::process (const int numSamples) noexcept
         const double x = finiteOrZero (input[i]);
         if (std::abs (x) > activityThreshold)
         {
+            if (active && enabled)
+                settleIfItStoodStill();
             active = true;
             activityLevel = 1.0;
-            quietSamples = 0;
-        }
-        else
-        {
-            quietSamples = addQuiet (quietSamples, 1);
         }
 
         stripValues.advanceAll();
@@ -618,7 +638,6 @@ void ChannelStrip::process (const int numSamples) noexcept
         {
             active = true;
             activityLevel = 1.0;
-            quietSamples = 0;
         }
         activityLevel *= activityDecay;
         if (activityLevel < activityThreshold)

@@ -138,7 +138,11 @@ public:
     /** The compressor's look-ahead in samples for the current choice and rate. */
     int getLookAheadSamples() const noexcept { return compressor.getLookAheadSamples(); }
     /** The compensation ring's delay; the core sets it with setCompensationDelay. */
-    void setCompensationDelay (int delaySamples) noexcept { compensationDelay.setDelay (delaySamples); }
+    void setCompensationDelay (int delaySamples) noexcept
+    {
+        compensationDelay.setDelay (delaySamples);
+        quietLevelKnown = false;
+    }
     int getCompensationDelay() const noexcept { return compensationDelay.getDelay(); }
     int getCompensationCapacity() const noexcept { return compensationDelay.getCapacity(); }
     /** The core sizes the ring for the longest look-ahead at the rate. Not for the audio thread. */
@@ -177,9 +181,6 @@ public:
     /** A signal is present; cleared by itself once the output has stayed below the threshold. */
     bool active = false;
     double activityLevel = 0.0;
-    /** Samples since the last one above the threshold, in or out (awake or asleep), at most a
-        little past any memory. */
-    int quietSamples = 0;
     double activityDecay = 1.0;
 
 private:
@@ -190,6 +191,11 @@ private:
     /** Whether a strip at this activity level, with nothing loud to refresh it, is still awake
         after count more samples: then every one of them is processed. */
     bool staysAwake (double level, int count) noexcept;
+    /** Whether nothing above the threshold went in or came out for the strip's memory. */
+    bool hasBeenQuietForItsMemory() noexcept;
+    /** Audio thread, an awake strip about to take a sample above the threshold: its settings take
+        their targets if it stood still. */
+    void settleIfItStoodStill() noexcept;
     /** The samples start .. end - 1 of a strip awake throughout: the same steps as one sample at a
         time, taken a pass at a time over the run (the filter chain, then the compensation ring,
         then the activity, then level and send). Returns the number of samples metered. */
@@ -223,6 +229,10 @@ private:
     // The lowest activity level that stays awake through awakeCount samples at awakeDecay.
     int awakeCount = -1;
     double awakeDecay = 0.0, awakeFloor = 0.0;
+    // The activity level at or below which the strip has been quiet for its memory, and whether
+    // it holds for the settings and rate of now.
+    double quietLevel = 0.0;
+    bool quietLevelKnown = false;
 
     // The settings each filter was last tuned for: a steady setting is not recomputed per sample.
     struct Tuning
