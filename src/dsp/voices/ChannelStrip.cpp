@@ -356,26 +356,13 @@ double ChannelStrip::compress (double y) noexcept
     return y;
 }
 
-bool ChannelStrip::hasBeenQuietForItsMemory() noexcept
+void ChannelStrip::takeQuietLevel() noexcept
 {
     // The activity level is 1 at the last sample above the threshold, in or out, and falls by the
     // decay every sample after it: it tells the quiet stretch without counting it. The memory is
     // taken when a setting changes; a spread glide still moving then only lengthens it.
-    if (! quietLevelKnown)
-    {
-        quietLevel = std::pow (activityDecay, (double) getMemorySamples());
-        quietLevelKnown = true;
-    }
-    return activityLevel <= quietLevel;
-}
-
-void ChannelStrip::settleIfItStoodStill() noexcept
-{
-    // Awake, but nothing above the threshold went in or came out for as long as anything in the
-    // strip could still come out: nobody heard its settings glide, as in its sleep, so sound
-    // reaching it takes their targets.
-    if (hasBeenQuietForItsMemory())
-        settleSmoothedValues();
+    quietLevel = std::pow (activityDecay, (double) getMemorySamples());
+    quietLevelKnown = true;
 }
 
 bool ChannelStrip::staysAwake (const double level, const int count) noexcept
@@ -464,19 +451,6 @@ void ChannelStrip::runChain (const double* input, const int start, const int end
 int ChannelStrip::processAwakeRun (const double* input, const int start, const int end) noexcept
 {
     const int count = end - start;
-    // A strip that stood still awake takes its targets if sound reaches it in the run; the run's
-    // quiet samples before that sound hear them too, as they would have after the glide nobody
-    // heard. Its last loud input sample, sought from the end, serves the activity below.
-    constexpr int notSought = -2;
-    int lastLoudInput = notSought;
-    if (hasBeenQuietForItsMemory())
-    {
-        lastLoudInput = count - 1;
-        while (lastLoudInput >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoudInput])) > activityThreshold))
-            --lastLoudInput;
-        if (lastLoudInput >= 0)
-            settleSmoothedValues();
-    }
 
     const bool gliding = ! stripValues.isSettled();
     if (gliding)
@@ -492,13 +466,9 @@ int ChannelStrip::processAwakeRun (const double* input, const int start, const i
     // decay per sample from there on. The run was only taken if it cannot fall asleep.
     // Sought from the end: a sounding strip's last loud sample is mostly its last one.
     int lastLoud = count - 1;
-    if (lastLoudInput == notSought)
-        while (lastLoud >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoud])) > activityThreshold
-                                   || std::abs (y[lastLoud]) > activityThreshold))
-            --lastLoud;
-    else
-        while (lastLoud > lastLoudInput && ! (std::abs (y[lastLoud]) > activityThreshold))
-            --lastLoud;
+    while (lastLoud >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoud])) > activityThreshold
+                               || std::abs (y[lastLoud]) > activityThreshold))
+        --lastLoud;
     double level = lastLoud >= 0 ? 1.0 : activityLevel;
     for (int k = std::max (lastLoud, 0); k < count; ++k)
         level *= activityDecay;
@@ -549,6 +519,13 @@ void ChannelStrip::process (const int numSamples) noexcept
         stripValues.advanceAll (numSamples);
         return;
     }
+
+    // Awake, but nothing above the threshold went in or came out for as long as anything in the
+    // strip could still come out: nobody heard its settings glide, as in its sleep, so the sound
+    // that may start now (a note, a fade back in) takes their targets. The block's quiet samples
+    // before it hear them too, as they would have after the glide nobody heard.
+    if (instrument.soundMayStart && active && enabled && hasBeenQuietForItsMemory())
+        settleSmoothedValues();
 
     for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
         buffer->setNotClear();
@@ -603,8 +580,6 @@ void ChannelStrip::process (const int numSamples) noexcept
         const double x = finiteOrZero (input[i]);
         if (std::abs (x) > activityThreshold)
         {
-            if (active && enabled)
-                settleIfItStoodStill();
             active = true;
             activityLevel = 1.0;
         }

@@ -192,10 +192,13 @@ private:
         after count more samples: then every one of them is processed. */
     bool staysAwake (double level, int count) noexcept;
     /** Whether nothing above the threshold went in or came out for the strip's memory. */
-    bool hasBeenQuietForItsMemory() noexcept;
-    /** Audio thread, an awake strip about to take a sample above the threshold: its settings take
-        their targets if it stood still. */
-    void settleIfItStoodStill() noexcept;
+    bool hasBeenQuietForItsMemory() noexcept
+    {
+        if (! quietLevelKnown)
+            takeQuietLevel();
+        return activityLevel <= quietLevel;
+    }
+    void takeQuietLevel() noexcept;
     /** The samples start .. end - 1 of a strip awake throughout: the same steps as one sample at a
         time, taken a pass at a time over the run (the filter chain, then the compensation ring,
         then the activity, then level and send). Returns the number of samples metered. */

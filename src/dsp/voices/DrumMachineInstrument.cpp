@@ -42,6 +42,7 @@ void DrumMachineInstrument::setBlockSize (const int blockSize)
 void DrumMachineInstrument::markTriggered() noexcept
 {
     activityFlag.exchange (1);
+    soundMayStart = true;
     sounding = true;
     gateLevel = 1.0;
     gateOpen = true;
@@ -78,6 +79,7 @@ void DrumMachineInstrument::render (const int numSamples)
     if (gateActive || gateGain != 1.0)
         applyFadeGate (voiceBuffer.getWritePointer (0), numSamples);
     strip.process (numSamples);
+    soundMayStart = false;
 }
 
 void DrumMachineInstrument::applyFadeGate (double* samples, const int numSamples) noexcept
@@ -128,6 +130,7 @@ void DrumMachineInstrument::setAudible (const bool shouldBeAudible) noexcept
 
     if (shouldBeAudible)
     {
+        soundMayStart = true;
         if (gateState == silent)
         {
             // The hold runs out first, then the gain fades back in.

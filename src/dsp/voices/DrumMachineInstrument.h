@@ -50,6 +50,8 @@ public:
     bool audible = false;
     /** The source is producing sound (what the voices call active). */
     bool sounding = false;
+    /** A note or a fade back in since the last render: sound may reach the strip again. */
+    bool soundMayStart = false;
     /** The voice's output gain; each voice sets its own. */
     double outputLevel = 0.5;
     /** The core's flag: this source feeds a Dynamics side chain. */
