@@ -16,7 +16,7 @@ juce::File SaveFileChooser::withExtension (const juce::File& chosen, const juce:
     // replaces it, so "CC v1.5" would be saved as "CC v1.tbccmap".
     const auto name = chosen.getFileName();
     if (name.endsWithIgnoreCase (extension))
-        return chosen.getSiblingFile (name.dropLastCharacters (extension.length()) + extension);
+        return chosen;
     return chosen.getSiblingFile (name + extension);
 }
 

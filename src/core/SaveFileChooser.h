@@ -32,8 +32,9 @@ public:
     ~SaveFileChooser();
 
     /** The file a save writes for the chosen name: the name as it was typed, dots and all ("CC
-        v1.5"), with the extension after it; a name that ends in the extension already (its letters
-        compared ignoring case, as the load dialogs match names) keeps it, spelt as the extension. */
+        v1.5"), with the extension after it. A name that ends in the extension already, its letters
+        in any case (the load dialogs list such files too), is kept as typed: "Caps.TBCCMAP" names
+        the user's file of that spelling, not another one beside it. */
     static juce::File withExtension (const juce::File& chosen, const juce::String& extension);
 
     /** Saves to withExtension (chosen): at once when no file is there, otherwise only when ask

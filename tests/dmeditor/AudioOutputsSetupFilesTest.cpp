@@ -132,9 +132,10 @@ TEST_F (AudioOutputsSetupFilesTest, ChosenNamesGetTheSetupExtension)
         const char* chosen;
         const char* written;
     };
-    // The name chosen is kept whole: what follows a dot in it is part of the name.
+    // The name chosen is kept whole: what follows a dot in it is part of the name, and an
+    // extension typed in capitals is the user's spelling.
     const Case cases[] = { { "x.txt", "x.txt.tbouts" }, { "y", "y.tbouts" },         { "z.tbouts", "z.tbouts" },
-                           { "w.TBOUTS", "w.tbouts" },  { "Live v1.5", "Live v1.5.tbouts" } };
+                           { "w.TBOUTS", "w.TBOUTS" },  { "Live v1.5", "Live v1.5.tbouts" } };
     for (const auto& c : cases)
     {
         const auto chosen = folder().getChildFile (c.chosen);

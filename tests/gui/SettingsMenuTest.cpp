@@ -249,7 +249,8 @@ TEST_F (SettingsMenuTest, ANameTypedWithoutTheExtensionAsksBeforeReplacingTheFil
         const char* saved;
     };
     for (const auto& c : { Case { 101, "mymap", "mymap.tbccmap" }, Case { 101, "mymap.txt", "mymap.txt.tbccmap" },
-                           Case { 202, "tmpl", "tmpl.tbautomap" } })
+                           Case { 202, "tmpl", "tmpl.tbautomap" }, Case { 101, "Caps.TBCCMAP", "Caps.TBCCMAP" },
+                           Case { 202, "Caps.TbAutoMap", "Caps.TbAutoMap" } })
     {
         const auto existing = root.folder.getChildFile (c.saved);
         existing.replaceWithText ("kept");
@@ -283,6 +284,12 @@ TEST_F (SettingsMenuTest, ANameTypedWithoutTheExtensionAsksBeforeReplacingTheFil
         EXPECT_TRUE (question->getMessage().getText().contains (c.saved)) << question->getMessage().getText();
         press (*question, "Overwrite");
         EXPECT_TRUE (existing.loadFileAsString().startsWith ("<?xml")) << c.saved;
+        // An extension typed in another case names the user's file: nothing is written beside it.
+        const auto lowerCase = root.folder.getChildFile (juce::String (c.saved).toLowerCase());
+        if (lowerCase != existing)
+        {
+            EXPECT_FALSE (lowerCase.exists()) << c.typed << ": written beside it as " << lowerCase.getFileName();
+        }
     }
 }
 
