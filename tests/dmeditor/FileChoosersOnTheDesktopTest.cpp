@@ -3,13 +3,16 @@
 // product's look-and-feel. Worked with the real pointer and keyboard of the test's display, every
 // save dialog opens in the user data folder (not wherever the process was started from), takes a
 // typed name and writes the file of that name, spelt as typed, asking once before it replaces a
-// file (also one named only by the extension the product adds); a dialog opens again where the
-// last file of its kind was chosen; a load dialog opens the file picked in its list.
+// file (also one named only by the extension the product adds); a save that cannot be written says
+// so and leaves the previous file whole; a dialog opens again where the last file of its kind was
+// chosen; a load dialog opens the file picked in its list.
 
 #include "DmEditorTestSupport.h"
 
 #include "dmeditor/DrumMachineEditorIndices.h"
 #include "support/ComponentSearch.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedReadOnlyFolder.h"
 #include "support/TestEnvironment.h"
 #include "support/XEventDelivery.h"
 #include "support/XTestGestures.h"
@@ -20,6 +23,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace
@@ -327,7 +331,7 @@ TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
     set (masterOut, 3);
     auto& files = editor->getSetupFiles();
     const auto setup = userData.getChildFile ("Master Three" + files.getExtension());
-    ASSERT_TRUE (files.save (setup));
+    ASSERT_TRUE (files.write (setup));
     set (masterOut, 1);
     ASSERT_TRUE (userData.getChildFile ("other.txt").replaceWithText ("not a setup"));
 
@@ -564,4 +568,107 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
     std::cout << "saves that asked as they should and replaced only what the user let go: " << right << " of " << checked << "\n";
     std::cout << "extensions typed in capitals: " << capitalsRight << " of " << capitals << " saves as they should, " << twins
               << " twin(s) written\n";
+}
+
+TEST_F (FileChoosersOnTheDesktop, ASaveThatCannotBeWrittenSaysSoAndKeepsThePreviousFile)
+{
+    // The user saves over a file of the kind in a folder that takes no writes (write-protected),
+    // or on a disk that is full (a file-size limit cuts every write short): the dialog says the
+    // file could not be written, under its own title, and the previous file keeps every byte.
+    const auto kinds = saveDialogs();
+    enum Failure
+    {
+        readOnlyFolder,
+        fullDisk,
+    };
+    struct Row
+    {
+        const char* name;
+        Failure failure;
+    };
+    const Row rows[] = { { "a read-only folder", readOnlyFolder }, { "a full disk", fullDisk } };
+    const juce::String previous = "the user's previous file\r\n";
+
+    int told = 0, kept = 0, checked = 0;
+    for (const auto& row : rows)
+        for (const auto& kind : kinds)
+        {
+            SCOPED_TRACE (juce::String (kind.title) + ", " + row.name);
+            const auto folder = scratch.getChildFile ("failing " + juce::String (checked));
+            ASSERT_TRUE (folder.createDirectory());
+            const auto target = folder.getChildFile ("Kept" + kind.extension);
+            ASSERT_TRUE (target.replaceWithText (previous, false, false, nullptr));
+            juce::MemoryBlock before;
+            ASSERT_TRUE (target.loadFileAsData (before));
+
+            kind.open (*editor);
+            auto* box = waitForChooser();
+            ASSERT_NE (box, nullptr) << "no chooser shown";
+            int failureMessages = 0;
+            {
+                std::optional<TestSupport::ScopedReadOnlyFolder> readOnly;
+                std::optional<TestSupport::ScopedFileSizeLimit> sizeLimit;
+                if (row.failure == readOnlyFolder)
+                {
+                    readOnly.emplace (folder);
+                    ASSERT_TRUE (readOnly->active) << "the folder still takes new files";
+                }
+                else
+                {
+                    // Smaller than any document of the four: the XML declaration alone is longer.
+                    sizeLimit.emplace (32);
+                    ASSERT_TRUE (sizeLimit->active);
+                }
+                ASSERT_TRUE (typeNameAndClickSave (*box, folder.getChildFile ("Kept").getFullPathName().toStdString()));
+
+                // The question about the existing file, answered Overwrite; then whatever the
+                // failed write brings.
+                for (int round = 0; round < 4; ++round)
+                {
+                    juce::Component* question = nullptr;
+                    TestSupport::pumpMessagesUntil ([&] { return (question = anyQuestion()) != nullptr || shownChooser() == nullptr; }, 10000);
+                    TestSupport::pumpMessages();
+                    if ((question = anyQuestion()) == nullptr)
+                        break;
+                    auto* own = dynamic_cast<Orvo::AlertWindow*> (question);
+                    ASSERT_NE (own, nullptr) << "the chooser asked";
+                    EXPECT_EQ (own->getTitle(), kind.title);
+                    const auto message = own->getMessage().getText();
+                    if (message.contains ("could not be written"))
+                    {
+                        ++failureMessages;
+                        EXPECT_TRUE (message.contains (target.getFullPathName())) << message;
+                        EXPECT_EQ (own->getNumButtons(), 1);
+                        ASSERT_TRUE (answer (*question, "OK"));
+                    }
+                    else
+                    {
+                        EXPECT_TRUE (message.contains ("\"" + target.getFileName() + "\"")) << message;
+                        ASSERT_TRUE (answer (*question, "Overwrite"));
+                    }
+                }
+                TestSupport::pumpMessages();
+            }
+
+            juce::MemoryBlock after;
+            target.loadFileAsData (after);
+            const bool whole = after == before;
+            EXPECT_EQ (failureMessages, 1) << "messages that the file could not be written";
+            EXPECT_TRUE (whole) << "the previous file holds \"" << after.toString().substring (0, 40) << "\"";
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1)
+                << "another file was left in the folder";
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "a temporary file was left";
+            EXPECT_EQ (shownChooser(), nullptr) << "the chooser is still open";
+            std::cout << kind.title << ", " << row.name << ": " << failureMessages << " message(s) that it could not be written, "
+                      << (whole ? "previous file whole" : "previous file changed") << "\n";
+            told += failureMessages == 1 ? 1 : 0;
+            kept += whole ? 1 : 0;
+            ++checked;
+
+            if (auto* left = shownChooser())
+                left->exitModalState (0);
+            TestSupport::pumpMessages();
+        }
+    std::cout << "failed saves that said so: " << told << " of " << checked << "; previous files left whole: " << kept << " of "
+              << checked << "\n";
 }
