@@ -3,7 +3,6 @@
 #include "content/Preset.h"
 #include "core/BasePlugin.h"
 #include "core/PresetKind.h"
-#include "core/SaveFileChooser.h"
 #include "parameters/ParameterManager.h"
 
 namespace
@@ -36,11 +35,6 @@ juce::String AudioOutputsSetupFiles::getExtension() const
     return ("." + plugin.getProductCode() + "outs").toLowerCase();
 }
 
-juce::File AudioOutputsSetupFiles::getCompletedFile (const juce::File& chosen) const
-{
-    return SaveFileChooser::withExtension (chosen, getExtension());
-}
-
 bool AudioOutputsSetupFiles::load (const juce::File& file)
 {
     auto& manager = plugin.getParameterManager();
@@ -57,34 +51,12 @@ bool AudioOutputsSetupFiles::load (const juce::File& file)
     return true;
 }
 
-bool AudioOutputsSetupFiles::save (const juce::File& chosen)
-{
-    const auto target = getCompletedFile (chosen);
-    // The caller answered for the file it names; another file the extension makes of it is asked about.
-    if (target != chosen && target.exists())
-    {
-        pendingTarget = target;
-        overwriteQuestion.reset();
-        overwriteQuestion = std::make_unique<Orvo::AlertWindow> (
-            this, "Save Audio Outputs Setup", "\"" + target.getFileName() + "\" already exists. Do you want to overwrite it?");
-        overwriteQuestion->addButton (Orvo::AlertWindow::cancel, true, false);
-        overwriteQuestion->addButton (Orvo::AlertWindow::overwrite, false, true);
-        overwriteQuestion->show (host);
-        return false;
-    }
-    return write (target);
-}
-
 bool AudioOutputsSetupFiles::write (const juce::File& target)
 {
     auto& manager = plugin.getParameterManager();
     Preset preset;
     manager.storeValues (preset, setupRanges (plugin));
-    // The preset writes through a temporary file, so a failed write leaves the old file whole.
-    if (preset.saveToFile (target, &manager))
-        return true;
-    showFailure ("Save Audio Outputs Setup", "\"" + target.getFullPathName() + "\" could not be written.");
-    return false;
+    return preset.saveToFile (target, &manager);
 }
 
 void AudioOutputsSetupFiles::showFailure (const juce::String& title, const juce::String& message)
@@ -95,18 +67,8 @@ void AudioOutputsSetupFiles::showFailure (const juce::String& title, const juce:
     failureAlert->show (host);
 }
 
-void AudioOutputsSetupFiles::alertClosed (Orvo::AlertWindow* alert, int result)
+void AudioOutputsSetupFiles::alertClosed (Orvo::AlertWindow* alert, int)
 {
-    if (alert == nullptr)
-        return;
-    if (alert == failureAlert.get())
+    if (alert != nullptr && alert == failureAlert.get())
         failureAlert.reset();
-    else if (alert == overwriteQuestion.get())
-    {
-        overwriteQuestion.reset();
-        const auto target = pendingTarget;
-        pendingTarget = juce::File();
-        if (result == Orvo::AlertWindow::overwrite)
-            write (target);
-    }
 }

@@ -10,13 +10,12 @@ class BasePlugin;
 
 /** Reads and writes audio-outputs setup files: a "Preset" document holding the output and
     routing-enabled parameters (the ranges of the plug-in's output-setup kind). The actions take
-    the file; choosing it is the editor's.
+    the file; choosing it, naming it and asking before replacing it are the editor's save dialog's.
 
-    What the user is told: a file that holds no setup (unreadable, not XML, no "Preset" root or
-    no value of the ranges) changes nothing and says so; a failed write says so and leaves the
-    old file as it was; a name completed with the extension that hits another existing file asks
-    before overwriting it. The alerts show in the front-window stack of the host component, which
-    outlives this object. Message thread. */
+    What the user is told here: a file that holds no setup (unreadable, not XML, no "Preset" root
+    or no value of the ranges) changes nothing and says so. A failed write leaves the old file as
+    it was; the save dialog says so. The alerts show in the front-window stack of the host
+    component, which outlives this object. Message thread. */
 class AudioOutputsSetupFiles : public Orvo::AlertWindow::Caller
 {
 public:
@@ -28,32 +27,24 @@ public:
 
     /** "." + the product code + "outs", lower-cased. */
     juce::String getExtension() const;
-    /** The chosen name, kept whole, with the setup extension (SaveFileChooser::withExtension). */
-    juce::File getCompletedFile (const juce::File& chosen) const;
 
     /** Applies the file's values to the ranges; the parameters of the ranges it does not list
         return to their defaults. False (with an alert) when it holds no setup. */
     bool load (const juce::File& file);
-    /** Saves to the completed name, asking first when that differs from the chosen one and
-        exists (the chosen file itself counts as agreed to). False when nothing was written now (a
-        question is open, or the write failed). The editor's save dialog asks through its own
-        question and calls write. */
-    bool save (const juce::File& chosen);
-    /** Writes the setup into the file; false (with an alert) when it could not be written. */
+    /** Writes the setup into the file, through a temporary file; false when it could not be
+        written, the old file then keeping its bytes. */
     bool write (const juce::File& target);
 
     void alertClosed (Orvo::AlertWindow* alert, int result) override;
 
     Orvo::AlertWindow* getFailureAlert() const noexcept { return failureAlert.get(); }
-    Orvo::AlertWindow* getOverwriteQuestion() const noexcept { return overwriteQuestion.get(); }
 
 private:
     void showFailure (const juce::String& title, const juce::String& message);
 
     BasePlugin& plugin;
     juce::Component& host;
-    std::unique_ptr<Orvo::AlertWindow> failureAlert, overwriteQuestion;
-    juce::File pendingTarget;
+    std::unique_ptr<Orvo::AlertWindow> failureAlert;
 
     JUCE_DECLARE_NON_COPYABLE (AudioOutputsSetupFiles)
 };

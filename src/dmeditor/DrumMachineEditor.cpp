@@ -68,6 +68,7 @@ DrumMachineEditor::DrumMachineEditor (DrumMachine& editedPlugin)
     plugin->getDrumMap().askBeforeReplacing = [this] (const juce::File& existing, std::function<void()> replace) {
         askBeforeOverwriting ("Save Drum Map", existing, std::move (replace));
     };
+    plugin->getDrumMap().tellSaveFailed = [this] (const juce::File& target) { tellSaveFailed ("Save Drum Map", target); };
     addChildComponent (audioOutputsSetup);
     audioOutputsSetup.fitToContent();
 
@@ -124,6 +125,7 @@ void DrumMachineEditor::uninstallPluginCallbacks()
     auto& drumMap = plugin->getDrumMap();
     drumMap.onChange = nullptr;
     drumMap.askBeforeReplacing = nullptr;
+    drumMap.tellSaveFailed = nullptr;
 }
 
 void DrumMachineEditor::installMenuHooks()

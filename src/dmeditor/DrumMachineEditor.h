@@ -216,6 +216,9 @@ public:
         base editor hands it the ids it does not know; the base's own items are reached through
         BasePluginEditor::handleSettingsMenuResult. */
     void handleSettingsMenuResult (int id);
+    /** What "Save Setup" does with the name the user confirmed (saveChosenFile): true only when
+        the setup was written now. */
+    bool saveSetupFile (const juce::File& chosen);
 
     AudioOutputsSetup& getAudioOutputsSetup() noexcept { return audioOutputsSetup; }
     /** The pattern-import window of the last command; null before the first. */

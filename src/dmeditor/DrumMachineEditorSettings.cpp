@@ -56,7 +56,7 @@ void DrumMachineEditor::handleSettingsMenuResult (int id)
     else if (id == loadSetupMenuId)
         chooseFile ("Load Audio Outputs Setup", wildcard, false, [this] (const juce::File& file) { setupFiles.load (file); });
     else if (id == saveSetupMenuId)
-        chooseFileToSave ("Save Audio Outputs Setup", setupFiles.getExtension(), [this] (const juce::File& file) { setupFiles.write (file); });
+        chooseFileToSave ("Save Audio Outputs Setup", setupFiles.getExtension(), [this] (const juce::File& chosen) { saveSetupFile (chosen); });
     else if (id >= firstPatternImportMenuId && id < firstPatternImportMenuId + DrumMachine::numPatternSources)
     {
         patternImportSetup.reset();
@@ -67,4 +67,10 @@ void DrumMachineEditor::handleSettingsMenuResult (int id)
     }
     else if (id == bassDrumOnTopMenuId || id == bassDrumOnBottomMenuId)
         parameterManager->setIntValue (seqTracksOrderIndex, id == bassDrumOnBottomMenuId ? 1 : 0);
+}
+
+bool DrumMachineEditor::saveSetupFile (const juce::File& chosen)
+{
+    return saveChosenFile ("Save Audio Outputs Setup", setupFiles.getExtension(), chosen,
+                           [this] (const juce::File& target) { return setupFiles.write (target); });
 }

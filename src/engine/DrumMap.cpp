@@ -251,14 +251,25 @@ void DrumMap::chooseAndLoadFile()
 
 void DrumMap::chooseAndSaveFile()
 {
-    // The editor that asks may have gone by the time a name is confirmed: looked up then. A failed
-    // write is not reported.
-    saveChooser.launch (
-        "Save Drum Map", getSaveExtension(), owner.getDrumMapFolders(),
+    saveChooser.launch ("Save Drum Map", getSaveExtension(), owner.getDrumMapFolders(),
+                        [this] (const juce::File& chosen) { saveChosenFile (chosen); });
+}
+
+bool DrumMap::saveChosenFile (const juce::File& chosen)
+{
+    // The editor that asks and tells may have gone by the time a name is confirmed or a question
+    // answered: looked up then.
+    return SaveFileChooser::saveAsking (
+        chosen, getSaveExtension(),
         [this] (const juce::File& existing, std::function<void()> replace)
         {
             if (askBeforeReplacing)
                 askBeforeReplacing (existing, std::move (replace));
         },
-        [this] (const juce::File& target) { saveToFile (target); });
+        [this] (const juce::File& target) { return saveToFile (target); },
+        [this] (const juce::File& target)
+        {
+            if (tellSaveFailed)
+                tellSaveFailed (target);
+        });
 }

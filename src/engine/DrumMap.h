@@ -99,10 +99,15 @@ public:
 
     /** Message thread: asks for a file with the platform's dialog and loads it. */
     void chooseAndLoadFile();
-    /** Message thread: asks for a file name and saves under it, with the save extension added
-        when the name lacks it (SaveFileChooser); a failed write stays silent. When that file
-        exists it goes to askBeforeReplacing, and without it the file is left alone. */
+    /** Message thread: asks for a file name with the platform's dialog and saves under it
+        (saveChosenFile). */
     void chooseAndSaveFile();
+    /** Message thread: what the save dialog does with the name the user confirmed: saves under
+        it, with the save extension added when the name lacks it (SaveFileChooser). When that file
+        exists it goes to askBeforeReplacing, and without it the file is left alone; a write that
+        fails goes to tellSaveFailed (and the file that was there keeps its bytes). True only when
+        the file was written now. */
+    bool saveChosenFile (const juce::File& chosen);
 
     static juce::String getFileExtension() { return ".tbdrmap"; }
     static juce::String getSaveExtension() { return ".orvodmmap"; }
@@ -113,6 +118,8 @@ public:
     /** Set by the editor: asks the user whether the existing file may be replaced, and calls
         replace only when the user agrees. Message thread. */
     std::function<void (const juce::File& existing, std::function<void()> replace)> askBeforeReplacing;
+    /** Set by the editor: tells the user that the file could not be written. Message thread. */
+    std::function<void (const juce::File& target)> tellSaveFailed;
 
     std::array<std::atomic<int>, numNotes> noteToInstrument;
     std::array<int, numNotes> defaultNoteToInstrument;

@@ -110,6 +110,8 @@ BasePluginEditor::~BasePluginEditor()
     skinConfirmation.reset();
     scaleConfirmation.reset();
     errorAlert.reset();
+    overwriteQuestion.reset();
+    saveFailureAlert.reset();
     destroySkinMachinery();
 }
 
@@ -466,6 +468,10 @@ void BasePluginEditor::alertClosed (Orvo::AlertWindow* alert, int result)
     else if (alert == errorAlert.get())
     {
         errorAlert.reset();
+    }
+    else if (alert == saveFailureAlert.get())
+    {
+        saveFailureAlert.reset();
     }
     else if (alert == overwriteQuestion.get())
     {

@@ -241,21 +241,29 @@ public:
     /** Renders the editor and asks where to save the picture. */
     void saveSnapshot();
 
-    /** The file actions of the menu, apart from choosing the file. */
+    /** The file actions of the menu, apart from choosing the file: the two saves take the name
+        the user confirmed (saveChosenFile; true only when the file was written now). */
     void loadMidiMap (const juce::File& file);
-    void saveMidiMap (const juce::File& file);
+    bool saveMidiMap (const juce::File& chosen);
     void loadAutomationTemplate (const juce::File& file);
-    void saveAutomationTemplate (const juce::File& file);
+    bool saveAutomationTemplate (const juce::File& chosen);
     /** Writes the picture as PNG into the file; nothing when the file cannot be opened. */
     static bool writeSnapshot (const juce::Image& image, const juce::File& file);
-    /** Chooses a file to save and hands the action the name typed with the extension added
-        (SaveFileChooser); when that file exists, the user is asked once, here, and only
-        Overwrite saves. */
+    /** Shows a save dialog whose chooser does not warn before overwriting and hands the confirmed
+        name to saveChosen, which is to save it through saveChosenFile. */
     void chooseFileToSave (const juce::String& title, const juce::String& extension,
-                           std::function<void (const juce::File&)> save);
+                           std::function<void (const juce::File& chosen)> saveChosen);
+    /** Saves the chosen name with the extension added (SaveFileChooser): when that file exists,
+        the user is asked once, here, and only Overwrite saves; a write that fails is told under
+        the dialog's title. True only when the file was written now. */
+    bool saveChosenFile (const juce::String& title, const juce::String& extension, const juce::File& chosen,
+                         const SaveFileChooser::Save& write);
     /** Asks, under the save dialog's title, whether the existing file may be overwritten; only
         Overwrite calls the save. A question still open is replaced by this one. */
     void askBeforeOverwriting (const juce::String& title, const juce::File& existing, std::function<void()> save);
+    /** Tells, under the save dialog's title, that the file could not be written; a message still
+        open is replaced by this one. */
+    void tellSaveFailed (const juce::String& title, const juce::File& target);
     juce::String getMidiMapExtension() const;
     juce::String getAutomationTemplateExtension() const;
 
@@ -293,6 +301,8 @@ public:
     Orvo::AlertWindow* getScaleConfirmation() const noexcept { return scaleConfirmation.get(); }
     Orvo::AlertWindow* getRestoreFactoryQuestion() const noexcept { return restoreFactoryQuestion.get(); }
     Orvo::AlertWindow* getSaveCurrentQuestion() const noexcept { return saveCurrentQuestion.get(); }
+    Orvo::AlertWindow* getOverwriteQuestion() const noexcept { return overwriteQuestion.get(); }
+    Orvo::AlertWindow* getSaveFailureAlert() const noexcept { return saveFailureAlert.get(); }
     DefaultLookAndFeel& getDefaultLookAndFeel() noexcept { return lookAndFeel; }
     BasePlugin& getPlugin() const noexcept { return plugin; }
     bool runsUnderAax() const;
@@ -359,7 +369,7 @@ protected:
     juce::StringArray menuThemes, menuSizes;
 
     std::unique_ptr<Orvo::AlertWindow> restoreFactoryQuestion, saveCurrentQuestion, skinConfirmation,
-        scaleConfirmation, errorAlert, overwriteQuestion;
+        scaleConfirmation, errorAlert, overwriteQuestion, saveFailureAlert;
     /** The save the overwrite question holds back until it is answered. */
     std::function<void()> pendingSave;
 

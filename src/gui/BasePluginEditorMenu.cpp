@@ -205,13 +205,13 @@ void BasePluginEditor::handleSettingsMenuResult (int id)
     if (id == loadMap)
         chooseFile ("Load MIDI CC Map", mapWildcard, false, [this] (const juce::File& file) { loadMidiMap (file); });
     else if (id == saveMap)
-        chooseFileToSave ("Save MIDI CC Map", getMidiMapExtension(), [this] (const juce::File& file) { saveMidiMap (file); });
+        chooseFileToSave ("Save MIDI CC Map", getMidiMapExtension(), [this] (const juce::File& chosen) { saveMidiMap (chosen); });
     else if (id == loadTemplate)
         chooseFile ("Load Host Automation Map", templateWildcard, false,
                     [this] (const juce::File& file) { loadAutomationTemplate (file); });
     else if (id == saveTemplate)
         chooseFileToSave ("Save Host Automation Map", getAutomationTemplateExtension(),
-                          [this] (const juce::File& file) { saveAutomationTemplate (file); });
+                          [this] (const juce::File& chosen) { saveAutomationTemplate (chosen); });
     else if (id == summary)
     {
         automationWindow.reset();
@@ -298,17 +298,22 @@ void BasePluginEditor::chooseFile (const juce::String& title, const juce::String
 }
 
 void BasePluginEditor::chooseFileToSave (const juce::String& title, const juce::String& extension,
-                                         std::function<void (const juce::File&)> save)
+                                         std::function<void (const juce::File& chosen)> saveChosen)
 {
+    // The chooser would warn about the name as typed, which is not the file written when the
+    // extension is added: saveChosenFile asks about that one instead.
     const juce::ScopedValueSetter<bool> noWarning (saveDialogWarns, false);
-    chooseFile (title, "*" + extension, true, [this, title, extension, save = std::move (save)] (const juce::File& chosen)
-    {
-        SaveFileChooser::saveAsking (
-            chosen, extension,
-            [this, title] (const juce::File& existing, std::function<void()> replace)
-            { askBeforeOverwriting (title, existing, std::move (replace)); },
-            save);
-    });
+    chooseFile (title, "*" + extension, true, std::move (saveChosen));
+}
+
+bool BasePluginEditor::saveChosenFile (const juce::String& title, const juce::String& extension, const juce::File& chosen,
+                                       const SaveFileChooser::Save& write)
+{
+    return SaveFileChooser::saveAsking (
+        chosen, extension,
+        [this, title] (const juce::File& existing, std::function<void()> replace)
+        { askBeforeOverwriting (title, existing, std::move (replace)); },
+        write, [this, title] (const juce::File& target) { tellSaveFailed (title, target); });
 }
 
 void BasePluginEditor::askBeforeOverwriting (const juce::String& title, const juce::File& existing, std::function<void()> save)
@@ -322,15 +327,24 @@ void BasePluginEditor::askBeforeOverwriting (const juce::String& title, const ju
     overwriteQuestion->show (*this);
 }
 
+void BasePluginEditor::tellSaveFailed (const juce::String& title, const juce::File& target)
+{
+    saveFailureAlert.reset();
+    saveFailureAlert = Orvo::AlertWindow::showOk (*this, title, SaveFileChooser::describeFailure (target));
+}
+
 void BasePluginEditor::loadMidiMap (const juce::File& file)
 {
     plugin.getMidiControlMap().loadFromFile (file);
 }
 
-void BasePluginEditor::saveMidiMap (const juce::File& file)
+bool BasePluginEditor::saveMidiMap (const juce::File& chosen)
 {
-    if (const auto xml = plugin.getMidiControlMap().createXml())
-        BasePlugin::writeXmlFile (*xml, SaveFileChooser::withExtension (file, getMidiMapExtension()));
+    return saveChosenFile ("Save MIDI CC Map", getMidiMapExtension(), chosen, [this] (const juce::File& target)
+    {
+        const auto xml = plugin.getMidiControlMap().createXml();
+        return xml != nullptr && BasePlugin::writeXmlFile (*xml, target);
+    });
 }
 
 void BasePluginEditor::loadAutomationTemplate (const juce::File& file)
@@ -338,9 +352,10 @@ void BasePluginEditor::loadAutomationTemplate (const juce::File& file)
     plugin.loadHostAutomationTemplate (file);
 }
 
-void BasePluginEditor::saveAutomationTemplate (const juce::File& file)
+bool BasePluginEditor::saveAutomationTemplate (const juce::File& chosen)
 {
-    plugin.saveHostAutomationTemplate (SaveFileChooser::withExtension (file, getAutomationTemplateExtension()));
+    return saveChosenFile ("Save Host Automation Map", getAutomationTemplateExtension(), chosen,
+                           [this] (const juce::File& target) { return plugin.saveHostAutomationTemplate (target); });
 }
 
 void BasePluginEditor::saveSnapshot()

@@ -64,6 +64,16 @@ struct AudioOutputsSetupFilesTest : ProductEditorTest
         juce::File path = juce::File::createTempFile ("setups");
     } scratch;
     juce::File folder() { return scratch.path; }
+
+    /** The editor's shown messages that a file could not be written. */
+    juce::Array<Orvo::AlertWindow*> shownSaveFailures() const
+    {
+        juce::Array<Orvo::AlertWindow*> failures;
+        for (auto* alert : shownAlerts (editor))
+            if (alert->getMessage().getText().contains ("could not be written"))
+                failures.add (alert);
+        return failures;
+    }
     std::unique_ptr<AudioOutputsSetupFiles> files;
 };
 } // namespace
@@ -74,7 +84,7 @@ TEST_F (AudioOutputsSetupFilesTest, ASavedSetupIsANamelessPresetOfTheFortyFivePa
     set (506, 3);
     set (560, 0);
     const auto file = folder().getChildFile ("mine.tbouts");
-    ASSERT_TRUE (files->save (file));
+    ASSERT_TRUE (files->write (file));
 
     const auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
@@ -109,7 +119,7 @@ TEST_F (AudioOutputsSetupFilesTest, LoadingASavedSetupAfterChangingAllFortyFiveR
     for (const auto index : setupIndices())
         saved.push_back (value (index));
     const auto file = folder().getChildFile ("roundtrip.tbouts");
-    ASSERT_TRUE (files->save (file));
+    ASSERT_TRUE (files->write (file));
 
     changeAllSetupParameters();
     const auto indices = setupIndices();
@@ -132,20 +142,22 @@ TEST_F (AudioOutputsSetupFilesTest, ChosenNamesGetTheSetupExtension)
         const char* chosen;
         const char* written;
     };
-    // The name chosen is kept whole: what follows a dot in it is part of the name.
+    // The name chosen is kept whole: what follows a dot in it is part of the name, and an
+    // extension typed in capitals is the user's spelling.
     const Case cases[] = { { "x.txt", "x.txt.tbouts" }, { "y", "y.tbouts" },         { "z.tbouts", "z.tbouts" },
-                           { "w.TBOUTS", "w.tbouts" },  { "Live v1.5", "Live v1.5.tbouts" } };
+                           { "w.TBOUTS", "w.TBOUTS" },  { "Live v1.5", "Live v1.5.tbouts" } };
     for (const auto& c : cases)
     {
         const auto chosen = folder().getChildFile (c.chosen);
-        EXPECT_EQ (files->getCompletedFile (chosen), folder().getChildFile (c.written)) << c.chosen;
-        EXPECT_TRUE (files->save (chosen)) << c.chosen;
+        EXPECT_TRUE (editor->saveSetupFile (chosen)) << c.chosen;
         EXPECT_TRUE (folder().getChildFile (c.written).existsAsFile()) << c.chosen;
         if (juce::String (c.chosen) != c.written)
         {
             EXPECT_FALSE (chosen.exists()) << c.chosen;
         }
     }
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), (int) std::size (cases)) << "one file a name";
+    EXPECT_EQ (editor->getOverwriteQuestion(), nullptr);
     EXPECT_EQ (files->getExtension(), ".tbouts");
 }
 
@@ -210,34 +222,46 @@ TEST_F (AudioOutputsSetupFilesTest, AFailedSaveIsReportedAndLeavesNoFile)
     // A folder that is a file: no permission bits involved, so it fails for root too.
     ASSERT_TRUE (folder().replaceWithText ("not a folder"));
     const auto target = folder().getChildFile ("setup.tbouts");
-    EXPECT_FALSE (files->save (target));
+    EXPECT_FALSE (files->write (target));
+    EXPECT_FALSE (editor->saveSetupFile (target));
     EXPECT_FALSE (target.exists());
     EXPECT_EQ (folder().loadFileAsString(), "not a folder");
-    const auto alerts = shownAlerts (files.get());
+    const auto alerts = shownSaveFailures();
     ASSERT_EQ (alerts.size(), 1);
-    EXPECT_EQ (alerts[0], files->getFailureAlert());
-    EXPECT_TRUE (alerts[0]->getMessage().getText().contains ("setup.tbouts"));
+    EXPECT_EQ (alerts[0], editor->getSaveFailureAlert());
+    EXPECT_EQ (alerts[0]->getTitle(), "Save Audio Outputs Setup");
+    EXPECT_TRUE (alerts[0]->getMessage().getText().contains (target.getFullPathName() + "\" could not be written"));
+    EXPECT_TRUE (shownAlerts (files.get()).isEmpty()) << "told once, by the dialog";
 }
 
 TEST_F (AudioOutputsSetupFilesTest, AWriteCutShortKeepsTheOldFileWhole)
 {
     ASSERT_TRUE (folder().createDirectory());
     const auto target = folder().getChildFile ("kept.tbouts");
-    ASSERT_TRUE (files->save (target));
-    const auto old = target.loadFileAsString();
+    ASSERT_TRUE (files->write (target));
+    juce::MemoryBlock old;
+    ASSERT_TRUE (target.loadFileAsData (old));
     set (506, 9);
     {
         TestSupport::ScopedFileSizeLimit limit (256);
         ASSERT_TRUE (limit.active);
         EXPECT_FALSE (files->write (target));
+        // The dialog's path says so.
+        EXPECT_FALSE (editor->saveSetupFile (folder().getChildFile ("other")));
     }
-    EXPECT_EQ (target.loadFileAsString(), old);
-    EXPECT_EQ (shownAlerts (files.get()).size(), 1);
-    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
+    juce::MemoryBlock after;
+    ASSERT_TRUE (target.loadFileAsData (after));
+    EXPECT_EQ (after, old);
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles | juce::File::findDirectories), 1) << "no temporary file left";
+    const auto alerts = shownSaveFailures();
+    ASSERT_EQ (alerts.size(), 1);
+    EXPECT_EQ (alerts[0], editor->getSaveFailureAlert());
+    EXPECT_TRUE (alerts[0]->getMessage().getText().contains ("other.tbouts"));
 }
 
 TEST_F (AudioOutputsSetupFilesTest, ACompletedNameThatHitsAnExistingFileAsksBeforeOverwriting)
 {
+    // Asked by the save dialog's path, the one question there is.
     ASSERT_TRUE (installProductSkin());
     showOnDesktop();
     ASSERT_TRUE (folder().createDirectory());
@@ -246,39 +270,45 @@ TEST_F (AudioOutputsSetupFilesTest, ACompletedNameThatHitsAnExistingFileAsksBefo
     set (506, 4);
 
     // Cancel keeps the file.
-    EXPECT_FALSE (files->save (folder().getChildFile ("a")));
+    EXPECT_FALSE (editor->saveSetupFile (folder().getChildFile ("a")));
     TestSupport::pumpMessages();
-    auto* question = files->getOverwriteQuestion();
+    auto* question = editor->getOverwriteQuestion();
     ASSERT_NE (question, nullptr);
-    EXPECT_TRUE (shownAlerts (files.get()).contains (question));
+    EXPECT_TRUE (shownAlerts (editor).contains (question));
+    EXPECT_TRUE (question->getMessage().getText().contains ("\"a.tbouts\""));
     ASSERT_NE (buttonOf (question, "Overwrite"), nullptr);
     ASSERT_NE (buttonOf (question, "Cancel"), nullptr);
     TestSupport::clickOn (*buttonOf (question, "Cancel"));
     TestSupport::pumpMessages();
-    EXPECT_EQ (files->getOverwriteQuestion(), nullptr);
+    EXPECT_EQ (editor->getOverwriteQuestion(), nullptr);
     EXPECT_EQ (existing.loadFileAsString(), "the user's file");
     EXPECT_FALSE (folder().getChildFile ("a").exists());
 
     // Overwrite writes the setup.
-    EXPECT_FALSE (files->save (folder().getChildFile ("a")));
+    EXPECT_FALSE (editor->saveSetupFile (folder().getChildFile ("a")));
     TestSupport::pumpMessages();
-    question = files->getOverwriteQuestion();
+    question = editor->getOverwriteQuestion();
     ASSERT_NE (question, nullptr);
     TestSupport::clickOn (*buttonOf (question, "Overwrite"));
     TestSupport::pumpMessages();
-    EXPECT_EQ (files->getOverwriteQuestion(), nullptr);
+    EXPECT_EQ (editor->getOverwriteQuestion(), nullptr);
     const auto xml = juce::parseXML (existing);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Preset");
     EXPECT_TRUE (existing.loadFileAsString().contains ("Output 4"));
 
-    // The name the chooser itself warned about, and a completed name that is free, are written
-    // without a question.
+    // The whole name of an existing file is asked about too (the chooser no longer warns); a
+    // completed name that is free is written without a question.
     set (506, 5);
-    EXPECT_TRUE (files->save (existing));
+    EXPECT_FALSE (editor->saveSetupFile (existing));
+    TestSupport::pumpMessages();
+    question = editor->getOverwriteQuestion();
+    ASSERT_NE (question, nullptr);
+    TestSupport::clickOn (*buttonOf (question, "Overwrite"));
+    TestSupport::pumpMessages();
     EXPECT_TRUE (existing.loadFileAsString().contains ("Output 5"));
-    EXPECT_TRUE (files->save (folder().getChildFile ("b")));
-    EXPECT_EQ (files->getOverwriteQuestion(), nullptr);
+    EXPECT_TRUE (editor->saveSetupFile (folder().getChildFile ("b")));
+    EXPECT_EQ (editor->getOverwriteQuestion(), nullptr);
     EXPECT_TRUE (folder().getChildFile ("b.tbouts").existsAsFile());
 }
 
@@ -288,7 +318,7 @@ TEST_F (AudioOutputsSetupFilesTest, SeededDamagedSetupsChangeOnlyTheSetupParamet
     set (506, 3);
     set (560, 0);
     const auto original = folder().getChildFile ("original.tbouts");
-    ASSERT_TRUE (files->save (original));
+    ASSERT_TRUE (files->write (original));
     const auto text = original.loadFileAsString();
     const auto damaged = folder().getChildFile ("damaged.tbouts");
 
@@ -345,7 +375,7 @@ TEST_F (AudioOutputsSetupFilesTest, ASetupRoutingTheBassDrumToOutputThreeIsHeard
         rig.setText (506, "Output 3");
         rig.setText (560, c.routingOn ? "On" : "Off");
         const auto file = folder().getChildFile (c.routingOn ? "on.tbouts" : "off.tbouts");
-        ASSERT_TRUE (files->save (file));
+        ASSERT_TRUE (files->write (file));
         // Back to the factory routing: the bass drum only on the master.
         rig.setText (506, "Disabled");
         rig.setText (560, "On");

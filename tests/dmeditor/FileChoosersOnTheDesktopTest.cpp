@@ -2,14 +2,17 @@
 // openbox, Xfce and other small sessions): JUCE shows its own file browser, laid out by the
 // product's look-and-feel. Worked with the real pointer and keyboard of the test's display, every
 // save dialog opens in the user data folder (not wherever the process was started from), takes a
-// typed name and writes the file of that name, asking once before it replaces a file (also one
-// named only by the extension the product adds); a dialog opens again where the last file of its
-// kind was chosen; a load dialog opens the file picked in its list.
+// typed name and writes the file of that name, spelt as typed, asking once before it replaces a
+// file (also one named only by the extension the product adds); a save that cannot be written says
+// so and leaves the previous file whole; a dialog opens again where the last file of its kind was
+// chosen; a load dialog opens the file picked in its list.
 
 #include "DmEditorTestSupport.h"
 
 #include "dmeditor/DrumMachineEditorIndices.h"
 #include "support/ComponentSearch.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedReadOnlyFolder.h"
 #include "support/TestEnvironment.h"
 #include "support/XEventDelivery.h"
 #include "support/XTestGestures.h"
@@ -20,6 +23,8 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -188,6 +193,50 @@ struct FileChoosersOnTheDesktop : DmEditorShownTest
         TestSupport::pumpMessages();
     }
 
+    /** A save dialog of the product that names its file with an extension of its kind. */
+    struct SaveDialog
+    {
+        const char* title;
+        std::function<void (TamborelEditor&)> open;
+        juce::String extension;
+    };
+
+    /** The four: the audio-outputs setup, the drum map, and the settings menu's 101 "Save MIDI CC
+        Map" and 202 "Save Host Automation Map". */
+    std::vector<SaveDialog> saveDialogs()
+    {
+        return { { "Save Audio Outputs Setup",
+                   [] (TamborelEditor& e) { e.handleSettingsMenuResult (DrumMachineEditorIndices::saveSetupMenuId); },
+                   editor->getSetupFiles().getExtension() },
+                 { "Save Drum Map", [this] (TamborelEditor&) { rig.plugin().getDrumMap().chooseAndSaveFile(); },
+                   DrumMap::getSaveExtension() },
+                 { "Save MIDI CC Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (101); },
+                   editor->getMidiMapExtension() },
+                 { "Save Host Automation Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (202); },
+                   editor->getAutomationTemplateExtension() } };
+    }
+
+    /** The question or message that shows now: the chooser's own, else one of the editor. */
+    juce::Component* anyQuestion()
+    {
+        if (auto* q = choosersQuestion())
+            return q;
+        return editorsQuestion (*editor);
+    }
+
+    /** Clicks the shown question's button of that caption and waits for the question to go. */
+    ::testing::AssertionResult answer (juce::Component& question, const juce::String& caption)
+    {
+        auto* button = TestSupport::findChild<juce::TextButton> (question, [&] (juce::TextButton& b) { return b.getButtonText() == caption; });
+        if (button == nullptr)
+            return ::testing::AssertionFailure() << "the question has no " << caption;
+        if (! canBeClicked (*button))
+            return ::testing::AssertionFailure() << caption << " cannot be clicked";
+        click (*button);
+        TestSupport::pumpMessagesUntil ([&] { return anyQuestion() != &question; }, 5000);
+        return ::testing::AssertionSuccess();
+    }
+
     XTestPointer pointer;
     XTestKeyboard keyboard;
     juce::File scratch, previousWorkingFolder, userData;
@@ -282,7 +331,7 @@ TEST_F (FileChoosersOnTheDesktop, ALoadDialogOpensTheFilePickedInItsList)
     set (masterOut, 3);
     auto& files = editor->getSetupFiles();
     const auto setup = userData.getChildFile ("Master Three" + files.getExtension());
-    ASSERT_TRUE (files.save (setup));
+    ASSERT_TRUE (files.write (setup));
     set (masterOut, 1);
     ASSERT_TRUE (userData.getChildFile ("other.txt").replaceWithText ("not a setup"));
 
@@ -384,55 +433,59 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
     // (a name of its own, dots and all, is kept whole), so the question is the product's: asked
     // once, about the file that would be replaced, never about the name as typed, which is not
     // written.
-    struct Kind
+    const auto kinds = saveDialogs();
+    // How the kind's extension is typed after the name.
+    enum Typed
     {
-        const char* title;
-        std::function<void (TamborelEditor&)> open;
-        juce::String extension;
-    };
-    const Kind kinds[] = {
-        { "Save Audio Outputs Setup", [] (TamborelEditor& e) { e.handleSettingsMenuResult (DrumMachineEditorIndices::saveSetupMenuId); },
-          editor->getSetupFiles().getExtension() },
-        { "Save Drum Map", [this] (TamborelEditor&) { rig.plugin().getDrumMap().chooseAndSaveFile(); }, DrumMap::getSaveExtension() },
-        { "Save MIDI CC Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (101); }, editor->getMidiMapExtension() },
-        { "Save Host Automation Map", [] (TamborelEditor& e) { e.BasePluginEditor::handleSettingsMenuResult (202); },
-          editor->getAutomationTemplateExtension() },
+        bare,
+        withExtension,
+        inCapitals,
     };
     struct Row
     {
         const char* name;
-        const char* typed;   // the extension follows when withExtension is set
-        bool withExtension;
-        bool typedExists;    // a file of exactly the name typed, without the extension
-        bool fileExists;     // a file of the typed name with the extension
-        const char* answer;  // the button that answers any question
+        const char* typed;
+        Typed extension;
+        bool typedExists;         // a file of exactly the name typed, without the extension
+        bool fileExists;          // the file of the typed name with the extension as typed
+        bool otherSpellingExists; // one whose extension is spelt in the other case
+        const char* answer;       // the button that answers any question
         int choosersQuestions, editorsQuestions;
         bool replaced;
     };
     const Row rows[] = {
-        { "name typed without its extension, file exists", "Kept", false, false, true, "Overwrite", 0, 1, true },
-        { "name typed without its extension, file exists, the user cancels", "Kept", false, false, true, "Cancel", 0, 1, false },
-        { "name typed with its extension, file exists", "Kept", true, false, true, "Overwrite", 0, 1, true },
-        { "no file of that name", "Fresh", false, false, false, "Overwrite", 0, 0, true },
-        { "a file of the typed name, none with the extension", "Kept", false, true, false, "Overwrite", 0, 0, true },
-        { "a file of the typed name and one with the extension", "Kept", false, true, true, "Overwrite", 0, 1, true },
-        { "typed name with a dot", "CC v1.5", false, false, false, "Overwrite", 0, 0, true },
-        { "typed name with a dot, file exists, the user cancels", "CC v1.5", false, false, true, "Cancel", 0, 1, false },
+        { "name typed without its extension, file exists", "Kept", bare, false, true, false, "Overwrite", 0, 1, true },
+        { "name typed without its extension, file exists, the user cancels", "Kept", bare, false, true, false, "Cancel", 0, 1, false },
+        { "name typed with its extension, file exists", "Kept", withExtension, false, true, false, "Overwrite", 0, 1, true },
+        { "no file of that name", "Fresh", bare, false, false, false, "Overwrite", 0, 0, true },
+        { "a file of the typed name, none with the extension", "Kept", bare, true, false, false, "Overwrite", 0, 0, true },
+        { "a file of the typed name and one with the extension", "Kept", bare, true, true, false, "Overwrite", 0, 1, true },
+        { "typed name with a dot", "CC v1.5", bare, false, false, false, "Overwrite", 0, 0, true },
+        { "typed name with a dot, file exists, the user cancels", "CC v1.5", bare, false, true, false, "Cancel", 0, 1, false },
+        // The user's own spelling of the extension names the user's own file.
+        { "extension typed in capitals, that file exists", "Caps", inCapitals, false, true, false, "Overwrite", 0, 1, true },
+        { "extension typed in capitals, that file exists, the user cancels", "Caps", inCapitals, false, true, false, "Cancel", 0, 1, false },
+        { "extension typed in capitals, no file of that name", "Caps", inCapitals, false, false, false, "Overwrite", 0, 0, true },
+        { "extension typed in capitals, only the lower-case file exists", "Caps", inCapitals, false, false, true, "Overwrite", 0, 0, true },
     };
-    const juce::String usersText = "the user's file", typedText = "the user's other file";
+    const juce::String usersText = "the user's file", typedText = "the user's other file", otherText = "the user's lower-case file";
 
-    int right = 0, checked = 0;
+    int right = 0, checked = 0, capitals = 0, capitalsRight = 0, twins = 0;
     for (const auto& kind : kinds)
         for (const auto& row : rows)
         {
             SCOPED_TRACE (juce::String (kind.title) + ", " + row.name);
-            const auto target = userData.getChildFile (row.typed + kind.extension);
+            const auto typedExtension = row.extension == inCapitals ? kind.extension.toUpperCase() : kind.extension;
+            const auto otherExtension = row.extension == inCapitals ? kind.extension : kind.extension.toUpperCase();
+            const auto target = userData.getChildFile (row.typed + typedExtension);
+            const auto otherSpelling = userData.getChildFile (row.typed + otherExtension);
             const auto asTyped = userData.getChildFile (row.typed);
             // The name cut at its last dot, as if the dot began an extension.
             const auto cut = asTyped.withFileExtension (kind.extension);
             ASSERT_TRUE (row.typedExists ? asTyped.replaceWithText (typedText) : asTyped.deleteFile());
             ASSERT_TRUE (row.fileExists ? target.replaceWithText (usersText) : target.deleteFile());
-            if (cut != target)
+            ASSERT_TRUE (row.otherSpellingExists ? otherSpelling.replaceWithText (otherText) : otherSpelling.deleteFile());
+            if (cut != target && cut != otherSpelling)
             {
                 ASSERT_TRUE (cut.deleteFile());
             }
@@ -441,18 +494,13 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
             auto* box = waitForChooser();
             ASSERT_NE (box, nullptr) << "no chooser shown";
             ASSERT_EQ (folderOf (*box).getFullPathName(), userData.getFullPathName());
-            ASSERT_TRUE (typeNameAndClickSave (*box, row.typed + (row.withExtension ? kind.extension.toStdString() : std::string())));
+            ASSERT_TRUE (typeNameAndClickSave (*box, row.typed + (row.extension != bare ? typedExtension.toStdString() : std::string())));
 
             // Every question that comes is answered alike; one question more than the row's would
             // come in the next round, so the rounds are bounded only against a loop.
             int choosers = 0, editors = 0;
             for (int round = 0; round < 4; ++round)
             {
-                auto anyQuestion = [this]() -> juce::Component* {
-                    if (auto* q = choosersQuestion())
-                        return q;
-                    return editorsQuestion (*editor);
-                };
                 juce::Component* question = nullptr;
                 TestSupport::pumpMessagesUntil ([&] { return (question = anyQuestion()) != nullptr || shownChooser() == nullptr; }, 10000);
                 // What the chooser's answer sets going, the product's question among it.
@@ -470,12 +518,7 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
                 {
                     ++choosers;
                 }
-                auto* button = TestSupport::findChild<juce::TextButton> (
-                    *question, [&] (juce::TextButton& b) { return b.getButtonText() == row.answer; });
-                ASSERT_NE (button, nullptr) << "the question has no " << row.answer;
-                ASSERT_TRUE (canBeClicked (*button));
-                click (*button);
-                TestSupport::pumpMessagesUntil ([&] { return anyQuestion() != question; }, 5000);
+                ASSERT_TRUE (answer (*question, row.answer));
             }
             TestSupport::pumpMessages();
 
@@ -496,23 +539,136 @@ TEST_F (FileChoosersOnTheDesktop, ASaveDialogAsksOnceBeforeItReplacesAFile)
             {
                 EXPECT_FALSE (asTyped.exists()) << "nothing is written under the name as typed";
             }
-            if (cut != target)
+            if (cut != target && cut != otherSpelling)
             {
                 EXPECT_FALSE (cut.exists()) << "written under the name cut at its dot: " << cut.getFileName();
             }
+            // The extension spelt otherwise is another file: never written, left as it was.
+            const bool twin = row.otherSpellingExists ? otherSpelling.loadFileAsString() != otherText : otherSpelling.exists();
+            EXPECT_FALSE (twin) << "written beside it: " << otherSpelling.getFileName();
             EXPECT_EQ (shownChooser(), nullptr) << "the chooser is still open";
             std::cout << kind.title << ", " << row.name << ": " << choosers << " question(s) of the chooser, " << editors
-                      << " of the editor, " << (replaced ? "written" : "kept") << "\n";
-            right += choosers == row.choosersQuestions && editors == row.editorsQuestions && replaced == row.replaced ? 1 : 0;
+                      << " of the editor, " << (replaced ? "written" : "kept") << (twin ? ", a twin written" : "") << "\n";
+            const bool asItShould = choosers == row.choosersQuestions && editors == row.editorsQuestions && replaced == row.replaced && ! twin;
+            right += asItShould ? 1 : 0;
+            ++checked;
+            if (row.extension == inCapitals)
+            {
+                ++capitals;
+                capitalsRight += asItShould ? 1 : 0;
+                twins += twin ? 1 : 0;
+            }
+
+            if (auto* left = shownChooser())
+                left->exitModalState (0);
+            TestSupport::pumpMessages();
+            for (const auto& file : { target, otherSpelling, asTyped, cut })
+                file.deleteFile();
+        }
+    std::cout << "saves that asked as they should and replaced only what the user let go: " << right << " of " << checked << "\n";
+    std::cout << "extensions typed in capitals: " << capitalsRight << " of " << capitals << " saves as they should, " << twins
+              << " twin(s) written\n";
+}
+
+TEST_F (FileChoosersOnTheDesktop, ASaveThatCannotBeWrittenSaysSoAndKeepsThePreviousFile)
+{
+    // The user saves over a file of the kind in a folder that takes no writes (write-protected),
+    // or on a disk that is full (a file-size limit cuts every write short): the dialog says the
+    // file could not be written, under its own title, and the previous file keeps every byte.
+    const auto kinds = saveDialogs();
+    enum Failure
+    {
+        readOnlyFolder,
+        fullDisk,
+    };
+    struct Row
+    {
+        const char* name;
+        Failure failure;
+    };
+    const Row rows[] = { { "a read-only folder", readOnlyFolder }, { "a full disk", fullDisk } };
+    const juce::String previous = "the user's previous file\r\n";
+
+    int told = 0, kept = 0, checked = 0;
+    for (const auto& row : rows)
+        for (const auto& kind : kinds)
+        {
+            SCOPED_TRACE (juce::String (kind.title) + ", " + row.name);
+            const auto folder = scratch.getChildFile ("failing " + juce::String (checked));
+            ASSERT_TRUE (folder.createDirectory());
+            const auto target = folder.getChildFile ("Kept" + kind.extension);
+            ASSERT_TRUE (target.replaceWithText (previous, false, false, nullptr));
+            juce::MemoryBlock before;
+            ASSERT_TRUE (target.loadFileAsData (before));
+
+            kind.open (*editor);
+            auto* box = waitForChooser();
+            ASSERT_NE (box, nullptr) << "no chooser shown";
+            int failureMessages = 0;
+            {
+                std::optional<TestSupport::ScopedReadOnlyFolder> readOnly;
+                std::optional<TestSupport::ScopedFileSizeLimit> sizeLimit;
+                if (row.failure == readOnlyFolder)
+                {
+                    readOnly.emplace (folder);
+                    ASSERT_TRUE (readOnly->active) << "the folder still takes new files";
+                }
+                else
+                {
+                    // Smaller than any document of the four: the XML declaration alone is longer.
+                    sizeLimit.emplace (32);
+                    ASSERT_TRUE (sizeLimit->active);
+                }
+                ASSERT_TRUE (typeNameAndClickSave (*box, folder.getChildFile ("Kept").getFullPathName().toStdString()));
+
+                // The question about the existing file, answered Overwrite; then whatever the
+                // failed write brings.
+                for (int round = 0; round < 4; ++round)
+                {
+                    juce::Component* question = nullptr;
+                    TestSupport::pumpMessagesUntil ([&] { return (question = anyQuestion()) != nullptr || shownChooser() == nullptr; }, 10000);
+                    TestSupport::pumpMessages();
+                    if ((question = anyQuestion()) == nullptr)
+                        break;
+                    auto* own = dynamic_cast<Orvo::AlertWindow*> (question);
+                    ASSERT_NE (own, nullptr) << "the chooser asked";
+                    EXPECT_EQ (own->getTitle(), kind.title);
+                    const auto message = own->getMessage().getText();
+                    if (message.contains ("could not be written"))
+                    {
+                        ++failureMessages;
+                        EXPECT_TRUE (message.contains (target.getFullPathName())) << message;
+                        EXPECT_EQ (own->getNumButtons(), 1);
+                        ASSERT_TRUE (answer (*question, "OK"));
+                    }
+                    else
+                    {
+                        EXPECT_TRUE (message.contains ("\"" + target.getFileName() + "\"")) << message;
+                        ASSERT_TRUE (answer (*question, "Overwrite"));
+                    }
+                }
+                TestSupport::pumpMessages();
+            }
+
+            juce::MemoryBlock after;
+            target.loadFileAsData (after);
+            const bool whole = after == before;
+            EXPECT_EQ (failureMessages, 1) << "messages that the file could not be written";
+            EXPECT_TRUE (whole) << "the previous file holds \"" << after.toString().substring (0, 40) << "\"";
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1)
+                << "another file was left in the folder";
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "a temporary file was left";
+            EXPECT_EQ (shownChooser(), nullptr) << "the chooser is still open";
+            std::cout << kind.title << ", " << row.name << ": " << failureMessages << " message(s) that it could not be written, "
+                      << (whole ? "previous file whole" : "previous file changed") << "\n";
+            told += failureMessages == 1 ? 1 : 0;
+            kept += whole ? 1 : 0;
             ++checked;
 
             if (auto* left = shownChooser())
                 left->exitModalState (0);
             TestSupport::pumpMessages();
-            target.deleteFile();
-            asTyped.deleteFile();
-            if (cut != target)
-                cut.deleteFile();
         }
-    std::cout << "saves that asked as they should and replaced only what the user let go: " << right << " of " << checked << "\n";
+    std::cout << "failed saves that said so: " << told << " of " << checked << "; previous files left whole: " << kept << " of "
+              << checked << "\n";
 }

@@ -38,7 +38,8 @@ TEST (SetupWindowsLifetime, TheEditorIsDestroyedWithAWindowChooserOrMessageOpen)
         { "pattern import window", [] (TamborelEditor& e) { e.handleSettingsMenuResult (1005); } },
         { "both windows", [] (TamborelEditor& e) { e.handleSettingsMenuResult (1004); e.handleSettingsMenuResult (1000); } },
         { "failure message", [scratch] (TamborelEditor& e) { e.getSetupFiles().load (scratch.getChildFile ("missing.tbouts")); } },
-        { "overwrite question", [scratch] (TamborelEditor& e) { e.getSetupFiles().save (scratch.getChildFile ("a")); } },
+        { "overwrite question", [scratch] (TamborelEditor& e) { e.saveSetupFile (scratch.getChildFile ("a")); } },
+        { "save failure message", [scratch] (TamborelEditor& e) { e.saveSetupFile (scratch.getChildFile ("a.tbouts").getChildFile ("b")); } },
         { "load chooser", [] (TamborelEditor& e) { e.handleSettingsMenuResult (1001); } },
         { "save chooser", [] (TamborelEditor& e) { e.handleSettingsMenuResult (1002); } },
     };
@@ -57,7 +58,7 @@ TEST (SetupWindowsLifetime, TheEditorIsDestroyedWithAWindowChooserOrMessageOpen)
         const bool somethingOpen = editor->getAudioOutputsSetup().isVisible()
                                    || (editor->getPatternImportSetup() != nullptr && editor->getPatternImportSetup()->isVisible())
                                    || editor->getSetupFiles().getFailureAlert() != nullptr
-                                   || editor->getSetupFiles().getOverwriteQuestion() != nullptr
+                                   || editor->getOverwriteQuestion() != nullptr || editor->getSaveFailureAlert() != nullptr
                                    || chooserBoxesOnDesktop() > choosersBefore;
         // A desktop chooser of the platform runs outside the process; JUCE's own is checked.
         if (juce::String (c.what).endsWith ("chooser") && chooserBoxesOnDesktop() == choosersBefore)
@@ -87,13 +88,14 @@ TEST (SetupWindowsLifetime, AnEditorDeletedBeforeItsPlugInLeavesNoCallbackIntoIt
     ASSERT_NE (dynamic_cast<TamborelEditor*> (BasePluginEditor::of (plugin)), nullptr);
     auto& sequencer = plugin.getSequencer();
     auto& drumMap = plugin.getDrumMap();
-    ASSERT_TRUE (drumMap.onChange && drumMap.askBeforeReplacing && plugin.onContentChanged && plugin.onPatternBankChanged
+    ASSERT_TRUE (drumMap.onChange && drumMap.askBeforeReplacing && drumMap.tellSaveFailed && plugin.onContentChanged && plugin.onPatternBankChanged
                  && sequencer.onStarted && sequencer.onStopped && sequencer.onPatternChanged && sequencer.onStep)
         << "the editor listens to all of them while it lives";
 
     plugin.deleteEditor();
     EXPECT_FALSE (drumMap.onChange);
     EXPECT_FALSE (drumMap.askBeforeReplacing);
+    EXPECT_FALSE (drumMap.tellSaveFailed);
     EXPECT_FALSE (plugin.onContentChanged);
     EXPECT_FALSE (plugin.onPatternBankChanged);
     EXPECT_FALSE (sequencer.onStarted);

@@ -3,9 +3,13 @@
 #include "engine/DrumMap.h"
 #include "engine/InstrumentType.h"
 #include "support/DrumMapFixture.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedReadOnlyFolder.h"
 
+#include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 using TestSupport::DrumMapFixture;
 
@@ -294,6 +298,79 @@ TEST (DrumMap, FailedSaveIsReportedByTheResult)
     plainFile.replaceWithText ("x");
     EXPECT_FALSE (f.map.saveToFile (plainFile.getChildFile ("x.orvodmmap"))) << "a file is no folder";
     EXPECT_FALSE (f.map.saveToFile (folder)) << "a folder is no file";
+    folder.deleteRecursively();
+}
+
+TEST (DrumMap, ASaveThatCannotBeWrittenIsToldAndKeepsThePreviousFile)
+{
+    // What the save dialog does with a confirmed name: saving over a map in a write-protected
+    // folder, or on a full disk, tells the editor and leaves the map that was there whole.
+    enum Failure
+    {
+        readOnlyFolder,
+        fullDisk,
+    };
+    for (const auto failure : { readOnlyFolder, fullDisk })
+    {
+        SCOPED_TRACE (failure == readOnlyFolder ? "a read-only folder" : "a full disk");
+        DrumMapFixture f;
+        const auto folder = freshFolder ("unwritable");
+        const auto target = folder.getChildFile ("Kept.orvodmmap");
+        ASSERT_TRUE (target.replaceWithText ("the user's previous map", false, false, nullptr));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (target.loadFileAsData (before));
+        std::vector<juce::File> asked, told;
+        f.map.askBeforeReplacing = [&] (const juce::File& existing, std::function<void()> replace)
+        {
+            asked.push_back (existing);
+            replace();
+        };
+        f.map.tellSaveFailed = [&] (const juce::File& file) { told.push_back (file); };
+        {
+            std::optional<TestSupport::ScopedReadOnlyFolder> readOnly;
+            std::optional<TestSupport::ScopedFileSizeLimit> sizeLimit;
+            if (failure == readOnlyFolder)
+            {
+                readOnly.emplace (folder);
+                ASSERT_TRUE (readOnly->active);
+            }
+            else
+            {
+                sizeLimit.emplace (32);
+                ASSERT_TRUE (sizeLimit->active);
+            }
+            EXPECT_FALSE (f.map.saveChosenFile (folder.getChildFile ("Kept")));
+            EXPECT_FALSE (f.map.saveChosenFile (folder.getChildFile ("Fresh")));
+        }
+        EXPECT_EQ (asked, (std::vector<juce::File> { target }));
+        EXPECT_EQ (told, (std::vector<juce::File> { target, folder.getChildFile ("Fresh.orvodmmap") }));
+        juce::MemoryBlock after;
+        ASSERT_TRUE (target.loadFileAsData (after));
+        EXPECT_EQ (after, before);
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else left";
+        folder.deleteRecursively();
+    }
+}
+
+TEST (DrumMap, ANameTypedWithTheExtensionInCapitalsSavesTheUsersFile)
+{
+    DrumMapFixture f;
+    const auto folder = freshFolder ("capitals");
+    const auto users = folder.getChildFile ("Caps.ORVODMMAP");
+    ASSERT_TRUE (users.replaceWithText ("the user's map"));
+    std::vector<juce::File> asked;
+    f.map.askBeforeReplacing = [&] (const juce::File& existing, std::function<void()> replace)
+    {
+        asked.push_back (existing);
+        replace();
+    };
+    f.map.tellSaveFailed = [] (const juce::File& file) { FAIL() << file.getFullPathName() << " not written"; };
+
+    f.map.saveChosenFile (users);
+    EXPECT_EQ (asked, (std::vector<juce::File> { users }));
+    EXPECT_TRUE (users.loadFileAsString().contains ("<DrumMap")) << "the user's file was not written";
+    EXPECT_FALSE (folder.getChildFile ("Caps.orvodmmap").exists()) << "a twin was written beside it";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     folder.deleteRecursively();
 }
 

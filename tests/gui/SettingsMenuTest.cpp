@@ -5,6 +5,10 @@
 #include "gui/AlertWindow.h"
 #include "gui/HostAutomationWindow.h"
 #include "parameters/EnumParameter.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedReadOnlyFolder.h"
+
+#include <optional>
 
 using namespace EditorTests;
 
@@ -249,7 +253,8 @@ TEST_F (SettingsMenuTest, ANameTypedWithoutTheExtensionAsksBeforeReplacingTheFil
         const char* saved;
     };
     for (const auto& c : { Case { 101, "mymap", "mymap.tbccmap" }, Case { 101, "mymap.txt", "mymap.txt.tbccmap" },
-                           Case { 202, "tmpl", "tmpl.tbautomap" } })
+                           Case { 202, "tmpl", "tmpl.tbautomap" }, Case { 101, "Caps.TBCCMAP", "Caps.TBCCMAP" },
+                           Case { 202, "Caps.TbAutoMap", "Caps.TbAutoMap" } })
     {
         const auto existing = root.folder.getChildFile (c.saved);
         existing.replaceWithText ("kept");
@@ -283,6 +288,88 @@ TEST_F (SettingsMenuTest, ANameTypedWithoutTheExtensionAsksBeforeReplacingTheFil
         EXPECT_TRUE (question->getMessage().getText().contains (c.saved)) << question->getMessage().getText();
         press (*question, "Overwrite");
         EXPECT_TRUE (existing.loadFileAsString().startsWith ("<?xml")) << c.saved;
+        // An extension typed in another case names the user's file: nothing is written beside it.
+        const auto lowerCase = root.folder.getChildFile (juce::String (c.saved).toLowerCase());
+        if (lowerCase != existing)
+        {
+            EXPECT_FALSE (lowerCase.exists()) << c.typed << ": written beside it as " << lowerCase.getFileName();
+        }
+    }
+}
+
+TEST_F (SettingsMenuTest, ASaveThatCannotBeWrittenSaysSoAndKeepsThePreviousFile)
+{
+    plugin.getMidiControlMap().assign (plugin.getParameterManager().getParameter (2), 7);
+    plugin.assignHostSlot (5, plugin.getParameterManager().getParameter (3), false);
+    enum Failure
+    {
+        readOnlyFolder,
+        fullDisk,
+    };
+    struct Case
+    {
+        int id;
+        const char* title;
+        const char* extension;
+        Failure failure;
+    };
+    const Case cases[] = {
+        { 101, "Save MIDI CC Map", ".tbccmap", readOnlyFolder },
+        { 202, "Save Host Automation Map", ".tbautomap", readOnlyFolder },
+        { 101, "Save MIDI CC Map", ".tbccmap", fullDisk },
+        { 202, "Save Host Automation Map", ".tbautomap", fullDisk },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.title) + (c.failure == readOnlyFolder ? ", a read-only folder" : ", a full disk"));
+        const auto folder = root.folder.getChildFile ("unwritable " + juce::String (n++));
+        ASSERT_TRUE (folder.createDirectory());
+        const auto existing = folder.getChildFile (juce::String ("Kept") + c.extension);
+        ASSERT_TRUE (existing.replaceWithText ("the user's previous file", false, false, nullptr));
+        juce::MemoryBlock before;
+        ASSERT_TRUE (existing.loadFileAsData (before));
+        {
+            std::optional<TestSupport::ScopedReadOnlyFolder> readOnly;
+            std::optional<TestSupport::ScopedFileSizeLimit> sizeLimit;
+            if (c.failure == readOnlyFolder)
+            {
+                readOnly.emplace (folder);
+                ASSERT_TRUE (readOnly->active);
+            }
+            else
+            {
+                sizeLimit.emplace (32);
+                ASSERT_TRUE (sizeLimit->active);
+            }
+
+            // Over the existing file, after the question; and under a name that is free.
+            editor.answer = folder.getChildFile ("Kept");
+            editor.handleSettingsMenuResult (c.id);
+            TestSupport::pumpMessages();
+            auto* question = editor.getOverwriteQuestion();
+            ASSERT_NE (question, nullptr);
+            editor.alertClosed (question, Orvo::AlertWindow::overwrite);
+            TestSupport::pumpMessages();
+            auto* failure = editor.getSaveFailureAlert();
+            ASSERT_NE (failure, nullptr) << "the failed write was not told";
+            EXPECT_EQ (failure->getTitle(), c.title);
+            EXPECT_EQ (failure->getMessage().getText(), "\"" + existing.getFullPathName() + "\" could not be written.");
+            ASSERT_EQ (failure->getNumButtons(), 1);
+            EXPECT_EQ (failure->getButton (0)->getButtonText(), "OK");
+            editor.alertClosed (failure, Orvo::AlertWindow::ok);
+            EXPECT_EQ (editor.getSaveFailureAlert(), nullptr);
+
+            const auto fresh = folder.getChildFile (juce::String ("Fresh") + c.extension);
+            EXPECT_FALSE (c.id == 101 ? editor.saveMidiMap (fresh) : editor.saveAutomationTemplate (fresh));
+            ASSERT_NE (editor.getSaveFailureAlert(), nullptr);
+            EXPECT_TRUE (editor.getSaveFailureAlert()->getMessage().getText().contains (fresh.getFullPathName()));
+            editor.alertClosed (editor.getSaveFailureAlert(), Orvo::AlertWindow::ok);
+        }
+        juce::MemoryBlock after;
+        ASSERT_TRUE (existing.loadFileAsData (after));
+        EXPECT_EQ (after, before) << "the previous file holds \"" << after.toString() << "\"";
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing else was left";
     }
 }
 
