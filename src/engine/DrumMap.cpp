@@ -219,7 +219,9 @@ bool DrumMap::loadFromFile (const juce::File& file)
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
     const auto name = file.getFileName();
-    if (! name.endsWith (getSaveExtension()) && ! name.endsWith (getFileExtension()))
+    // In any case, as the load dialog lists them and the save dialog keeps a typed extension's
+    // spelling: a map saved as "Live.ORVODMMAP" loads back.
+    if (! name.endsWithIgnoreCase (getSaveExtension()) && ! name.endsWithIgnoreCase (getFileExtension()))
         return false;
 
     const auto element = BasePlugin::readXmlFile (file);

@@ -366,11 +366,28 @@ TEST (DrumMap, ANameTypedWithTheExtensionInCapitalsSavesTheUsersFile)
     };
     f.map.tellSaveFailed = [] (const juce::File& file) { FAIL() << file.getFullPathName() << " not written"; };
 
+    // A map of the user's own, unlike the defaults, so that loading it back shows.
+    const auto xml = juce::parseXML (documentWith ("<assign midiNote=\"30\" instrument=\"CB\"/>"));
+    f.map.readFromXml (juce::ValueTree::fromXml (*xml));
     f.map.saveChosenFile (users);
     EXPECT_EQ (asked, (std::vector<juce::File> { users }));
     EXPECT_TRUE (users.loadFileAsString().contains ("<DrumMap")) << "the user's file was not written";
     EXPECT_FALSE (folder.getChildFile ("Caps.orvodmmap").exists()) << "a twin was written beside it";
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // What was saved loads back, whatever the case of its extension (the load dialog lists it).
+    const auto saved = entries (f.map);
+    for (const char* name : { "Other.TBDRMAP", "Mixed.OrvoDmMap" })
+        ASSERT_TRUE (users.copyFileTo (folder.getChildFile (name)));
+    DrumMapFixture other;
+    ASSERT_NE (entries (other.map), saved);
+    for (const char* name : { "Caps.ORVODMMAP", "Other.TBDRMAP", "Mixed.OrvoDmMap" })
+    {
+        SCOPED_TRACE (name);
+        other.map.restoreDefaults();
+        EXPECT_TRUE (other.map.loadFromFile (folder.getChildFile (name)));
+        EXPECT_EQ (entries (other.map), saved);
+    }
     folder.deleteRecursively();
 }
 
@@ -385,7 +402,6 @@ TEST (DrumMap, LoadingRefusesWrongNamesMissingFilesAndForeignDocuments)
     const Case cases[] = {
         { "map.xml", valid },
         { "map.orvodmmap.bak", valid },
-        { "map.ORVODMMAP", valid },
         { "notxml.orvodmmap", "this is not a document" },
         { "empty.orvodmmap", "" },
         { "foreign.orvodmmap", "<?xml version=\"1.0\"?><Preset><assign midiNote=\"30\" instrument=\"CB\"/></Preset>" },
