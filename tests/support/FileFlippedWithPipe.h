@@ -14,8 +14,9 @@
 namespace TestSupport
 {
 /** A regular file that a named pipe keeps changing places with: a thread exchanges the two names
-    atomically (renameat2 with RENAME_EXCHANGE, Linux) every 50 us, a bounded number of times, and
-    then stops by itself. A reader that asks what is at the path and opens it after finds a pipe
+    atomically (renameat2 with RENAME_EXCHANGE, Linux) every 50 us, a bounded number of times and
+    for two seconds at most (a loaded machine sleeps longer between flips), and then stops by
+    itself with the file at its name. A reader that asks what is at the path and opens it after finds a pipe
     where it saw a file now and then, and an open of that pipe to read waits for a writer. Made
     beside the file, which it leaves at its name, as it was, when it is deleted. */
 class FileFlippedWithPipe
@@ -69,14 +70,17 @@ private:
 
     void flip()
     {
-        // An even count leaves the file at its name.
-        for (int i = 0; i < flips + (flips % 2) && ! stopping; ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+        for (int i = 0; i < flips && ! stopping && std::chrono::steady_clock::now() < end; ++i)
         {
             if (! exchange())
                 break;
             ++made;
             std::this_thread::sleep_for (std::chrono::microseconds (50));
         }
+        // An even count leaves the file at its name.
+        if (made % 2 != 0 && exchange())
+            ++made;
         ended = true;
     }
 
