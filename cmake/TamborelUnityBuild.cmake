@@ -13,6 +13,7 @@ set(TAMBOREL_UNITY_LONERS
     src/browser/SourcesManager.cpp
     src/core/BasePluginState.cpp
     src/core/MidiControlMap.cpp
+    src/dmeditor/PatternEditorComp.cpp
     src/dmeditor/PatternEditorSteps.cpp
     src/dsp/effects/OverloadDistortion.cpp
     src/engine/DrumMachineCore.cpp

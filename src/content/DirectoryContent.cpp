@@ -1,11 +1,13 @@
 #include "content/DirectoryContent.h"
 
 #include "core/BasePlugin.h"
+#include "core/CheckedFileInputStream.h"
 #include "core/SafeFileWriter.h"
 #include "core/XmlDocumentReader.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -246,12 +248,12 @@ juce::String DirectoryContent::exportItemTo (const juce::String& itemName, const
     if (exported.getFullPathName() == source.getFullPathName())
         return exported.getFullPathName();
 
-    // A pipe or a device would hold the copy or never end it.
-    if (! XmlDocumentReader::isRegularFile (source) || (! exportFolder.isDirectory() && ! exportFolder.createDirectory()))
+    // A pipe or a device would hold the copy or never end it: the item is opened once, without
+    // waiting, and copied only when that opening is a regular file, of the size it had then.
+    CheckedFileInputStream in (source, std::numeric_limits<juce::int64>::max());
+    if (! in.openedOk() || (! exportFolder.isDirectory() && ! exportFolder.createDirectory()))
         return {};
-
-    juce::FileInputStream in (source);
-    if (! in.openedOk() || ! SafeFileWriter::writeFromStream (exported, in, in.getTotalLength()))
+    if (! SafeFileWriter::writeFromStream (exported, in, in.getTotalLength()))
         return {};
     return exported.getFullPathName();
 }

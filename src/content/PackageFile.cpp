@@ -2,6 +2,7 @@
 
 #include "content/PackageKey.h"
 #include "content/PackageSigner.h"
+#include "core/CheckedFileInputStream.h"
 #include "core/XmlDocumentReader.h"
 
 namespace
@@ -87,33 +88,49 @@ private:
 PackageFile::PackageFile (const juce::File& file, const juce::String& publicKey)
 {
     manifest.timeStamp = juce::Time::getCurrentTime();
-
-    if (file == juce::File() || ! file.exists())
-        problem = Problem::missing;
-    else if (file.isDirectory())
-        problem = Problem::folder;
-    else if (! file.hasReadAccess())
-        problem = Problem::unreadable;
-    // Checked before the archive reader opens it: opening a pipe waits for a writer, and a device
-    // may give bytes without end. Neither can be an archive.
-    else if (! XmlDocumentReader::isRegularFile (file))
-        problem = Problem::notAnArchive;
-    else
-        open (file, publicKey.isNotEmpty() ? publicKey : juce::String (getEmbeddedPackagePublicKey()));
+    open (file, publicKey.isNotEmpty() ? publicKey : juce::String (getEmbeddedPackagePublicKey()));
 
     if (innerArchive == nullptr)
     {
         contentStream.reset();
         outerArchive.reset();
+        fileStream.reset();
     }
 }
 
 void PackageFile::open (const juce::File& file, const juce::String& key)
 {
-    outerArchive = std::make_unique<juce::ZipFile> (file);
+    // The file is opened once, without waiting, and everything is read through that opening:
+    // asked by its path again, it could be another file by then, or a pipe whose opening waits
+    // for a writer. Only a regular file of a package's size that starts as an archive and ends
+    // with an archive's directory reaches JUCE's reader, which takes a file without a directory
+    // into memory whole.
+    auto stream = std::make_unique<CheckedFileInputStream> (file, maximumPackageBytes);
+    switch (stream->getRefusal())
+    {
+        case CheckedFileInputStream::Refusal::none: break;
+        case CheckedFileInputStream::Refusal::missing: problem = Problem::missing; return;
+        case CheckedFileInputStream::Refusal::folder: problem = Problem::folder; return;
+        case CheckedFileInputStream::Refusal::unreadable: problem = Problem::unreadable; return;
+        case CheckedFileInputStream::Refusal::notRegular:
+        case CheckedFileInputStream::Refusal::tooLarge: problem = Problem::notAnArchive; return;
+    }
+    if (! startsAsAnArchive (*stream))
+    {
+        problem = Problem::notAnArchive;
+        return;
+    }
+    if (! endsWithADirectory (*stream))
+    {
+        problem = Problem::damagedArchive;
+        return;
+    }
+
+    fileStream = std::move (stream);
+    outerArchive = std::make_unique<juce::ZipFile> (fileStream.get(), false);
     if (outerArchive->getNumEntries() == 0)
     {
-        problem = startsAsAnArchive (file) ? Problem::damagedArchive : Problem::notAnArchive;
+        problem = Problem::damagedArchive;
         return;
     }
 
@@ -171,16 +188,39 @@ void PackageFile::open (const juce::File& file, const juce::String& key)
     readChecksums();
 }
 
-bool PackageFile::startsAsAnArchive (const juce::File& file)
+bool PackageFile::startsAsAnArchive (juce::InputStream& stream)
 {
     // A zip file starts with an entry's local header, or with the end record when it is empty.
-    // A pipe or a device is no archive, and opening it again could wait for a writer.
-    if (! XmlDocumentReader::isRegularFile (file))
-        return false;
-    juce::FileInputStream stream (file);
     char start[4] = {};
-    return stream.openedOk() && stream.read (start, 4) == 4 && start[0] == 'P' && start[1] == 'K'
+    return stream.setPosition (0) && stream.read (start, 4) == 4 && start[0] == 'P' && start[1] == 'K'
            && ((start[2] == 3 && start[3] == 4) || (start[2] == 5 && start[3] == 6));
+}
+
+bool PackageFile::endsWithADirectory (juce::InputStream& stream)
+{
+    // The end record lies within the last 64 KiB + 22 bytes (its comment is at most 65535 long),
+    // and the directory it points to ends where it begins (JUCE's reader also takes a directory
+    // said to start 4 bytes late). Bytes of another kind almost never hold such a record.
+    constexpr juce::int64 recordBytes = 22, longestComment = 65535;
+    const auto total = stream.getTotalLength();
+    const auto tailStart = juce::jmax ((juce::int64) 0, total - recordBytes - longestComment);
+    juce::MemoryBlock tail;
+    if (total < recordBytes || ! stream.setPosition (tailStart)
+        || stream.readIntoMemoryBlock (tail, (ssize_t) (total - tailStart)) != (size_t) (total - tailStart))
+        return false;
+
+    const auto* t = static_cast<const juce::uint8*> (tail.getData());
+    for (auto i = (juce::int64) tail.getSize() - recordBytes; i >= 0; --i)
+    {
+        if (juce::ByteOrder::littleEndianInt (t + i) != 0x06054b50)
+            continue;
+        const auto recordStart = tailStart + i;
+        const auto directorySize = (juce::int64) juce::ByteOrder::littleEndianInt (t + i + 12);
+        const auto directoryStart = (juce::int64) juce::ByteOrder::littleEndianInt (t + i + 16);
+        const auto directoryEnd = directoryStart + directorySize;
+        return directorySize <= recordStart && directoryEnd <= recordStart + 4 && directoryEnd >= recordStart;
+    }
+    return false;
 }
 
 PackageFile::~PackageFile()
@@ -188,6 +228,7 @@ PackageFile::~PackageFile()
     innerArchive.reset();
     contentStream.reset();
     outerArchive.reset();
+    fileStream.reset();
 }
 
 void PackageFile::readManifest()

@@ -8,7 +8,8 @@
 /** One signed package file (".orvopkg"): an outer zip holding "content", an inner zip of content
     files with the manifest "__desc__", and "hash", the inner zip's MD5 digest signed with the
     package key. The inner archive opens only when the digest matches; a package that fails is
-    simply empty. Entries are read in place from the outer file, never copied.
+    simply empty. The file is opened once and every entry is read in place through that one
+    opening, never copied.
 
     Entry streams may be opened and read on several threads at once (the skin loader, the
     browsers' jobs, the host's thread restoring a state). All of them read the one content stream,
@@ -44,7 +45,7 @@ public:
         missing,             // no file at the path
         folder,              // a folder at the path
         unreadable,          // the user may not read the file
-        notAnArchive,        // bytes of another kind, or no regular file (a pipe, a device)
+        notAnArchive,        // bytes of another kind, no regular file (a pipe, a device), or too large
         damagedArchive,      // an archive whose directory or entries cannot be read
         noSignature,         // no "hash" entry
         noContent,           // no "content" entry
@@ -72,14 +73,23 @@ public:
 
     static constexpr const char* manifestEntryName = "__desc__";
 
+    /** Larger files are no package and are not read: the product's largest, the skin at 200 %,
+        is about 7 MiB, a preset package far less. */
+    static constexpr juce::int64 maximumPackageBytes = (juce::int64) 256 * 1024 * 1024;
+
 private:
     /** Opens and checks the outer archive and the signed content, noting the first problem. */
     void open (const juce::File& file, const juce::String& key);
-    static bool startsAsAnArchive (const juce::File& file);
+    static bool startsAsAnArchive (juce::InputStream& stream);
+    /** Whether the stream ends with a zip end record whose directory ends where the record
+        begins: only then does JUCE's reader not take the whole stream into memory. */
+    static bool endsWithADirectory (juce::InputStream& stream);
     void readManifest();
     /** Reads the CRC-32 of every entry from the inner archive's central directory. */
     void readChecksums();
 
+    /** The one opening of the file; the outer archive reads through it. */
+    std::unique_ptr<juce::InputStream> fileStream;
     std::unique_ptr<juce::ZipFile> outerArchive;
     std::unique_ptr<juce::InputStream> contentStream;
     std::unique_ptr<juce::ZipFile> innerArchive;

@@ -1,5 +1,6 @@
 #include "core/XmlDocumentReader.h"
 
+#include "core/CheckedFileInputStream.h"
 #include "core/XmlNestingScan.h"
 
 #include <cstring>
@@ -125,12 +126,10 @@ bool isFileWithinLimit (const juce::File& file)
 
 juce::String readFileText (const juce::File& file)
 {
-    if (! isFileWithinLimit (file))
-        return {};
-
-    // Read through the stream's bound as well: a file that grew after its size was asked is
-    // still not read whole.
-    juce::FileInputStream in (file);
+    // Opened once and asked through that opening what it is: a look at the path before would
+    // let a pipe take the file's place in between, whose opening waits for a writer. Read through
+    // the text's bound as well: a file that grew after it was opened is still not read whole.
+    CheckedFileInputStream in (file, (juce::int64) maximumTextBytes);
     return in.openedOk() ? readText (in) : juce::String();
 }
 
@@ -161,10 +160,7 @@ std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOut
     if (! onlyOuterElement)
         return parse (readFileText (file));
 
-    if (! isFileWithinLimit (file))
-        return nullptr;
-
-    juce::FileInputStream in (file);
+    CheckedFileInputStream in (file, (juce::int64) maximumTextBytes);
     return in.openedOk() ? readOuterElement (in) : nullptr;
 }
 } // namespace XmlDocumentReader

@@ -71,7 +71,8 @@ std::unique_ptr<juce::XmlElement> readOuterElement (juce::InputStream& stream);
 
 /** True for a regular file, a link followed: not for a folder, nor for a named pipe, a device or
     a socket, which exist as files of size 0 but whose opening waits until someone writes into
-    them or which read without end. Nothing is opened to tell. */
+    them or which read without end. Nothing is opened to tell, so it serves to list files; a
+    reader asks the file it opened (CheckedFileInputStream). */
 bool isRegularFile (const juce::File& file);
 
 /** True for a regular file (isRegularFile) no larger than maximumTextBytes: only such a file is
@@ -80,11 +81,13 @@ bool isFileWithinLimit (const juce::File& file);
 
 /** The decoded text of a file (as decode()), for the readers of texts that are parsed after or
     are no XML; empty when the file is missing, no regular file, unreadable or larger than
-    maximumTextBytes (not read at all), as an overlong text is refused. */
+    maximumTextBytes (not read at all), as an overlong text is refused. The file is opened once,
+    without waiting, and its type and size are asked of that opening (CheckedFileInputStream). */
 juce::String readFileText (const juce::File& file);
 
 /** A document file: null when missing, empty, no regular file or larger than maximumTextBytes
     (not read at all), or refused as parse() refuses a text. With onlyOuterElement only the
-    beginning of the file that holds the root's opening tag is read (see readOuterElement). */
+    beginning of the file that holds the root's opening tag is read (see readOuterElement). Opened
+    as readFileText opens it. */
 std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, bool onlyOuterElement = false);
 } // namespace XmlDocumentReader

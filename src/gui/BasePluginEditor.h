@@ -151,10 +151,20 @@ public:
         /** Builds the main panel from the description read (message thread, or under the
             message-manager lock) and flags the load finished. */
         void buildPanel();
-        /** Message thread: hands the result to the editor and takes the overlay away. */
+        /** Message thread: hands the result to the editor and takes the overlay away. When the
+            load failed and no skin is on screen yet, the default skin is loaded in its place
+            first, so the error box stands over it. */
         void finish();
         /** Whether a load is under way: between the start and the installed result. */
         bool isBusy() const;
+
+        /** Runs a part of a load. What it throws (memory that a package or an image asks for
+            and cannot have) ends the load as a refused one: the reason is kept for the error
+            box, and the load counts as finished. False when it threw. */
+        bool guarded (const std::function<void()>& part);
+        /** Hands what was loaded to the editor; a load that threw gives no panel and the skin
+            notes why. */
+        void install();
 
         void run() override;
         void timerCallback() override;
@@ -168,6 +178,8 @@ public:
         juce::ValueTree description;
         std::unique_ptr<Panel> panel;
         juce::String caption;
+        /** Why the load threw; empty unless it did. */
+        juce::String failure;
         /** 1 from the first tick of a load until its result is installed. */
         std::atomic<int> loading { 0 };
         /** Set by the thread when the package is read and the panel built. */

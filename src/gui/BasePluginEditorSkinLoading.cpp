@@ -18,6 +18,7 @@ namespace
 {
 constexpr int loaderTickMs = 50;
 constexpr int overlayColour = (int) 0xa6000000;
+constexpr const char* abandoned = "The skin could not be loaded";
 } // namespace
 
 //==================================================================================================
@@ -45,23 +46,53 @@ void BasePluginEditor::SkinLoader::run()
     // Reading the package and decoding its images (most of a load) needs no lock: the message
     // thread runs on meanwhile. It waits only while the widgets are built, so it never sees half
     // a panel. Asked to stop before the lock is ours, nothing is loaded.
-    if (! readSkin())
+    bool read = false;
+    if (! guarded ([&] { read = readSkin(); }) || ! read)
         return;
     const juce::MessageManagerLock lock (this);
     if (! lock.lockWasGained())
         return;
-    buildPanel();
+    guarded ([this] { buildPanel(); });
 }
 
 void BasePluginEditor::SkinLoader::loadSkin()
 {
-    beginLoad();
-    readSkin();
-    buildPanel();
+    guarded ([this] {
+        beginLoad();
+        readSkin();
+        buildPanel();
+    });
+}
+
+bool BasePluginEditor::SkinLoader::guarded (const std::function<void()>& part)
+{
+    // A thread's exception would end only the thread (JUCE catches it) and leave the overlay up
+    // for good; on the message thread it would end the host. Either way the user is told instead.
+    try
+    {
+        part();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        failure = juce::String (abandoned) + ": there is not enough memory for it.";
+    }
+    catch (const std::exception& e)
+    {
+        failure = juce::String (abandoned) + ": " + juce::String (e.what()) + ".";
+    }
+    catch (...)
+    {
+        failure = juce::String (abandoned) + ".";
+    }
+    finished.store (1);
+    return false;
 }
 
 void BasePluginEditor::SkinLoader::beginLoad()
 {
+    failure = {};
+    description = {};
     path = editor.getSkinFile (entry).getFullPathName();
     skin.reset();
     skin = editor.createSkin (juce::File (path), editor.plugin.getPackagePublicKey());
@@ -133,9 +164,40 @@ void BasePluginEditor::SkinLoader::timerCallback()
     repaint();
 }
 
+void BasePluginEditor::SkinLoader::install()
+{
+    if (failure.isNotEmpty())
+    {
+        description = {};
+        panel.reset();
+        if (skin != nullptr)
+            skin->noteLoadAbandoned (failure);
+    }
+    editor.applySkin (entry, path, std::move (skin), std::move (panel));
+}
+
 void BasePluginEditor::SkinLoader::finish()
 {
-    editor.applySkin (entry, path, std::move (skin), std::move (panel));
+    // Nothing on screen yet (the skin a state remembered did not load at the first opening): the
+    // default skin is loaded and installed first, and the error box then stands over it.
+    const auto& fallback = editor.defaultSkin;
+    if ((panel == nullptr || failure.isNotEmpty()) && editor.currentSkin.isEmpty() && ! entry.isSameSkin (fallback)
+        && editor.findSkinEntry (fallback) >= 0)
+    {
+        const auto failedEntry = entry;
+        auto failedSkin = std::move (skin);
+        const auto failedPath = path, failedReason = failure;
+        editor.confirmAfterLoad = false;
+        entry = fallback;
+        loadSkin();
+        install();
+        entry = failedEntry;
+        path = failedPath;
+        skin = std::move (failedSkin);
+        failure = failedReason;
+        panel.reset();
+    }
+    install();
     if (auto* stack = FrontWindow::findFor (&editor))
         stack->removeWindow (this);
     skin.reset();

@@ -56,6 +56,8 @@ public:
     /** Notes why the description loaded last gave no panel: it has no Panel element, or that
         element built none. */
     void notePanelMissing (bool panelElementFound);
+    /** Notes why a load was given up before it ended (the reason in words for the user). */
+    void noteLoadAbandoned (const juce::String& reason) { problem = reason; }
     /** Reads "id", "gui_ver" and "application" of the description's root. */
     void readDescriptionHeader (const juce::ValueTree& description);
 

@@ -1,6 +1,7 @@
 #include "ContentFixture.h"
 
 #include "core/XmlDocumentReader.h"
+#include "support/FileFlippedWithPipe.h"
 #include "support/LargeFiles.h"
 #include "support/UnreadableFiles.h"
 
@@ -320,6 +321,46 @@ TEST_F (DirectoryContentTest, AnItemFileThatIsNoRegularFileIsNeitherListedReadRe
         EXPECT_FALSE (destination.getChildFile ("User/Special.txi").exists()) << c.what;
         file.deleteFile();
     }
+}
+
+TEST_F (DirectoryContentTest, AnItemThatAPipeKeepsChangingPlacesWithIsReadOrExportedWholeOrNotAtAllAndNeverWaitedFor)
+{
+    // What the item's path names at the moment it is opened is what is read or copied: the item,
+    // or a pipe, which is left alone and not waited for. The pipe swaps in every 50 us.
+    writeItem ("A.txi", "flipped");
+    auto source = makeSource();
+    const auto destination = root.folder.getChildFile ("exports");
+    int read = 0, exported = 0, refused = 0, wrong = 0;
+    {
+        TestSupport::FileFlippedWithPipe flipped (folder.getChildFile ("A.txi"), 20000);
+        ASSERT_TRUE (flipped.isArmed());
+        EXPECT_TRUE (TestSupport::finishesWithin (
+            30.0,
+            [&] {
+                while (! flipped.hasEnded() || read + exported + refused < 200)
+                {
+                    const auto text = source->getItemText ("A");
+                    ++(text.isEmpty() ? refused : read);
+                    const auto path = source->exportItemTo ("A", destination);
+                    if (path.isEmpty())
+                        ++refused;
+                    else if (stateIn (juce::File (path)) == "flipped")
+                        ++exported;
+                    else
+                        ++wrong;
+                }
+            },
+            [&] { flipped.unblock(); }))
+            << "a reading or a copy waited on the pipe";
+    }
+    RecordProperty ("read", read);
+    RecordProperty ("exported", exported);
+    RecordProperty ("refused", refused);
+    EXPECT_GT (read, 0);
+    EXPECT_GT (exported, 0);
+    EXPECT_GT (refused, 0) << "the pipe was found in its place";
+    EXPECT_EQ (wrong, 0) << "a copy that is not the item";
+    EXPECT_EQ (source->getItemText ("A").isEmpty(), false) << "the item is back in its place";
 }
 
 TEST_F (DirectoryContentTest, DeletingAnItemWhoseFileIsGoneStillRemovesTheEntry)

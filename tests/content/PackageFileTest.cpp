@@ -3,9 +3,12 @@
 #include "content/PackageFile.h"
 #include "content/PackageSigner.h"
 #include "support/PackageTestKeys.h"
+#include "support/FileChangedWhenOpened.h"
+#include "support/FileFlippedWithPipe.h"
 #include "support/PluginTestFixtures.h"
 #include "support/UnreadableFiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace ContentTests;
@@ -163,15 +166,30 @@ TEST_F (PackageFileTest, FilesThatAreNoPackageAreEmpty)
 
 TEST_F (PackageFileTest, APipeOrADeviceNamedLikeAPackageIsNoArchiveAndIsNotWaitedFor)
 {
-    // Opening a pipe to read waits for a writer, and a device may never end: neither is opened.
+    // Opening a pipe to read waits for a writer, and a device may never end: neither is read. A
+    // file far larger than any package is not read either (a directory's search for its end
+    // would take all of it into memory), and one of a size a package may have is read no further
+    // than its start and its end.
+    constexpr juce::int64 gibibyte = (juce::int64) 1 << 30;
     struct Case
     {
         const char* what;
         std::function<bool (const juce::File&)> make;
+        PackageFile::Problem problem;
     };
     const Case cases[] = {
-        { "a named pipe", TestSupport::makeFifo },
-        { "a link to endless zeros", TestSupport::makeLinkToEndlessZeros },
+        { "a named pipe", TestSupport::makeFifo, PackageFile::Problem::notAnArchive },
+        { "a link to endless zeros", TestSupport::makeLinkToEndlessZeros, PackageFile::Problem::notAnArchive },
+        { "a sparse file of 50 GiB", [] (const juce::File& f) { return TestSupport::writeSparseFile (f, {}, 50 * gibibyte); },
+          PackageFile::Problem::notAnArchive },
+        { "a sparse file of 50 GiB that starts as an archive",
+          [] (const juce::File& f) { return TestSupport::writeSparseFile (f, "PK\x03\x04", 50 * gibibyte); },
+          PackageFile::Problem::notAnArchive },
+        { "zeros of 200 MiB", [] (const juce::File& f) { return TestSupport::writeSparseFile (f, {}, 200 << 20); },
+          PackageFile::Problem::notAnArchive },
+        { "an archive's start and 200 MiB of zeros",
+          [] (const juce::File& f) { return TestSupport::writeSparseFile (f, "PK\x03\x04", 200 << 20); },
+          PackageFile::Problem::damagedArchive },
     };
     for (const auto& c : cases)
     {
@@ -183,14 +201,95 @@ TEST_F (PackageFileTest, APipeOrADeviceNamedLikeAPackageIsNoArchiveAndIsNotWaite
         EXPECT_TRUE (TestSupport::finishesWithin (
             5.0,
             [&] {
-                const PackageFile opened (package, keys.publicKey);
-                problem = opened.getProblem();
-                valid = opened.isValid();
+                EXPECT_TRUE (TestSupport::readsLessThanAMebibyte ([&] {
+                    const PackageFile opened (package, keys.publicKey);
+                    problem = opened.getProblem();
+                    valid = opened.isValid();
+                }));
             },
             [&] { TestSupport::openWriteEndOf (package); }));
         EXPECT_FALSE (valid);
-        EXPECT_EQ (problem, PackageFile::Problem::notAnArchive);
+        EXPECT_EQ (problem, c.problem);
         package.deleteFile();
+    }
+}
+
+TEST_F (PackageFileTest, APackageAPipeKeepsChangingPlacesWithIsReadAsOneOrTheOtherAndNeverWaitedFor)
+{
+    // Whatever the path names at the moment it is opened is what is read: the signed package, or
+    // a pipe that is no archive and is not waited for. The pipe swaps in every 50 us, so a check
+    // of the path followed by another opening of it finds a pipe where it saw the package within
+    // a few hundred openings.
+    const auto package = file ("flipped.orvopkg");
+    ASSERT_TRUE (writeSignedPackage (package, makeInner(), keys.privateKey));
+    int opened = 0, valid = 0, pipes = 0, others = 0;
+    {
+        TestSupport::FileFlippedWithPipe flipped (package, 20000);
+        ASSERT_TRUE (flipped.isArmed());
+        EXPECT_TRUE (TestSupport::finishesWithin (
+            30.0,
+            [&] {
+                while (! flipped.hasEnded() || opened < 100)
+                {
+                    const PackageFile read (package, keys.publicKey);
+                    ++opened;
+                    if (read.isValid() && read.getManifest().name == "Factory Kits")
+                        ++valid;
+                    else if (read.getProblem() == PackageFile::Problem::notAnArchive)
+                        ++pipes;
+                    else
+                        ++others;
+                }
+            },
+            [&] { flipped.unblock(); }))
+            << "an opening waited on the pipe";
+    }
+    RecordProperty ("packagesOpened", opened);
+    RecordProperty ("packagesRead", valid);
+    RecordProperty ("pipesFound", pipes);
+    EXPECT_GT (valid, 0) << "the package was read while it flipped";
+    EXPECT_GT (pipes, 0) << "the pipe was found in its place";
+    EXPECT_EQ (others, 0) << "a package read partly from one and partly from the other";
+    EXPECT_TRUE (opens (package)) << "the package is back in its place";
+}
+
+TEST_F (PackageFileTest, APackageUnderALeaseIsReadOnceTheLeaseIsGivenUpAndIsNeverWaitedFor)
+{
+    // A file server may hold a lease on a file it serves: an opening that does not wait is
+    // refused while the lease breaks, and is tried again. What the path names once the holder
+    // has let go is what is read: the package as it was, or a pipe put in its place meanwhile,
+    // which is not waited for.
+    for (const bool swapped : { false, true })
+    {
+        SCOPED_TRACE (swapped ? "swapped for a pipe" : "left as it was");
+        const auto package = file ("leased.orvopkg");
+        const auto pipe = file ("pipe");
+        ASSERT_TRUE (writeSignedPackage (package, makeInner(), keys.privateKey));
+        ASSERT_TRUE (TestSupport::makeFifo (pipe));
+        auto problem = PackageFile::Problem::missing;
+        bool valid = false;
+        {
+            TestSupport::FileChangedWhenOpened leased (package, [&] (int) {
+                return ! swapped || std::rename (pipe.getFullPathName().toRawUTF8(), package.getFullPathName().toRawUTF8()) == 0;
+            });
+            ASSERT_TRUE (leased.isArmed());
+            EXPECT_TRUE (TestSupport::finishesWithin (
+                10.0,
+                [&] {
+                    const PackageFile opened (package, keys.publicKey);
+                    problem = opened.getProblem();
+                    valid = opened.isValid();
+                },
+                [&] {
+                    leased.release();
+                    TestSupport::openWriteEndOf (package);
+                }));
+            EXPECT_TRUE (leased.hasChanged()) << "the lease was never broken";
+        }
+        EXPECT_EQ (valid, ! swapped);
+        EXPECT_EQ (problem, swapped ? PackageFile::Problem::notAnArchive : PackageFile::Problem::none);
+        package.deleteFile();
+        pipe.deleteFile();
     }
 }
 

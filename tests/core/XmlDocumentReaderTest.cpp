@@ -6,6 +6,7 @@
 
 #include "core/XmlDocumentReader.h"
 #include "core/XmlNestingScan.h"
+#include "support/FileFlippedWithPipe.h"
 #include "support/LargeFiles.h"
 #include "support/UnreadableFiles.h"
 
@@ -511,6 +512,7 @@ TEST (XmlDocumentReader, FilesThatAreNoRegularFilesAreRefusedUnopened)
         { "a named pipe", TestSupport::makeFifo },
         { "a link to endless zeros", TestSupport::makeLinkToEndlessZeros },
         { "a link to a named pipe", [&] (const juce::File& file) { return TestSupport::makeFifo (pipe) && pipe.createSymbolicLink (file, true); } },
+        { "a sparse file of 50 GiB", [] (const juce::File& file) { return TestSupport::writeSparseFile (file, "<Root>", (juce::int64) 50 << 30); } },
     };
     for (const auto& c : cases)
     {
@@ -537,6 +539,52 @@ TEST (XmlDocumentReader, FilesThatAreNoRegularFilesAreRefusedUnopened)
     EXPECT_TRUE (XmlDocumentReader::isFileWithinLimit (link));
     EXPECT_NE (XmlDocumentReader::readFile (link), nullptr);
     EXPECT_NE (XmlDocumentReader::readFile (link, true), nullptr);
+    folder.deleteRecursively();
+}
+
+TEST (XmlDocumentReader, AFileThatAPipeKeepsChangingPlacesWithIsReadOrRefusedAndNeverWaitedFor)
+{
+    // What the path names at the moment it is opened is what is read: the document, or a pipe,
+    // which is refused and not waited for. The pipe swaps in every 50 us, so a look at the path
+    // followed by an opening of it finds a pipe where it saw the document within a few hundred
+    // readings.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("flipped-" + juce::Uuid().toDashedString());
+    ASSERT_TRUE (folder.createDirectory());
+    const auto document = folder.getChildFile ("Flipped.xml");
+    ASSERT_TRUE (document.replaceWithText ("<Root a=\"1\"><Child/></Root>"));
+    struct Reading
+    {
+        const char* what;
+        std::function<bool()> read; // true: the document, false: nothing
+    };
+    const Reading readings[] = {
+        { "readFile", [&] { return XmlDocumentReader::readFile (document) != nullptr; } },
+        { "readFile, the opening tag", [&] { return XmlDocumentReader::readFile (document, true) != nullptr; } },
+        { "readFileText", [&] { return XmlDocumentReader::readFileText (document).isNotEmpty(); } },
+    };
+    for (const auto& reading : readings)
+    {
+        SCOPED_TRACE (reading.what);
+        int read = 0, refused = 0;
+        {
+            TestSupport::FileFlippedWithPipe flipped (document, 20000);
+            ASSERT_TRUE (flipped.isArmed());
+            EXPECT_TRUE (TestSupport::finishesWithin (
+                30.0,
+                [&] {
+                    while (! flipped.hasEnded() || read + refused < 100)
+                        ++(reading.read() ? read : refused);
+                },
+                [&] { flipped.unblock(); }))
+                << "a reading waited on the pipe";
+        }
+        const auto name = juce::String (reading.what).replaceCharacter (' ', '_').removeCharacters (",");
+        RecordProperty ((name + "_read").toStdString(), read);
+        RecordProperty ((name + "_refused").toStdString(), refused);
+        EXPECT_GT (read, 0) << "the document was read while it flipped";
+        EXPECT_GT (refused, 0) << "the pipe was found in its place";
+        EXPECT_NE (XmlDocumentReader::readFile (document), nullptr) << "the document is back in its place";
+    }
     folder.deleteRecursively();
 }
 

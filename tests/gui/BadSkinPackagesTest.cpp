@@ -5,8 +5,11 @@
 #include "skin/PackageSkin.h"
 #include "support/ComponentSearch.h"
 #include "support/EditorRigTest.h"
+#include "support/FileFlippedWithPipe.h"
 #include "support/MessagePump.h"
 #include "support/UnreadableFiles.h"
+
+#include <limits>
 
 // Damaged copies of a whole skin, loaded through the product's editor: a package the code cannot
 // use is reported and the skin shown before stays; a package with damaged parts builds the rest
@@ -109,6 +112,13 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
         // Opening a pipe to read would wait for a writer; a device may never end.
         { "Pipe", "The file is not a skin package." },
         { "Endless", "The file is not a skin package." },
+        // A file larger than any package is not read: a search for its directory would take it
+        // all into memory.
+        { "Sparse", "The file is not a skin package." },
+        { "Fake", "The file is not a skin package." },
+        // A fake package and a pipe change places every 50 us while it loads: either is refused,
+        // and the pipe is not waited for.
+        { "Flipped", "The file is not a skin package." },
     };
 
     auto older = entries, newer = entries;
@@ -131,10 +141,13 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
     ASSERT_TRUE (truncatedFile.replaceWithData (bytes.getData(), bytes.getSize() / 2));
     const auto packageOf = [this] (const juce::String& theme)
     { return rig->getSkinsFolder().getChildFile (theme).getChildFile (ProductSkins::normalSize + ".orvoskin"); };
-    for (const auto* theme : { "Pipe", "Endless" })
+    for (const auto* theme : { "Pipe", "Endless", "Sparse", "Fake", "Flipped" })
         ASSERT_TRUE (packageOf (theme).getParentDirectory().createDirectory());
     ASSERT_TRUE (TestSupport::makeFifo (packageOf ("Pipe")));
     ASSERT_TRUE (TestSupport::makeLinkToEndlessZeros (packageOf ("Endless")));
+    ASSERT_TRUE (TestSupport::writeSparseFile (packageOf ("Sparse"), {}, (juce::int64) 50 << 30));
+    ASSERT_TRUE (packageOf ("Fake").replaceWithText ("This is no skin package."));
+    ASSERT_TRUE (packageOf ("Flipped").replaceWithText ("This is no skin package either."));
     editor().scanSkins();
 
     for (const auto& c : cases)
@@ -145,9 +158,18 @@ TEST_P (BadSkinPackagesTest, APackageTheCodeCannotUseIsReportedAndTheSkinShownSt
         // Past the deadline the pipe gets a writer, so a load that waits for one fails here
         // instead of hanging the suite.
         const auto package = packageOf (c.theme);
+        std::unique_ptr<TestSupport::FileFlippedWithPipe> flipping;
+        if (juce::String (c.theme) == "Flipped")
+            flipping = std::make_unique<TestSupport::FileFlippedWithPipe> (package, std::numeric_limits<int>::max() / 2);
         EXPECT_TRUE (TestSupport::finishesWithin (
-            20.0, [&] { load (c.theme); }, [&] { TestSupport::openWriteEndOf (package); }))
+            20.0, [&] { load (c.theme); },
+            [&] {
+                TestSupport::openWriteEndOf (package);
+                if (flipping != nullptr)
+                    flipping->unblock();
+            }))
             << "the load waited on the file";
+        flipping.reset();
         auto* alert = editor().getErrorAlert();
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getTitle(), "Skin loading error");
