@@ -6,6 +6,8 @@
 # outside the window, with or without Escape on the way. What loads and what the list shows (the
 # highlighted row and the item pane) are read back from the window: each area's look is compared
 # with its look after a plain click on A, on B, or (pattern slot 2) on C.
+# Every wait is for what the window shows (see xwindow_watch.py), each bounded by a deadline that
+# ends the run with what it was waiting for: nothing waits a fixed time for the Standalone.
 # A press called off with Escape, wherever, loads nothing and drops nothing, and the list shows
 # what the selected slot holds; so does a press let go outside the window, also after another
 # slot was selected. A press let go over the list loads A, as the click it was; one carried onto
@@ -19,6 +21,9 @@ wm="$3"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 rm -rf "$work"
 mkdir -p "$work"
+# The helpers' interpreter, found once: a version manager's launcher in front of python3 may take
+# seconds a start on a loaded machine, and the helpers run dozens of times.
+python="$(python3 -c 'import sys; print(sys.executable)')"
 
 # The part that runs on the virtual display.
 cat > "$work/run.sh" <<'INNER'
@@ -26,75 +31,147 @@ cat > "$work/run.sh" <<'INNER'
 set -uo pipefail
 app="$1"
 work="$2"
-closestLook="$3"
-wm="$4"
+wm="$3"
+python="$4"
+helpers="$5"
 failures=0
-fail() { echo "FAIL ($wm): $*"; failures=$((failures + 1)); [ -n "${wid:-}" ] && xwd -silent -id "$wid" -out "$work/failure-$failures.xwd"; }
+wid="" pid="" wmPid=""
+fail() { echo "FAIL ($wm): $*"; failures=$((failures + 1)); [ -n "$wid" ] && xwd -silent -id "$wid" -out "$work/failure-$failures.xwd"; }
+# Ends the run: the Standalone by its id, the window manager, the watcher.
+finish() {
+    if [ -n "$pid" ]; then
+        kill -0 "$pid" 2>/dev/null || fail "the Standalone ended during the presses"
+        kill -TERM "$pid" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
+    if [ -n "$wmPid" ]; then
+        kill "$wmPid" 2>/dev/null
+        wait "$wmPid" 2>/dev/null
+    fi
+    local watcher="${WATCH_PID:-}"
+    [ -n "${WATCH[1]:-}" ] && exec {WATCH[1]}>&-
+    [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
+    [ "$failures" -eq 0 ]
+    exit
+}
+# A failure after which nothing more can be read: the run ends there.
+stop() { fail "$*"; finish; }
+trap '' PIPE
 
 rm -rf "$work/home"
 mkdir -p "$work/home/Documents"
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 
-wmPid=""
+# What the window shows, watched by one process for the whole run. A request's answer is left in
+# $answer; a wait ends well when it begins with "ok".
+coproc WATCH { exec "$python" "$helpers/xwindow_watch.py"; }
+ask() {
+    answer=""
+    echo "$*" >&"${WATCH[1]}" && IFS= read -r answer <&"${WATCH[0]}" || answer="error: the watcher ended"
+    [[ $answer == ok* ]]
+}
+# A wait that must end well: past its deadline the run ends, as all that follows would be read
+# from a window in a state nobody knows. The time each wait took goes to waits-<wm>.txt.
+await() {
+    local what="$1"
+    shift
+    if ask "$@"; then
+        echo "$what: ${answer#ok }" >> "$work/waits-$wm.txt"
+        return
+    fi
+    stop "$what: $answer"
+}
+# How long a wait for the Standalone may take at most, on a loaded machine.
+deadline=30
+
+# Polls (every 0.1 s) for the process's own state, each bounded to a minute.
+within() {
+    local seconds="$1" started=$SECONDS
+    shift
+    until "$@"; do
+        [ $((SECONDS - started)) -lt "$seconds" ] || return 1
+        sleep 0.1
+    done
+}
+
 if [ "$wm" = openbox ]; then
     wmRunning() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    wmGone() { ! kill -0 "$wmPid" 2>/dev/null; }
     for attempt in 1 2 3 4 5; do
+        within 5 xprop -root -len 0 WM_NAME > /dev/null 2>&1
         openbox --sm-disable >> "$work/openbox.log" 2>&1 &
         wmPid=$!
-        for _ in $(seq 50); do
-            wmRunning && break
-            kill -0 "$wmPid" 2>/dev/null || break
-            sleep 0.1
-        done
+        within 5 eval 'wmRunning || wmGone'
         wmRunning && break
         kill "$wmPid" 2>/dev/null
         wait "$wmPid" 2>/dev/null
-        sleep 0.5
     done
     wmRunning || fail "the window manager did not start"
 fi
 
 "$app" > "$work/app-$wm.log" 2>&1 &
 pid=$!
-wid=""
-for _ in $(seq 100); do
+shown() {
     wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$wid" ] || { fail "no window shown"; exit 1; }
+    [ -n "$wid" ] || ! kill -0 "$pid" 2>/dev/null
+}
+within 60 shown
+[ -n "$wid" ] || stop "no window shown"
 
 WIDTH=0 HEIGHT=0 X=0 Y=0
 geometry() { eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
 # The product skin's editor: 1290 wide; 504 high with "Int Seq" off, 860 with it on.
 editorWidth=1290 closedHeight=504 openHeight=860
-for _ in $(seq 200); do
-    geometry
-    [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ] && break
-    sleep 0.1
-done
-sleep 2
+# Looked for anew each time: the Standalone may replace the window it showed first.
+sized() {
+    WIDTH=0 HEIGHT=0
+    wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
+    [ -n "$wid" ] && geometry && [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ]
+}
+within 60 sized || stop "the window is ${WIDTH}x$HEIGHT, not the product skin's editor"
 # The window at the screen's top left (1600 x 1200): the desktop right of and below it is bare.
 xdotool windowmove --sync "$wid" 0 0 2>/dev/null || xdotool windowmove "$wid" 0 0
-sleep 1
 geometry
 border=$(((WIDTH - editorWidth) / 2))
 top=$((HEIGHT - closedHeight - border))
+editorHeight=$closedHeight
 outside="1450 1000"
+await "the editor painted" steady 60 0.5 "$wid" "$border" "$top" "$editorWidth" "$editorHeight"
 
 # Pointer positions and areas in the editor's coordinates.
 at() { echo $((border + $1)) $((top + $2)); }
 moveTo() { xdotool mousemove --window "$wid" $(at "$1" "$2"); }
-clickAt() { moveTo "$1" "$2"; sleep 0.3; xdotool click 1; sleep "${3:-1}"; }
 # Where the pointer rests while the window is read: over nothing that lights up under it.
-rest() { moveTo 560 15; sleep 0.8; }
+restAt="560 15"
+# The "Options" button of the Standalone's title bar, above the editor, lights up under the
+# pointer. The Standalone has handled every event sent to it before the pointer went there once
+# the button is lit: X hands a program its events in order, and JUCE paints what they changed
+# with the light or before it. The pointer then rests and the button goes dark; what the events
+# set off to happen later (a load's last steps, the drag's image going) is waited for until the
+# editor stands still for a while.
+optionsButton="$(at 37 -13)" optionsArea="$(at 8 -25) 62 22"
+quiet=0.3
+settled() {
+    ask keep dark "$wid" $optionsArea || stop "the title bar cannot be read: $answer"
+    xdotool mousemove --window "$wid" $optionsButton
+    await "the Options button lit: the Standalone handled the events before" differs dark $deadline
+    ask keep lit "$wid" $optionsArea || stop "the title bar cannot be read: $answer"
+    moveTo $restAt
+    await "the Options button went dark" differs lit $deadline
+    await "the editor stands still" steady $deadline $quiet "$wid" $(at 0 0) "$editorWidth" "$editorHeight"
+}
+clickAt() { moveTo "$1" "$2"; xdotool click 1; settled; }
 
 # "Int Seq" on: the internal sequencer's panel with the pattern slots.
-clickAt 1017 27 2
-geometry
-[ "$HEIGHT" -eq $((top + openHeight + border)) ] || fail "\"Int Seq\" did not open the internal sequencer (the window is $HEIGHT high)"
+grown() { geometry; [ "$HEIGHT" -eq $((top + openHeight + border)) ]; }
+moveTo 1017 27
+xdotool click 1
+within "$deadline" grown || stop "\"Int Seq\" did not open the internal sequencer (the window is $HEIGHT high)"
+editorHeight=$openHeight
+settled
 
 # The pattern browser, over the top of the editor, opened from the pattern name display; its
 # results from (225, 44), 20 high each: row 2 is A, row 3 B, row 4 C (factory patterns).
@@ -110,9 +187,9 @@ sceneRow() { echo 259 $((498 + 20 * $1)); }
 sceneRowA=$(sceneRow 1) sceneRowB=$(sceneRow 2)
 sceneAreas=("225 484 840 350" "1074 484 200 350" "172 15 187 22" "17 56 1256 375")
 
-# The window read back once the pointer went to rest, into a dump of the given name.
+# The window read back, into a dump of the given name: every gesture and click ends with the
+# Standalone settled and the pointer at rest.
 dumpAs() {
-    rest
     xwd -silent -id "$wid" -out "$work/$1.xwd"
 }
 # Which reference dump (given as name=dump) the last look matches in the areas given by index.
@@ -124,7 +201,7 @@ closest() {
         rectangles+=($((border + $1)) $((top + $2)) "$3" "$4")
         shift 4
     done
-    "$closestLook" "$work/look.xwd" "${rectangles[@]}" -- "$@"
+    "$python" "$helpers/xwd_closest_look.py" "$work/look.xwd" "${rectangles[@]}" -- "$@"
 }
 
 # A left press on a result, held, moved by a pixel, then carried (in steps, as a hand does) to
@@ -136,14 +213,35 @@ carry() {
         sleep 0.03
     done
 }
+# Out of the window, JUCE turns the drag into one between programs (files, through the X
+# server) once the pointer has been off its drop targets (the pattern slots on the way) for
+# 0.7 s, as the pointer moves: the hand goes on moving by a pixel until the Standalone grabs the
+# pointer, showing its own cursor, and its drag's image goes.
+dragOutAsFiles() {
+    local x=$1 y=$2 moves=0 started=$SECONDS
+    until ask cursor-differs ownDrag 0.1; do
+        if [ $((SECONDS - started)) -ge "$deadline" ]; then
+            local cursor="$answer"
+            ask popups "$pid" "$wid" 0 0
+            stop "the drag did not leave the window as files after $moves moves: $cursor; its image: $answer"
+        fi
+        moves=$((moves + 1))
+        xdotool mousemove $((x + moves % 2)) "$y"
+    done
+    echo "the drag went on outside as files (the Standalone's cursor) after $moves moves: ${answer#ok }" \
+        >> "$work/waits-$wm.txt"
+    await "the drag's image went outside" popups "$pid" "$wid" 0 $deadline
+}
 press() {
     local rowX=$1 rowY=$2 gesture=$3
     moveTo "$rowX" "$rowY"
-    sleep 0.3
     xdotool mousedown 1
-    sleep 0.25
-    xdotool mousemove_relative 1 0
+    # Held past the eighth of a second after which the least move makes a press a drag.
     sleep 0.2
+    xdotool mousemove_relative 1 0
+    await "the press became a drag (its image shows)" popups "$pid" "$wid" 1 $deadline
+    await "the drag's image has the keys" popup-focus "$pid" "$wid" $deadline
+    ask cursor ownDrag
     local fromX=$((border + rowX + 1)) fromY=$((top + rowY))
     set -- $outside
     local outX=$1 outY=$2
@@ -151,11 +249,16 @@ press() {
         escape-outside-back-over-list | escape-outside-back-onto-slot3 | outside-back-over-list | outside-back-onto-slot3 \
             | escape-outside | outside)
             carry "$fromX" "$fromY" "$outX" "$outY"
-            # Out of the window for a while: the drag goes on as files, through the X server.
-            sleep 1.5
-            xdotool mousemove $((outX + 1)) "$outY"
-            sleep 0.3
-            case "$gesture" in escape-*) xdotool key Escape; sleep 0.4 ;; esac
+            dragOutAsFiles "$outX" "$outY"
+            case "$gesture" in
+                escape-*)
+                    await "the window has the keys back" focus "$wid" $deadline
+                    # Its list takes them from the window one message later, which nothing shows.
+                    sleep 0.3
+                    xdotool key Escape
+                    ;;
+            esac
+            # The events that follow reach the Standalone after Escape: no wait for it.
             case "$gesture" in
                 *back-over-list) carry "$outX" "$outY" "$fromX" "$fromY" ;;
                 *back-onto-slot3)
@@ -165,16 +268,13 @@ press() {
             esac
             ;;
         escape-still-over-list)
-            sleep 0.4
             xdotool key Escape
-            ;;
-        held-over-list)
-            sleep 0.4
+            await "Escape called the drag off (its image went)" popups "$pid" "$wid" 0 $deadline
             ;;
     esac
-    sleep 0.4
     xdotool mouseup 1
-    sleep 1.2
+    await "the drag's image went" popups "$pid" "$wid" 0 $deadline
+    settled
 }
 
 # A gesture's outcome: what loaded (the areas showing the loaded item, by index) and what the
@@ -193,15 +293,15 @@ report() {
 #---------------------------------------------------------------------------------------------------
 # Pattern browser, opened from the pattern name display.
 areas=("${patternAreas[@]}")
-clickAt 99 663 2
+clickAt 99 663
 # C into slot 2, then A and B into slot 1: each look is a reference.
 clickAt $slot2
-clickAt $patternRowC 1.5
+clickAt $patternRowC
 dumpAs pattern-C
 clickAt $slot1
-clickAt $patternRowA 1.5
+clickAt $patternRowA
 dumpAs pattern-A
-clickAt $patternRowB 1.5
+clickAt $patternRowB
 dumpAs pattern-B
 patternReferences=("A=$work/pattern-A.xwd" "B=$work/pattern-B.xwd" "C=$work/pattern-C.xwd")
 # Each area tells A, B and C apart.
@@ -230,7 +330,7 @@ slot3Kept() {
 }
 patternGesture() {
     local gesture="$1" expectLoad="$2" expectList="$3"
-    clickAt $patternRowB 1.5
+    clickAt $patternRowB
     press $patternRowA "$gesture"
     report pattern "$gesture" "2 3" "$expectLoad" "$expectList" "${patternReferences[@]}"
     case "$gesture" in *onto-slot3) slot3Kept "$gesture" ;; esac
@@ -247,7 +347,7 @@ patternGesture outside-back-over-list A A
 # nothing shows what slot 2 holds.
 otherSlotGesture() {
     local gesture="$1"
-    clickAt $patternRowB 1.5
+    clickAt $patternRowB
     clickAt $slot2
     press $patternRowA "$gesture"
     report pattern "slot 2 selected, $gesture" "2 3" C C "${patternReferences[@]}"
@@ -258,26 +358,25 @@ otherSlotGesture escape-outside-back-over-list
 
 # Last, as it changes slot 3: carried out and back onto slot 3, the press drops A there and
 # selects it.
-clickAt $patternRowB 1.5
+clickAt $patternRowB
 press $patternRowA outside-back-onto-slot3
 report pattern outside-back-onto-slot3 "2 3" A A "${patternReferences[@]}"
 
 #---------------------------------------------------------------------------------------------------
 # Scene browser: the pattern browser closed with OK, the scene browser opened from the scene name.
 areas=("${sceneAreas[@]}")
-clickAt 1255 414 1.5
-clickAt 259 27 2
-clickAt $sceneRowA 2.5
+clickAt 1255 414
+clickAt 259 27
+clickAt $sceneRowA
 dumpAs scene-A
-clickAt $sceneRowB 2.5
+clickAt $sceneRowB
 dumpAs scene-B
 sceneReferences=("A=$work/scene-A.xwd" "B=$work/scene-B.xwd")
 apart scene-B "A=$work/scene-A.xwd"
 sceneGesture() {
     local gesture="$1" expectLoad="$2" expectList="$3"
-    clickAt $sceneRowB 2.5
+    clickAt $sceneRowB
     press $sceneRowA "$gesture"
-    sleep 1
     report scene "$gesture" "2 3" "$expectLoad" "$expectList" "${sceneReferences[@]}"
 }
 sceneGesture escape-outside-back-over-list B B
@@ -285,20 +384,11 @@ sceneGesture escape-still-over-list B B
 sceneGesture outside B B
 sceneGesture held-over-list A A
 
-kill -0 "$pid" 2>/dev/null || fail "the Standalone ended during the presses"
-kill -TERM "$pid" 2>/dev/null
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -KILL "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-if [ -n "$wmPid" ]; then
-    kill "$wmPid" 2>/dev/null
-    wait "$wmPid" 2>/dev/null
-fi
-[ "$failures" -eq 0 ]
+finish
 INNER
 chmod +x "$work/run.sh"
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_closest_look.py" "$wm"; then
+if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$wm" "$python" "$here"; then
     echo "Standalone presses ($wm): Escape called each carried press off, a press let go outside loaded nothing," \
         "and the list showed what the selected slot holds"
     exit 0

@@ -25,7 +25,9 @@ def load(path):
     return width, height, bytes_per_line, memoryview(data)[header_size + 12 * ncolours:]
 
 
-def different_pixels(a, b, area):
+def different_pixels(a, b, area, allowed):
+    """How many pixels of the area differ, counted up to one past the allowance: past it the
+    looks differ, however much more."""
     x, y, width, height = area
     (_, _, line_a, pixels_a), (_, _, line_b, pixels_b) = a, b
     count = 0
@@ -38,7 +40,13 @@ def different_pixels(a, b, area):
         for i in range(0, 4 * width, 4):
             if bytes_a[i:i + 4] != bytes_b[i:i + 4] and max(abs(bytes_a[i + c] - bytes_b[i + c]) for c in range(3)) > CHANNEL_TOLERANCE:
                 count += 1
+                if count > allowed:
+                    return count
     return count
+
+
+def allowance(area):
+    return max(LEAST_ALLOWED, AREA_FRACTION * area[2] * area[3])
 
 
 def main():
@@ -59,7 +67,7 @@ def main():
         other = load(path)
         if other[:2] != dump[:2]:
             continue
-        if all(different_pixels(dump, other, area) <= max(LEAST_ALLOWED, AREA_FRACTION * area[2] * area[3]) for area in areas):
+        if all(different_pixels(dump, other, area, allowance(area)) <= allowance(area) for area in areas):
             print(name)
             return
     print("other")

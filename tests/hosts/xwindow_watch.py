@@ -1,0 +1,325 @@
+#!/usr/bin/env python3
+"""Watches an X display for a test that drives a program with real pointer and key events: it
+waits, in one process with one connection to the X server, for what the program shows (areas of
+its window changing or standing still, its other windows, the pointer's cursor, the keyboard
+focus), polling every 50 ms, each wait bounded by its own deadline in seconds. A script starts it
+once beside the program and writes one request a line on its input; each gets one line back:
+"ok <seconds waited> (<what was seen last>)", or "timeout <what was seen last>", or "error <why>".
+
+    keep <name> <window> <x> <y> <width> <height> [...]
+        remembers how the areas (in the window's coordinates) look now, as <name>
+    differs <name> <deadline>
+        waits until an area no longer looks exactly as <name> remembers it
+    steady <deadline> <quiet> <window> <x> <y> <width> <height> [...]
+        waits until the areas look alike (as xwd_closest_look.py compares) for <quiet> seconds
+    popups <pid> <window> <count> <deadline>
+        waits until <count> windows of the process <pid>, besides <window>, stand over the
+        desktop (a drag's image, a menu, a tooltip: the windows the window manager does not frame)
+    popup-focus <pid> <window> <deadline>
+        waits until the keyboard focus is on one of those windows
+    cursor <name>
+        remembers the pointer's cursor now, as <name>
+    cursor-differs <name> <deadline>
+        waits until the pointer shows another cursor than <name> (a program that grabs the
+        pointer for a drag between programs shows its own)
+    focus <window> <deadline>
+        waits until the keyboard focus is on <window> or inside it"""
+import ctypes
+import ctypes.util
+import sys
+import time
+
+POLL = 0.05
+CHANNEL_TOLERANCE = 40
+AREA_FRACTION = 0.001
+LEAST_ALLOWED = 12
+ALL_PLANES = 0xFFFFFFFF
+Z_PIXMAP = 2
+IS_VIEWABLE = 2
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int),
+                ("backing_planes", ctypes.c_ulong), ("backing_pixel", ctypes.c_ulong),
+                ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+class XFixesCursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.c_void_p), ("atom", ctypes.c_ulong),
+                ("name", ctypes.c_char_p)]
+
+
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+def library(name):
+    return ctypes.CDLL(ctypes.util.find_library(name) or "lib%s.so" % name)
+
+
+class Display:
+    def __init__(self):
+        self.x = x = library("X11")
+        self.xfixes = xfixes = library("Xfixes")
+        ulong, pointer = ctypes.c_ulong, ctypes.c_void_p
+        x.XOpenDisplay.restype = pointer
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ulong
+        x.XDefaultRootWindow.argtypes = [pointer]
+        x.XGetImage.restype = ctypes.POINTER(XImage)
+        x.XGetImage.argtypes = [pointer, ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint, ulong,
+                                ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+        x.XQueryTree.argtypes = [pointer, ulong, ctypes.POINTER(ulong), ctypes.POINTER(ulong),
+                                 ctypes.POINTER(ctypes.POINTER(ulong)), ctypes.POINTER(ctypes.c_uint)]
+        x.XFree.argtypes = [pointer]
+        x.XGetWindowAttributes.argtypes = [pointer, ulong, ctypes.POINTER(XWindowAttributes)]
+        x.XInternAtom.restype = ulong
+        x.XInternAtom.argtypes = [pointer, ctypes.c_char_p, ctypes.c_int]
+        x.XGetWindowProperty.argtypes = [pointer, ulong, ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int, ulong,
+                                         ctypes.POINTER(ulong), ctypes.POINTER(ctypes.c_int),
+                                         ctypes.POINTER(ulong), ctypes.POINTER(ulong),
+                                         ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+        x.XGetInputFocus.argtypes = [pointer, ctypes.POINTER(ulong), ctypes.POINTER(ctypes.c_int)]
+        x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+        xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
+        xfixes.XFixesGetCursorImage.argtypes = [pointer]
+        xfixes.XFixesQueryVersion.argtypes = [pointer, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        self.display = x.XOpenDisplay(None)
+        if not self.display:
+            sys.exit("error no X display")
+        # The cursor's image comes with version 2 of the extension, which a client asks for first.
+        major, minor = ctypes.c_int(6), ctypes.c_int(0)
+        if not xfixes.XFixesQueryVersion(self.display, ctypes.byref(major), ctypes.byref(minor)) or major.value < 2:
+            sys.exit("error the X server's XFIXES extension cannot tell the cursor")
+        # Windows come and go while they are looked at (a drag's image): an error about one that
+        # just went is an answer, not a reason to end.
+        self.ignore_errors = ERROR_HANDLER(lambda display, event: 0)
+        x.XSetErrorHandler(self.ignore_errors)
+        self.root = x.XDefaultRootWindow(self.display)
+        self.pid_atom = x.XInternAtom(self.display, b"_NET_WM_PID", 0)
+
+    def area(self, window, x, y, width, height):
+        """The area's pixels, one bytes object a row, or None while it cannot be read."""
+        image = self.x.XGetImage(self.display, window, x, y, width, height, ALL_PLANES, Z_PIXMAP)
+        if not image:
+            return None
+        try:
+            if image.contents.bits_per_pixel != 32:
+                return None
+            line = image.contents.bytes_per_line
+            data = ctypes.string_at(image.contents.data, line * height)
+            return [data[row * line:row * line + 4 * width] for row in range(height)]
+        finally:
+            self.x.XDestroyImage(image)
+
+    def look(self, window, areas):
+        looks = [self.area(window, *area) for area in areas]
+        return None if any(look is None for look in looks) else looks
+
+    def children(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return [], 0
+        found = [children[i] for i in range(count.value)]
+        if children:
+            self.x.XFree(children)
+        return found, parent.value
+
+    def pid_of(self, window):
+        kind, form, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        if self.x.XGetWindowProperty(self.display, window, self.pid_atom, 0, 1, 0, 0, ctypes.byref(kind),
+                                     ctypes.byref(form), ctypes.byref(count), ctypes.byref(left),
+                                     ctypes.byref(data)) != 0 or not data:
+            return None
+        try:
+            if count.value != 1 or form.value != 32:
+                return None
+            return ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0]
+        finally:
+            self.x.XFree(data)
+
+    def viewable(self, window):
+        attributes = XWindowAttributes()
+        return bool(self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))) \
+            and attributes.map_state == IS_VIEWABLE
+
+    def popups(self, pid, main):
+        return [w for w in self.children(self.root)[0] if w != main and self.pid_of(w) == pid and self.viewable(w)]
+
+    def cursor(self):
+        image = self.xfixes.XFixesGetCursorImage(self.display)
+        if not image:
+            return None
+        serial = image.contents.cursor_serial
+        self.x.XFree(image)
+        return serial
+
+    def focus(self):
+        window, revert = ctypes.c_ulong(), ctypes.c_int()
+        self.x.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
+        return window.value
+
+    def inside(self, window, outer):
+        while window not in (0, self.root):
+            if window == outer:
+                return True
+            window = self.children(window)[1]
+        return False
+
+
+def differing_pixels(a, b, width, allowed):
+    """How many pixels of two looks of one area differ beyond the tolerance, counted up to one
+    past the allowance: past it the looks differ, however much more."""
+    count = 0
+    for row_a, row_b in zip(a, b):
+        if row_a == row_b:
+            continue
+        for i in range(0, 4 * width, 4):
+            if row_a[i:i + 4] != row_b[i:i + 4] \
+                    and max(abs(row_a[i + c] - row_b[i + c]) for c in range(3)) > CHANNEL_TOLERANCE:
+                count += 1
+                if count > allowed:
+                    return count
+    return count
+
+
+def alike(areas, a, b):
+    for (_, _, width, height), look_a, look_b in zip(areas, a, b):
+        allowed = max(LEAST_ALLOWED, AREA_FRACTION * width * height)
+        if differing_pixels(look_a, look_b, width, allowed) > allowed:
+            return False
+    return True
+
+
+def rectangles(numbers):
+    values = [int(v) for v in numbers]
+    if not values or len(values) % 4:
+        raise ValueError("give each area as x y width height")
+    return [values[i:i + 4] for i in range(0, len(values), 4)]
+
+
+def until(deadline, condition):
+    """Polls the condition, which also tells what it saw, until it holds or the deadline passes."""
+    start = time.monotonic()
+    while True:
+        held, seen = condition()
+        elapsed = time.monotonic() - start
+        if held:
+            return "ok %.2f (%s)" % (elapsed, seen)
+        if elapsed > deadline:
+            return "timeout after %.1f s: %s" % (elapsed, seen)
+        time.sleep(POLL)
+
+
+class Watch:
+    def __init__(self):
+        self.display = Display()
+        self.kept = {}
+        self.cursors = {}
+
+    def keep(self, name, window, *numbers):
+        window, areas = int(window), rectangles(numbers)
+        look = self.display.look(window, areas)
+        if look is None:
+            return "error the window %s cannot be read" % window
+        self.kept[name] = (window, areas, look)
+        return "ok 0"
+
+    def differs(self, name, deadline):
+        window, areas, kept = self.kept[name]
+
+        def changed():
+            look = self.display.look(window, areas)
+            return look is not None and look != kept, "it looks as it did" if look else "it cannot be read"
+        return until(float(deadline), changed)
+
+    def steady(self, deadline, quiet, window, *numbers):
+        window, areas, quiet = int(window), rectangles(numbers), float(quiet)
+        state = {"look": None, "since": 0.0, "changes": 0}
+
+        def still():
+            look, now = self.display.look(window, areas), time.monotonic()
+            if look is None:
+                return False, "the window cannot be read there"
+            if state["look"] is None or not alike(areas, look, state["look"]):
+                state["look"], state["since"] = look, now
+                state["changes"] += 1
+            return now - state["since"] >= quiet, "it changed %d times, last %.2f s ago" % (
+                state["changes"] - 1, now - state["since"])
+        return until(float(deadline), still)
+
+    def popups(self, pid, window, count, deadline):
+        pid, window, count = int(pid), int(window), int(count)
+
+        def shown():
+            found = self.display.popups(pid, window)
+            return len(found) == count, "%d shown" % len(found)
+        return until(float(deadline), shown)
+
+    def popup_focus(self, pid, window, deadline):
+        pid, window = int(pid), int(window)
+
+        def on():
+            focused = self.display.focus()
+            return focused in self.display.popups(pid, window), "focus on %#x" % focused
+        return until(float(deadline), on)
+
+    def cursor(self, name):
+        self.cursors[name] = self.display.cursor()
+        return "ok 0"
+
+    def cursor_differs(self, name, deadline):
+        kept = self.cursors[name]
+
+        def other():
+            serial = self.display.cursor()
+            return serial is not None and serial != kept, "cursor %s" % serial
+        return until(float(deadline), other)
+
+    def focus(self, window, deadline):
+        window = int(window)
+
+        def on():
+            focused = self.display.focus()
+            return self.display.inside(focused, window), "focus on %#x" % focused
+        return until(float(deadline), on)
+
+
+def main():
+    watch = Watch()
+    requests = {"keep": watch.keep, "differs": watch.differs, "steady": watch.steady, "popups": watch.popups,
+                "popup-focus": watch.popup_focus, "cursor": watch.cursor, "cursor-differs": watch.cursor_differs,
+                "focus": watch.focus}
+    for line in sys.stdin:
+        words = line.split()
+        if not words:
+            continue
+        request = requests.get(words[0])
+        try:
+            answer = request(*words[1:]) if request else "error unknown request %s" % words[0]
+        except (TypeError, ValueError, KeyError) as error:
+            answer = "error %s: %s" % (words[0], error)
+        print(answer, flush=True)
+
+
+if __name__ == "__main__":
+    main()
