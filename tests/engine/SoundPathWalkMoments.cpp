@@ -1,8 +1,9 @@
 // The moments at which the walk moves a parameter, each compared, to the sample, with a twin:
-// (a) restored after the host's first prepare, (b) set right before the note while other sound
-// keeps the engine running, (c) set right after the host prepared again, (d) a fresh instance's
-// first note against a later one, and (e) set late in the silence after the stage's own sound,
-// while its gate or sleep may still hold.
+// (a) restored from the state after the host's first prepare (through the plug-in, see
+// SoundPathWalkPlugin.cpp), (b) set right before the note while other sound keeps the engine
+// running, (c) set right after the host prepared again, (d) a fresh instance's first note against
+// a later one, (e) set late in the silence after the stage's own sound, while its gate or sleep
+// may still hold; and (iii) changed while the note sounds, where it must glide.
 
 #include "SoundPathWalk.h"
 
@@ -10,22 +11,122 @@
 #include "dsp/blocks/SilenceWatch.h"
 #include "engine/BusEffects.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace SoundPathWalk
 {
 namespace
 {
-/** (e): how long the stage hears nothing before the next note. Past everything the stage's
-    memory can hold (a filter's few milliseconds, the strip's 5 ms spread and look-ahead) and
-    shorter than what holds a stage that heard nothing: the Delay's gate (ten seconds after its
-    last sound), and the other gates and the strip's sleep (about 0.6 s after it). */
-int quietStretchFor (const Stage& stage)
+/** (iii): the samples after the change whose departure from the unchanged note is compared. */
+constexpr int glideWindow = 4;
+/** (iii): a change whose departure is at most this share of the departure of a twin that took
+    the value at once glides. One smoothing step per sample covers under 1 % of the way in the
+    window (a delay line's read point moves about 4 samples a sample towards a time 0.8 s away, a
+    small turn of the phase of a kick's tail); a change taken at once covers all of it. */
+constexpr double glideShare = 0.5;
+
+/** (iii): when the change comes: while the stage's own sound runs, past the Delay's first echo
+    and the Reverb's pre-delay, so that what comes out of them is shaped by the setting. */
+int changeAtFor (const Stage& stage)
 {
-    const bool delay = stage.kind == Stage::effect && stage.which == BusEffects::delayFx;
-    return delay ? 3 * oneSecond : 35 * oneSecond / 100;
+    if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
+        return 150 * oneSecond / 1000;
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
+        return 300 * oneSecond / 1000;
+    // The master's upper bands hear the kick's click, in its first milliseconds.
+    return stage.kind == Stage::master ? 16 : 96;
+}
+
+/** (iii): the stage takes every target at once, as if it had stood still. */
+void settleStage (EngineRender& engine, const Stage& stage)
+{
+    const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
+    auto& core = engine.core();
+    switch (stage.kind)
+    {
+        case Stage::strip: core.getInstrumentSlot (stage.instrument)->strip.settleSmoothedValues(); break;
+        case Stage::trigger: core.getTrigger (stage.which).strip.settleSmoothedValues(); break;
+        case Stage::bus: core.getBus (stage.which).settleSmoothedValues(); break;
+        case Stage::effect: core.getEffects().settleSmoothedValues(); break;
+        case Stage::master: core.getMasterBus().settleSmoothedValues(); break;
+        default: break;
+    }
 }
 } // namespace
 
-WalkResult walkOne (const Stage& stage, const Scene& scene, int index, float to)
+int quietStretchFor (const Stage& stage)
+{
+    // Past everything the stage's memory can hold (a filter's few milliseconds, the strip's 5 ms
+    // spread and look-ahead) and shorter than what holds a stage that heard nothing: the Delay's
+    // gate (ten seconds after its last sound), the other gates and the strip's sleep (about 0.6 s
+    // after it).
+    const bool delay = stage.kind == Stage::effect && stage.which == BusEffects::delayFx;
+    return delay ? 3 * oneSecond : 35 * oneSecond / 100;
+}
+
+MidNote changeMidNote (const Stage& stage, int index, float to)
+{
+    MidNote m;
+    if (stage.kind == Stage::voice || stage.kind == Stage::routing || stage.throughPlugin)
+        return m;
+
+    const int at = changeAtFor (stage);
+    // Long enough for what the change does to come back through the Delay's feedback.
+    const int rest = noteLengthFor (stage);
+    const auto unchanged = rig (stage), changed = rig (stage), jumped = rig (stage);
+    for (auto* engine : { unchanged.get(), changed.get(), jumped.get() })
+    {
+        strikeNote (*engine, stage);
+        engine->render (at);
+    }
+    changed->setNormalised (index, to);
+    jumped->setNormalised (index, to);
+    settleStage (*jumped, stage);
+    const auto u = unchanged->render (rest), c = changed->render (rest), j = jumped->render (rest);
+
+    // Where the twin that took the value at once first leaves the unchanged note by more than
+    // -80 dB of its peak (a compressor's threshold, heard through its envelope, departs in a
+    // trickle first).
+    const std::vector<int> sources { (int) OutputMixer::masterSource, (int) OutputMixer::bus1Source, (int) OutputMixer::bus2Source,
+                                     OutputMixer::firstInstrumentSource + stage.instrument };
+    double peak = 0.0;
+    for (const int source : sources)
+        for (int channel = 0; channel < 2; ++channel)
+            for (const double x : u.source (source, channel))
+                peak = std::max (peak, std::abs (x));
+    const double audible = 1.0e-4 * peak;
+    int departure = -1;
+    for (const int source : sources)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& a = u.source (source, channel);
+            const auto& b = j.source (source, channel);
+            for (int i = 0; i < rest && (departure < 0 || i < departure); ++i)
+                if (! (std::abs (a[(size_t) i] - b[(size_t) i]) <= audible))
+                    departure = i;
+        }
+    if (departure < 0)
+    {
+        m.outcome = MidNote::notHeard;
+        return m;
+    }
+    double changedWent = 0.0, jumpedWent = 0.0;
+    for (const int source : sources)
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = departure; i < std::min (rest, departure + glideWindow); ++i)
+            {
+                const double plain = u.source (source, channel)[(size_t) i];
+                changedWent += std::abs (c.source (source, channel)[(size_t) i] - plain);
+                jumpedWent += std::abs (j.source (source, channel)[(size_t) i] - plain);
+            }
+    m.share = jumpedWent > 0.0 ? changedWent / jumpedWent : 0.0;
+    m.departure = departure;
+    m.outcome = std::isfinite (m.share) && m.share <= glideShare ? MidNote::glides : MidNote::jumps;
+    return m;
+}
+
+WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginScene, int index, float to)
 {
     WalkResult result;
     auto& results = result.cases;
@@ -35,20 +136,9 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, int index, float to)
     const auto expected = playNote (*fresh, stage);
     result.changesTheNote = differenceOf (scene.note, expected, stage).first >= 0;
 
-    // (a) Restored with the project after the host's first prepare, as a scene load restores it.
-    {
-        const auto restored = rig (stage);
-        {
-            const CoreLock::Scoped lock (restored->plugin().getCoreLock(), CoreLock::messageSide);
-            restored->core().beginPresetLoad (sceneKind);
-        }
-        restored->setNormalised (index, to);
-        {
-            const CoreLock::Scoped lock (restored->plugin().getCoreLock(), CoreLock::messageSide);
-            restored->core().endPresetLoad (sceneKind);
-        }
-        results.push_back ({ Moment::restored, differenceOf (playNote (*restored, stage), expected, stage) });
-    }
+    // (a) Restored from the project's state after the host's first prepare.
+    for (auto& restored : restoredThroughPlugin (stage, pluginScene, index, to))
+        results.push_back (restored);
 
     // (b) Set right before the note while the stage hears nothing and other sound keeps the rest
     // of the engine running.
@@ -78,8 +168,8 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, int index, float to)
     }
 
     // (d) A fresh instance's first note against the same note after a second of silence; left out
-    // where the note draws on a source that runs on whether or not anything sounds (the noise,
-    // the metallic bank): a note a second later then hears another stretch of it, as it should.
+    // where the note draws on a source that runs on whether or not anything sounds (named in
+    // freeRunningSourceOf): a note a second later then hears another stretch of it, as it should.
     {
         const auto later = rig (stage, index, to);
         later->render (oneSecond);
@@ -101,7 +191,7 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, int index, float to)
         for (auto* engine : { late.get(), early.get() })
         {
             keepWitnessRunning (*engine, stage);
-            engine->noteAt (0, stage.instrument, 1.0);
+            strikeNote (*engine, stage);
             strikeWitness (*engine, stage, scene.soundEnd);
             engine->render (scene.soundEnd);
         }
@@ -120,6 +210,9 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, int index, float to)
         // silence, as it does for the stage itself.
         results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, playNote (*early, stage, true), stage), SilenceWatch::threshold });
     }
+
+    // (iii) Changed while the note sounds through the stage.
+    result.midNote = changeMidNote (stage, index, to);
     return result;
 }
 } // namespace SoundPathWalk

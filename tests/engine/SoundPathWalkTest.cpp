@@ -14,6 +14,7 @@
 #include "engine/Bus.h"
 #include "engine/DrumMachineParameterManager.h"
 #include "parameters/Parameter.h"
+#include "support/InstrumentRender.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -29,25 +30,40 @@ namespace SoundPathWalk
 {
 namespace
 {
-/** One part of the walk: the stages of one kind (voices and strips: one instrument's). */
+/** One part of the walk: the stages of one kind, the larger ones in parts (a strip's filters and
+    compressor, then its routes and levels). */
 struct Shard
 {
     std::string name;
-    std::function<bool (const Stage&)> holds;
+    std::function<bool (const Stage&, int index, const juce::String& name)> holds;
 };
 
 std::vector<Shard> shards()
 {
     std::vector<Shard> list;
-    for (const auto kind : { Stage::trigger, Stage::bus, Stage::master, Stage::routing })
-        list.push_back ({ juce::String (kindName (kind)).removeCharacters (" ").toStdString(), [kind] (const Stage& s) { return s.kind == kind; } });
+    for (const auto kind : { Stage::trigger, Stage::bus })
+        list.push_back ({ juce::String (kindName (kind)).removeCharacters (" ").toStdString(),
+                          [kind] (const Stage& s, int, const juce::String&) { return s.kind == kind; } });
+    list.push_back ({ "masterBands", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::master && ! s.throughPlugin && index < 129; } });
+    list.push_back ({ "masterLimiter", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::master && ! s.throughPlugin && index >= 129; } });
+    list.push_back ({ "outputs", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::routing && index < firstRoutingEnabled; } });
+    list.push_back ({ "routingSwitches", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::routing && index >= firstRoutingEnabled; } });
+    list.push_back ({ "mute", [] (const Stage& s, int, const juce::String& name) { return s.throughPlugin && name.endsWith (" Mute"); } });
+    list.push_back ({ "solo", [] (const Stage& s, int, const juce::String& name) { return s.throughPlugin && name.endsWith (" Solo"); } });
+    list.push_back ({ "processingQuality", [] (const Stage& s, int, const juce::String&) { return s.kind == Stage::master && s.throughPlugin; } });
     for (int fx = 0; fx < BusEffects::numFx; ++fx)
         list.push_back ({ Bus::fxName (fx).removeCharacters (" ").toStdString(),
-                          [fx] (const Stage& s) { return s.kind == Stage::effect && s.which == fx; } });
+                          [fx] (const Stage& s, int, const juce::String&) { return s.kind == Stage::effect && s.which == fx; } });
     for (int t = 0; t < numInstruments; ++t)
-        list.push_back ({ "voice" + std::to_string (t), [t] (const Stage& s) { return s.kind == Stage::voice && s.instrument == t; } });
+        list.push_back ({ "voice" + std::to_string (t), [t] (const Stage& s, int, const juce::String&) {
+                             return s.kind == Stage::voice && ! s.throughPlugin && s.variant != Stage::choked && s.instrument == t;
+                         } });
+    list.push_back ({ "chokes", [] (const Stage& s, int, const juce::String&) { return s.variant == Stage::choked; } });
     for (int t = 0; t < numInstruments; ++t)
-        list.push_back ({ "strip" + std::to_string (t), [t] (const Stage& s) { return s.kind == Stage::strip && s.instrument == t; } });
+        for (const bool mixer : { false, true })
+            list.push_back ({ "strip" + std::to_string (t) + (mixer ? "Mixer" : "Filters"), [t, mixer] (const Stage& s, int index, const juce::String&) {
+                                 return s.kind == Stage::strip && s.instrument == t && (index % 1000 >= 161) == mixer;
+                             } });
     return list;
 }
 
@@ -62,8 +78,96 @@ std::vector<int> everyParameter (const ParameterManager& manager)
     return indices;
 }
 
-/** A key that tells stages apart. */
-int stageKey (const Stage& s) { return ((int) s.kind * 100 + s.instrument) * 100 + s.which + 1; }
+/** A key that tells scenes apart. */
+int stageKey (const Stage& s)
+{
+    return ((((int) s.kind * 100 + s.instrument) * 100 + s.which + 1) * 100 + (int) s.variant) * 2 + (s.throughPlugin ? 1 : 0);
+}
+
+/** What a shard found, for its report. */
+struct Tally
+{
+    int walked = 0, heard = 0, failing = 0;
+    std::map<std::string, int> failingByMoment;
+    /** Per moment: the cases that differed within the tolerance, and by how much at most. */
+    std::map<std::string, std::pair<int, double>> withinTolerance;
+    /** Named reasons (not heard, (d) left out, kept differences, jumps), by how often each served. */
+    std::map<std::string, int> named;
+    std::map<MidNote::Outcome, int> midNote;
+    double largestGlideShare = 0.0;
+    std::ostringstream failures;
+
+    void fail (const juce::String& name, int index, const std::string& moment, const std::string& what)
+    {
+        ++failingByMoment[moment];
+        failures << "  " << name << " (" << index << "), " << moment << ": " << what << "\n";
+    }
+};
+
+/** Checks what the walk found for one parameter against the named lists; true when it fails. */
+bool judge (const Stage& stage, const Parameter& parameter, int index, const WalkResult& result, Tally& tally)
+{
+    const auto name = parameter.getName();
+    bool failed = false;
+    const auto nameOrFail = [&] (const char* reason, const std::string& moment, const std::string& what) {
+        EXPECT_NE (reason, nullptr) << moment << ": " << what << ", and no reason is named for it";
+        if (reason != nullptr)
+        {
+            ++tally.named["(" + moment + ") " + reason];
+            return;
+        }
+        failed = true;
+        tally.fail (name, index, moment, what + " without a named reason");
+    };
+
+    ++tally.walked;
+    tally.heard += result.changesTheNote ? 1 : 0;
+    // (i) A walked parameter whose move the scene does not hear is walked blind: named, or heard.
+    if (! result.changesTheNote)
+        nameOrFail (notHeardReason (name), Moment::heard, "the move does not change the note");
+    // (iv) (d) is left out only where a named source makes a note differ a second later.
+    if (! result.timeInvariant)
+        nameOrFail (freeRunningSourceOf (stage, name), Moment::firstAgainstLater, "left out: the note is not the same a second later");
+
+    for (const auto& r : result.cases)
+    {
+        if (const auto* kept = keptDifference (name, r.name))
+        {
+            ++tally.named[std::string ("(") + r.name + ") " + kept->reason];
+            continue;
+        }
+        const bool differs = r.difference.first >= 0 && ! (r.difference.largest <= r.tolerance);
+        if (r.difference.first >= 0 && ! differs)
+        {
+            auto& within = tally.withinTolerance[r.name];
+            ++within.first;
+            within.second = std::max (within.second, r.difference.largest);
+        }
+        EXPECT_FALSE (differs) << r.name << ": largest difference " << r.difference.largest << " from sample " << r.difference.first;
+        if (differs)
+        {
+            failed = true;
+            std::ostringstream what;
+            what << r.difference.largest << " from sample " << r.difference.first;
+            tally.fail (name, index, r.name, what.str());
+        }
+    }
+
+    // (iii) A change while sound runs through the stage glides, unless it is named to jump.
+    const auto& m = result.midNote;
+    ++tally.midNote[m.outcome];
+    if (m.outcome == MidNote::glides)
+        tally.largestGlideShare = std::max (tally.largestGlideShare, m.share);
+
+    std::ostringstream share;
+    share << "went " << m.share << " of the way of a twin that took it at once";
+    if (m.outcome == MidNote::jumps)
+        nameOrFail (jumpReason (parameter), Moment::changedMidNote, "taken at once (" + share.str() + ")");
+    if (m.outcome == MidNote::notHeard)
+        nameOrFail (notHeardMidNoteReason (stage, name), Moment::changedMidNote, "not heard within the note");
+    tally.failing += failed ? 1 : 0;
+    return failed;
+}
 } // namespace
 
 class SoundPathWalkTest : public testing::TestWithParam<int>
@@ -84,13 +188,26 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
     const auto probe = rig ({});
     auto& manager = probe->manager();
 
-    int walked = 0, heard = 0, failing = 0, notTimeInvariant = 0;
-    std::map<std::string, int> failingByMoment;
-    /** Per moment: the cases that differed within the tolerance, and by how much at most. */
-    std::map<std::string, std::pair<int, double>> withinTolerance;
+    // Every placed parameter is walked by exactly one shard.
+    if (GetParam() == 0)
+    {
+        const auto all = shards();
+        for (const int index : everyParameter (manager))
+        {
+            Stage stage;
+            std::string reason;
+            if (! stageOf (manager, index, stage, reason))
+                continue;
+            const auto name = manager.getParameter (index)->getName();
+            const auto holders = std::count_if (all.begin(), all.end(), [&] (const Shard& s) { return s.holds (stage, index, name); });
+            EXPECT_EQ (holders, 1) << name << " (" << index << ") is walked by " << holders << " shards";
+        }
+    }
+
+    Tally tally;
     std::map<int, Scene> scenes;
+    std::map<int, std::unique_ptr<PluginScene>> pluginScenes;
     std::map<std::string, int> leftOutCount;
-    std::ostringstream failures;
     for (const int index : everyParameter (manager))
     {
         Stage stage;
@@ -100,61 +217,44 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
             ++leftOutCount[reason];
             continue;
         }
-        if (! shard.holds (stage))
+        if (! shard.holds (stage, index, manager.getParameter (index)->getName()))
             continue;
 
         // Moved well away from where the stage's scene leaves it.
         auto& scene = scenes[stageKey (stage)];
         if (scene.engine == nullptr)
             scene = makeScene (stage);
-        const float to = movedAway (scene.engine->parameter (index));
-        const juce::String name = scene.engine->parameter (index).getName();
-        SCOPED_TRACE (name.toStdString() + " (" + std::to_string (index) + ")");
+        auto& pluginScene = pluginScenes[stageKey (stage)];
+        if (pluginScene == nullptr)
+            pluginScene = makePluginScene (stage, *scene.engine);
+        const auto& parameter = scene.engine->parameter (index);
+        const float to = movedAway (parameter);
+        SCOPED_TRACE (parameter.getName().toStdString() + " (" + std::to_string (index) + ")");
 
-        const auto result = walkOne (stage, scene, index, to);
-        ++walked;
-        heard += result.changesTheNote ? 1 : 0;
-        notTimeInvariant += result.timeInvariant ? 0 : 1;
-        bool failed = false;
-        for (const auto& r : result.cases)
-        {
-            if (const auto* kept = keptDifference (name, r.name))
-            {
-                ++leftOutCount[std::string ("(") + r.name + ") " + kept->reason];
-                continue;
-            }
-            const bool differs = r.difference.first >= 0 && ! (r.difference.largest <= r.tolerance);
-            if (r.difference.first >= 0 && ! differs)
-            {
-                auto& within = withinTolerance[r.name];
-                ++within.first;
-                within.second = std::max (within.second, r.difference.largest);
-            }
-            EXPECT_FALSE (differs) << r.name << ": largest difference " << r.difference.largest << " from sample " << r.difference.first;
-            if (differs)
-            {
-                failed = true;
-                ++failingByMoment[r.name];
-                failures << "  " << name << " (" << index << "), " << r.name << ": " << r.difference.largest << " from sample "
-                         << r.difference.first << "\n";
-            }
-        }
-        failing += failed ? 1 : 0;
+        const auto result = stage.throughPlugin ? walkThroughPlugin (stage, scene, *pluginScene, index, to)
+                                                : walkOne (stage, scene, *pluginScene, index, to);
+        judge (stage, parameter, index, result, tally);
     }
 
-    std::cout << "[ walk ] " << shard.name << ": walked " << walked << " (the move changes the note: " << heard << "; (d) left out, "
-              << "the note draws on a source that runs on: " << notTimeInvariant << "), failing " << failing << "\n";
-    for (const auto& [moment, count] : failingByMoment)
+    std::cout << "[ walk ] " << shard.name << ": walked " << tally.walked << ", the move changes the note: " << tally.heard
+              << ", failing " << tally.failing << "\n";
+    std::cout << "[ walk ] " << shard.name << ", changed while the note sounds: glides " << tally.midNote[MidNote::glides]
+              << " (at most " << tally.largestGlideShare << " of the way of a twin that took it at once), taken at once "
+              << tally.midNote[MidNote::jumps] << ", not heard within the note " << tally.midNote[MidNote::notHeard]
+              << ", not walked " << tally.midNote[MidNote::notWalked] << "\n";
+    for (const auto& [moment, count] : tally.failingByMoment)
         std::cout << "[ walk ] " << shard.name << ", " << moment << ": failing " << count << "\n";
-    for (const auto& [moment, within] : withinTolerance)
+    for (const auto& [moment, within] : tally.withinTolerance)
         std::cout << "[ walk ] " << shard.name << ", " << moment << ": " << within.first
                   << " differ under the silence threshold, by at most " << within.second << "\n";
-    std::cout << failures.str();
+    for (const auto& [reason, count] : tally.named)
+        std::cout << "[ named ] " << shard.name << ", " << count << ": " << reason << "\n";
+    std::cout << tally.failures.str();
     if (GetParam() == 0)
         for (const auto& [reason, count] : leftOutCount)
             std::cout << "[ left out ] " << count << ": " << reason << "\n";
     std::cout << std::flush;
-    EXPECT_GT (walked, 0) << "the shard holds no parameter";
+    EXPECT_GT (tally.walked, 0) << "the shard holds no parameter";
     // Nothing the walk cannot place: a new group needs its stage named here.
     for (const auto& [reason, count] : leftOutCount)
         EXPECT_EQ (reason.find ("belongs to no stage"), std::string::npos) << count << " parameters: " << reason;
