@@ -1,15 +1,15 @@
 #include "engine/BusEffects.h"
 
 #include "dsp/blocks/SampleRateConstants.h"
-#include "engine/Bus.h"
 
 #include <cmath>
 
 namespace
 {
-/** How long the Distortion and the Dynamics must hear nothing to stand still: past the longest
-    look-ahead (5 ms) that can still hold sound. */
-constexpr double quietSeconds = 0.01;
+/** What a filter's memory holds of a note past its last sound above the silence threshold, and
+    past the Dynamics' longest look-ahead (5 ms): every effect's memory has this much besides its
+    lines. */
+constexpr double filterMemorySeconds = 0.01;
 } // namespace
 
 BusEffects::BusEffects (const SampleRateConstants& constants, const MeterScale& meterScale)
@@ -25,7 +25,7 @@ BusEffects::BusEffects (const SampleRateConstants& constants, const MeterScale& 
       bitCrusher (constants),
       rateConstants (constants)
 {
-    stoodStill.fill (true);
+    asleep.fill (true);
     for (auto& meter : meters)
         meter = std::make_unique<LevelMeter> (constants, meterScale);
 }
@@ -33,13 +33,10 @@ BusEffects::BusEffects (const SampleRateConstants& constants, const MeterScale& 
 void BusEffects::prepare (bool sampleRateChanged)
 {
     // A prepare is a silence too: every effect takes its settings at the next sound.
-    stoodStill.fill (true);
+    asleep.fill (true);
     ranInChunk.fill (false);
     for (auto& watch : watches)
-    {
-        watch.setHoldSamples ((int) std::ceil (quietSeconds * rateConstants.sampleRate));
         watch.standStill();
-    }
 
     reverb.reset (sampleRateChanged);
     if (sampleRateChanged)
@@ -70,11 +67,9 @@ void BusEffects::process (int fxId, double* left, double* right, int n, const do
     if (! isValidFx (fxId))
         return;
     const auto fx = (size_t) fxId;
-    // The gated effects judge their silences themselves: their input is read only while they stand
-    // still (a scan stops at the first sound).
-    const bool watched = fxId == distortionFx || fxId == dynamics1Fx || fxId == dynamics2Fx;
-    const bool inputSounds = (stoodStill[fx] || watched) && SilenceWatch::anySound (left, right, n);
-    if (stoodStill[fx] && inputSounds)
+    // A scan stops at the first sound: while sound runs through, it costs a sample.
+    const bool inputSounds = SilenceWatch::anySound (left, right, n);
+    if (inputSounds && standsStill (fxId))
         settleSmoothedValues (fxId);
     ranInChunk[fx] = true;
 
@@ -99,12 +94,24 @@ void BusEffects::process (int fxId, double* left, double* right, int n, const do
         default: break;
     }
 
-    if (watched)
-        watches[fx].follow (inputSounds || SilenceWatch::anySound (left, right, n), n);
-    stoodStill[fx] = standsStill (fxId);
+    watches[fx].follow (inputSounds || SilenceWatch::anySound (left, right, n), n);
+    asleep[fx] = isGateClosed (fxId);
 }
 
-bool BusEffects::standsStill (int fxId) const noexcept
+bool BusEffects::standsStill (int fxId) noexcept
+{
+    // The memory follows the settings of the moment (a longer echo reaches further back), and the
+    // watch keeps the quiet it counted whatever the memory was then.
+    auto& watch = watches[(size_t) fxId];
+    if (asleep[(size_t) fxId])
+        return true;
+    if (! watch.isQuiet()) // sound ran through in the last chunk: the memory need not be asked
+        return false;
+    watch.setHoldSamples (memorySamples (fxId));
+    return watch.hasStoodStill();
+}
+
+bool BusEffects::isGateClosed (int fxId) const noexcept
 {
     switch (fxId)
     {
@@ -115,7 +122,20 @@ bool BusEffects::standsStill (int fxId) const noexcept
         case chorusFx: return ! chorus.isGateOpen();
         case bitCrusherFx: return ! bitCrusher.isGateOpen();
         case filterFx: return ! filter.isGateOpen();
-        default: return watches[(size_t) fxId].hasStoodStill();
+        default: return false; // the Distortion and the Dynamics have no gate
+    }
+}
+
+int BusEffects::memorySamples (int fxId) const noexcept
+{
+    const int filterMemory = (int) std::ceil (filterMemorySeconds * rateConstants.sampleRate);
+    switch (fxId)
+    {
+        case delayFx: return delay.getMemorySamples() + filterMemory;
+        case reverbFx: return reverb.getMemorySamples() + filterMemory;
+        case chorusFx: return Chorus::lineLength + filterMemory;
+        case bitCrusherFx: return bitCrusher.getLatency() + filterMemory;
+        default: return filterMemory;
     }
 }
 
@@ -125,7 +145,7 @@ void BusEffects::endChunk() noexcept
     {
         if (! ranInChunk[fx])
         {
-            stoodStill[fx] = true;
+            asleep[fx] = true;
             watches[fx].standStill();
         }
         ranInChunk[fx] = false;
@@ -188,14 +208,6 @@ void BusEffects::settleSmoothedValues (int fxId) noexcept
         case filterFx: filter.settleSmoothedValues(); break;
         default: break;
     }
-}
-
-bool BusEffects::hasRingingTail (const Bus& bus1, const Bus& bus2) const noexcept
-{
-    const auto rings = [this, &bus1, &bus2] (int fxId, bool ringing) {
-        return ringing && isActive (fxId) && (bus1.holdsFx (fxId) || bus2.holdsFx (fxId));
-    };
-    return rings (reverbFx, reverb.isRinging()) || rings (delayFx, delay.isRinging());
 }
 
 Dynamics* BusEffects::getDynamics (int fxId) noexcept

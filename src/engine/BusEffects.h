@@ -15,7 +15,6 @@
 #include <atomic>
 #include <memory>
 
-class Bus;
 class MeterScale;
 class SampleRateConstants;
 
@@ -59,17 +58,15 @@ public:
 
     /** Audio thread: effect fxId in place over n samples. The Dynamics read sideChain[i] as their
         key sample (null: silence). Does not look at the Active switch. An effect that stood still
-        (see hasStoodStill) takes its settings' targets when sound reaches it again. */
+        takes its settings' targets when sound reaches it again: nobody heard it since it last ran
+        on sound, because its own gate closed, no bus ran it, or it took and gave nothing but
+        silence for as long as anything in it could still come out (its memory), whatever its
+        gate still holds. */
     void process (int fxId, double* left, double* right, int n, const double* sideChain) noexcept;
 
     /** Audio thread, after both buses ran a chunk: an effect no bus ran in it (switched off, in no
         slot) stood still. */
     void endChunk() noexcept;
-
-    /** Whether nobody has heard effect fxId since it last ran on sound: its own gate is closed, or
-        (the Distortion and the Dynamics, which have none) it took and gave nothing but silence for
-        a while, or no bus ran it. Its next sound starts on its settings as they are. */
-    bool hasStoodStill (int fxId) const noexcept { return isValidFx (fxId) && stoodStill[(size_t) fxId]; }
 
     /** Audio thread: meters 2 fxId and 2 fxId + 1 follow n samples of left and right; null
         channels feed zeros (the effect is not Active). */
@@ -86,10 +83,13 @@ public:
         settleSmoothedValues), for the first chunk after the buses stood still. */
     void settleSmoothedValues() noexcept;
 
-    /** Whether the Reverb's or the Delay's tail still rings on either channel, counting only an
-        effect that is Active and that a bus runs (the one in a slot): a switched-off effect is not
-        processed, so its gate would never close and the buses would never stand still again. */
-    bool hasRingingTail (const Bus& bus1, const Bus& bus2) const noexcept;
+    /** Whether effect fxId is the Reverb or the Delay and its tail still rings on either channel
+        (its gate is open). The caller counts it only where a bus runs it: a switched-off effect is
+        not processed, so its gate would never close. */
+    bool isTailRinging (int fxId) const noexcept
+    {
+        return (fxId == reverbFx && reverb.isRinging()) || (fxId == delayFx && delay.isRinging());
+    }
 
     /** The Dynamics of FX id 7 or 8, else null. */
     Dynamics* getDynamics (int fxId) noexcept;
@@ -109,14 +109,19 @@ public:
 
 private:
     void settleSmoothedValues (int fxId) noexcept;
-    /** The effect's own judgement, after it ran: whether it now stands still. */
-    bool standsStill (int fxId) const noexcept;
+    /** Whether effect fxId stands still before a chunk: asleep, or quiet for its memory. */
+    bool standsStill (int fxId) noexcept;
+    /** The effect's gate, after it ran: closed, it stands still until its next sound. */
+    bool isGateClosed (int fxId) const noexcept;
+    /** How long, in samples, what enters effect fxId can still come out at its settings now. */
+    int memorySamples (int fxId) const noexcept;
 
     const SampleRateConstants& rateConstants;
     std::array<bool, numFx> fxActive {};
-    std::array<bool, numFx> stoodStill {};
+    /** Asleep: the effect's gate closed, or no bus ran it, or a prepare came. */
+    std::array<bool, numFx> asleep {};
     std::array<bool, numFx> ranInChunk {};
-    /** The Distortion's and the Dynamics' stretches of silence (the gated effects use their gates). */
+    /** Each effect's stretches of silence, measured against its memory. */
     std::array<SilenceWatch, numFx> watches;
     std::array<std::unique_ptr<LevelMeter>, 2 * numFx> meters;
 };

@@ -212,7 +212,7 @@ void DrumMachineCore::renderBlock (int n, bool)
         for (auto& trigger : triggers)
             delayInPlace (trigger.busDelay, trigger.strip.mainOut, n);
 
-    if (instrumentSounded || triggerSounded || effects.hasRingingTail (buses[0], buses[1]))
+    if (instrumentSounded || triggerSounded || hasRingingBusTail())
     {
         if (busesStoodStill)
         {
@@ -252,6 +252,14 @@ void DrumMachineCore::renderBlock (int n, bool)
             bus.clearOutput();
         busesStoodStill = true;
     }
+}
+
+bool DrumMachineCore::hasRingingBusTail() const noexcept
+{
+    for (const int fx : { (int) BusEffects::reverbFx, (int) BusEffects::delayFx })
+        if (effects.isTailRinging (fx) && effects.isActive (fx) && (buses[0].holdsFx (fx) || buses[1].holdsFx (fx)))
+            return true;
+    return false;
 }
 
 void DrumMachineCore::addSourcesAt (int busIndex, int slot, juce::AudioBuffer<double>& target, int n) noexcept

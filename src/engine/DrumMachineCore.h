@@ -118,6 +118,11 @@ private:
     void silence (DrumMachineInstrument& source) noexcept;
     void wake (DrumMachineInstrument& source) noexcept;
 
+    /** Audio thread: whether the Reverb's or the Delay's tail still rings where a bus runs it
+        (Active, in a slot): a switched-off effect is not processed, so its gate would never close
+        and the buses would never stand still again. */
+    bool hasRingingBusTail() const noexcept;
+
     // BusSourceProvider -----------------------------------------------------------------------
     void addSourcesAt (int busIndex, int slot, juce::AudioBuffer<double>& target, int n) noexcept override;
     const double* getSideChain (int instrument) const noexcept override;

@@ -7,6 +7,7 @@
 #include "engine/DrumMachineCore.h"
 
 #include "core/BasePlugin.h"
+#include "dsp/blocks/SilenceWatch.h"
 #include "engine/TamborelCore.h"
 #include "support/EngineRender.h"
 
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A namespace of its own: the folder's tests compile together in batches.
 namespace StandingStill
@@ -29,7 +31,8 @@ constexpr int blockSize = 256;
 constexpr int bd = 0;
 constexpr int routeRow = 166, routeBus1 = 1;
 constexpr int bus1Order = 177, masterVolume = 144;
-constexpr int delayActive = 226, delayRateSync = 233, reverbActive = 236;
+constexpr int delayActive = 226, delayFeedback = 227, delayTime = 232, delayRateSync = 233, delayMix = 235, reverbActive = 236;
+constexpr int eq1Active = 196, eq1LowGain = 198;
 
 std::unique_ptr<EngineRender> kickThroughBus1 (int effectActive)
 {
@@ -109,6 +112,79 @@ TEST (DrumMachineCoreStandingStill, ATailTheBusesRunKeepsThemRunningUntilItDiesA
         const auto tail = engine->render (blockSize);
         EXPECT_GT (masterPeak (tail), 1.0e-4);
         EXPECT_GT (masterPeak (first), 0.1);
+    }
+}
+TEST (DrumMachineCoreStandingStill, AnEffectWhoseGateStillHoldsStandsStillOnceItsOwnSoundIsGone)
+{
+    // The Delay's gate holds for ten seconds after its last sound, the others' for more than half a
+    // second (the kick sounds for 0.65 s, its echo 300 ms later); once nothing above the threshold went in or came out for as long as anything in the
+    // effect could still come out, nobody hears a setting glide: the next kick sounds as that of a
+    // twin whose change came at the start of the silence. While the effect still holds sound (an
+    // echo yet to come, echoes ringing on) the setting glides, as it does while sound runs.
+    struct Case
+    {
+        const char* name;
+        int effectActive;
+        std::vector<std::pair<int, float>> scene;
+        int index;
+        float to;
+        double gapSeconds;
+        bool standsStill;
+    };
+    const std::vector<std::pair<int, float>> plainEcho { { delayFeedback, 0.0f }, { delayMix, 50.0f }, { delayTime, 300.0f } };
+    const Case cases[] = {
+        { "Delay Time 300 to 20 ms, 3 s after the kick", delayActive, plainEcho, delayTime, 20.0f, 3.0, true },
+        { "Delay Time 300 to 100 ms, 1.5 s after the kick", delayActive, plainEcho, delayTime, 100.0f, 1.45, true },
+        { "Delay Time 300 to 100 ms, 9 s after the kick", delayActive, plainEcho, delayTime, 100.0f, 9.0, true },
+        { "Delay Time 20 to 900 ms, 3 s after the kick", delayActive,
+          { { delayFeedback, 0.0f }, { delayMix, 50.0f }, { delayTime, 20.0f } }, delayTime, 900.0f, 3.0, true },
+        { "Delay Time 300 to 20 ms, 0.1 s after the kick (its echo yet to come)", delayActive, plainEcho, delayTime, 20.0f, 0.1, false },
+        { "Delay Time 300 to 20 ms, 3 s after the kick, feedback 90 % (the echoes ring on)", delayActive,
+          { { delayFeedback, 90.0f }, { delayMix, 50.0f }, { delayTime, 300.0f } }, delayTime, 20.0f, 3.0, false },
+        { "EQ 1 Low Gain to +12 dB, 1 s after the kick", eq1Active, {}, eq1LowGain, 12.0f, 0.95, true },
+        { "EQ 1 Low Gain to +12 dB, 0.3 s after the kick (its tail still sounds)", eq1Active, {}, eq1LowGain, 12.0f, 0.25, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto late = kickThroughBus1 (c.effectActive);
+        const auto early = kickThroughBus1 (c.effectActive);
+        for (auto* engine : { late.get(), early.get() })
+        {
+            for (const auto& [index, value] : c.scene)
+                engine->setValue (index, value);
+            engine->noteAt (0, bd, 1.0);
+            engine->render ((int) (0.05 * rate));
+        }
+        early->setValue (c.index, c.to);
+        for (auto* engine : { late.get(), early.get() })
+            engine->render ((int) (c.gapSeconds * rate));
+        late->setValue (c.index, c.to);
+        double largest = 0.0, peak = 0.0;
+        {
+            late->noteAt (0, bd, 1.0);
+            early->noteAt (0, bd, 1.0);
+            const auto heard = late->render ((int) rate);
+            const auto had = early->render ((int) rate);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const auto& a = heard.source (OutputMixer::masterSource, channel);
+                const auto& b = had.source (OutputMixer::masterSource, channel);
+                for (size_t i = 0; i < a.size(); ++i)
+                {
+                    largest = std::max (largest, std::abs (a[i] - b[i]));
+                    peak = std::max (peak, std::abs (b[i]));
+                }
+            }
+        }
+        std::cout << "[ gate holds ] " << c.name << ": largest difference " << largest << " of a " << peak << " peak" << std::endl;
+        // Tolerance: what the effect still held below the silence threshold (a filter's last
+        // residue) went through the twins' settings of the silence, a difference far under the
+        // threshold; a glide heard in the kick differs by a tenth and more.
+        if (c.standsStill)
+            EXPECT_LT (largest, SilenceWatch::threshold) << "the kick glides from the old setting";
+        else
+            EXPECT_GT (largest, 1.0e-3) << "a setting jumps while the effect still holds sound";
     }
 }
 } // namespace StandingStill

@@ -30,7 +30,7 @@ public:
     DelayLine& operator= (const DelayLine&) = delete;
     DelayLine (DelayLine&&) = default;
 
-    /** After a rate change: grows (never shrinks) the buffer, re-derives the coefficients, snaps
+    /** After a rate change: grows (never shrinks) the buffer, re-derives the coefficients, settles
         the delay and the depth of its wander to their targets and clears the buffer. */
     void prepare();
     /** Zeroes the stored signal only: the write index, the delay (and a glide in progress) and
@@ -101,6 +101,14 @@ public:
     {
         const float shortest = std::min (currentDelay, targetDelay);
         return shortest >= 0.0f ? std::min (shortest, getMaximumDelay()) : 0.0f;
+    }
+    /** The longest delay a read can reach, in samples, while the delay glides to its target and
+        wanders with either depth, the interpolator's window included: how long a sample written
+        now can still come out. */
+    float getLongestReadDelay() const noexcept
+    {
+        const float longest = std::max (currentDelay, targetDelay) * (1.0f + std::max (std::max (currentDepth, targetDepth), 0.0f));
+        return std::min (std::max (longest, 0.0f), getMaximumDelay()) + (float) taps;
     }
     float getDiffusion() const noexcept { return diffusion; }
     /** Audio thread: stores one sample and moves on without reading; the delay glide and the

@@ -77,7 +77,9 @@ public:
     void takeAllTargets() noexcept
     {
         std::copy (targets.begin(), targets.end(), current.begin());
-        settled = false;
+        // Every value at its target: a step moves none of them, so the owners need not glide
+        // (a stage that settles at each note after a silence then runs its steady path).
+        settled = true;
     }
 
     int getCount() const noexcept { return count; }

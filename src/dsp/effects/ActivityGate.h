@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/blocks/SilenceWatch.h"
+
 class SampleRateConstants;
 
 /** The signal detector at the head of every time-based bus effect: it tells the effect when both
@@ -9,8 +11,8 @@ class SampleRateConstants;
 class ActivityGate
 {
 public:
-    /** Magnitudes above this mark a channel active (a little under 2^-16). */
-    static constexpr double threshold = 1.5258699932019226e-05;
+    /** Magnitudes above this mark a channel active: the silence threshold of every stage. */
+    static constexpr double threshold = SilenceWatch::threshold;
 
     /** Decay coefficient 1 - 0.0004 x onePoleScaleF and the timer step from the given rate. */
     void prepare (const SampleRateConstants& constants) noexcept;

@@ -41,7 +41,7 @@ void Delay::reset()
 
 void Delay::clearLines() noexcept
 {
-    // prepare() clears a line (and snaps its glide to the target, which a cleared line may).
+    // prepare() clears a line (and settles its glide at the target, which a cleared line may).
     lineLeft.prepare();
     lineRight.prepare();
     std::fill (spreadBuffer.begin(), spreadBuffer.end(), 0.0);
@@ -54,6 +54,14 @@ void Delay::settleSmoothedValues() noexcept
     smoother.takeAllTargets();
     lineLeft.settleSmoothedValues();
     lineRight.settleSmoothedValues();
+}
+
+int Delay::getMemorySamples() const noexcept
+{
+    const double longest = (double) std::max (lineLeft.getLongestReadDelay(), lineRight.getLongestReadDelay());
+    const double spreadShare = 0.5 * std::max (smoother.getCurrent (spreadAmount), smoother.getTarget (spreadAmount));
+    const double spreadSamples = std::min (spreadShare * longest, (double) spreadBuffer.size());
+    return (int) std::ceil (longest + spreadSamples) + 1;
 }
 
 void Delay::updateDelayTimes() noexcept

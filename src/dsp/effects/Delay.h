@@ -43,6 +43,10 @@ public:
         their echo times, as a prepare leaves them; the lines keep what they hold. */
     void settleSmoothedValues() noexcept;
 
+    /** How long, in samples, what enters now can still come out: the longer line, the spread
+        that holds one side back and every glide still moving, at the current settings. */
+    int getMemorySamples() const noexcept;
+
     /** True while the echoes still ring on either channel (the engine keeps the bus running). */
     bool isRinging() const noexcept { return gate.isActive(); }
     bool isRinging (int channel) const noexcept { return gate.isChannelActive (channel); }

@@ -81,6 +81,19 @@ void Reverb::settleSmoothedValues() noexcept
     forEachLine ([] (DelayLine& line) { line.settleSmoothedValues(); });
 }
 
+int Reverb::getMemorySamples() const noexcept
+{
+    double reach = (double) latency;
+    for (const auto* group : { &preDelay[0], &crossFeedback[0] })
+        for (size_t k = 0; k < 2; ++k)
+            reach += (double) group[k]->getLongestReadDelay();
+    for (const auto& line : early)
+        reach += (double) line->getLongestReadDelay();
+    for (const auto& line : late)
+        reach += (double) line->getLongestReadDelay();
+    return (int) std::ceil (reach);
+}
+
 void Reverb::updatePreDelay() noexcept
 {
     const auto samples = (float) ((double) preDelayValue * constants.sampleRate - unitOffset + latency);

@@ -33,7 +33,7 @@ public:
 
     /** Audio thread: the colours, the early/late mix and the wet amount take their targets, as
         reset leaves them, and every line its length and wander depth (which only a rate change
-        snaps otherwise); the lines keep what they hold and their wander walks on. */
+        settles otherwise); the lines keep what they hold and their wander walks on. */
     void settleSmoothedValues() noexcept;
 
     void updatePreDelay() noexcept;
@@ -47,6 +47,10 @@ public:
     void process (double* left, double* right, int32_t numSamples) noexcept;
 
     int32_t getLatencySamples() const noexcept { return latencySamples.load(); }
+    /** How long, in samples, what enters now can still come out at the current settings: a
+        bound, every line's longest reach one after the other and the dry path's latency (the
+        late loop's recirculation is heard in its output, which a listener watches itself). */
+    int getMemorySamples() const noexcept;
 
     /** True while the reverb still rings on either channel (the engine keeps the bus running). */
     bool isRinging() const noexcept { return gate.isActive(); }

@@ -6,6 +6,7 @@
 #include "parameters/Parameter.h"
 
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +18,7 @@ constexpr double filterGainRangeDb = 48.0;
 // Four times the widest spread (5 ms) and room for the read window at every rate. The lines are
 // emptied at every preset load under the core lock, so they are kept no longer than that.
 constexpr float spreadCapacitySeconds = 0.02f;
+
 
 enum SpreadLine
 {
@@ -179,6 +181,7 @@ void ChannelStrip::setBlockSize (int numSamples)
 void ChannelStrip::prepare()
 {
     activityDecay = 1.0 - 0.0004 * constants.k44;
+    quietLevelKnown = false;
     stripValues.prepare();
     stripValues.takeAllTargets();
 
@@ -231,6 +234,17 @@ void ChannelStrip::settleSmoothedValues() noexcept
         line.settleSmoothedValues();
 }
 
+int ChannelStrip::getMemorySamples() const noexcept
+{
+    // A filter's memory of a note past its last sound above the threshold, oversampling included.
+    const int filterMemory = (int) std::ceil (0.01 * constants.sampleRate);
+    float longestSpread = 0.0f;
+    for (const auto& line : spreadDelays)
+        longestSpread = std::max (longestSpread, line.getLongestReadDelay());
+    return (compensationDelayOn ? compensationDelay.getDelay() : 0) + (compressorActive ? getLookAheadSamples() : 0)
+           + (int) std::ceil (longestSpread) + filterMemory;
+}
+
 void ChannelStrip::setSpreadMs (const bool send, const double ms) noexcept
 {
     (send ? sendSpreadMs : spreadMs) = std::isfinite (ms) ? ms : 0.0;
@@ -255,6 +269,7 @@ void ChannelStrip::setParameter (const int row, const Parameter& parameter) noex
     const auto normalised = [&parameter] { return (double) parameter.getNormalisedValue(); };
     const bool on = parameter.getBoolValue();
     const int item = parameter.getIntValue();
+    quietLevelKnown = false; // the memory may follow the row
 
     switch (row)
     {
@@ -339,6 +354,28 @@ double ChannelStrip::compress (double y) noexcept
     const double key = y;
     compressor.processSampleMono (&y, &key);
     return y;
+}
+
+bool ChannelStrip::hasBeenQuietForItsMemory() noexcept
+{
+    // The activity level is 1 at the last sample above the threshold, in or out, and falls by the
+    // decay every sample after it: it tells the quiet stretch without counting it. The memory is
+    // taken when a setting changes; a spread glide still moving then only lengthens it.
+    if (! quietLevelKnown)
+    {
+        quietLevel = std::pow (activityDecay, (double) getMemorySamples());
+        quietLevelKnown = true;
+    }
+    return activityLevel <= quietLevel;
+}
+
+void ChannelStrip::settleIfItStoodStill() noexcept
+{
+    // Awake, but nothing above the threshold went in or came out for as long as anything in the
+    // strip could still come out: nobody heard its settings glide, as in its sleep, so sound
+    // reaching it takes their targets.
+    if (hasBeenQuietForItsMemory())
+        settleSmoothedValues();
 }
 
 bool ChannelStrip::staysAwake (const double level, const int count) noexcept
@@ -427,6 +464,20 @@ void ChannelStrip::runChain (const double* input, const int start, const int end
 int ChannelStrip::processAwakeRun (const double* input, const int start, const int end) noexcept
 {
     const int count = end - start;
+    // A strip that stood still awake takes its targets if sound reaches it in the run; the run's
+    // quiet samples before that sound hear them too, as they would have after the glide nobody
+    // heard. Its last loud input sample, sought from the end, serves the activity below.
+    constexpr int notSought = -2;
+    int lastLoudInput = notSought;
+    if (hasBeenQuietForItsMemory())
+    {
+        lastLoudInput = count - 1;
+        while (lastLoudInput >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoudInput])) > activityThreshold))
+            --lastLoudInput;
+        if (lastLoudInput >= 0)
+            settleSmoothedValues();
+    }
+
     const bool gliding = ! stripValues.isSettled();
     if (gliding)
         runChain<true> (input, start, end);
@@ -441,9 +492,13 @@ int ChannelStrip::processAwakeRun (const double* input, const int start, const i
     // decay per sample from there on. The run was only taken if it cannot fall asleep.
     // Sought from the end: a sounding strip's last loud sample is mostly its last one.
     int lastLoud = count - 1;
-    while (lastLoud >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoud])) > activityThreshold
-                               || std::abs (y[lastLoud]) > activityThreshold))
-        --lastLoud;
+    if (lastLoudInput == notSought)
+        while (lastLoud >= 0 && ! (std::abs (finiteOrZero (input[start + lastLoud])) > activityThreshold
+                                   || std::abs (y[lastLoud]) > activityThreshold))
+            --lastLoud;
+    else
+        while (lastLoud > lastLoudInput && ! (std::abs (y[lastLoud]) > activityThreshold))
+            --lastLoud;
     double level = lastLoud >= 0 ? 1.0 : activityLevel;
     for (int k = std::max (lastLoud, 0); k < count; ++k)
         level *= activityDecay;
@@ -548,6 +603,8 @@ void ChannelStrip::process (const int numSamples) noexcept
         const double x = finiteOrZero (input[i]);
         if (std::abs (x) > activityThreshold)
         {
+            if (active && enabled)
+                settleIfItStoodStill();
             active = true;
             activityLevel = 1.0;
         }

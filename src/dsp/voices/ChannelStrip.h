@@ -7,6 +7,7 @@
 #include "dsp/blocks/MeterScale.h"
 #include "dsp/blocks/ParameterSmoother.h"
 #include "dsp/blocks/SampleRateConstants.h"
+#include "dsp/blocks/SilenceWatch.h"
 #include "dsp/blocks/StateVariableFilter.h"
 #include "dsp/blocks/StereoDelayLine.h"
 
@@ -95,8 +96,8 @@ public:
         routeMaster = 2
     };
 
-    /** Just under 2^-16: quieter samples neither wake the strip nor keep it awake. */
-    static constexpr double activityThreshold = 1.5258699932019226e-05;
+    /** The silence threshold: quieter samples neither wake the strip nor keep it awake. */
+    static constexpr double activityThreshold = SilenceWatch::threshold;
     static constexpr int compensationCapacity = 979;
     static constexpr double meterTopDb = 6.0;
 
@@ -108,7 +109,7 @@ public:
     /** Resizes (and zeroes) the four outputs when their size differs. Not for the audio thread. */
     void setBlockSize (int numSamples);
 
-    /** After a rate change, from the owner's prepare: snaps the smoothed settings, resets the
+    /** After a rate change, from the owner's prepare: settles the smoothed settings, resets the
         filters and the compressor, re-derives the spread delays for the rate and empties them. */
     void prepare();
 
@@ -121,8 +122,14 @@ public:
     void setParameter (int row, const Parameter& parameter) noexcept;
 
     /** Every smoothed setting (the compressor's too) and spread delay takes its target: at the end
-        of a preset load, and when the strip wakes, since nobody heard them glide while it slept. */
+        of a preset load, and when sound reaches a strip that slept or that took and gave nothing
+        for as long as anything in it could still come out, since nobody heard them glide. */
     void settleSmoothedValues() noexcept;
+
+    /** How long, in samples, what enters the strip can still come out at its settings now: the
+        compensation ring, the compressor's look-ahead, the longest spread line and the filters'
+        memory. */
+    int getMemorySamples() const noexcept;
 
     /** Audio thread: numSamples of the owner's voice buffer into the four outputs. Does nothing
         when the voice buffer or the outputs hold fewer samples. */
@@ -131,7 +138,11 @@ public:
     /** The compressor's look-ahead in samples for the current choice and rate. */
     int getLookAheadSamples() const noexcept { return compressor.getLookAheadSamples(); }
     /** The compensation ring's delay; the core sets it with setCompensationDelay. */
-    void setCompensationDelay (int delaySamples) noexcept { compensationDelay.setDelay (delaySamples); }
+    void setCompensationDelay (int delaySamples) noexcept
+    {
+        compensationDelay.setDelay (delaySamples);
+        quietLevelKnown = false;
+    }
     int getCompensationDelay() const noexcept { return compensationDelay.getDelay(); }
     int getCompensationCapacity() const noexcept { return compensationDelay.getCapacity(); }
     /** The core sizes the ring for the longest look-ahead at the rate. Not for the audio thread. */
@@ -180,6 +191,11 @@ private:
     /** Whether a strip at this activity level, with nothing loud to refresh it, is still awake
         after count more samples: then every one of them is processed. */
     bool staysAwake (double level, int count) noexcept;
+    /** Whether nothing above the threshold went in or came out for the strip's memory. */
+    bool hasBeenQuietForItsMemory() noexcept;
+    /** Audio thread, an awake strip about to take a sample above the threshold: its settings take
+        their targets if it stood still. */
+    void settleIfItStoodStill() noexcept;
     /** The samples start .. end - 1 of a strip awake throughout: the same steps as one sample at a
         time, taken a pass at a time over the run (the filter chain, then the compensation ring,
         then the activity, then level and send). Returns the number of samples metered. */
@@ -213,6 +229,10 @@ private:
     // The lowest activity level that stays awake through awakeCount samples at awakeDecay.
     int awakeCount = -1;
     double awakeDecay = 0.0, awakeFloor = 0.0;
+    // The activity level at or below which the strip has been quiet for its memory, and whether
+    // it holds for the settings and rate of now.
+    double quietLevel = 0.0;
+    bool quietLevelKnown = false;
 
     // The settings each filter was last tuned for: a steady setting is not recomputed per sample.
     struct Tuning

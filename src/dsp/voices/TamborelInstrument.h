@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dsp/blocks/SilenceWatch.h"
 #include "dsp/voices/DrumMachineInstrument.h"
+
+#include <cmath>
 
 /** The common base of the product's voice classes: a drum-machine instrument whose output gain is
     the voices' shared level. Each voice renders one mono block into the voice buffer, runs the
@@ -10,10 +13,12 @@
 class TamborelInstrument : public DrumMachineInstrument
 {
 public:
+    /** How long a voice's resonators keep a note after its last sound above the threshold. */
+    static constexpr double quietMemorySeconds = 0.01;
     /** The output gain G of every voice. */
     static constexpr double outputGain = 0.22334179607059307;
-    /** Output magnitudes above this keep a voice sounding (just below 2^-16). */
-    static constexpr double activityThreshold = 1.5258699932019226e-05;
+    /** Output magnitudes above this keep a voice sounding: the silence threshold. */
+    static constexpr double activityThreshold = SilenceWatch::threshold;
     /** The factor most voices put on the velocity they receive (2.645 in single precision). */
     static constexpr double velocityFactor = 2.6449999809265137;
     /** The drums' factor: bass drum and toms (4.17 in single precision). */
@@ -66,6 +71,15 @@ protected:
     {
         gateDecay = 1.0 - 0.0004 * (double) constants.onePoleScaleF;
         gateHoldCounter = 0.0;
+    }
+
+    /** Audio thread: whether nobody could hear a setting glide since the voice last sounded: it
+        sounds no more, or it gave nothing above the silence threshold for as long as its
+        resonators' memory (a few milliseconds) could still bring out. The activity level falls
+        by the decay every sample from the last loud one, so it tells the quiet stretch. */
+    bool hasStoodStill() const noexcept
+    {
+        return ! sounding || gateLevel <= std::pow (gateDecay, std::ceil (quietMemorySeconds * constants.sampleRate));
     }
 
     /** Audio thread: the activity detector on the sample just written; the voice stops sounding

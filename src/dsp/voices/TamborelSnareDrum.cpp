@@ -71,9 +71,10 @@ void TamborelSnareDrum::settleSmoothedValues() noexcept
 
 void TamborelSnareDrum::trigger (const double velocity)
 {
-    // Nobody heard the tone glide while the snare was silent: a note on a silent snare starts on
-    // the tone as it is set, as it would had the tone been set all along.
-    if (! sounding)
+    // Nobody heard the tone glide while the snare was silent, its activity still open or not: a
+    // note on a silent snare starts on the tone as it is set, as it would had the tone been set
+    // all along.
+    if (hasStoodStill())
         settleSmoothedValues();
     DrumMachineInstrument::trigger (velocity);
     const double rate = constants.sampleRate;

@@ -1,6 +1,7 @@
 #include "VoiceCatalogue.h"
 #include "VoiceMeasures.h"
 
+#include "dsp/blocks/SilenceWatch.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 namespace
 {
 using TestSupport::VoiceRig;
-constexpr double threshold = 1.5258699932019226e-05;
+constexpr double threshold = SilenceWatch::threshold;
 
 std::vector<double> bassDrum (VoiceRig& rig, double tone, double decay, double sweep, double velocity, double seconds)
 {

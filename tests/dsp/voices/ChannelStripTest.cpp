@@ -329,6 +329,66 @@ TEST (ChannelStrip, UnsnappedLevelGlides)
     EXPECT_EQ (asleep.render (input).mainR, allAlong.render (input).mainR);
 }
 
+TEST (ChannelStrip, AnAwakeStripQuietForItsMemoryTakesItsSettingsAtTheNextSound)
+{
+    // After a note the strip stays awake for a while (its activity decays), but once nothing above
+    // the threshold went in or came out for as long as anything in it can still come out, nobody
+    // hears a setting glide: the next note sounds as if the setting had come at the start of the
+    // silence. A shorter silence leaves the strip's memory holding the note: the setting glides.
+    struct Case
+    {
+        const char* name;
+        int row;
+        float to;
+        std::vector<std::pair<int, float>> scene;
+    };
+    const Case cases[] = {
+        { "level", ChannelStrip::levelRow, 0.25f, {} },
+        { "panning", ChannelStrip::panningRow, 0.9f, {} },
+        { "send amount", ChannelStrip::sendAmountRow, 0.2f, { { ChannelStrip::sendAmountRow, 0.8f } } },
+        { "bell gain", ChannelStrip::peak1GainRow, -12.0f,
+          { { ChannelStrip::filterEqActiveRow, 1.0f }, { ChannelStrip::peak1ActiveRow, 1.0f }, { ChannelStrip::peak1GainRow, 9.0f } } },
+        { "compressor threshold", ChannelStrip::compressorThresholdRow, -40.0f,
+          { { ChannelStrip::compressorActiveRow, 1.0f }, { ChannelStrip::compressorRatioRow, 10.0f } } },
+        { "stereo spread", ChannelStrip::stereoSpreadRow, 8.0f, {} },
+    };
+    constexpr double rate = 48000.0;
+    const auto burst = noise (2048);
+    // Tolerance: the twin changed early glides to its target through the silence and may rest an
+    // ulp beside it; a glide heard in the note differs by orders of magnitude more.
+    constexpr double sameNote = 1.0e-9;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const int gapSamples : { 4800, 19200, 240 })
+        {
+            SCOPED_TRACE ("silence of " + std::to_string (gapSamples) + " samples");
+            StripRender late (rate), early (rate);
+            for (auto* r : { &late, &early })
+            {
+                for (const auto& [row, value] : c.scene)
+                    r->setRow (row, value);
+                r->strip().settleSmoothedValues();
+                r->render (burst);
+            }
+            early.setRow (c.row, c.to);
+            const std::vector<double> gap ((size_t) gapSamples, 0.0);
+            early.render (gap);
+            late.render (gap);
+            ASSERT_TRUE (late.strip().active) << "still awake: its activity outlasts the silence";
+            late.setRow (c.row, c.to);
+            const auto heard = late.render (burst);
+            const auto had = early.render (burst);
+            const double d = std::max ({ maxDifference (heard.mainL, had.mainL), maxDifference (heard.mainR, had.mainR),
+                                         maxDifference (heard.sendL, had.sendL), maxDifference (heard.sendR, had.sendR) });
+            if (gapSamples >= late.strip().getMemorySamples())
+                EXPECT_LT (d, sameNote) << "the next note as if the setting had come at the start of the silence";
+            else
+                EXPECT_GT (d, 1.0e-4) << "the note still in the strip's memory: the setting glides";
+        }
+    }
+}
+
 TEST (ChannelStrip, NonFiniteVoiceSamplesEnterAsSilence)
 {
     StripRender render (48000.0);

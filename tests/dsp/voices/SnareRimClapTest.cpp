@@ -1,6 +1,7 @@
 #include "VoiceCatalogue.h"
 #include "VoiceMeasures.h"
 
+#include "dsp/blocks/SilenceWatch.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,49 @@ TEST (TamborelSnareDrum, OutputFollowsTheSquareOfTheVelocity)
     const auto full = snare (rigA, 0.5, 0.5, 0.7, 1.377, 0.4);
     const auto half = snare (rigB, 0.5, 0.5, 0.7, 0.6885, 0.4);
     EXPECT_LT (VoiceMeasures::proportionalityError (half, full, 4.0, full.size()), 1e-12);
+}
+
+TEST (TamborelSnareDrum, AToneMovedOnceTheSnareIsQuietHoldsFromTheNextNote)
+{
+    // The snare's activity stays open for more than half a second after its last sound above the
+    // threshold; once its resonators held nothing audible for their few milliseconds, nobody
+    // hears the tone glide: the next note is that of a twin whose tone moved at the start of the
+    // silence. While the note still sounds, the tone glides.
+    struct Case
+    {
+        double gapSeconds;
+        bool standsStill;
+    };
+    for (const Case c : { Case { 0.4, true }, Case { 0.25, true }, Case { 0.002, false } })
+    {
+        SCOPED_TRACE ("a tone moved " + std::to_string (c.gapSeconds) + " s after the note");
+        VoiceRig lateRig (48000.0), earlyRig (48000.0);
+        TamborelSnareDrum late (lateRig.constants, lateRig.noise), early (earlyRig.constants, earlyRig.noise);
+        for (auto [rig, voice] : { std::pair<VoiceRig*, TamborelSnareDrum*> { &lateRig, &late }, { &earlyRig, &early } })
+        {
+            voice->setTone (0.1);
+            voice->setDecay (0.3);
+            voice->setSnappy (0.0);
+            rig->prepare (*voice);
+            rig->renderNote (*voice, (long) (0.05 * rig->rate()), 1.0);
+        }
+        early.setTone (0.9);
+        lateRig.render (late, (long) (c.gapSeconds * lateRig.rate()), {});
+        earlyRig.render (early, (long) (c.gapSeconds * earlyRig.rate()), {});
+        ASSERT_TRUE (late.sounding) << "the snare's activity outlasts the silence";
+        late.setTone (0.9);
+        const auto heard = lateRig.renderNote (late, (long) (0.1 * lateRig.rate()), 1.0);
+        const auto had = earlyRig.renderNote (early, (long) (0.1 * earlyRig.rate()), 1.0);
+        double largest = 0.0;
+        for (size_t i = 0; i < heard.size(); ++i)
+            largest = std::max (largest, std::abs (heard[i] - had[i]));
+        // Tolerance: the resonators' residue under the threshold went through the twins' tones of
+        // the silence; a glide heard in the note differs by a hundredth and more.
+        if (c.standsStill)
+            EXPECT_LT (largest, SilenceWatch::threshold);
+        else
+            EXPECT_GT (largest, 1.0e-3) << "the tone jumps while the note still sounds";
+    }
 }
 
 TEST (TamborelRimShot, TuneSetsTheUpperResonance)

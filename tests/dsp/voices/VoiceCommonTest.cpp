@@ -1,6 +1,7 @@
 #include "VoiceCatalogue.h"
 
 #include "dsp/blocks/RandomGenerator.h"
+#include "dsp/blocks/SilenceWatch.h"
 #include "support/SignalChecks.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace
 using TestSupport::VoiceNote;
 using TestSupport::VoiceRig;
 
-constexpr double threshold = 1.5258699932019226e-05;
+constexpr double threshold = SilenceWatch::threshold;
 
 /** Samples from the last sample above the threshold to the first sample the closed detector
     writes as zero. */
