@@ -171,8 +171,13 @@ int noteLengthFor (const Stage& stage);
 
 EngineResult playNote (EngineRender& engine, const Stage& stage, bool withWitness = false);
 
+/** (e): how far back the stage can read at any of its settings, after its sound: the silence
+    starts there. */
+int reachFor (const Stage& stage);
 /** (e): how long the stage hears nothing before the next note. */
 int quietStretchFor (const Stage& stage);
+/** (e): what the twins may differ by for what the first note left under the silence threshold. */
+double residueFor (const Stage& stage);
 
 /** How far a render is from another on the sources compared. */
 struct Difference

@@ -55,14 +55,37 @@ void settleStage (EngineRender& engine, const Stage& stage)
 }
 } // namespace
 
+int reachFor (const Stage& stage)
+{
+    // The Delay reads up to a second back, the Reverb its pre-delay (up to a second) and its lines:
+    // at another setting they would bring back what the note left there.
+    if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
+        return 11 * oneSecond / 10;
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
+        return 3 * oneSecond / 2;
+    return 0;
+}
+
 int quietStretchFor (const Stage& stage)
 {
-    // Past everything the stage's memory can hold (a filter's few milliseconds, the strip's 5 ms
-    // spread and look-ahead) and shorter than what holds a stage that heard nothing: the Delay's
-    // gate (ten seconds after its last sound), the other gates and the strip's sleep (about 0.6 s
-    // after it).
-    const bool delay = stage.kind == Stage::effect && stage.which == BusEffects::delayFx;
-    return delay ? 3 * oneSecond : 35 * oneSecond / 100;
+    // Past everything the stage's memory can hold at the new setting (a filter's few
+    // milliseconds, the strip's 5 ms spread and look-ahead, the Delay's second, the Reverb's
+    // pre-delay and lines) and shorter than what holds a stage that heard nothing: the Delay's gate
+    // (ten seconds after its last sound), the other gates and the strip's sleep (about 0.6 s after
+    // it).
+    if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
+        return 3 * oneSecond;
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
+        return 2 * oneSecond;
+    return 35 * oneSecond / 100;
+}
+
+double residueFor (const Stage& stage)
+{
+    // What a strip holds under the silence threshold at its input leaves it through its gains (its
+    // level reaches +24 dB): about -70 dBFS.
+    const bool strip = stage.kind == Stage::strip || stage.kind == Stage::trigger;
+    return strip ? SilenceWatch::threshold * 20.0 : SilenceWatch::threshold;
 }
 
 MidNote changeMidNote (const Stage& stage, int index, float to)
@@ -111,16 +134,24 @@ MidNote changeMidNote (const Stage& stage, int index, float to)
         m.outcome = MidNote::notHeard;
         return m;
     }
-    double changedWent = 0.0, jumpedWent = 0.0;
-    for (const int source : sources)
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = departure; i < std::min (rest, departure + glideWindow); ++i)
-            {
-                const double plain = u.source (source, channel)[(size_t) i];
-                changedWent += std::abs (c.source (source, channel)[(size_t) i] - plain);
-                jumpedWent += std::abs (j.source (source, channel)[(size_t) i] - plain);
-            }
-    m.share = jumpedWent > 0.0 ? changedWent / jumpedWent : 0.0;
+    // Over the first sample, the first two and the first four: a change taken at once goes all
+    // the way in each; a glide, heard through a compressor's envelope or a noise that crosses its
+    // threshold, may go further in one than in another.
+    m.share = 1.0;
+    for (int window = 1; window <= glideWindow; window *= 2)
+    {
+        double changedWent = 0.0, jumpedWent = 0.0;
+        for (const int source : sources)
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = departure; i < std::min (rest, departure + window); ++i)
+                {
+                    const double plain = u.source (source, channel)[(size_t) i];
+                    changedWent += std::abs (c.source (source, channel)[(size_t) i] - plain);
+                    jumpedWent += std::abs (j.source (source, channel)[(size_t) i] - plain);
+                }
+        if (jumpedWent > 0.0)
+            m.share = std::min (m.share, changedWent / jumpedWent);
+    }
     m.departure = departure;
     m.outcome = std::isfinite (m.share) && m.share <= glideShare ? MidNote::glides : MidNote::jumps;
     return m;
@@ -181,19 +212,20 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginS
             results.push_back ({ Moment::firstAgainstLater, differenceOf (expected, afterASecond, stage) });
     }
 
-    // (e) The note went through the stage and its sound is gone; in the silence that follows,
-    // the setting changes right before the next note. Against the same history (the same notes,
-    // the same renders, the witness keeping the buses and the master running) whose change came
-    // at the start of the silence.
+    // (e) The note went through the stage and its sound is gone, as far back as the stage can
+    // reach at any setting; in the silence that follows, the setting changes right before the
+    // next note. Against the same history (the same notes, the same renders, the witness keeping
+    // the buses and the master running) whose change came at the start of the silence.
     {
         const auto late = rig (stage);
         const auto early = rig (stage);
+        const int silentFrom = scene.soundEnd + reachFor (stage);
         for (auto* engine : { late.get(), early.get() })
         {
             keepWitnessRunning (*engine, stage);
             strikeNote (*engine, stage);
-            strikeWitness (*engine, stage, scene.soundEnd);
-            engine->render (scene.soundEnd);
+            strikeWitness (*engine, stage, silentFrom);
+            engine->render (silentFrom);
         }
         early->setNormalised (index, to);
         const int quiet = quietStretchFor (stage);
@@ -208,7 +240,7 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginS
         // rings on in the stage (a voice's resonance, a filter's state, the lines of the Delay and
         // the Reverb) with that twin's new setting: what the twins differ by there counts as
         // silence, as it does for the stage itself.
-        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, playNote (*early, stage, true), stage), SilenceWatch::threshold });
+        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, playNote (*early, stage, true), stage), residueFor (stage) });
     }
 
     // (iii) Changed while the note sounds through the stage.

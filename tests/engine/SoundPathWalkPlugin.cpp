@@ -245,8 +245,8 @@ WalkResult walkThroughPlugin (const Stage& stage, const Scene& scene, PluginScen
         for (auto* instance : { late.get(), early.get() })
         {
             strikePluginNote (*instance, stage);
-            strikePluginWitness (*instance, stage, scene.soundEnd);
-            instance->render (scene.soundEnd);
+            strikePluginWitness (*instance, stage, scene.soundEnd + reachFor (stage));
+            instance->render (scene.soundEnd + reachFor (stage));
         }
         setNormalised (*early, index, to);
         for (auto* instance : { late.get(), early.get() })
@@ -257,7 +257,7 @@ WalkResult walkThroughPlugin (const Stage& stage, const Scene& scene, PluginScen
         setNormalised (*late, index, to);
         const auto heard = playPluginNote (*late, stage, true);
         // What the first note leaves under the silence threshold counts as silence (as on the core).
-        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, playPluginNote (*early, stage, true)), SilenceWatch::threshold });
+        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, playPluginNote (*early, stage, true)), residueFor (stage) });
     }
     return result;
 }

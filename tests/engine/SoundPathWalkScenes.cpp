@@ -29,9 +29,21 @@ constexpr int eq1Active = 196, eq1LowGain = 198, chorusActive = 249, dynamics2Ac
 const char* const bankThroughFilter =
     "a metallic voice's band-pass filters the free-running bank from the instance's start: restored after it, it "
     "heard the bank before the restore with the setting of that time (a filter's memory, not a glide)";
+const char* const lfoRunsOn =
+    "an LFO runs on through the silence at its rate, shape and phase offsets: the twin whose change came first ran "
+    "it there with the new setting (its phase, not a glide)";
+const char* const crusherRunsOn =
+    "the Bit Crusher's sampling instants run on through the silence at its rate and jitter: the twin whose change "
+    "came first ran them there with the new setting (their phase and random draws, not a glide)";
+const char* const wanderRunsOn =
+    "the Reverb's lines wander on through the silence: the twin whose change came first wandered there at the new "
+    "depth (a random walk, not a glide)";
 const char* const wanderSpeed =
     "the Reverb's lines wander at a speed taken from their lengths at the last prepare, as the Reverb is made: "
     "restored after it, they wander at the speed of the lengths the instance had before";
+const char* const topBandClick =
+    "the master's top band carries the kick's click, its first milliseconds only: a change after them is not heard "
+    "in that note";
 const char* const triggerFires =
     "a trigger fires when its source's note starts: switched, or given another source, during the note, it is "
     "heard from the next";
@@ -58,6 +70,24 @@ const KeptDifference keptDifferences[] = {
     { "Snappy", Moment::setLateInTheGap,
       "the snares' noise envelope of the last note runs on under the threshold while the snares are off; turned on "
       "at the start of the silence, they sound it there (the last note's tail, not a glide)" },
+    { "Filter LFO Rate Freq", Moment::setLateInTheGap, lfoRunsOn },
+    { "Filter LFO Rate Sync", Moment::setLateInTheGap, lfoRunsOn },
+    { "Filter LFO Rate Duration", Moment::setLateInTheGap, lfoRunsOn },
+    { "Filter LFO Waveform", Moment::setLateInTheGap, lfoRunsOn },
+    { "Filter LFO Stereo Spread", Moment::setLateInTheGap, lfoRunsOn },
+    { "Filter Mod Type", Moment::setLateInTheGap, lfoRunsOn },
+    { "Chorus Rate", Moment::setLateInTheGap, lfoRunsOn },
+    { "Chorus Stereo Spatial", Moment::setLateInTheGap, lfoRunsOn },
+    { "B.Crusher Frequency", Moment::setLateInTheGap, crusherRunsOn },
+    { "B.Crusher Jitter", Moment::setLateInTheGap, crusherRunsOn },
+    { "Reverb Early Modulation", Moment::setLateInTheGap, wanderRunsOn },
+    { "Reverb Late Modulation", Moment::setLateInTheGap, wanderRunsOn },
+    { "CB Tune", Moment::setLateInTheGap,
+      "the cowbell's oscillators run on while it sounds, at their tune: the twin whose change came first ran them "
+      "with the new tune (their phase, not a glide)" },
+    { "CP Tone", Moment::setLateInTheGap,
+      "the hand clap's band filters the free-running noise through the silence: the twin whose change came first "
+      "filtered it there with the new tone (a filter's memory, not a glide)" },
     { "Reverb Early Modulation", Moment::restoredOnBlockThread, wanderSpeed },
     { "Reverb Early Modulation", Moment::restoredOnMessageThread, wanderSpeed },
     { "Reverb Late Modulation", Moment::restoredOnBlockThread, wanderSpeed },
@@ -95,6 +125,10 @@ const std::pair<const char*, const char*> jumpsByDesign[] = {
     { "VCA Release", vcaEnvelope },
     { "VCA Modulation", vcaEnvelope },
     { "Filter LFO Rate Freq", "the Filter's LFO rate: each oscillator's increment set at once, its phase running on" },
+    { "MA Compressor Threshold",
+      "not a jump: the maracas' noise sits at the compressor's threshold where the change comes, so the glide's first "
+      "step takes the gain reduction away as a jump does (the measure cannot tell them apart there; the other "
+      "strips' thresholds glide)" },
 };
 
 /** Changes made while the note sounds that the rest of the note does not hear, and why. */
@@ -108,6 +142,9 @@ const std::pair<const char*, const char*> notHeardMidNote[] = {
     { "Filter Env Trigger 2", envelopeStart },
     { "Filter Env Trigger 3", envelopeStart },
     { "Filter Env Attack", "the Filter envelope's attack: it acts when a note starts the envelope" },
+    { "Master MB Comp B3 Attack", topBandClick },
+    { "Master MB Comp B3 Rel", topBandClick },
+    { "Master MB Comp B3 Thresh", topBandClick },
     { "Trigger 1 Active", triggerFires },
     { "Trigger 2 Active", triggerFires },
     { "Trigger 3 Active", triggerFires },
