@@ -165,16 +165,18 @@ std::vector<CaseResult> restoredThroughPlugin (const Stage& stage, PluginScene& 
             blocks.join();
         };
         InstrumentOutput heard;
-        onTheBlockThread ([&restored] { restored->render (blockSize); });
         if (onBlockThread)
         {
+            // One thread throughout: a thread that ran a block is the one the host runs them on.
             onTheBlockThread ([&] {
+                restored->render (blockSize);
                 restored->setState (project);
                 heard = playPluginNote (*restored, stage);
             });
         }
         else
         {
+            onTheBlockThread ([&restored] { restored->render (blockSize); });
             restored->setState (project);
             onTheBlockThread ([&] { heard = playPluginNote (*restored, stage); });
         }
