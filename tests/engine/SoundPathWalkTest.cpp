@@ -3,474 +3,67 @@
 // note of an instance that had the setting from the start. Nobody hears a glide through silence, so
 // a stage that stood still (a sleeping strip, a gated effect, an effect switched off, the buses,
 // a voice between notes) takes its targets when sound reaches it again; a first hit unlike every
-// later one is the fault this walk looks for.
+// later one is the fault this walk looks for. A stage stands still as soon as its own sound is
+// gone, whether or not its gate or its sleep still holds.
 //
 // The walk reads the parameters from the manager, so a setting added later is walked without
-// editing this file; what it leaves out is named below with the reason.
+// editing this file; what it leaves out is named (SoundPathWalkScenes.cpp) with the reason.
 
-#include "engine/DrumMachineCore.h"
+#include "SoundPathWalk.h"
 
-#include "core/BasePlugin.h"
 #include "engine/Bus.h"
 #include "engine/DrumMachineParameterManager.h"
-#include "engine/OutputMixer.h"
-#include "engine/TamborelCore.h"
-#include "parameters/BoolParameter.h"
 #include "parameters/Parameter.h"
-#include "parameters/StateParameter.h"
-#include "support/EngineRender.h"
+#include "support/InstrumentRender.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <algorithm>
-#include <cmath>
-#include <functional>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-// A namespace of its own: the folder's tests compile together in batches.
 namespace SoundPathWalk
 {
-using TestSupport::EngineRender;
-using TestSupport::EngineResult;
-
-constexpr double rate = 48000.0;
-/** The rate a rig passes through to be prepared again the way a host does it (a rate change the
-    product passes on to its core). */
-constexpr double passingRate = 44100.0;
-constexpr int blockSize = 256;
-constexpr int noteLength = 4096;
-constexpr int oneSecond = 48000;
-/** The other sound that keeps the rest of the engine running while the stage hears nothing. */
-constexpr int witnessEvery = 1024;
-constexpr int preRoll = 2048;
-
-constexpr int numInstruments = DrumMachineCore::numInstruments;
-constexpr int firstStripRow = 145, lastStripRow = 176;
-constexpr int stripRouteRow = 166, stripBusSlotRow = 167;
-constexpr int routeBus2 = 0, routeBus1 = 1;
-constexpr int sceneKind = 0;
-
-/** What a parameter shapes: the stage whose silence the walk makes use of. */
-struct Stage
+namespace
 {
-    enum Kind
-    {
-        voice,
-        strip,
-        trigger,
-        bus,
-        effect,
-        master,
-        routing
-    };
-    Kind kind = voice;
-    /** The instrument whose notes go through the stage. */
-    int instrument = 0;
-    /** The bus (0, 1), the effect's FX id, or the trigger (0..2) the stage is. */
-    int which = -1;
-};
-
-const char* kindName (Stage::Kind kind)
-{
-    switch (kind)
-    {
-        case Stage::voice: return "voices";
-        case Stage::strip: return "strips";
-        case Stage::trigger: return "triggers";
-        case Stage::bus: return "buses";
-        case Stage::effect: return "effects";
-        case Stage::master: return "master bus";
-        case Stage::routing: return "output routing";
-    }
-    return "?";
-}
-
-/** A parameter the walk leaves out, and why. */
-struct LeftOut
-{
-    std::function<bool (const juce::String& group, int index)> matches;
-    const char* reason;
-};
-
-const std::vector<LeftOut>& leftOut()
-{
-    static const std::vector<LeftOut> list {
-        { [] (const juce::String& group, int) { return group == "Randomizer"; },
-          "a randomizer amount: how far the pattern randomizer moves steps, not a sound" },
-        { [] (const juce::String& group, int) { return group == "Global" || group == "Editor" || group == "Pattern Control"
-                                                       || group == "Strip View" || group == "Drum Map View"; },
-          "preset names, the sequencer, the editor's views and commands: they shape no sound" },
-        { [] (const juce::String& group, int index) { return group == "General Settings" && index != 332; },
-          "MIDI out and the sequencer's track order: they shape no sound" },
-        { [] (const juce::String& group, int) { return group == "FX Chain"; },
-          "a channel-strip template row: the editor's view of the selected instrument, whose own copy (walked) "
-          "carries the sound" },
-        { [] (const juce::String&, int index) { return index >= 600 && index < 1000; },
-          "an instrument's preset name: it shapes no sound" },
-        { [] (const juce::String&, int index) { return index >= 100000; },
-          "the framework's own settings (preset names, host slots): they shape no sound" },
-    };
-    return list;
-}
-
-/** A moment at which a parameter's next note may differ from its twin's, and why: what differs is
-    a memory the design keeps, not a glide that stood still. */
-struct KeptDifference
-{
-    const char* nameEnd;
-    const char* moment;
-    const char* reason;
-};
-
-const KeptDifference keptDifferences[] = {
-    { "BP Frequency", "set while other sound runs",
-      "a metallic voice's band-pass filters the free-running bank: the stretch before the change it hears with the "
-      "setting of that time, as the bank catching up gives it (a filter's memory, not a glide)" },
-};
-
-const KeptDifference* keptDifference (const juce::String& name, const char* moment)
-{
-    for (const auto& k : keptDifferences)
-        if (name.endsWith (k.nameEnd) && juce::String (moment) == k.moment)
-            return &k;
-    return nullptr;
-}
-
-/** The Bus' FX ids by their group names. */
-int fxIdOfGroup (const juce::String& group)
-{
-    for (int fx = 0; fx < BusEffects::numFx; ++fx)
-        if (Bus::fxName (fx) == group)
-            return fx;
-    return -1;
-}
-
-/** Where the parameter belongs; false when the walk leaves it out (with the reason). */
-bool stageOf (const ParameterManager& manager, int index, Stage& stage, std::string& reason)
-{
-    const int groupPosition = manager.findGroupIndex (index);
-    const juce::String group = groupPosition >= 0 ? manager.getGroup (groupPosition).name : juce::String();
-    for (const auto& l : leftOut())
-        if (l.matches (group, index))
-        {
-            reason = l.reason;
-            return false;
-        }
-
-    if (index >= 1000 && index < 1000 * (numInstruments + 1))
-    {
-        stage = { Stage::strip, index / 1000 - 1, -1 };
-        return true;
-    }
-    if (index >= 500 && index < 600)
-    {
-        stage = { Stage::routing, 0, -1 };
-        return true;
-    }
-    // The instruments' own groups come first, in instrument order; "Misc" holds the chokes, heard
-    // on the hats.
-    if (groupPosition >= 0 && groupPosition < numInstruments)
-    {
-        stage = { Stage::voice, groupPosition, -1 };
-        return true;
-    }
-    if (group == "Misc")
-    {
-        stage = { Stage::voice, 11, -1 };
-        return true;
-    }
-    if (group.startsWith ("Trigger "))
-    {
-        stage = { Stage::trigger, 0, group.getTrailingIntValue() - 1 };
-        return true;
-    }
-    if (group == "Master Bus" || group == "General Settings")
-    {
-        stage = { Stage::master, 0, -1 };
-        return true;
-    }
-    if (group == "Bus 1" || group == "Bus 2")
-    {
-        stage = { Stage::bus, 0, group.getTrailingIntValue() - 1 };
-        return true;
-    }
-    if (const int fx = fxIdOfGroup (group); fx >= 0)
-    {
-        stage = { Stage::effect, 0, fx };
-        return true;
-    }
-    reason = "belongs to no stage the walk knows (group '" + group.toStdString() + "'): give it one";
-    return false;
-}
-
-/** The stage in the path of its instrument's notes: its switches on, the instrument routed
-    through it, and settings under which its parameters are heard. */
-void putInPath (EngineRender& engine, const Stage& stage)
-{
-    const int t = stage.instrument;
-    // The snare's and the toms' snares read the free-running noise: off, their notes are the same
-    // whenever they fall, so that a first note can be compared with a later one.
-    for (const auto& [instrument, snappy] : { std::pair<int, int> { 2, 14 }, { 8, 39 }, { 9, 44 }, { 10, 49 } })
-        if (t == instrument && (stage.kind == Stage::voice || stage.kind == Stage::strip))
-            engine.setNormalised (snappy, 0.0f);
-    switch (stage.kind)
-    {
-        case Stage::voice:
-        case Stage::routing:
-            break;
-        case Stage::strip:
-            for (const int row : { 145, 146, 149, 151, 155, 159 })
-                engine.setStripBool (t, row, true);
-            engine.setStripValue (t, 154, 9.0f);
-            engine.setStripValue (t, 158, -9.0f);
-            engine.setStripValue (t, 176, -12.0f);
-            break;
-        case Stage::trigger:
-            engine.setBool (96 + 6 * stage.which, true);
-            break;
-        case Stage::master:
-            for (const int on : { 114, 116, 124, 132, 139 })
-                engine.setBool (on, true);
-            break;
-        case Stage::bus:
-            engine.setStripInt (t, stripRouteRow, stage.which == 0 ? routeBus1 : routeBus2);
-            engine.setStripInt (t, stripBusSlotRow, 1);
-            break;
-        case Stage::effect:
-        {
-            // Each effect sits in its bus by the factory order: Bus 1 holds FX 0-4, Bus 2 FX 5-9.
-            const int fx = stage.which;
-            engine.setStripInt (t, stripRouteRow, fx <= BusEffects::reverbFx ? routeBus1 : routeBus2);
-            engine.setStripInt (t, stripBusSlotRow, 1);
-            const int groupStart = [&engine, fx] {
-                auto& manager = engine.manager();
-                for (int g = 0; g < manager.getNumGroups(); ++g)
-                    if (manager.getGroup (g).name == Bus::fxName (fx))
-                        return manager.getGroup (g).range.getStart();
-                return -1;
-            }();
-            ASSERT_GE (groupStart, 0);
-            engine.setBool (groupStart, true); // "... Active" opens each effect's group
-            if (fx == BusEffects::delayFx)
-                engine.setInt (233, 3); // free-running, so that the time is heard
-            if (fx == BusEffects::filterFx)
-                engine.setValue (315, 60.0f); // the modulation heard
-            if (fx == BusEffects::reverbFx)
-            {
-                // Each line's random walk takes its speed from the length the last prepare found, as
-                // the reverb is made; with the wander at rest, a size set later is heard as set.
-                engine.setValue (241, 0.0f);
-                engine.setValue (246, 0.0f);
-            }
-            break;
-        }
-    }
-}
-
-/** The parameter well away from where it stands, as a normalised value. */
-float movedAway (const Parameter& p)
-{
-    const float n = p.getNormalisedValue();
-    if (dynamic_cast<const BoolParameter*> (&p) != nullptr || dynamic_cast<const StateParameter*> (&p) != nullptr)
-        return n < 0.5f ? 1.0f : 0.0f;
-    return n <= 0.5f ? 0.9f : 0.1f;
-}
-
-std::unique_ptr<EngineRender> rig (const Stage& stage, int index = -1, float normalised = 0.0f)
-{
-    const auto productCore = [] (BasePlugin& plugin, ParameterManager& manager) -> std::unique_ptr<DrumMachineCore> {
-        return std::make_unique<TamborelCore> (plugin, manager);
-    };
-    return std::make_unique<EngineRender> (rate, blockSize, productCore, [&stage, index, normalised] (EngineRender& engine) {
-        putInPath (engine, stage);
-        if (index >= 0)
-            engine.setNormalised (index, normalised);
-    });
-}
-
-/** The witness: an instrument heard on its own output only, struck over and over, so the buses and
-    the master run while nothing reaches them. */
-int witnessFor (const Stage& stage) { return stage.instrument == 16 ? 13 : 16; }
-
-void keepWitnessRunning (EngineRender& engine, const Stage& stage)
-{
-    engine.setRoutingEnabled (OutputMixer::firstInstrumentSource + witnessFor (stage), false);
-}
-
-void strikeWitness (EngineRender& engine, const Stage& stage, int numSamples)
-{
-    for (int at = 0; at < numSamples; at += witnessEvery)
-        engine.noteAt (at, witnessFor (stage), 1.0);
-}
-
-/** How much of the next note is compared: past every glide's audible part, and for the Delay and
-    the Reverb past their longest echo or pre-delay at the settings walked. */
-int noteLengthFor (const Stage& stage)
-{
-    const bool echoes = stage.kind == Stage::effect && (stage.which == BusEffects::delayFx || stage.which == BusEffects::reverbFx);
-    return echoes ? oneSecond : noteLength;
-}
-
-EngineResult playNote (EngineRender& engine, const Stage& stage, bool withWitness = false)
-{
-    engine.noteAt (0, stage.instrument, 1.0);
-    if (withWitness)
-        strikeWitness (engine, stage, noteLengthFor (stage));
-    return engine.render (noteLengthFor (stage));
-}
-
-/** The renders compared: the master, both buses and the played instrument's own output. */
-struct Difference
-{
-    double largest = 0.0;
-    int first = -1;
-};
-
-Difference differenceOf (const EngineResult& heard, const EngineResult& expected, const Stage& stage)
-{
-    Difference d;
-    for (const int source : { (int) OutputMixer::masterSource, (int) OutputMixer::bus1Source, (int) OutputMixer::bus2Source,
-                              OutputMixer::firstInstrumentSource + stage.instrument })
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const auto& a = heard.source (source, channel);
-            const auto& b = expected.source (source, channel);
-            for (size_t i = 0; i < a.size(); ++i)
-            {
-                const double e = std::abs (a[i] - b[i]);
-                if (! (e <= 0.0))
-                {
-                    d.largest = std::max (d.largest, std::isfinite (e) ? e : 1.0e9);
-                    if (d.first < 0 || (int) i < d.first)
-                        d.first = (int) i;
-                }
-            }
-        }
-    return d;
-}
-
-double peakOf (const EngineResult& r, const Stage& stage)
-{
-    double p = 0.0;
-    for (const int source : { (int) OutputMixer::masterSource, OutputMixer::firstInstrumentSource + stage.instrument })
-        for (int channel = 0; channel < 2; ++channel)
-            for (const double x : r.source (source, channel))
-                p = std::max (p, std::abs (x));
-    return p;
-}
-
-/** The host prepares again (a rate change and back, which the product passes on to its core). */
-void prepareAgain (EngineRender& engine)
-{
-    engine.plugin().prepareFromHost (passingRate, blockSize);
-    engine.plugin().prepareFromHost (rate, blockSize);
-}
-
-struct CaseResult
-{
-    const char* name;
-    Difference difference;
-};
-
-/** What the walk keeps of a stage's scene: where it leaves each parameter, and its note. */
-struct Scene
-{
-    std::unique_ptr<EngineRender> engine;
-    EngineResult note;
-};
-
-/** The four moments for one parameter; each compares the next note with the note of an instance
-    that had the setting from the start. (d) is left out (timeInvariant false) where the note
-    draws on a source that runs on whether or not anything sounds (the noise, the metallic bank,
-    an LFO): a note a second later then hears another stretch of it, as it should. */
-std::vector<CaseResult> walkOne (const Stage& stage, const Scene& scene, int index, float to, bool& changesTheNote, bool& timeInvariant)
-{
-    std::vector<CaseResult> results;
-
-    // Had from the start: a fresh instance's first note.
-    const auto fresh = rig (stage, index, to);
-    const auto expected = playNote (*fresh, stage);
-    changesTheNote = differenceOf (scene.note, expected, stage).first >= 0;
-
-    // (a) Restored with the project after the host's first prepare, as a scene load restores it.
-    {
-        const auto restored = rig (stage);
-        {
-            const CoreLock::Scoped lock (restored->plugin().getCoreLock(), CoreLock::messageSide);
-            restored->core().beginPresetLoad (sceneKind);
-        }
-        restored->setNormalised (index, to);
-        {
-            const CoreLock::Scoped lock (restored->plugin().getCoreLock(), CoreLock::messageSide);
-            restored->core().endPresetLoad (sceneKind);
-        }
-        results.push_back ({ "restored after prepare", differenceOf (playNote (*restored, stage), expected, stage) });
-    }
-
-    // (b) Set right before the note while the stage hears nothing and other sound keeps the rest
-    // of the engine running.
-    {
-        const auto changed = rig (stage);
-        const auto allAlong = rig (stage, index, to);
-        for (auto* engine : { changed.get(), allAlong.get() })
-        {
-            keepWitnessRunning (*engine, stage);
-            strikeWitness (*engine, stage, preRoll);
-            engine->render (preRoll);
-        }
-        changed->setNormalised (index, to);
-        const auto heard = playNote (*changed, stage, true);
-        const auto had = playNote (*allAlong, stage, true);
-        results.push_back ({ "set while other sound runs", differenceOf (heard, had, stage) });
-    }
-
-    // (c) Set right after the host prepared again.
-    {
-        const auto changed = rig (stage);
-        const auto allAlong = rig (stage, index, to);
-        prepareAgain (*changed);
-        prepareAgain (*allAlong);
-        changed->setNormalised (index, to);
-        results.push_back ({ "set right after a prepare", differenceOf (playNote (*changed, stage), playNote (*allAlong, stage), stage) });
-    }
-
-    // (d) A fresh instance's first note against the same note after a second of silence.
-    {
-        const auto later = rig (stage, index, to);
-        later->render (oneSecond);
-        const auto afterASecond = playNote (*later, stage);
-        const auto evenLater = rig (stage, index, to);
-        evenLater->render (2 * oneSecond);
-        timeInvariant = differenceOf (afterASecond, playNote (*evenLater, stage), stage).first < 0;
-        if (timeInvariant)
-            results.push_back ({ "first note against one after a second", differenceOf (expected, afterASecond, stage) });
-    }
-    return results;
-}
-
-/** One part of the walk: the stages of one kind (strips: one instrument's). */
+/** One part of the walk: the stages of one kind, the larger ones in parts (a strip's filters and
+    compressor, then its routes and levels). */
 struct Shard
 {
     std::string name;
-    std::function<bool (const Stage&)> holds;
+    std::function<bool (const Stage&, int index, const juce::String& name)> holds;
 };
 
 std::vector<Shard> shards()
 {
     std::vector<Shard> list;
-    for (const auto kind : { Stage::voice, Stage::trigger, Stage::bus, Stage::master, Stage::routing })
-        list.push_back ({ juce::String (kindName (kind)).removeCharacters (" ").toStdString(), [kind] (const Stage& s) { return s.kind == kind; } });
+    for (const auto kind : { Stage::trigger, Stage::bus })
+        list.push_back ({ juce::String (kindName (kind)).removeCharacters (" ").toStdString(),
+                          [kind] (const Stage& s, int, const juce::String&) { return s.kind == kind; } });
+    list.push_back ({ "masterBands", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::master && ! s.throughPlugin && index < 129; } });
+    list.push_back ({ "masterLimiter", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::master && ! s.throughPlugin && index >= 129; } });
+    list.push_back ({ "outputs", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::routing && index < firstRoutingEnabled; } });
+    list.push_back ({ "routingSwitches", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::routing && index >= firstRoutingEnabled; } });
+    list.push_back ({ "mute", [] (const Stage& s, int, const juce::String& name) { return s.throughPlugin && name.endsWith (" Mute"); } });
+    list.push_back ({ "solo", [] (const Stage& s, int, const juce::String& name) { return s.throughPlugin && name.endsWith (" Solo"); } });
+    list.push_back ({ "processingQuality", [] (const Stage& s, int, const juce::String&) { return s.kind == Stage::master && s.throughPlugin; } });
     for (int fx = 0; fx < BusEffects::numFx; ++fx)
         list.push_back ({ Bus::fxName (fx).removeCharacters (" ").toStdString(),
-                          [fx] (const Stage& s) { return s.kind == Stage::effect && s.which == fx; } });
+                          [fx] (const Stage& s, int, const juce::String&) { return s.kind == Stage::effect && s.which == fx; } });
     for (int t = 0; t < numInstruments; ++t)
-        list.push_back ({ "strip" + std::to_string (t), [t] (const Stage& s) { return s.kind == Stage::strip && s.instrument == t; } });
+        list.push_back ({ "voice" + std::to_string (t), [t] (const Stage& s, int, const juce::String&) {
+                             return s.kind == Stage::voice && ! s.throughPlugin && s.variant != Stage::choked && s.instrument == t;
+                         } });
+    list.push_back ({ "chokes", [] (const Stage& s, int, const juce::String&) { return s.variant == Stage::choked; } });
+    for (int t = 0; t < numInstruments; ++t)
+        for (const bool mixer : { false, true })
+            list.push_back ({ "strip" + std::to_string (t) + (mixer ? "Mixer" : "Filters"), [t, mixer] (const Stage& s, int index, const juce::String&) {
+                                 return s.kind == Stage::strip && s.instrument == t && (index % 1000 >= 161) == mixer;
+                             } });
     return list;
 }
 
@@ -485,6 +78,98 @@ std::vector<int> everyParameter (const ParameterManager& manager)
     return indices;
 }
 
+/** A key that tells scenes apart. */
+int stageKey (const Stage& s)
+{
+    return ((((int) s.kind * 100 + s.instrument) * 100 + s.which + 1) * 100 + (int) s.variant) * 2 + (s.throughPlugin ? 1 : 0);
+}
+
+/** What a shard found, for its report. */
+struct Tally
+{
+    int walked = 0, heard = 0, failing = 0;
+    std::map<std::string, int> failingByMoment;
+    /** Per moment: the cases that differed within the tolerance, and by how much at most. */
+    std::map<std::string, std::pair<int, double>> withinTolerance;
+    /** Named reasons (not heard, (d) left out, kept differences, jumps), by how often each served. */
+    std::map<std::string, int> named;
+    std::map<MidNote::Outcome, int> midNote;
+    double largestGlideShare = 0.0;
+    std::ostringstream failures;
+
+    void fail (const juce::String& name, int index, const std::string& moment, const std::string& what)
+    {
+        ++failingByMoment[moment];
+        failures << "  " << name << " (" << index << "), " << moment << ": " << what << "\n";
+    }
+};
+
+/** Checks what the walk found for one parameter against the named lists; true when it fails. */
+bool judge (const Stage& stage, const Parameter& parameter, int index, const WalkResult& result, Tally& tally)
+{
+    const auto name = parameter.getName();
+    bool failed = false;
+    const auto nameOrFail = [&] (const char* reason, const std::string& moment, const std::string& what) {
+        EXPECT_NE (reason, nullptr) << moment << ": " << what << ", and no reason is named for it";
+        if (reason != nullptr)
+        {
+            ++tally.named["(" + moment + ") " + reason];
+            return;
+        }
+        failed = true;
+        tally.fail (name, index, moment, what + " without a named reason");
+    };
+
+    ++tally.walked;
+    tally.heard += result.changesTheNote ? 1 : 0;
+    // (i) A walked parameter whose move the scene does not hear is walked blind: named, or heard.
+    if (! result.changesTheNote)
+        nameOrFail (notHeardReason (name), Moment::heard, "the move does not change the note");
+    // (iv) (d) is left out only where a named source makes a note differ a second later.
+    if (! result.timeInvariant)
+        nameOrFail (freeRunningSourceOf (stage, name), Moment::firstAgainstLater, "left out: the note is not the same a second later");
+
+    for (const auto& r : result.cases)
+    {
+        if (const auto* kept = keptDifference (name, r.name))
+        {
+            ++tally.named[std::string ("(") + r.name + ") " + kept->reason];
+            continue;
+        }
+        const bool differs = r.difference.first >= 0 && ! (r.difference.largest <= r.tolerance);
+        if (r.difference.first >= 0 && ! differs)
+        {
+            auto& within = tally.withinTolerance[r.name];
+            ++within.first;
+            within.second = std::max (within.second, r.difference.largest);
+        }
+        EXPECT_FALSE (differs) << r.name << ": largest difference " << r.difference.largest << " from sample " << r.difference.first;
+        if (differs)
+        {
+            failed = true;
+            std::ostringstream what;
+            what << r.difference.largest << " from sample " << r.difference.first;
+            tally.fail (name, index, r.name, what.str());
+        }
+    }
+
+    // (iii) A change while sound runs through the stage glides, unless it is named to jump.
+    const auto& m = result.midNote;
+    ++tally.midNote[m.outcome];
+    if (m.outcome == MidNote::glides)
+        tally.largestGlideShare = std::max (tally.largestGlideShare, m.share);
+
+    std::ostringstream share;
+    share << "went " << m.share << " of the way of a twin that took it at once";
+    if (m.outcome == MidNote::jumps)
+        nameOrFail (jumpReason (parameter), Moment::changedMidNote, "taken at once (" + share.str() + ")");
+    if (m.outcome == MidNote::notHeard)
+        nameOrFail (notHeardMidNoteReason (stage, name), Moment::changedMidNote, "not heard within the note");
+    tally.failing += failed ? 1 : 0;
+    return failed;
+}
+} // namespace
+
 class SoundPathWalkTest : public testing::TestWithParam<int>
 {
 public:
@@ -497,19 +182,32 @@ public:
     }
 };
 
-/** A key that tells stages apart. */
-int stageKey (const Stage& s) { return ((int) s.kind * 100 + s.instrument) * 100 + s.which + 1; }
-
 TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromTheNextNotesFirstSample)
 {
     const auto shard = shards()[(size_t) GetParam()];
     const auto probe = rig ({});
     auto& manager = probe->manager();
 
-    int walked = 0, heard = 0, failing = 0, notTimeInvariant = 0;
+    // Every placed parameter is walked by exactly one shard.
+    if (GetParam() == 0)
+    {
+        const auto all = shards();
+        for (const int index : everyParameter (manager))
+        {
+            Stage stage;
+            std::string reason;
+            if (! stageOf (manager, index, stage, reason))
+                continue;
+            const auto name = manager.getParameter (index)->getName();
+            const auto holders = std::count_if (all.begin(), all.end(), [&] (const Shard& s) { return s.holds (stage, index, name); });
+            EXPECT_EQ (holders, 1) << name << " (" << index << ") is walked by " << holders << " shards";
+        }
+    }
+
+    Tally tally;
     std::map<int, Scene> scenes;
+    std::map<int, std::unique_ptr<PluginScene>> pluginScenes;
     std::map<std::string, int> leftOutCount;
-    std::ostringstream failures;
     for (const int index : everyParameter (manager))
     {
         Stage stage;
@@ -519,54 +217,44 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
             ++leftOutCount[reason];
             continue;
         }
-        if (! shard.holds (stage))
+        if (! shard.holds (stage, index, manager.getParameter (index)->getName()))
             continue;
 
         // Moved well away from where the stage's scene leaves it.
         auto& scene = scenes[stageKey (stage)];
         if (scene.engine == nullptr)
-        {
-            scene.engine = rig (stage);
-            const auto played = rig (stage);
-            scene.note = playNote (*played, stage);
-        }
-        const float to = movedAway (scene.engine->parameter (index));
-        const juce::String name = scene.engine->parameter (index).getName();
-        SCOPED_TRACE (name.toStdString() + " (" + std::to_string (index) + ")");
+            scene = makeScene (stage);
+        auto& pluginScene = pluginScenes[stageKey (stage)];
+        if (pluginScene == nullptr)
+            pluginScene = makePluginScene (stage, *scene.engine);
+        const auto& parameter = scene.engine->parameter (index);
+        const float to = movedAway (parameter);
+        SCOPED_TRACE (parameter.getName().toStdString() + " (" + std::to_string (index) + ")");
 
-        bool changesTheNote = false, timeInvariant = false;
-        const auto results = walkOne (stage, scene, index, to, changesTheNote, timeInvariant);
-        ++walked;
-        heard += changesTheNote ? 1 : 0;
-        notTimeInvariant += timeInvariant ? 0 : 1;
-        bool failed = false;
-        for (const auto& r : results)
-        {
-            if (const auto* kept = keptDifference (name, r.name))
-            {
-                ++leftOutCount[std::string ("(") + r.name + ") " + kept->reason];
-                continue;
-            }
-            EXPECT_EQ (r.difference.first, -1) << r.name << ": largest difference " << r.difference.largest << " from sample "
-                                               << r.difference.first;
-            if (r.difference.first >= 0)
-            {
-                failed = true;
-                failures << "  " << name << " (" << index << "), " << r.name << ": " << r.difference.largest << " from sample "
-                         << r.difference.first << "\n";
-            }
-        }
-        failing += failed ? 1 : 0;
+        const auto result = stage.throughPlugin ? walkThroughPlugin (stage, scene, *pluginScene, index, to)
+                                                : walkOne (stage, scene, *pluginScene, index, to);
+        judge (stage, parameter, index, result, tally);
     }
 
-    std::cout << "[ walk ] " << shard.name << ": walked " << walked << " (the move changes the note: " << heard << "; (d) left out, "
-              << "the note draws on a source that runs on: " << notTimeInvariant << "), failing " << failing << "\n"
-              << failures.str();
+    std::cout << "[ walk ] " << shard.name << ": walked " << tally.walked << ", the move changes the note: " << tally.heard
+              << ", failing " << tally.failing << "\n";
+    std::cout << "[ walk ] " << shard.name << ", changed while the note sounds: glides " << tally.midNote[MidNote::glides]
+              << " (at most " << tally.largestGlideShare << " of the way of a twin that took it at once), taken at once "
+              << tally.midNote[MidNote::jumps] << ", not heard within the note " << tally.midNote[MidNote::notHeard]
+              << ", not walked " << tally.midNote[MidNote::notWalked] << "\n";
+    for (const auto& [moment, count] : tally.failingByMoment)
+        std::cout << "[ walk ] " << shard.name << ", " << moment << ": failing " << count << "\n";
+    for (const auto& [moment, within] : tally.withinTolerance)
+        std::cout << "[ walk ] " << shard.name << ", " << moment << ": " << within.first
+                  << " differ under the silence threshold, by at most " << within.second << "\n";
+    for (const auto& [reason, count] : tally.named)
+        std::cout << "[ named ] " << shard.name << ", " << count << ": " << reason << "\n";
+    std::cout << tally.failures.str();
     if (GetParam() == 0)
         for (const auto& [reason, count] : leftOutCount)
             std::cout << "[ left out ] " << count << ": " << reason << "\n";
     std::cout << std::flush;
-    EXPECT_GT (walked, 0) << "the shard holds no parameter";
+    EXPECT_GT (tally.walked, 0) << "the shard holds no parameter";
     // Nothing the walk cannot place: a new group needs its stage named here.
     for (const auto& [reason, count] : leftOutCount)
         EXPECT_EQ (reason.find ("belongs to no stage"), std::string::npos) << count << " parameters: " << reason;

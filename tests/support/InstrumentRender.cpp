@@ -66,11 +66,13 @@ int InstrumentOutput::countNoteOffs() const
 }
 
 InstrumentRig::InstrumentRig (double sampleRate, int blockSize, int numOutputChannels,
-                              const std::function<void (BasePlugin&)>& beforeSetUp)
+                              const std::function<void (BasePlugin&)>& beforeSetUp, const juce::MemoryBlock& project)
     : rate (sampleRate), preparedBlockSize (blockSize), numChannels (numOutputChannels)
 {
     host = std::make_unique<PluginAudioProcessor> (beforeSetUp);
     host->setPlayHead (&transport);
+    if (project.getSize() > 0)
+        setState (project);
     host->prepareToPlay (rate, preparedBlockSize);
     render (std::max (1, blockSize));
 }

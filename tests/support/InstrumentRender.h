@@ -61,9 +61,10 @@ public:
         on Output 1), prepared at the rate and block size; the first block after start-up (with
         the factory scene's all-notes-off) is rendered and dropped. numOutputChannels is the
         host buffer's channel count. beforeSetUp runs on the plug-in before it sets up (to give it
-        data folders of the test's own). */
+        data folders of the test's own). A project state, when given, is handed over before the
+        first prepare, as a host reopens a project. */
     InstrumentRig (double sampleRate = 48000.0, int blockSize = 256, int numOutputChannels = 32,
-                   const std::function<void (BasePlugin&)>& beforeSetUp = nullptr);
+                   const std::function<void (BasePlugin&)>& beforeSetUp = nullptr, const juce::MemoryBlock& project = {});
     ~InstrumentRig();
 
     Tamborel& plugin() noexcept { return static_cast<Tamborel&> (host->getPlugin()); }

@@ -1,0 +1,250 @@
+// The moments at which the walk moves a parameter, each compared, to the sample, with a twin:
+// (a) restored from the state after the host's first prepare (through the plug-in, see
+// SoundPathWalkPlugin.cpp), (b) set right before the note while other sound keeps the engine
+// running, (c) set right after the host prepared again, (d) a fresh instance's first note against
+// a later one, (e) set late in the silence after the stage's own sound, while its gate or sleep
+// may still hold; and (iii) changed while the note sounds, where it must glide.
+
+#include "SoundPathWalk.h"
+
+#include "core/BasePlugin.h"
+#include "dsp/blocks/SilenceWatch.h"
+#include "engine/BusEffects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace SoundPathWalk
+{
+namespace
+{
+/** (iii): the samples after the change whose departure from the unchanged note is compared. */
+constexpr int glideWindow = 4;
+/** (iii): a change whose departure is at most this share of the departure of a twin that took
+    the value at once glides. One smoothing step per sample covers under 1 % of the way in the
+    window (a delay line's read point moves about 4 samples a sample towards a time 0.8 s away, a
+    small turn of the phase of a kick's tail); a change taken at once covers all of it. */
+constexpr double glideShare = 0.5;
+
+/** (iii): when the change comes: while the stage's own sound runs, past the Delay's first echo
+    and the Reverb's pre-delay, so that what comes out of them is shaped by the setting. */
+int changeAtFor (const Stage& stage)
+{
+    if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
+        return 150 * oneSecond / 1000;
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
+        return 300 * oneSecond / 1000;
+    // The master's upper bands hear the kick's click, in its first milliseconds.
+    return stage.kind == Stage::master ? 16 : 96;
+}
+
+/** (iii): the stage takes every target at once, as if it had stood still. */
+void settleStage (EngineRender& engine, const Stage& stage)
+{
+    const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
+    auto& core = engine.core();
+    switch (stage.kind)
+    {
+        case Stage::strip: core.getInstrumentSlot (stage.instrument)->strip.settleSmoothedValues(); break;
+        case Stage::trigger: core.getTrigger (stage.which).strip.settleSmoothedValues(); break;
+        case Stage::bus: core.getBus (stage.which).settleSmoothedValues(); break;
+        case Stage::effect: core.getEffects().settleSmoothedValues(); break;
+        case Stage::master: core.getMasterBus().settleSmoothedValues(); break;
+        default: break;
+    }
+}
+} // namespace
+
+int reachFor (const Stage& stage)
+{
+    // The Delay reads up to a second back, the Reverb its pre-delay (up to a second) and its lines:
+    // at another setting they would bring back what the note left there.
+    if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
+        return 11 * oneSecond / 10;
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
+        return 3 * oneSecond / 2;
+    return 0;
+}
+
+int quietStretchFor (const Stage& stage)
+{
+    // Past everything the stage's memory can hold at the new setting (a filter's few
+    // milliseconds, the strip's 5 ms spread and look-ahead, the Delay's second, the Reverb's
+    // pre-delay and lines) and shorter than what holds a stage that heard nothing: the Delay's gate
+    // (ten seconds after its last sound), the other gates and the strip's sleep (about 0.6 s after
+    // it).
+    if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
+        return 3 * oneSecond;
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
+        return 2 * oneSecond;
+    return 35 * oneSecond / 100;
+}
+
+double residueFor (const Stage& stage)
+{
+    // What a strip holds under the silence threshold at its input leaves it through its gains (its
+    // level reaches +24 dB): about -70 dBFS.
+    const bool strip = stage.kind == Stage::strip || stage.kind == Stage::trigger;
+    return strip ? SilenceWatch::threshold * 20.0 : SilenceWatch::threshold;
+}
+
+MidNote changeMidNote (const Stage& stage, int index, float to)
+{
+    MidNote m;
+    if (stage.kind == Stage::voice || stage.kind == Stage::routing || stage.throughPlugin)
+        return m;
+
+    const int at = changeAtFor (stage);
+    // Long enough for what the change does to come back through the Delay's feedback.
+    const int rest = noteLengthFor (stage);
+    const auto unchanged = rig (stage), changed = rig (stage), jumped = rig (stage);
+    for (auto* engine : { unchanged.get(), changed.get(), jumped.get() })
+    {
+        strikeNote (*engine, stage);
+        engine->render (at);
+    }
+    changed->setNormalised (index, to);
+    jumped->setNormalised (index, to);
+    settleStage (*jumped, stage);
+    const auto u = unchanged->render (rest), c = changed->render (rest), j = jumped->render (rest);
+
+    // Where the twin that took the value at once first leaves the unchanged note by more than
+    // -80 dB of its peak (a compressor's threshold, heard through its envelope, departs in a
+    // trickle first).
+    const std::vector<int> sources { (int) OutputMixer::masterSource, (int) OutputMixer::bus1Source, (int) OutputMixer::bus2Source,
+                                     OutputMixer::firstInstrumentSource + stage.instrument };
+    double peak = 0.0;
+    for (const int source : sources)
+        for (int channel = 0; channel < 2; ++channel)
+            for (const double x : u.source (source, channel))
+                peak = std::max (peak, std::abs (x));
+    const double audible = 1.0e-4 * peak;
+    int departure = -1;
+    for (const int source : sources)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& a = u.source (source, channel);
+            const auto& b = j.source (source, channel);
+            for (int i = 0; i < rest && (departure < 0 || i < departure); ++i)
+                if (! (std::abs (a[(size_t) i] - b[(size_t) i]) <= audible))
+                    departure = i;
+        }
+    if (departure < 0)
+    {
+        m.outcome = MidNote::notHeard;
+        return m;
+    }
+    // Over the first sample, the first two and the first four: a change taken at once goes all
+    // the way in each; a glide, heard through a compressor's envelope or a noise that crosses its
+    // threshold, may go further in one than in another.
+    m.share = 1.0;
+    for (int window = 1; window <= glideWindow; window *= 2)
+    {
+        double changedWent = 0.0, jumpedWent = 0.0;
+        for (const int source : sources)
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = departure; i < std::min (rest, departure + window); ++i)
+                {
+                    const double plain = u.source (source, channel)[(size_t) i];
+                    changedWent += std::abs (c.source (source, channel)[(size_t) i] - plain);
+                    jumpedWent += std::abs (j.source (source, channel)[(size_t) i] - plain);
+                }
+        if (jumpedWent > 0.0)
+            m.share = std::min (m.share, changedWent / jumpedWent);
+    }
+    m.departure = departure;
+    m.outcome = std::isfinite (m.share) && m.share <= glideShare ? MidNote::glides : MidNote::jumps;
+    return m;
+}
+
+WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginScene, int index, float to)
+{
+    WalkResult result;
+    auto& results = result.cases;
+
+    // Had from the start: a fresh instance's first note.
+    const auto fresh = rig (stage, index, to);
+    const auto expected = playNote (*fresh, stage);
+    result.changesTheNote = differenceOf (scene.note, expected, stage).first >= 0;
+
+    // (a) Restored from the project's state after the host's first prepare.
+    for (auto& restored : restoredThroughPlugin (stage, pluginScene, index, to))
+        results.push_back (restored);
+
+    // (b) Set right before the note while the stage hears nothing and other sound keeps the rest
+    // of the engine running.
+    {
+        const auto changed = rig (stage);
+        const auto allAlong = rig (stage, index, to);
+        for (auto* engine : { changed.get(), allAlong.get() })
+        {
+            keepWitnessRunning (*engine, stage);
+            strikeWitness (*engine, stage, preRoll);
+            engine->render (preRoll);
+        }
+        changed->setNormalised (index, to);
+        const auto heard = playNote (*changed, stage, true);
+        const auto had = playNote (*allAlong, stage, true);
+        results.push_back ({ Moment::setWhileOtherSoundRuns, differenceOf (heard, had, stage) });
+    }
+
+    // (c) Set right after the host prepared again.
+    {
+        const auto changed = rig (stage);
+        const auto allAlong = rig (stage, index, to);
+        prepareAgain (*changed);
+        prepareAgain (*allAlong);
+        changed->setNormalised (index, to);
+        results.push_back ({ Moment::setAfterPrepare, differenceOf (playNote (*changed, stage), playNote (*allAlong, stage), stage) });
+    }
+
+    // (d) A fresh instance's first note against the same note after a second of silence; left out
+    // where the note draws on a source that runs on whether or not anything sounds (named in
+    // freeRunningSourceOf): a note a second later then hears another stretch of it, as it should.
+    {
+        const auto later = rig (stage, index, to);
+        later->render (oneSecond);
+        const auto afterASecond = playNote (*later, stage);
+        const auto evenLater = rig (stage, index, to);
+        evenLater->render (2 * oneSecond);
+        result.timeInvariant = differenceOf (afterASecond, playNote (*evenLater, stage), stage).first < 0;
+        if (result.timeInvariant)
+            results.push_back ({ Moment::firstAgainstLater, differenceOf (expected, afterASecond, stage) });
+    }
+
+    // (e) The note went through the stage and its sound is gone, as far back as the stage can
+    // reach at any setting; in the silence that follows, the setting changes right before the
+    // next note. Against the same history (the same notes, the same renders, the witness keeping
+    // the buses and the master running) whose change came at the start of the silence.
+    {
+        const auto late = rig (stage);
+        const auto early = rig (stage);
+        const int silentFrom = scene.soundEnd + reachFor (stage);
+        for (auto* engine : { late.get(), early.get() })
+        {
+            keepWitnessRunning (*engine, stage);
+            strikeNote (*engine, stage);
+            strikeWitness (*engine, stage, silentFrom);
+            engine->render (silentFrom);
+        }
+        early->setNormalised (index, to);
+        const int quiet = quietStretchFor (stage);
+        for (auto* engine : { late.get(), early.get() })
+        {
+            strikeWitness (*engine, stage, quiet);
+            engine->render (quiet);
+        }
+        late->setNormalised (index, to);
+        const auto heard = playNote (*late, stage, true);
+        // The first note's tail, under the silence threshold when the early twin's change comes,
+        // rings on in the stage (a voice's resonance, a filter's state, the lines of the Delay and
+        // the Reverb) with that twin's new setting: what the twins differ by there counts as
+        // silence, as it does for the stage itself.
+        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, playNote (*early, stage, true), stage), residueFor (stage) });
+    }
+
+    // (iii) Changed while the note sounds through the stage.
+    result.midNote = changeMidNote (stage, index, to);
+    return result;
+}
+} // namespace SoundPathWalk
