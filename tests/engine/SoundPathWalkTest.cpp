@@ -24,6 +24,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SoundPathWalk
@@ -46,10 +47,23 @@ std::vector<Shard> shards()
                           [kind] (const Stage& s, int, const juce::String&) { return s.kind == kind; } });
     list.push_back ({ "masterBands", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::master && ! s.throughPlugin && index < 129; } });
     list.push_back ({ "masterLimiter", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::master && ! s.throughPlugin && index >= 129; } });
-    list.push_back ({ "outputs", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::routing && index < firstRoutingEnabled; } });
-    list.push_back ({ "routingSwitches", [] (const Stage& s, int index, const juce::String&) { return s.kind == Stage::routing && index >= firstRoutingEnabled; } });
-    list.push_back ({ "mute", [] (const Stage& s, int, const juce::String& name) { return s.throughPlugin && name.endsWith (" Mute"); } });
-    list.push_back ({ "solo", [] (const Stage& s, int, const juce::String& name) { return s.throughPlugin && name.endsWith (" Solo"); } });
+    // A scene of its own for nearly every routing parameter, and the plug-in's instances for Mute
+    // and Solo: walked in parts of a few each.
+    const auto inPart = [] (int index, int from, int to) { return index >= from && index < to; };
+    for (const auto& [from, to] : { std::pair<int, int> { 500, 508 }, { 508, 516 }, { 516, firstRoutingEnabled } })
+        list.push_back ({ "outputs" + std::to_string (from), [inPart, from = from, to = to] (const Stage& s, int index, const juce::String&) {
+                             return s.kind == Stage::routing && inPart (index, from, to);
+                         } });
+    for (const auto& [from, to] : { std::pair<int, int> { firstRoutingEnabled, 562 }, { 562, 570 }, { 570, 600 } })
+        list.push_back ({ "routingSwitches" + std::to_string (from), [inPart, from = from, to = to] (const Stage& s, int index, const juce::String&) {
+                             return s.kind == Stage::routing && inPart (index, from, to);
+                         } });
+    for (const auto* which : { " Mute", " Solo" })
+        for (const auto& [from, to] : { std::pair<int, int> { 0, 26 }, { 26, 52 }, { 52, 79 } })
+            list.push_back ({ juce::String (which).trim().toLowerCase().toStdString() + std::to_string (from),
+                              [inPart, which, from = from, to = to] (const Stage& s, int index, const juce::String& name) {
+                                  return s.throughPlugin && name.endsWith (which) && inPart (index, from, to);
+                              } });
     list.push_back ({ "processingQuality", [] (const Stage& s, int, const juce::String&) { return s.kind == Stage::master && s.throughPlugin; } });
     for (int fx = 0; fx < BusEffects::numFx; ++fx)
         list.push_back ({ Bus::fxName (fx).removeCharacters (" ").toStdString(),
