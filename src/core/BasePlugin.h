@@ -375,8 +375,9 @@ public:
     void loadFactoryState();
     /** The editor's command: writes the state (editor flags 1) as the default-state file. */
     bool saveDefaultState();
-    /** The editor's command: deletes the default-state file, then applies the factory state. */
-    void restoreDefaultState();
+    /** The editor's command: deletes the default-state file, then applies the factory state. False
+        when the file is still there (the factory state is applied all the same). */
+    bool restoreDefaultState();
     void loadDumpFile();
     void saveDumpFile();
     juce::File getDumpFile() const;

@@ -240,10 +240,11 @@ bool BasePlugin::saveDefaultState()
     return element != nullptr && writeXmlFile (*element, getDefaultStateFile());
 }
 
-void BasePlugin::restoreDefaultState()
+bool BasePlugin::restoreDefaultState()
 {
-    getDefaultStateFile().deleteFile();
+    const bool removed = getDefaultStateFile().deleteFile();
     loadFactoryState();
+    return removed;
 }
 
 juce::File BasePlugin::getDumpFile() const

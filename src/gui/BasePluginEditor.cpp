@@ -440,14 +440,15 @@ void BasePluginEditor::alertClosed (Orvo::AlertWindow* alert, int result)
     if (alert == restoreFactoryQuestion.get())
     {
         restoreFactoryQuestion.reset();
-        if (result == okResult)
-            plugin.restoreDefaultState();
+        if (result == okResult && ! plugin.restoreDefaultState())
+            tellFailure ("Restore default state ",
+                         "\"" + plugin.getDefaultStateFile().getFullPathName() + "\" could not be removed.");
     }
     else if (alert == saveCurrentQuestion.get())
     {
         saveCurrentQuestion.reset();
-        if (result == okResult)
-            plugin.saveDefaultState();
+        if (result == okResult && ! plugin.saveDefaultState())
+            tellSaveFailed ("Save default state", plugin.getDefaultStateFile());
     }
     else if (alert == skinConfirmation.get())
     {

@@ -276,6 +276,8 @@ public:
     /** Tells, under the save dialog's title, that the file could not be written; a message still
         open is replaced by this one. */
     void tellSaveFailed (const juce::String& title, const juce::File& target);
+    /** Tells, under the title, that a file command failed; a message still open is replaced. */
+    void tellFailure (const juce::String& title, const juce::String& message);
     juce::String getMidiMapExtension() const;
     juce::String getAutomationTemplateExtension() const;
 

@@ -329,8 +329,13 @@ void BasePluginEditor::askBeforeOverwriting (const juce::String& title, const ju
 
 void BasePluginEditor::tellSaveFailed (const juce::String& title, const juce::File& target)
 {
+    tellFailure (title, SaveFileChooser::describeFailure (target));
+}
+
+void BasePluginEditor::tellFailure (const juce::String& title, const juce::String& message)
+{
     saveFailureAlert.reset();
-    saveFailureAlert = Orvo::AlertWindow::showOk (*this, title, SaveFileChooser::describeFailure (target));
+    saveFailureAlert = Orvo::AlertWindow::showOk (*this, title, message);
 }
 
 void BasePluginEditor::loadMidiMap (const juce::File& file)

@@ -444,6 +444,83 @@ TEST_F (SettingsMenuTest, TheDefaultStateQuestionsActOnOkOnly)
     EXPECT_FALSE (file.exists());
 }
 
+TEST_F (SettingsMenuTest, ADefaultStateThatCannotBeWrittenSaysSoAndKeepsThePreviousOne)
+{
+    const auto file = plugin.getDefaultStateFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("the user's previous default", false, false, nullptr));
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+    for (const bool readOnly : { true, false })
+    {
+        SCOPED_TRACE (readOnly ? "a read-only folder" : "a full disk");
+        {
+            std::optional<TestSupport::ScopedReadOnlyFolder> protectedFolder;
+            std::optional<TestSupport::ScopedFileSizeLimit> sizeLimit;
+            if (readOnly)
+            {
+                protectedFolder.emplace (file.getParentDirectory());
+                ASSERT_TRUE (protectedFolder->active);
+            }
+            else
+            {
+                sizeLimit.emplace (32);
+                ASSERT_TRUE (sizeLimit->active);
+            }
+            editor.handleSettingsMenuResult (501);
+            editor.alertClosed (editor.getSaveCurrentQuestion(), Orvo::AlertWindow::ok);
+            if (auto* failure = editor.getSaveFailureAlert())
+            {
+                EXPECT_EQ (failure->getTitle(), "Save default state");
+                EXPECT_EQ (failure->getMessage().getText(), "\"" + file.getFullPathName() + "\" could not be written.");
+                editor.alertClosed (failure, Orvo::AlertWindow::ok);
+                EXPECT_EQ (editor.getSaveFailureAlert(), nullptr);
+            }
+            else
+                ADD_FAILURE() << "the failed write was not told";
+        }
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, before) << "the previous default holds \"" << after.toString() << "\"";
+    }
+
+    // Where it can be written, nothing is told.
+    editor.handleSettingsMenuResult (501);
+    editor.alertClosed (editor.getSaveCurrentQuestion(), Orvo::AlertWindow::ok);
+    EXPECT_EQ (editor.getSaveFailureAlert(), nullptr);
+    EXPECT_TRUE (file.loadFileAsString().contains ("<PluginState"));
+}
+
+TEST_F (SettingsMenuTest, ARestoreThatCannotRemoveTheSavedDefaultSaysSo)
+{
+    // The factory state is applied now either way; the saved default, still there, would be applied
+    // again at every insert, contrary to what the question promised.
+    const auto file = plugin.getDefaultStateFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("the user's saved default", false, false, nullptr));
+    {
+        TestSupport::ScopedReadOnlyFolder readOnly (file.getParentDirectory());
+        ASSERT_TRUE (readOnly.active);
+        editor.handleSettingsMenuResult (500);
+        editor.alertClosed (editor.getRestoreFactoryQuestion(), Orvo::AlertWindow::ok);
+        ASSERT_TRUE (file.existsAsFile());
+        auto* failure = editor.getSaveFailureAlert();
+        ASSERT_NE (failure, nullptr) << "the saved default that stays was not told";
+        EXPECT_EQ (failure->getTitle(), "Restore default state ");
+        EXPECT_EQ (failure->getMessage().getText(), "\"" + file.getFullPathName() + "\" could not be removed.");
+        editor.alertClosed (failure, Orvo::AlertWindow::ok);
+    }
+
+    // Where it can be removed, nothing is told; nor when there was none.
+    for (int round = 0; round < 2; ++round)
+    {
+        editor.handleSettingsMenuResult (500);
+        editor.alertClosed (editor.getRestoreFactoryQuestion(), Orvo::AlertWindow::ok);
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (editor.getSaveFailureAlert(), nullptr);
+    }
+}
+
 TEST_F (SettingsMenuTest, AboutSummaryAndScaleItems)
 {
     editor.setSize (1000, 700);
