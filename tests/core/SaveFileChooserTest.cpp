@@ -41,7 +41,7 @@ TEST_F (SaveFileChooserTest, TheTypedNameIsKeptWholeAndGetsTheExtensionOnce)
             << c.typed;
 }
 
-TEST_F (SaveFileChooserTest, OnlyTheFileToBeWrittenIsAskedAboutOnceAndAFailedWriteIsTold)
+TEST_F (SaveFileChooserTest, OnlyTheFileToBeWrittenIsAskedAboutAndOnlyOnce)
 {
     struct Case
     {
