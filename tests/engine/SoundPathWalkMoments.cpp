@@ -3,7 +3,9 @@
 // SoundPathWalkPlugin.cpp), (b) set right before the note while other sound keeps the engine
 // running, (c) set right after the host prepared again, (d) a fresh instance's first note against
 // a later one, (e) set late in the silence after the stage's own sound, while its gate or sleep
-// may still hold; and (iii) changed while the note sounds, where it must glide.
+// still holds; (f) set with the next note after a short sound whose echo is still on its way
+// through the stage (in and out quiet, the line not); and (iii) changed while the note sounds,
+// where it must glide.
 
 #include "SoundPathWalk.h"
 
@@ -53,7 +55,164 @@ void settleStage (EngineRender& engine, const Stage& stage)
         default: break;
     }
 }
+/** (f): a pause this long between the short sound and its echo makes a gap. */
+constexpr int shortestGap = 960;
+/** (f): the next note comes this long before the echo. */
+constexpr int changeBeforeEcho = blockSize;
+
+/** The samples where any compared source is above the silence threshold. */
+std::vector<bool> loudSamples (const EngineResult& r, const Stage& stage)
+{
+    const std::vector<int> sources { (int) OutputMixer::masterSource, (int) OutputMixer::bus1Source, (int) OutputMixer::bus2Source,
+                                     OutputMixer::firstInstrumentSource + stage.instrument };
+    std::vector<bool> loud (r.source (0, 0).size(), false);
+    for (const int source : sources)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& x = r.source (source, channel);
+            for (size_t i = 0; i < x.size(); ++i)
+                if (! (std::abs (x[i]) <= SilenceWatch::threshold))
+                    loud[i] = true;
+        }
+    return loud;
+}
 } // namespace
+
+bool hasEchoGap (const Stage& stage)
+{
+    return stage.kind == Stage::effect && ! stage.throughPlugin
+           && (stage.which == BusEffects::delayFx || stage.which == BusEffects::reverbFx);
+}
+
+Stage echoStageOf (const Stage& stage)
+{
+    auto s = stage;
+    s.instrument = 14; // the claves: a few milliseconds of sound
+    s.echoOnItsWay = true;
+    return s;
+}
+
+EchoGap measureEchoGap (const Stage& stage)
+{
+    EchoGap gap;
+    if (! hasEchoGap (stage))
+        return gap;
+    const auto s = echoStageOf (stage);
+    const auto engine = rig (s);
+    strikeNote (*engine, s);
+    const auto loud = loudSamples (engine->render (2 * oneSecond), s);
+    const int n = (int) loud.size();
+    int i = 0;
+    while (i < n && ! loud[(size_t) i])
+        ++i;
+    // The end of the sound: the first loud sample followed by a pause long enough to be a gap.
+    for (; i < n; ++i)
+    {
+        if (! loud[(size_t) i])
+            continue;
+        int next = i + 1;
+        while (next < n && ! loud[(size_t) next])
+            ++next;
+        if (next >= n || next - i > shortestGap)
+            gap.soundEnd = i;
+        if (next >= n)
+            return gap; // no echo comes out
+        if (next - i > shortestGap)
+        {
+            gap.echoStart = next;
+            gap.changeAt = next - changeBeforeEcho;
+            return gap;
+        }
+    }
+    return gap;
+}
+
+MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int index, float to)
+{
+    MidNote m;
+    if (gap.changeAt < 0)
+        return m;
+    const auto s = echoStageOf (stage);
+    const auto unchanged = rig (s), changed = rig (s), jumped = rig (s);
+    for (auto* engine : { unchanged.get(), changed.get(), jumped.get() })
+    {
+        strikeNote (*engine, s);
+        engine->render (gap.changeAt);
+    }
+    changed->setNormalised (index, to);
+    jumped->setNormalised (index, to);
+    settleStage (*jumped, s);
+    std::vector<EngineResult> r;
+    for (auto* engine : { unchanged.get(), changed.get(), jumped.get() })
+        r.push_back (playNote (*engine, s));
+
+    // The stage still holds the echo: the change glides, as it does while sound runs through. One
+    // that stood still would be the twin that took the value at once, to the sample.
+    const auto heard = differenceOf (r[2], r[0], s);
+    if (heard.first < 0)
+    {
+        m.outcome = MidNote::notHeard;
+        return m;
+    }
+    const auto fromSettled = differenceOf (r[1], r[2], s);
+    m.departure = heard.first;
+    m.fromSettled = fromSettled.largest;
+    m.outcome = fromSettled.largest > SilenceWatch::threshold ? MidNote::glides : MidNote::jumps;
+    return m;
+}
+
+void holdFreeRunningEqual (EngineRender& late, EngineRender& early, const Stage& stage)
+{
+    if (stage.kind != Stage::effect)
+        return;
+    const CoreLock::Scoped lateLock (late.plugin().getCoreLock(), CoreLock::messageSide);
+    const CoreLock::Scoped earlyLock (early.plugin().getCoreLock(), CoreLock::messageSide);
+    auto& to = late.core().getEffects();
+    auto& from = early.core().getEffects();
+    if (stage.which == BusEffects::chorusFx)
+        for (int k = 0; k < 4; ++k)
+            to.chorus.getOscillator (k).takeRunningStateFrom (from.chorus.getOscillator (k));
+    if (stage.which == BusEffects::filterFx)
+    {
+        for (int k = 0; k < 2; ++k)
+            to.filter.getOscillator (k).takeRunningStateFrom (from.filter.getOscillator (k));
+        // The envelope the last note started advances only while it modulates: the early twin,
+        // switched to it at the start of the silence, ran it on from there.
+        const auto& e = from.filter.getEnvelope();
+        auto& l = to.filter.getEnvelope();
+        l.state = e.state;
+        l.value = e.value;
+        l.target = e.target;
+        l.coefficient = e.coefficient;
+        l.delayCounter = e.delayCounter;
+        l.holdCounter = e.holdCounter;
+    }
+}
+
+int gateOrSleepHolds (EngineRender& engine, const Stage& stage)
+{
+    const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
+    auto& core = engine.core();
+    auto& fx = core.getEffects();
+    switch (stage.kind)
+    {
+        case Stage::strip: return core.getInstrumentSlot (stage.instrument)->strip.active ? 1 : 0;
+        case Stage::trigger: return core.getTrigger (stage.which).strip.active ? 1 : 0;
+        case Stage::effect:
+            switch (stage.which)
+            {
+                case BusEffects::eq1Fx: return fx.eq1.isGateOpen() ? 1 : 0;
+                case BusEffects::eq2Fx: return fx.eq2.isGateOpen() ? 1 : 0;
+                case BusEffects::delayFx: return fx.delay.isRinging() ? 1 : 0;
+                case BusEffects::reverbFx: return fx.reverb.isRinging() ? 1 : 0;
+                case BusEffects::chorusFx: return fx.chorus.isGateOpen() ? 1 : 0;
+                case BusEffects::bitCrusherFx: return fx.bitCrusher.isGateOpen() ? 1 : 0;
+                case BusEffects::filterFx: return fx.filter.isGateOpen() ? 1 : 0;
+                default: return -1;
+            }
+        default: return -1;
+    }
+}
 
 int reachFor (const Stage& stage)
 {
@@ -234,14 +393,22 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginS
             strikeWitness (*engine, stage, quiet);
             engine->render (quiet);
         }
+        // What runs on by itself ran on with the early twin's setting through the silence: the late
+        // twin takes it, so that the next note tells the settle alone.
+        holdFreeRunningEqual (*late, *early, stage);
+        result.holdAtLateChange = gateOrSleepHolds (*late, stage);
         late->setNormalised (index, to);
         const auto heard = playNote (*late, stage, true);
         // The first note's tail, under the silence threshold when the early twin's change comes,
         // rings on in the stage (a voice's resonance, a filter's state, the lines of the Delay and
         // the Reverb) with that twin's new setting: what the twins differ by there counts as
         // silence, as it does for the stage itself.
-        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, playNote (*early, stage, true), stage), residueFor (stage) });
+        const auto earlyNote = playNote (*early, stage, true);
+        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, earlyNote, stage), residueFor (stage) });
     }
+
+    // (f) Set with the next note while a short sound's echo is still on its way through the stage.
+    result.echoOnItsWay = changeWhileEchoOnItsWay (stage, scene.echoGap, index, to);
 
     // (iii) Changed while the note sounds through the stage.
     result.midNote = changeMidNote (stage, index, to);
