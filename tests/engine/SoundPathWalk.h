@@ -99,8 +99,10 @@ struct Stage
     /** The parameter acts in the plug-in around the core (the Mute/Solo verdict, the processing
         quality it copies at every prepare): walked through the whole plug-in. */
     bool throughPlugin = false;
-    /** The scene of the moment whose short sound's echo is still on its way: the claves through
-        the stage, and the Delay's time or the Reverb's pre-delay long enough for a gap. */
+    /** The scene of moment (f): for the Delay and the Reverb the claves through the stage, its
+        time or pre-delay long enough for a gap before the echo; for a strip its spread lines at
+        their widest and its compensation ring holding the sound back for another strip's
+        look-ahead. */
     bool echoOnItsWay = false;
 };
 
@@ -183,8 +185,6 @@ EngineResult playNote (EngineRender& engine, const Stage& stage, bool withWitnes
 /** (e): how far back the stage can read at any of its settings, after its sound: the silence
     starts there. */
 int reachFor (const Stage& stage);
-/** (e): how long the stage hears nothing before the next note. */
-int quietStretchFor (const Stage& stage);
 /** (e): what the twins may differ by for what the first note left under the silence threshold. */
 double residueFor (const Stage& stage);
 /** (e): what runs on by itself in the stage (an LFO's phase and draws, the Filter envelope the
@@ -210,14 +210,23 @@ void prepareAgain (EngineRender& engine);
 /** (f): the moment of a short sound through the stage whose echo is still on its way. */
 struct EchoGap
 {
-    /** The last sample of the short sound above the silence threshold, in or out; -1 when the
-        stage gives no gap (no echo, or one that follows the sound without a pause). */
+    /** The last sample of the sound above the silence threshold, in or out; -1 when the stage
+        gives no gap (no echo, or one that follows the sound without a pause). */
     int soundEnd = -1;
-    /** The first sample of its echo above the threshold. */
+    /** The first sample of its echo above the threshold (the Delay, the Reverb). */
     int echoStart = -1;
-    /** Where the next note comes, with the change: right before the echo. */
+    /** Where the next note comes, with the change: right before the echo, or for a strip inside
+        what its lines and filters hold. */
     int changeAt = -1;
+    /** Samples quiet in and out at the change, on the unchanged twin. */
+    int quietAtChange = -1;
+    /** The unchanged twin's next note at that moment. */
+    EngineResult unchanged;
 };
+
+/** (f): how long a strip of the echo scene holds what went in: its compensation ring (another
+    strip looks 5 ms ahead), its widest spread (5 ms) and its filters' 10 ms, in samples. */
+constexpr int stripEchoMemory = 240 + 240 + 480;
 
 /** Whether the stage holds a line whose echo of a short sound comes after a gap. */
 bool hasEchoGap (const Stage& stage);
@@ -237,7 +246,13 @@ struct Scene
         instrument's own and no parameter's. */
     bool timeInvariant = false;
     EchoGap echoGap;
+    /** Samples from the note to where the Reverb's gate closes, while the witness runs; -1 for
+        the other stages, or when it does not close within the walk's twelve seconds. */
+    int gateCloses = -1;
 };
+
+/** (e): how long the stage hears nothing before the next note. */
+int quietStretchFor (const Stage& stage, const Scene& scene);
 
 Scene makeScene (const Stage& stage);
 

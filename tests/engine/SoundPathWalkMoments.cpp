@@ -80,24 +80,65 @@ std::vector<bool> loudSamples (const EngineResult& r, const Stage& stage)
 
 bool hasEchoGap (const Stage& stage)
 {
-    return stage.kind == Stage::effect && ! stage.throughPlugin
-           && (stage.which == BusEffects::delayFx || stage.which == BusEffects::reverbFx);
+    if (stage.throughPlugin)
+        return false;
+    return stage.kind == Stage::strip
+           || (stage.kind == Stage::effect && (stage.which == BusEffects::delayFx || stage.which == BusEffects::reverbFx));
 }
 
 Stage echoStageOf (const Stage& stage)
 {
     auto s = stage;
-    s.instrument = 14; // the claves: a few milliseconds of sound
+    if (stage.kind == Stage::effect)
+        s.instrument = 14; // the claves: a few milliseconds of sound
     s.echoOnItsWay = true;
     return s;
 }
 
-EchoGap measureEchoGap (const Stage& stage)
+namespace
+{
+/** Samples since the strip's last sample above the threshold, in or out, as its activity level
+    falls by its decay every sample from there. */
+int stripQuietSamples (EngineRender& engine, int instrument)
+{
+    const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
+    const auto& strip = engine.core().getInstrumentSlot (instrument)->strip;
+    if (! (strip.activityLevel > 0.0) || ! (strip.activityDecay < 1.0))
+        return -1;
+    return (int) std::lround (std::log (std::min (1.0, strip.activityLevel)) / std::log (strip.activityDecay));
+}
+
+/** A strip's moment: its note's tail went quiet in and out a little less than the strip's memory
+    ago; the next note comes there. */
+EchoGap measureStripGap (const Stage& s)
 {
     EchoGap gap;
-    if (! hasEchoGap (stage))
-        return gap;
-    const auto s = echoStageOf (stage);
+    constexpr int step = 64, longStep = 1024;
+    const int target = stripEchoMemory - step;
+    const auto engine = rig (s);
+    strikeNote (*engine, s);
+    // A cymbal's note sounds for seconds: long steps while it does.
+    for (int at = 0, quiet = 0; at < 12 * oneSecond;)
+    {
+        const int n = quiet < target - longStep - step ? longStep : step;
+        engine->render (n);
+        at += n;
+        quiet = stripQuietSamples (*engine, s.instrument);
+        if (quiet >= target - step && quiet < target)
+        {
+            gap.soundEnd = at - quiet;
+            gap.changeAt = at + target - quiet;
+            return gap;
+        }
+    }
+    return gap;
+}
+
+/** The moment of the claves through the Delay or the Reverb: the first pause after their sound
+    that is long enough to be a gap, and the echo after it. */
+EchoGap measureClavesGap (const Stage& s)
+{
+    EchoGap gap;
     const auto engine = rig (s);
     strikeNote (*engine, s);
     const auto loud = loudSamples (engine->render (2 * oneSecond), s);
@@ -126,6 +167,28 @@ EchoGap measureEchoGap (const Stage& stage)
     }
     return gap;
 }
+} // namespace
+
+EchoGap measureEchoGap (const Stage& stage)
+{
+    EchoGap gap;
+    if (! hasEchoGap (stage))
+        return gap;
+    const auto s = echoStageOf (stage);
+    if (stage.kind == Stage::strip)
+        gap = measureStripGap (s);
+    else
+        gap = measureClavesGap (s);
+    if (gap.changeAt >= 0)
+    {
+        const auto unchanged = rig (s);
+        strikeNote (*unchanged, s);
+        unchanged->render (gap.changeAt);
+        gap.quietAtChange = stage.kind == Stage::strip ? stripQuietSamples (*unchanged, s.instrument) : gap.changeAt - gap.soundEnd - 1;
+        gap.unchanged = playNote (*unchanged, s);
+    }
+    return gap;
+}
 
 MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int index, float to)
 {
@@ -133,8 +196,8 @@ MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int ind
     if (gap.changeAt < 0)
         return m;
     const auto s = echoStageOf (stage);
-    const auto unchanged = rig (s), changed = rig (s), jumped = rig (s);
-    for (auto* engine : { unchanged.get(), changed.get(), jumped.get() })
+    const auto changed = rig (s), jumped = rig (s);
+    for (auto* engine : { changed.get(), jumped.get() })
     {
         strikeNote (*engine, s);
         engine->render (gap.changeAt);
@@ -142,19 +205,17 @@ MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int ind
     changed->setNormalised (index, to);
     jumped->setNormalised (index, to);
     settleStage (*jumped, s);
-    std::vector<EngineResult> r;
-    for (auto* engine : { unchanged.get(), changed.get(), jumped.get() })
-        r.push_back (playNote (*engine, s));
+    const auto c = playNote (*changed, s), j = playNote (*jumped, s);
 
     // The stage still holds the echo: the change glides, as it does while sound runs through. One
     // that stood still would be the twin that took the value at once, to the sample.
-    const auto heard = differenceOf (r[2], r[0], s);
+    const auto heard = differenceOf (j, gap.unchanged, s);
     if (heard.first < 0)
     {
         m.outcome = MidNote::notHeard;
         return m;
     }
-    const auto fromSettled = differenceOf (r[1], r[2], s);
+    const auto fromSettled = differenceOf (c, j, s);
     m.departure = heard.first;
     m.fromSettled = fromSettled.largest;
     m.outcome = fromSettled.largest > SilenceWatch::threshold ? MidNote::glides : MidNote::jumps;
@@ -225,17 +286,21 @@ int reachFor (const Stage& stage)
     return 0;
 }
 
-int quietStretchFor (const Stage& stage)
+int quietStretchFor (const Stage& stage, const Scene& scene)
 {
     // Past everything the stage's memory can hold at the new setting (a filter's few
     // milliseconds, the strip's 5 ms spread and look-ahead, the Delay's second, the Reverb's
     // pre-delay and lines) and shorter than what holds a stage that heard nothing: the Delay's gate
     // (ten seconds after its last sound), the other gates and the strip's sleep (about 0.6 s after
-    // it).
+    // it). The Reverb's gate holds for its memory after its last sound: the change comes two blocks
+    // before it closes, as the scene's note leaves it.
     if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
         return 3 * oneSecond;
     if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
-        return 2 * oneSecond;
+    {
+        const int lastOpen = scene.gateCloses - 2 * blockSize - (scene.soundEnd + reachFor (stage));
+        return lastOpen > 0 ? lastOpen : 2 * oneSecond;
+    }
     return 35 * oneSecond / 100;
 }
 
@@ -387,7 +452,7 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginS
             engine->render (silentFrom);
         }
         early->setNormalised (index, to);
-        const int quiet = quietStretchFor (stage);
+        const int quiet = quietStretchFor (stage, scene);
         for (auto* engine : { late.get(), early.get() })
         {
             strikeWitness (*engine, stage, quiet);

@@ -23,6 +23,7 @@ namespace SoundPathWalk
 namespace
 {
 constexpr int stripRouteRow = 166, stripBusSlotRow = 167, stripLevelRow = 170, stripSendAmountRow = 176;
+constexpr int stripCompressorRow = 159, stripLookAheadRow = 160, stripSpreadRow = 169, stripSendSpreadRow = 174;
 constexpr int routeBus2 = 0, routeBus1 = 1;
 constexpr int eq1Active = 196, eq1LowGain = 198, chorusActive = 249, dynamics2Active = 290;
 
@@ -455,6 +456,15 @@ void putInPath (EngineRender& engine, const Stage& stage)
             engine.setStripInt (t, stripRouteRow, routeBus1);
             engine.setStripInt (t, stripBusSlotRow, 1);
             raisedEqInBus1();
+            if (stage.echoOnItsWay)
+            {
+                // (f): both spread lines at their widest, and the compensation ring holding the
+                // sound back for the witness's strip, which looks 5 ms ahead.
+                engine.setStripValue (t, stripSpreadRow, 5.0f);
+                engine.setStripValue (t, stripSendSpreadRow, 5.0f);
+                engine.setStripBool (witnessFor (stage), stripCompressorRow, true);
+                engine.setStripInt (witnessFor (stage), stripLookAheadRow, 0);
+            }
             break;
         case Stage::trigger:
             engine.setBool (96 + 6 * stage.which, true);
@@ -665,6 +675,25 @@ int measureSoundEnd (const Stage& stage)
     return end;
 }
 
+/** Where the Reverb's gate closes after the note while the witness runs, to the block. */
+int measureGateClose (const Stage& stage)
+{
+    if (stage.kind != Stage::effect || stage.which != BusEffects::reverbFx)
+        return -1;
+    const auto engine = rig (stage);
+    keepWitnessRunning (*engine, stage);
+    strikeNote (*engine, stage);
+    for (int at = 0; at < 12 * oneSecond; at += blockSize)
+    {
+        if (at % witnessEvery == 0)
+            strikeWitness (*engine, stage, 1);
+        engine->render (blockSize);
+        if (gateOrSleepHolds (*engine, stage) == 0)
+            return at + blockSize;
+    }
+    return -1;
+}
+
 void addDifference (Difference& d, size_t i, double e)
 {
     if (! (e <= 0.0))
@@ -690,6 +719,7 @@ Scene makeScene (const Stage& stage)
         scene.timeInvariant = differenceOf (playNote (*later, stage), playNote (*evenLater, stage), stage).first < 0;
     }
     scene.echoGap = measureEchoGap (stage);
+    scene.gateCloses = measureGateClose (stage);
     return scene;
 }
 

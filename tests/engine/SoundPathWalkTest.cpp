@@ -293,11 +293,23 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
         if (hasEchoGap (stage) && ! echoGapTold)
         {
             echoGapTold = true;
-            std::cout << "[ walk ] " << shard.name << ", the claves' echo on its way: sound until sample " << scene.echoGap.soundEnd
-                      << ", echo from " << scene.echoGap.echoStart << ", the next note and the change at " << scene.echoGap.changeAt
-                      << " (quiet in and out for " << (scene.echoGap.changeAt - scene.echoGap.soundEnd) * 1000 / oneSecond << " ms)\n";
-            EXPECT_GE (scene.echoGap.soundEnd, 0) << "the claves are not heard through the stage";
-            EXPECT_GE (scene.echoGap.echoStart, 0) << "the claves' echo never comes out, within two seconds";
+            const auto& gap = scene.echoGap;
+            if (stage.kind == Stage::strip)
+            {
+                std::cout << "[ walk ] " << shard.name << ", the note's tail quiet in and out from sample " << gap.soundEnd
+                          << ", the next note and the change at " << gap.changeAt << ": quiet for " << gap.quietAtChange << " of the "
+                          << stripEchoMemory << " samples the strip holds\n";
+                EXPECT_GE (gap.changeAt, 0) << "the strip's note is never quiet in and out";
+                EXPECT_TRUE (gap.quietAtChange > stripEchoMemory - 192 && gap.quietAtChange < stripEchoMemory) << gap.quietAtChange;
+            }
+            else
+            {
+                std::cout << "[ walk ] " << shard.name << ", the claves' echo on its way: sound until sample " << gap.soundEnd << ", echo from "
+                          << gap.echoStart << ", the next note and the change at " << gap.changeAt << " (quiet in and out for "
+                          << gap.quietAtChange * 1000 / oneSecond << " ms)\n";
+                EXPECT_GE (gap.soundEnd, 0) << "the claves are not heard through the stage";
+                EXPECT_GE (gap.echoStart, 0) << "the claves' echo never comes out, within two seconds";
+            }
         }
     }
 
