@@ -355,7 +355,7 @@ MidNote changeMidNote (const Stage& stage, int index, float to);
 
 /** (f): the change made with the next note after a short sound whose echo is still on its way
     through the stage: the stage still holds it, so the change must not be taken at once. */
-MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int index, float to);
+MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int index);
 
 /** The moments' names, as the results and the named lists use them. */
 namespace Moment

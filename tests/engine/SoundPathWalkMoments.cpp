@@ -190,7 +190,7 @@ EchoGap measureEchoGap (const Stage& stage)
     return gap;
 }
 
-MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int index, float to)
+MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int index)
 {
     MidNote m;
     if (gap.changeAt < 0)
@@ -202,8 +202,11 @@ MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int ind
         strikeNote (*engine, s);
         engine->render (gap.changeAt);
     }
-    changed->setNormalised (index, to);
-    jumped->setNormalised (index, to);
+    // Away from where the echo's scene has it: a shorter echo or pre-delay, whose stage holds the
+    // longer one it still reads.
+    const float away = movedAway (changed->parameter (index));
+    changed->setNormalised (index, away);
+    jumped->setNormalised (index, away);
     settleStage (*jumped, s);
     const auto c = playNote (*changed, s), j = playNote (*jumped, s);
 
@@ -473,7 +476,7 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginS
     }
 
     // (f) Set with the next note while a short sound's echo is still on its way through the stage.
-    result.echoOnItsWay = changeWhileEchoOnItsWay (stage, scene.echoGap, index, to);
+    result.echoOnItsWay = changeWhileEchoOnItsWay (stage, scene.echoGap, index);
 
     // (iii) Changed while the note sounds through the stage.
     result.midNote = changeMidNote (stage, index, to);

@@ -517,9 +517,9 @@ void putInPath (EngineRender& engine, const Stage& stage)
                     // feedback through its low-pass.
                     engine.setInt (233, stage.variant == Stage::delaySynced ? 2 : 3);
                     engine.setInt (230, 1);
-                    // (f): an echo far enough behind the claves for a pause between them.
+                    // (f): an echo far enough behind the claves for a long pause between them.
                     if (stage.echoOnItsWay)
-                        engine.setValue (232, 300.0f);
+                        engine.setValue (232, 700.0f);
                     break;
                 case BusEffects::eq1Fx:
                 case BusEffects::eq2Fx:

@@ -115,6 +115,8 @@ struct Tally
     /** (e): the late changes that found the stage's gate or sleep still holding, and those that
         found it closed. */
     int heldAtLateChange = 0, closedAtLateChange = 0;
+    /** (f), each parameter's outcome. */
+    std::ostringstream echoRows;
     /** (d) left out, each parameter with its reason. */
     std::ostringstream leftOutOfD;
     std::ostringstream failures;
@@ -208,18 +210,25 @@ bool judge (const Stage& stage, const Scene& scene, const Parameter& parameter, 
     // taken at once, unless it is named to jump.
     const auto& f = result.echoOnItsWay;
     ++tally.echoOnItsWay[f.outcome];
+    if (f.outcome != MidNote::notWalked)
+        tally.echoRows << "[ (f) ] " << name << " (" << index << "): "
+                       << (f.outcome == MidNote::glides ? "glides" : (f.outcome == MidNote::jumps ? "taken at once" : "not heard"))
+                       << ", " << f.fromSettled << " from the twin that took it at once\n";
     if (f.outcome == MidNote::glides)
         tally.closestGlide = tally.closestGlide < 0.0 ? f.fromSettled : std::min (tally.closestGlide, f.fromSettled);
     std::ostringstream fromSettled;
     fromSettled << "the same as a twin that took it at once, within " << f.fromSettled << ", from sample " << f.departure;
+    // A setting that glides while sound runs through the stage glides here too: only one that (iii)
+    // found taken at once, or not heard, may be so here, for the same reason.
     if (f.outcome == MidNote::jumps)
     {
-        const auto* reason = jumpReason (parameter);
+        const auto* reason = m.outcome == MidNote::jumps ? jumpReason (parameter) : nullptr;
         nameOrFail (reason != nullptr ? reason : glideUnheardBeforeTheEcho (name), Moment::setWhileEchoOnItsWay,
                     "taken at once (" + fromSettled.str() + ")");
     }
     if (f.outcome == MidNote::notHeard)
-        nameOrFail (notHeardMidNoteReason (stage, name), Moment::setWhileEchoOnItsWay, "not heard in the next note or the echo");
+        nameOrFail (m.outcome == MidNote::notHeard ? notHeardMidNoteReason (stage, name) : nullptr, Moment::setWhileEchoOnItsWay,
+                    "not heard in the next note or the echo");
     tally.failing += failed ? 1 : 0;
     return failed;
 }
@@ -332,6 +341,7 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
                   << " differ under the silence threshold, by at most " << within.second << "\n";
     for (const auto& [reason, count] : tally.named)
         std::cout << "[ named ] " << shard.name << ", " << count << ": " << reason << "\n";
+    std::cout << tally.echoRows.str();
     std::cout << tally.leftOutOfD.str();
     std::cout << tally.failures.str();
     if (GetParam() == 0)
