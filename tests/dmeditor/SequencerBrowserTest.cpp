@@ -6,6 +6,7 @@
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "engine/Pattern.h"
 #include "support/FileChangedWhenOpened.h"
+#include "support/FileFlippedWithPipe.h"
 #include "support/FileFrozenWhenOpened.h"
 #include "support/LargeFiles.h"
 #include "support/ScopedFileSizeLimit.h"
@@ -328,6 +329,53 @@ TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksWhileItIsImportedLeavesNoCo
         EXPECT_EQ (browser().getMessageText(), importedText) << row.what;
         EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore + 1) << row.what;
     }
+}
+
+TEST_F (SequencerBrowserTest, ABankThatAPipeKeepsChangingPlacesWithIsCopiedWholeOrRefusedAndNeverWaitedFor)
+{
+    // What the bank's path names at the moment it is opened is what is copied: the bank, whole, or
+    // a pipe, which is refused and not waited for. The pipe swaps in every 50 us, so a look at the
+    // path followed by an opening of it finds a pipe where it saw the bank within a few hundred
+    // imports.
+    const auto file = bank ("Flipped.tbptrbH");
+    const auto legacy = browser().getLegacyFolder();
+    juce::MemoryBlock original;
+    ASSERT_TRUE (file.loadFileAsData (original));
+    int imported = 0, refused = 0, wrong = 0;
+    {
+        TestSupport::FileFlippedWithPipe flipped (file, 20000);
+        ASSERT_TRUE (flipped.isArmed());
+        EXPECT_TRUE (TestSupport::finishesWithin (
+            30.0,
+            [&] {
+                while (! flipped.hasEnded() || imported + refused < 100)
+                {
+                    const int sourcesBefore = browser().getLegacySources().size();
+                    browser().importOtherFile (file);
+                    if (browser().getLegacySources().size() == sourcesBefore)
+                    {
+                        ++(browser().getMessageText() == "Bank can't be imported." ? refused : wrong);
+                        continue;
+                    }
+                    // The copy goes again, so that every import finds its name free.
+                    auto* copy = browser().getLegacySources().getLast();
+                    juce::MemoryBlock copied;
+                    ++(copy->getFile().loadFileAsData (copied) && copied == original ? imported : wrong);
+                    browser().removeSource (copy);
+                }
+            },
+            [&] { flipped.unblock(); }))
+            << "an import waited on the pipe";
+    }
+    RecordProperty ("imported", imported);
+    RecordProperty ("refused", refused);
+    RecordProperty ("wrong", wrong);
+    EXPECT_GT (imported, 0) << "the bank was imported while it flipped";
+    EXPECT_GT (refused, 0) << "the pipe was found in its place";
+    EXPECT_EQ (wrong, 0) << "an import that is not the bank, or a message that is not the refusal";
+    EXPECT_EQ (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "a copy was left";
+    browser().importOtherFile (file);
+    EXPECT_EQ (browser().getMessageText(), importedText) << "the bank is back in its place";
 }
 
 namespace
