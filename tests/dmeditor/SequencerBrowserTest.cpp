@@ -291,10 +291,11 @@ TEST_F (SequencerBrowserTest, BanksInTheLegacyFolderThatAreNoRegularFilesAreList
     EXPECT_TRUE (pipe.exists() && zeros.isSymbolicLink());
 }
 
-TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksWhileItIsImportedLeavesNoCopy)
+TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksAsItIsOpenedIsCopiedAsTheOpeningFindsIt)
 {
-    // The import asks the bank's size before it opens it; the bank changes in between, still a
-    // readable bank. What is copied must be what was measured: a copy of another length is none.
+    // The bank changes at the moment the import opens it (a file server's lease breaking), still
+    // a readable bank. The import measures the very opening it copies: the copy is the bank as that
+    // opening found it, whole, never a length measured before the change with bytes read after it.
     const juce::String padding ("\r\n<!-- saved again while imported -->\r\n");
     struct Row
     {
@@ -309,9 +310,9 @@ TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksWhileItIsImportedLeavesNoCo
     const auto legacy = browser().getLegacyFolder();
     for (const auto& row : rows)
     {
-        const auto file = bank (juce::String ("Changing ") + row.what + ".tbptrbH", row.body);
+        const auto fileName = juce::String ("Changing ") + row.what + ".tbptrbH";
+        const auto file = bank (fileName, row.body);
         const int sourcesBefore = browser().getLegacySources().size();
-        const int filesBefore = legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
         {
             TestSupport::FileChangedWhenOpened changing (file, row.change);
             ASSERT_TRUE (changing.isArmed()) << row.what << ": no lease on the bank";
@@ -320,14 +321,18 @@ TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksWhileItIsImportedLeavesNoCo
             EXPECT_TRUE (changing.hasChanged()) << row.what << ": the import never opened the bank";
         }
         EXPECT_NE (file.getSize(), (juce::int64) row.body.getNumBytesAsUTF8()) << row.what << ": the bank did not change";
-        EXPECT_EQ (browser().getMessageText(), "Bank can't be imported.") << row.what;
-        EXPECT_EQ (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore) << row.what << ": a copy was left";
-        EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore) << row.what;
+        EXPECT_EQ (browser().getMessageText(), importedText) << row.what;
+        ASSERT_EQ (browser().getLegacySources().size(), sourcesBefore + 1) << row.what;
+        juce::MemoryBlock changed, copied;
+        ASSERT_TRUE (file.loadFileAsData (changed));
+        ASSERT_TRUE (legacy.getChildFile (fileName).loadFileAsData (copied)) << row.what;
+        EXPECT_TRUE (copied == changed) << row.what << ": the copy holds \"" << copied.toString() << "\"";
+        EXPECT_EQ (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories), sourcesBefore + 1) << row.what << ": more than the copy";
 
-        // The same bank once it holds still is imported.
+        // The same bank once it holds still is imported again.
         browser().importOtherFile (file);
         EXPECT_EQ (browser().getMessageText(), importedText) << row.what;
-        EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore + 1) << row.what;
+        EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore + 2) << row.what;
     }
 }
 
