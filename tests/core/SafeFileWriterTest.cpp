@@ -5,6 +5,9 @@
 #include "support/PluginTestFixtures.h"
 #include "support/ScopedFileSizeLimit.h"
 
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -22,6 +25,12 @@ std::unique_ptr<juce::XmlElement> makeDocument (int items)
     return root;
 }
 
+std::string octal (unsigned value)
+{
+    char text[16] {};
+    std::snprintf (text, sizeof (text), "0%o", value);
+    return text;
+}
 } // namespace
 
 TEST (SafeFileWriter, XmlDocumentBytesAreDeclarationEmptyLineAndCrLf)
@@ -114,4 +123,68 @@ TEST (SafeFileWriter, AFolderOrAMissingParentIsNotWritten)
     EXPECT_FALSE (BasePlugin::writeTextFile ("x", root.folder.getChildFile ("missing/file.txt")));
     EXPECT_FALSE (BasePlugin::writeTextFile ("x", juce::File()));
     EXPECT_EQ (filesIn (root.folder).size(), 0);
+}
+
+TEST (SafeFileWriter, AFileItReplacesKeepsItsModeAndANewFileGetsTheUsersDefault)
+{
+    PluginTests::TemporaryRoot root;
+    struct Case
+    {
+        mode_t before; // 0: no file there
+        mode_t umask;
+        mode_t after;
+    };
+    // A replaced file keeps its permission bits whatever the umask; the set-id bits are no
+    // document's. A new file gets 0644 less the umask, as JUCE makes files.
+    const Case cases[] = {
+        { 0600, 022, 0600 }, { 0640, 022, 0640 }, { 0444, 022, 0444 }, { 0664, 077, 0664 }, { 0755, 022, 0755 },
+        { 04755, 022, 0755 }, { 0, 022, 0644 }, { 0, 077, 0600 }, { 0, 002, 0644 },
+    };
+    const auto file = root.folder.getChildFile ("doc.xml");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("mode " + octal (c.before) + ", umask " + octal (c.umask));
+        ::unlink (file.getFullPathName().toRawUTF8());
+        if (c.before != 0)
+        {
+            ASSERT_TRUE (file.replaceWithText ("old bytes"));
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), c.before), 0);
+        }
+        const auto saved = ::umask (c.umask);
+        const bool written = BasePlugin::writeXmlFile (*makeDocument (3), file);
+        ::umask (saved);
+        ASSERT_TRUE (written);
+        struct stat status {};
+        ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &status), 0);
+        EXPECT_EQ (status.st_mode & 07777, c.after) << std::oct << "mode 0" << (status.st_mode & 07777);
+        EXPECT_TRUE (file.loadFileAsString().contains ("Item number 2"));
+        EXPECT_EQ (filesIn (root.folder).size(), 1);
+    }
+}
+
+TEST (SafeFileWriter, AWriteThroughALinkThatFailsPartWayLeavesTheLinkTheFileAndNoTemporary)
+{
+    PluginTests::TemporaryRoot root;
+    const auto here = root.folder.getChildFile ("here");
+    const auto there = root.folder.getChildFile ("there");
+    ASSERT_TRUE (here.createDirectory() && there.createDirectory());
+    const auto file = there.getChildFile ("doc.xml");
+    const auto link = here.getChildFile ("doc.xml");
+    ASSERT_TRUE (file.replaceWithText ("the bytes before"));
+    ASSERT_EQ (::symlink ("../there/doc.xml", link.getFullPathName().toRawUTF8()), 0);
+    {
+        const TestSupport::ScopedFileSizeLimit limit (4096);
+        ASSERT_TRUE (limit.active);
+        EXPECT_FALSE (BasePlugin::writeXmlFile (*makeDocument (500), link));
+    }
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (file.loadFileAsString(), "the bytes before");
+    EXPECT_EQ (filesIn (here).size(), 1);
+    EXPECT_EQ (filesIn (there).size(), 1);
+
+    ASSERT_TRUE (BasePlugin::writeXmlFile (*makeDocument (3), link));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (file.loadFileAsString().contains ("Item number 2"));
+    EXPECT_EQ (filesIn (here).size(), 1);
+    EXPECT_EQ (filesIn (there).size(), 1);
 }
