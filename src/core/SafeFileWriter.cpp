@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -115,11 +118,36 @@ private:
     juce::int64 position = 0;
 };
 
+/** Copies the extended attributes of the replaced file that this user may set: its access
+    control list, the user's own attributes, a security label. One that cannot be set is left
+    out, as the attributes a new file gets stand in for it. Called before the permission bits are
+    set, which then decide what an access control list's mask allows. */
+void keepExtendedAttributes (int fd, const std::string& replacedPath)
+{
+    const auto listed = ::llistxattr (replacedPath.c_str(), nullptr, 0);
+    if (listed <= 0)
+        return;
+    std::vector<char> names ((size_t) listed);
+    const auto namesBytes = ::llistxattr (replacedPath.c_str(), names.data(), names.size());
+    std::vector<char> value;
+    for (size_t at = 0; namesBytes > 0 && at < (size_t) namesBytes; at += std::strlen (names.data() + at) + 1)
+    {
+        const auto* name = names.data() + at;
+        const auto size = ::lgetxattr (replacedPath.c_str(), name, nullptr, 0);
+        if (size < 0)
+            continue;
+        value.resize ((size_t) size);
+        const auto got = ::lgetxattr (replacedPath.c_str(), name, value.data(), value.size());
+        if (got >= 0)
+            ::fsetxattr (fd, name, value.data(), (size_t) got, 0);
+    }
+}
+
 /** Gives the temporary what the user made of the file it replaces: its owner and group where
-    this user may give them, then its permission bits. A group that cannot be kept takes the
-    group's bits with it, so that a file shared with one group is not opened to another. The
-    set-id bits are not carried over to a document. */
-void keepOwnershipAndMode (int fd, const struct stat& replaced)
+    this user may give them, its extended attributes, then its permission bits. A group that
+    cannot be kept takes the group's bits with it, so that a file shared with one group is not
+    opened to another. The set-id bits are not carried over to a document. */
+void keepWhatTheUserMade (int fd, const struct stat& replaced, const std::string& replacedPath)
 {
     auto mode = replaced.st_mode & 0777;
     if (::fchown (fd, replaced.st_uid, replaced.st_gid) != 0 && ::fchown (fd, (uid_t) -1, replaced.st_gid) != 0)
@@ -128,6 +156,7 @@ void keepOwnershipAndMode (int fd, const struct stat& replaced)
         if (::fstat (fd, &made) != 0 || made.st_gid != replaced.st_gid)
             mode &= ~(mode_t) S_IRWXG;
     }
+    keepExtendedAttributes (fd, replacedPath);
     ::fchmod (fd, mode);
 }
 
@@ -183,7 +212,7 @@ bool SafeFileWriter::writeThroughTemporary (const juce::File& target, const Writ
     if (temporary.fd < 0)
         return false;
     if (replacesFile)
-        keepOwnershipAndMode (temporary.fd, destination.status);
+        keepWhatTheUserMade (temporary.fd, destination.status, destination.folder + destination.name);
 
     DescriptorOutputStream out (temporary.fd);
     if (! write (out))

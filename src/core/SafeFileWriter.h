@@ -13,8 +13,9 @@
     say), the file at the end of its chain of links is the one replaced and the links stay links;
     a link whose file is missing gets that file made. Only a regular file or a missing one is
     written at a link's end: a folder, a pipe or a device there is refused. An existing regular
-    file keeps its permission bits, and its owner and group where this user may give them; a new
-    file gets the mode any new file of the user gets. The temporary is made only where nothing was,
+    file keeps its permission bits, and its owner, group and extended attributes (an access
+    control list, say) where this user may give them; a new file gets the mode any new file of the
+    user gets. The temporary is made only where nothing was,
     so nothing that appears at its name is followed. Needs only juce_core, so tools that do not
     link the library can compile it too. */
 class SafeFileWriter
