@@ -196,8 +196,8 @@ bool SafeFileWriter::writeThroughTemporary (const juce::File& target, const Writ
         return false;
 
     // Made only where nothing was (a link put at its name is not followed). A file that replaces
-    // one of the user's is private until it has that file's mode; a new one is made as JUCE makes
-    // files, less the user's umask.
+    // one of the user's is private while it is written; a new one is made as JUCE makes files,
+    // less the user's umask.
     juce::Random random;
     for (int attempt = 0; temporary.fd < 0 && attempt < temporaryNameAttempts; ++attempt)
     {
@@ -211,12 +211,13 @@ bool SafeFileWriter::writeThroughTemporary (const juce::File& target, const Writ
     }
     if (temporary.fd < 0)
         return false;
-    if (replacesFile)
-        keepWhatTheUserMade (temporary.fd, destination.status, destination.folder + destination.name);
 
     DescriptorOutputStream out (temporary.fd);
     if (! write (out))
         return false;
+    // Only the whole new content is opened to whoever the user let read the file.
+    if (replacesFile)
+        keepWhatTheUserMade (temporary.fd, destination.status, destination.folder + destination.name);
 
     struct stat written {};
     if (::fsync (temporary.fd) != 0 || ::fstat (temporary.fd, &written) != 0 || written.st_size != expectedBytes)
