@@ -6,6 +6,7 @@
 
 #include "DmEditorTestSupport.h"
 
+#include "support/ScopedFileSizeLimit.h"
 #include "support/ScopedReadOnlyFolder.h"
 #include "support/UnreadableFiles.h"
 
@@ -180,12 +181,18 @@ TEST_F (SaveKeepsTheUsersFile, ALinkStaysALinkToTheNewContentsAndAPrivateFileSta
 {
     const auto otherGroup = anotherGroup();
     const bool asRoot = ::geteuid() == 0;
+    enum Obstacle
+    {
+        none,
+        readOnlyElsewhere, // the folder elsewhere write-protected
+        fullDisk,          // no file may grow past 32 bytes
+    };
     struct Situation
     {
         const char* what;
         /** Makes what the user has at the target, with a folder elsewhere; false: cannot be made here. */
         std::function<bool (const juce::File& target, const juce::File& elsewhere)> prepare;
-        bool readOnlyElsewhere; // the folder elsewhere write-protected while the save runs
+        Obstacle obstacle;      // what stands in the save's way while it runs
         bool written;           // the save succeeds; otherwise it fails and says so
         /** Whether the save kept what the user made of the file, the expected new bytes given. */
         std::function<bool (const juce::File& target, const juce::File& elsewhere, const juce::MemoryBlock& expected)> kept;
@@ -208,14 +215,14 @@ TEST_F (SaveKeepsTheUsersFile, ALinkStaysALinkToTheNewContentsAndAPrivateFileSta
     const juce::MemoryBlock old (oldContents, std::strlen (oldContents));
 
     const Situation situations[] = {
-        { "a plain file (0644)", [] (const juce::File& t, const juce::File&) { return writeOld (t, 0644); }, false, true,
+        { "a plain file (0644)", [] (const juce::File& t, const juce::File&) { return writeOld (t, 0644); }, none, true,
           [&] (const juce::File& t, const juce::File&, const juce::MemoryBlock& e) { return isPlainFile (t, 0644, e); } },
         { "a link to a file in another folder",
           [&] (const juce::File& t, const juce::File& e) { return writeOld (real (t, e), 0644) && makeLink (t, real (t, e).getFullPathName()); },
-          false, true,
+          none, true,
           [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock& x)
           { return isLinkTo (t, real (t, e).getFullPathName()) && isPlainFile (real (t, e), 0644, x) && entriesIn (e) == 1; } },
-        { "a private file (0600)", [] (const juce::File& t, const juce::File&) { return writeOld (t, 0600); }, false, true,
+        { "a private file (0600)", [] (const juce::File& t, const juce::File&) { return writeOld (t, 0600); }, none, true,
           [&] (const juce::File& t, const juce::File&, const juce::MemoryBlock& e) { return isPlainFile (t, 0600, e); } },
         { "a file (0640) of another group, and as root of another owner",
           [&] (const juce::File& t, const juce::File&)
@@ -223,7 +230,7 @@ TEST_F (SaveKeepsTheUsersFile, ALinkStaysALinkToTheNewContentsAndAPrivateFileSta
               return otherGroup != 0 && writeOld (t, 0640)
                      && ::chown (t.getFullPathName().toRawUTF8(), asRoot ? (uid_t) 4321 : (uid_t) -1, otherGroup) == 0;
           },
-          false, true,
+          none, true,
           [&] (const juce::File& t, const juce::File&, const juce::MemoryBlock& e)
           {
               const auto seen = look (t);
@@ -241,7 +248,7 @@ TEST_F (SaveKeepsTheUsersFile, ALinkStaysALinkToTheNewContentsAndAPrivateFileSta
               return e.getChildFile ("sub").createDirectory() && writeOld (real (t, e.getChildFile ("sub")), 0600)
                      && makeLink (hop, "sub/" + real (t, e).getFileName()) && makeLink (t, hop.getFullPathName());
           },
-          false, true,
+          none, true,
           [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock& x)
           {
               const auto hop = e.getChildFile ("Hop" + t.getFileExtension());
@@ -251,7 +258,7 @@ TEST_F (SaveKeepsTheUsersFile, ALinkStaysALinkToTheNewContentsAndAPrivateFileSta
         { "a relative link",
           [&] (const juce::File& t, const juce::File& e)
           { return writeOld (real (t, e), 0644) && makeLink (t, real (t, e).getRelativePathFrom (t.getParentDirectory())); },
-          false, true,
+          none, true,
           [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock& x)
           {
               return isLinkTo (t, real (t, e).getRelativePathFrom (t.getParentDirectory())) && isPlainFile (real (t, e), 0644, x)
@@ -259,27 +266,37 @@ TEST_F (SaveKeepsTheUsersFile, ALinkStaysALinkToTheNewContentsAndAPrivateFileSta
           } },
         { "a link to a file in a read-only folder",
           [&] (const juce::File& t, const juce::File& e) { return writeOld (real (t, e), 0644) && makeLink (t, real (t, e).getFullPathName()); },
-          true, false,
+          readOnlyElsewhere, false,
           [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock&)
           { return isLinkTo (t, real (t, e).getFullPathName()) && isPlainFile (real (t, e), 0644, old) && entriesIn (e) == 1; } },
+        { "a link to a file, the disk full",
+          [&] (const juce::File& t, const juce::File& e) { return writeOld (real (t, e), 0600) && makeLink (t, real (t, e).getFullPathName()); },
+          fullDisk, false,
+          [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock&)
+          { return isLinkTo (t, real (t, e).getFullPathName()) && isPlainFile (real (t, e), 0600, old) && entriesIn (e) == 1; } },
         { "a link whose file is missing",
-          [&] (const juce::File& t, const juce::File& e) { return makeLink (t, real (t, e).getFullPathName()); }, false, true,
+          [&] (const juce::File& t, const juce::File& e) { return makeLink (t, real (t, e).getFullPathName()); }, none, true,
           [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock& x)
           { return isLinkTo (t, real (t, e).getFullPathName()) && isPlainFile (real (t, e), newFileMode(), x) && entriesIn (e) == 1; } },
+        { "a link into a folder that is missing",
+          [&] (const juce::File& t, const juce::File& e) { return makeLink (t, real (t, e.getChildFile ("gone")).getFullPathName()); },
+          none, false,
+          [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock&)
+          { return isLinkTo (t, real (t, e.getChildFile ("gone")).getFullPathName()) && entriesIn (e) == 0; } },
         { "a link to a folder",
           [&] (const juce::File& t, const juce::File& e) { return real (t, e).createDirectory() && makeLink (t, real (t, e).getFullPathName()); },
-          false, false,
+          none, false,
           [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock&)
           { return isLinkTo (t, real (t, e).getFullPathName()) && real (t, e).isDirectory() && entriesIn (real (t, e)) == 0; } },
         { "a link to a named pipe",
           [&] (const juce::File& t, const juce::File& e) { return TestSupport::makeFifo (real (t, e)) && makeLink (t, real (t, e).getFullPathName()); },
-          false, false,
+          none, false,
           [&] (const juce::File& t, const juce::File& e, const juce::MemoryBlock&)
           {
               EXPECT_EQ (look (real (t, e)).type, (mode_t) S_IFIFO);
               return isLinkTo (t, real (t, e).getFullPathName()) && look (real (t, e)).type == S_IFIFO && entriesIn (e) == 1;
           } },
-        { "a link that names itself", [&] (const juce::File& t, const juce::File&) { return makeLink (t, t.getFileName()); }, false, false,
+        { "a link that names itself", [&] (const juce::File& t, const juce::File&) { return makeLink (t, t.getFileName()); }, none, false,
           [&] (const juce::File& t, const juce::File&, const juce::MemoryBlock&) { return isLinkTo (t, t.getFileName()); } },
     };
 
@@ -318,10 +335,16 @@ TEST_F (SaveKeepsTheUsersFile, ALinkStaysALinkToTheNewContentsAndAPrivateFileSta
             bool told = false;
             {
                 std::optional<TestSupport::ScopedReadOnlyFolder> readOnly;
-                if (situation.readOnlyElsewhere)
+                std::optional<TestSupport::ScopedFileSizeLimit> sizeLimit;
+                if (situation.obstacle == readOnlyElsewhere)
                 {
                     readOnly.emplace (elsewhere);
                     ASSERT_TRUE (readOnly->active);
+                }
+                else if (situation.obstacle == fullDisk)
+                {
+                    sizeLimit.emplace (32);
+                    ASSERT_TRUE (sizeLimit->active);
                 }
                 EXPECT_TRUE (TestSupport::finishesWithin (10.0, [&] { told = saveTellingFailure (kind, place); },
                                                           [&] { TestSupport::openWriteEndOf (real (target, elsewhere)); }));
