@@ -2,8 +2,10 @@
 # Developer entry point for a Debian 12 machine.
 #   tools/dev.sh play   install dependencies, build Release, install VST3 + LV2, start the Standalone
 #   tools/dev.sh test   install dependencies, build, run the whole test suite (what CI runs)
-#   tools/dev.sh sanitize   Debug build of the unit suites with AddressSanitizer and
-#                           UndefinedBehaviorSanitizer (-Werror on our sources), then run them.
+#   tools/dev.sh sanitize   Debug build with AddressSanitizer and UndefinedBehaviorSanitizer
+#                           (-Werror on our sources) of every target but the benchmarks and the
+#                           host tests (the formats, the Standalone, the tools, the unit suites),
+#                           then runs the unit suites: about 85 minutes of tests on 8 cores.
 #                           Not part of CI: a second full build would take CI past its time on
 #                           two cores.
 #   tools/dev.sh debughosts   Debug build (no sanitizer) of the VST3, the LV2 and the test host,

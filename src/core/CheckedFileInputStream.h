@@ -10,9 +10,11 @@
     after would let the path change in between (a file saved again, or swapped for a pipe whose
     opening waits for a writer); opening it twice would read two different files.
 
-    The opening never waits: a named pipe is opened without waiting for a writer and refused, a
-    device is refused before a byte is read, and a file under a lease that is being broken (a file
-    server's) is asked again for up to two seconds, each time whatever the path then names. The
+    The opening never waits on what the path names: a named pipe is opened without waiting for a
+    writer and refused, a device is refused before a byte is read, and a file under a lease that is
+    being broken (a file server's) is asked again for up to two seconds, each time whatever the
+    path then names. It cannot make the file system itself answer sooner: a regular file on a
+    network mount that has stalled blocks its opening and its reads as long as the mount does. The
     total length is the size the file had when it was opened; reads go on to wherever the file
     ends, so a reader that reads no further than its bound, or asks for a byte more than it
     expects, still sees a file that grew meanwhile. Reads go by position (pread); the stream is no

@@ -5,10 +5,19 @@
 #include <functional>
 
 /** Replaces a file only with complete contents. Everything goes to a hidden temporary file beside
-    the target (a leftover of an interrupted write is skipped by folder scans); every write, the
-    flush and the stream status are checked and the written size compared, and only then is the
-    temporary renamed over the target. On failure the target keeps its bytes and no temporary
-    remains. Needs only juce_core, so tools that do not link the library can compile it too. */
+    the file to be replaced (a leftover of an interrupted write is skipped by folder scans); every
+    write, the sync and the written size are checked, and only then is the temporary renamed over
+    that file. On failure it keeps its bytes and no temporary remains.
+
+    What the user made of the file stays: when the target is a symbolic link (to a synced folder,
+    say), the file at the end of its chain of links is the one replaced and the links stay links;
+    a link whose file is missing gets that file made. Only a regular file or a missing one is
+    written at a link's end: a folder, a pipe or a device there is refused. An existing regular
+    file keeps its permission bits, and its owner, group and extended attributes (an access
+    control list, say) where this user may give them; a new file gets the mode any new file of the
+    user gets. The temporary is made only where nothing was,
+    so nothing that appears at its name is followed. Needs only juce_core, so tools that do not
+    link the library can compile it too. */
 class SafeFileWriter
 {
 public:
@@ -22,6 +31,6 @@ public:
     static bool writeFromStream (const juce::File& target, juce::InputStream& source, juce::int64 expectedBytes);
 
 private:
-    using Writer = std::function<bool (juce::FileOutputStream&)>;
+    using Writer = std::function<bool (juce::OutputStream&)>;
     static bool writeThroughTemporary (const juce::File& target, const Writer& write, juce::int64 expectedBytes);
 };

@@ -1,5 +1,6 @@
 #include "dmeditor/SequencerBrowser.h"
 
+#include "core/CheckedFileInputStream.h"
 #include "core/SafeFileWriter.h"
 #include "core/XmlDocumentReader.h"
 #include "dmeditor/DrumMachineEditor.h"
@@ -16,15 +17,13 @@ constexpr const char* imported = "Bank has been imported as new content source."
 constexpr int lastNumber = 100;
 
 /** A bank longer than any document the plug-in reads could never list a pattern, and a pipe or a
-    device would hold the import or copy without end: such a file is refused before it is opened.
-    Exactly the size asked is copied; a bank that holds more or less by then leaves no copy. */
+    device would hold the import or copy without end: the bank is opened once, without waiting, and
+    copied only when that opening is a regular file within the bound. Exactly the size it had then
+    is copied; a bank that holds more or less by the end of the copy leaves no copy. */
 bool copyBank (const juce::File& bank, const juce::File& target)
 {
-    if (! XmlDocumentReader::isFileWithinLimit (bank))
-        return false;
-    const auto size = bank.getSize();
-    juce::FileInputStream in (bank);
-    return in.openedOk() && SafeFileWriter::writeFromStream (target, in, size);
+    CheckedFileInputStream in (bank, (juce::int64) XmlDocumentReader::maximumTextBytes);
+    return in.openedOk() && SafeFileWriter::writeFromStream (target, in, in.getTotalLength());
 }
 } // namespace
 

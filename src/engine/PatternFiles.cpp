@@ -1,5 +1,6 @@
 #include "engine/PatternFiles.h"
 
+#include "core/SafeFileWriter.h"
 #include "core/XmlDocumentReader.h"
 
 namespace PatternFiles
@@ -11,19 +12,9 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
 
 bool replaceWithData (const juce::File& file, const void* data, const size_t size)
 {
-    // A short temporary name of its own: the target's name may already use the whole 255 bytes.
-    const auto temporaryFile = file.getParentDirectory().getNonexistentChildFile (
-        ".pattern-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), ".tmp", false);
-    juce::TemporaryFile temporary (file, temporaryFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (out.failedToOpen() || ! out.write (data, size))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    // The one writer of the plug-in's files: the whole content or nothing, over the file at a
+    // link's end, in the mode the user gave the file.
+    return SafeFileWriter::writeData (file, data, size);
 }
 
 bool replaceWithText (const juce::File& file, const juce::String& text)

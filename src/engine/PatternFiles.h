@@ -12,8 +12,8 @@ namespace PatternFiles
     XmlDocumentReader: too deep, too long, cut short) or it does not parse. */
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
-/** Replaces the file through a temporary file beside it; false (and the file untouched) when the
-    whole content could not be written. */
+/** Replaces the file through a temporary file (SafeFileWriter: at a link's end, keeping the
+    file's mode); false (and the file untouched) when the whole content could not be written. */
 bool replaceWithData (const juce::File& file, const void* data, size_t size);
 bool replaceWithText (const juce::File& file, const juce::String& text);
 

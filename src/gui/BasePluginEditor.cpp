@@ -441,7 +441,7 @@ void BasePluginEditor::alertClosed (Orvo::AlertWindow* alert, int result)
     {
         restoreFactoryQuestion.reset();
         if (result == okResult && ! plugin.restoreDefaultState())
-            tellFailure ("Restore default state ",
+            tellFailure ("Restore default state",
                          "\"" + plugin.getDefaultStateFile().getFullPathName() + "\" could not be removed.");
     }
     else if (alert == saveCurrentQuestion.get())

@@ -6,6 +6,7 @@
 #include "engine/LegacyPresetBankVer1_6.h"
 #include "engine/Pattern.h"
 #include "support/FileChangedWhenOpened.h"
+#include "support/FileFlippedWithPipe.h"
 #include "support/FileFrozenWhenOpened.h"
 #include "support/LargeFiles.h"
 #include "support/ScopedFileSizeLimit.h"
@@ -290,10 +291,11 @@ TEST_F (SequencerBrowserTest, BanksInTheLegacyFolderThatAreNoRegularFilesAreList
     EXPECT_TRUE (pipe.exists() && zeros.isSymbolicLink());
 }
 
-TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksWhileItIsImportedLeavesNoCopy)
+TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksAsItIsOpenedIsCopiedAsTheOpeningFindsIt)
 {
-    // The import asks the bank's size before it opens it; the bank changes in between, still a
-    // readable bank. What is copied must be what was measured: a copy of another length is none.
+    // The bank changes at the moment the import opens it (a file server's lease breaking), still
+    // a readable bank. The import measures the very opening it copies: the copy is the bank as that
+    // opening found it, whole, never a length measured before the change with bytes read after it.
     const juce::String padding ("\r\n<!-- saved again while imported -->\r\n");
     struct Row
     {
@@ -308,9 +310,9 @@ TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksWhileItIsImportedLeavesNoCo
     const auto legacy = browser().getLegacyFolder();
     for (const auto& row : rows)
     {
-        const auto file = bank (juce::String ("Changing ") + row.what + ".tbptrbH", row.body);
+        const auto fileName = juce::String ("Changing ") + row.what + ".tbptrbH";
+        const auto file = bank (fileName, row.body);
         const int sourcesBefore = browser().getLegacySources().size();
-        const int filesBefore = legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories);
         {
             TestSupport::FileChangedWhenOpened changing (file, row.change);
             ASSERT_TRUE (changing.isArmed()) << row.what << ": no lease on the bank";
@@ -319,15 +321,66 @@ TEST_F (SequencerBrowserTest, ABankThatGrowsOrShrinksWhileItIsImportedLeavesNoCo
             EXPECT_TRUE (changing.hasChanged()) << row.what << ": the import never opened the bank";
         }
         EXPECT_NE (file.getSize(), (juce::int64) row.body.getNumBytesAsUTF8()) << row.what << ": the bank did not change";
-        EXPECT_EQ (browser().getMessageText(), "Bank can't be imported.") << row.what;
-        EXPECT_EQ (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore) << row.what << ": a copy was left";
-        EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore) << row.what;
+        EXPECT_EQ (browser().getMessageText(), importedText) << row.what;
+        ASSERT_EQ (browser().getLegacySources().size(), sourcesBefore + 1) << row.what;
+        juce::MemoryBlock changed, copied;
+        ASSERT_TRUE (file.loadFileAsData (changed));
+        ASSERT_TRUE (legacy.getChildFile (fileName).loadFileAsData (copied)) << row.what;
+        EXPECT_TRUE (copied == changed) << row.what << ": the copy holds \"" << copied.toString() << "\"";
+        EXPECT_EQ (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories), sourcesBefore + 1) << row.what << ": more than the copy";
 
-        // The same bank once it holds still is imported.
+        // The same bank once it holds still is imported again.
         browser().importOtherFile (file);
         EXPECT_EQ (browser().getMessageText(), importedText) << row.what;
-        EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore + 1) << row.what;
+        EXPECT_EQ (browser().getLegacySources().size(), sourcesBefore + 2) << row.what;
     }
+}
+
+TEST_F (SequencerBrowserTest, ABankThatAPipeKeepsChangingPlacesWithIsCopiedWholeOrRefusedAndNeverWaitedFor)
+{
+    // What the bank's path names at the moment it is opened is what is copied: the bank, whole, or
+    // a pipe, which is refused and not waited for. The pipe swaps in every 50 us, so a look at the
+    // path followed by an opening of it finds a pipe where it saw the bank within a few hundred
+    // imports.
+    const auto file = bank ("Flipped.tbptrbH");
+    const auto legacy = browser().getLegacyFolder();
+    juce::MemoryBlock original;
+    ASSERT_TRUE (file.loadFileAsData (original));
+    int imported = 0, refused = 0, wrong = 0;
+    {
+        TestSupport::FileFlippedWithPipe flipped (file, 20000);
+        ASSERT_TRUE (flipped.isArmed());
+        EXPECT_TRUE (TestSupport::finishesWithin (
+            30.0,
+            [&] {
+                while (! flipped.hasEnded() || imported + refused < 100)
+                {
+                    const int sourcesBefore = browser().getLegacySources().size();
+                    browser().importOtherFile (file);
+                    if (browser().getLegacySources().size() == sourcesBefore)
+                    {
+                        ++(browser().getMessageText() == "Bank can't be imported." ? refused : wrong);
+                        continue;
+                    }
+                    // The copy goes again, so that every import finds its name free.
+                    auto* copy = browser().getLegacySources().getLast();
+                    juce::MemoryBlock copied;
+                    ++(copy->getFile().loadFileAsData (copied) && copied == original ? imported : wrong);
+                    browser().removeSource (copy);
+                }
+            },
+            [&] { flipped.unblock(); }))
+            << "an import waited on the pipe";
+    }
+    RecordProperty ("imported", imported);
+    RecordProperty ("refused", refused);
+    RecordProperty ("wrong", wrong);
+    EXPECT_GT (imported, 0) << "the bank was imported while it flipped";
+    EXPECT_GT (refused, 0) << "the pipe was found in its place";
+    EXPECT_EQ (wrong, 0) << "an import that is not the bank, or a message that is not the refusal";
+    EXPECT_EQ (legacy.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "a copy was left";
+    browser().importOtherFile (file);
+    EXPECT_EQ (browser().getMessageText(), importedText) << "the bank is back in its place";
 }
 
 namespace

@@ -7,6 +7,9 @@
 #include "support/LargeFiles.h"
 #include "support/UnreadableFiles.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace PatternSourceTests;
 
 namespace
@@ -396,6 +399,34 @@ TEST_F (UserPatternsTest, InformationEditsFollowTheCurrentPatternsOwnFileOnly)
     EXPECT_TRUE (user.writeItemTags ("Mine", { "Again" }));
     EXPECT_EQ (plugin.infoChanges, changes);
     EXPECT_TRUE (plugin.current().getItemInfo().tags.isEmpty());
+}
+
+TEST_F (UserPatternsTest, InformationEditsKeepALinkedPatternALinkAndAPrivateOnePrivate)
+{
+    // A pattern the user keeps elsewhere (a synced folder) and links into the folder, and one made
+    // private: an edit of its information writes the file at the link's end and keeps the mode.
+    const auto elsewhere = root.folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto real = elsewhere.getChildFile ("Linked.tb2seq");
+    ASSERT_TRUE (real.replaceWithText (patternText ("o...", " tags=\"Old\"")));
+    const auto link = folder().getChildFile ("Linked.tb2seq");
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    const auto secret = writePattern ("Secret.tb2seq", patternText ("oo..", " tags=\"Old\""));
+    ASSERT_EQ (::chmod (secret.getFullPathName().toRawUTF8(), 0600), 0);
+    UserPatterns user (plugin);
+    user.refresh (true);
+
+    EXPECT_TRUE (user.writeItemTags ("Linked", { "New" }));
+    EXPECT_TRUE (link.isSymbolicLink()) << "the link was replaced by a file";
+    EXPECT_EQ (link.getLinkedTarget(), real);
+    EXPECT_EQ (patternIn (real)->getItemInfo().tags, juce::StringArray ({ "New" }));
+    EXPECT_EQ (patternIn (real)->getTrack (trackOf ("BD"))->getStepsText(), "o...");
+
+    EXPECT_TRUE (user.writeItemTags ("Secret", { "New" }));
+    struct stat status {};
+    ASSERT_EQ (::stat (secret.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 07777, 0600u) << std::oct << "mode 0" << (status.st_mode & 07777);
+    EXPECT_EQ (patternIn (secret)->getItemInfo().tags, juce::StringArray ({ "New" }));
 }
 
 TEST_F (UserPatternsTest, InformationEditsOfAnUnreadableFileChangeNothing)

@@ -506,7 +506,9 @@ TEST_F (SettingsMenuTest, ARestoreThatCannotRemoveTheSavedDefaultSaysSo)
         ASSERT_TRUE (file.existsAsFile());
         auto* failure = editor.getSaveFailureAlert();
         ASSERT_NE (failure, nullptr) << "the saved default that stays was not told";
-        EXPECT_EQ (failure->getTitle(), "Restore default state ");
+        // The question's title carries a trailing blank of its own; the notice of the failure
+        // does not repeat it.
+        EXPECT_EQ (failure->getTitle(), "Restore default state");
         EXPECT_EQ (failure->getMessage().getText(), "\"" + file.getFullPathName() + "\" could not be removed.");
         editor.alertClosed (failure, Orvo::AlertWindow::ok);
     }

@@ -30,7 +30,10 @@ int fail (const juce::String& message)
 
 bool writePrivateKey (const juce::File& file, const juce::String& key)
 {
-    // Readable by its owner only, from the first byte on.
+    // Readable by its owner only, from the first byte on: a key file there already gives the new
+    // one its mode, so it is made private first.
+    if (file.existsAsFile())
+        ::chmod (file.getFullPathName().toRawUTF8(), 0600);
     const auto previousMask = ::umask (077);
     const auto written = SafeFileWriter::writeText (file, key + "\n", "\n");
     ::umask (previousMask);

@@ -15,10 +15,12 @@ void ActivityGate::decay() noexcept
 {
     level[0] *= decayCoefficient;
     level[1] *= decayCoefficient;
+    if (samplesSinceSound < memorySamples)
+        ++samplesSinceSound;
     if (level[0] < threshold && level[1] < threshold)
     {
         silenceSeconds += samplePeriod;
-        if (silenceSeconds >= holdTimeSeconds)
+        if (silenceSeconds >= holdTimeSeconds && samplesSinceSound >= memorySamples)
             active[0] = active[1] = false;
     }
 }
@@ -36,4 +38,5 @@ void ActivityGate::clear() noexcept
     active[0] = active[1] = false;
     level[0] = level[1] = 0.0;
     silenceSeconds = 0.0;
+    samplesSinceSound = 0;
 }

@@ -20,6 +20,12 @@ public:
     /** How long both levels must stay below the threshold before the channels fall inactive. */
     void setHoldTime (double seconds) noexcept { holdTimeSeconds = seconds; }
 
+    /** How long, in samples, something of the effect's own can still come out after its last
+        sound in or out (its memory at its settings of the moment). The gate stays open at least
+        that long: an effect that let its lines go sooner would lose what is still on its way, as a
+        short hit behind a long pre-delay. */
+    void setMemorySamples (int numSamples) noexcept { memorySamples = numSamples > 0 ? numSamples : 0; }
+
     /** Raises each channel whose sample magnitude exceeds the threshold. */
     void check (double left, double right) noexcept
     {
@@ -48,6 +54,7 @@ private:
             active[channel] = true;
             level[channel] = 1.0;
             silenceSeconds = 0.0;
+            samplesSinceSound = 0;
         }
     }
 
@@ -56,5 +63,8 @@ private:
     double decayCoefficient = 1.0 - 0.0004;
     double holdTimeSeconds = 0.0;
     double silenceSeconds = 0.0;
+    int memorySamples = 0;
+    /** Counted up to the memory only: what the gate needs to know is whether it has passed. */
+    int samplesSinceSound = 0;
     double samplePeriod = 1.0 / 44100.0;
 };

@@ -151,6 +151,8 @@ void Delay::setMix (double v) noexcept { smoother.setTarget (mix, v); }
 void Delay::process (double* left, double* right, int32_t numSamples) noexcept
 {
     const auto bufferLength = (int32_t) spreadBuffer.size();
+    // At a slow enough tempo an echo lies beyond the hold: the gate waits for it as well.
+    gate.setMemorySamples (getMemorySamples());
     for (int32_t i = 0; i < numSamples; ++i)
     {
         const double dryL = finiteOrZero (left[i]), dryR = finiteOrZero (right[i]);

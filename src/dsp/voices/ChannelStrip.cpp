@@ -19,7 +19,6 @@ constexpr double filterGainRangeDb = 48.0;
 // emptied at every preset load under the core lock, so they are kept no longer than that.
 constexpr float spreadCapacitySeconds = 0.02f;
 
-
 enum SpreadLine
 {
     mainLeft,
@@ -451,7 +450,6 @@ void ChannelStrip::runChain (const double* input, const int start, const int end
 int ChannelStrip::processAwakeRun (const double* input, const int start, const int end) noexcept
 {
     const int count = end - start;
-
     const bool gliding = ! stripValues.isSettled();
     if (gliding)
         runChain<true> (input, start, end);

@@ -82,3 +82,44 @@ TEST (ActivityGate, NewLoudSampleRestartsTheSilenceTimer)
     const int n = samplesUntilInactive (gate, 1000000);
     EXPECT_NEAR (n, 27720 + 44100, 3);
 }
+
+TEST (ActivityGate, StaysOpenForTheEffectsMemoryAfterItsLastSound)
+{
+    // What went in can still come out for as long as the effect's memory: its gate may close only
+    // once that much has passed with nothing above the threshold in or out, and otherwise as ever.
+    struct Case
+    {
+        int memorySamples;
+        double holdSeconds;
+        int expected; // samples from the last loud sample until the gate closes, at 44.1 kHz
+    };
+    const Case cases[] = {
+        { 0, 0.0, 27720 },               // no memory: the level's fall alone
+        { 10000, 0.0, 27720 },           // a memory within the fall changes nothing
+        { 60000, 0.0, 60000 },           // a longer one holds the gate to its end
+        { 600000, 10.0, 600000 },        // beyond a hold as well
+        { 100000, 10.0, 27720 + 441000 } // a hold beyond the memory still counts
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("memory " + std::to_string (c.memorySamples) + ", hold " + std::to_string (c.holdSeconds) + " s");
+        SampleRateConstants constants;
+        constants.setSampleRate (44100.0);
+        ActivityGate gate;
+        gate.prepare (constants);
+        gate.setHoldTime (c.holdSeconds);
+        gate.setMemorySamples (c.memorySamples);
+        gate.check (0.0, 0.5);
+        EXPECT_NEAR (samplesUntilInactive (gate, 2000000), c.expected, 3);
+
+        // A sound in the middle starts the memory again.
+        gate.check (0.5, 0.0);
+        for (int i = 0; i < c.expected / 2; ++i)
+        {
+            gate.check (0.0, 0.0);
+            gate.decay();
+        }
+        gate.check (0.0, 0.5);
+        EXPECT_NEAR (samplesUntilInactive (gate, 2000000), c.expected, 3);
+    }
+}

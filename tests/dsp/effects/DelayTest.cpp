@@ -220,6 +220,47 @@ TEST (Delay, KeepsRingingTenSecondsAfterTheEchoesDecayThenGivesZeros)
     EXPECT_TRUE (allZeroFrom (rest, 44100));
 }
 
+TEST (Delay, AnEchoFartherAwayThanTheHoldStillComesOut)
+{
+    // At a slow host tempo a quarter note lasts longer than the gate's ten-second hold: the burst
+    // has left the input, the echo is not out yet, and nothing above the threshold passes in
+    // between. The line must keep it until it comes out, and only then may the gate close.
+    struct Case
+    {
+        double bpm;
+        double spread; // 0.5: none; 1.0: the right side held back by half the echo time more
+    };
+    for (const auto& c : { Case { 5.0, 0.5 }, Case { 2.6, 1.0 }, Case { 6.0, 1.0 }, Case { 8.0, 0.5 } })
+    {
+        SCOPED_TRACE ("tempo " + std::to_string (c.bpm) + " BPM, spread " + std::to_string (c.spread));
+        const double rate = 44100.0;
+        auto constants = constantsAt (rate);
+        Delay delay (constants);
+        configureSynced (delay, 2, 0, c.bpm);
+        delay.setStereoSpread (c.spread);
+        delay.reset();
+        const double echoSeconds = 60.0 / c.bpm;
+        const double rightSeconds = echoSeconds * (1.0 + (2.0 * c.spread - 1.0) * 0.5);
+        const auto length = (size_t) ((rightSeconds + 1.0) * rate);
+        auto buffer = burstAt (length, 10, rate);
+        const double sent = burstLevel (buffer.left, 10, rate);
+        renderInPlace (delay, buffer);
+
+        const auto leftAt = 10 + (size_t) std::lround (echoSeconds * rate);
+        const auto rightAt = 10 + (size_t) std::lround (rightSeconds * rate);
+        const double left = burstLevel (buffer.left, leftAt, rate), right = burstLevel (buffer.right, rightAt, rate);
+        std::cout << "[ far echo ] " << c.bpm << " BPM: left echo " << left << " at " << echoSeconds << " s, right "
+                  << right << " at " << rightSeconds << " s, of " << sent << std::endl;
+        EXPECT_NEAR (left, sent, 0.01 * sent) << "the left echo, " << echoSeconds << " s after the burst, is lost";
+        EXPECT_NEAR (right, sent, 0.01 * sent) << "the right echo, " << rightSeconds << " s after the burst, is lost";
+
+        // Past its echo and its memory the gate closes as ever.
+        Stereo rest ((size_t) (rightSeconds * rate) + 44100 * 12);
+        renderInPlace (delay, rest);
+        EXPECT_FALSE (delay.isRinging());
+    }
+}
+
 TEST (Delay, ExtremeSettingsStayFinite)
 {
     for (double rate : testRates)

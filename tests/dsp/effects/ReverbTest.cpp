@@ -133,8 +133,16 @@ TEST (Reverb, EarlyLateMixSelectsTheSection)
         renderInPlace (reverb, buffer);
         return buffer;
     };
-    // Early only: the late section's size makes no difference.
-    EXPECT_EQ (run (0.0, 5.0).left, run (0.0, 20.0).left);
+    // Early only: the late section's size makes no difference to what is heard. The gate waits
+    // for the late lines' memory as well, so the larger size lets it close later: until then the
+    // early section's residue under the silence threshold still comes out where the other gives
+    // exact zeros.
+    const auto small = run (0.0, 5.0).left, large = run (0.0, 20.0).left;
+    ASSERT_EQ (small.size(), large.size());
+    double largest = 0.0;
+    for (size_t i = 0; i < small.size(); ++i)
+        largest = std::max (largest, std::abs (small[i] - large[i]));
+    EXPECT_LE (largest, ActivityGate::threshold);
     // Late only: it does.
     EXPECT_NE (run (1.0, 5.0).left, run (1.0, 20.0).left);
 }

@@ -335,53 +335,94 @@ TEST (ChannelStrip, AnAwakeStripQuietForItsMemoryTakesItsSettingsAtTheNextSound)
     // the threshold went in or came out for as long as anything in it can still come out, nobody
     // hears a setting glide: the next note sounds as if the setting had come at the start of the
     // silence. A shorter silence leaves the strip's memory holding the note: the setting glides.
+    // What the strip must remember is written out per case, from what it holds: 10 ms of its
+    // filters (480 samples at 48 kHz), the 16-sample window of its spread lines, and the spread
+    // itself, the compressor's look-ahead and the compensation ring where they are on.
     struct Case
     {
         const char* name;
         int row;
         float to;
         std::vector<std::pair<int, float>> scene;
+        int memorySamples;
+        int compensationSamples = 0;
     };
+    constexpr int filters = 480, window = 16;
     const Case cases[] = {
-        { "level", ChannelStrip::levelRow, 0.25f, {} },
-        { "panning", ChannelStrip::panningRow, 0.9f, {} },
-        { "send amount", ChannelStrip::sendAmountRow, 0.2f, { { ChannelStrip::sendAmountRow, 0.8f } } },
+        { "level", ChannelStrip::levelRow, 0.25f, {}, filters + window },
+        { "panning", ChannelStrip::panningRow, 0.9f, {}, filters + window },
+        { "send amount", ChannelStrip::sendAmountRow, 0.2f, { { ChannelStrip::sendAmountRow, 0.8f } }, filters + window },
         { "bell gain", ChannelStrip::peak1GainRow, -12.0f,
-          { { ChannelStrip::filterEqActiveRow, 1.0f }, { ChannelStrip::peak1ActiveRow, 1.0f }, { ChannelStrip::peak1GainRow, 9.0f } } },
+          { { ChannelStrip::filterEqActiveRow, 1.0f }, { ChannelStrip::peak1ActiveRow, 1.0f }, { ChannelStrip::peak1GainRow, 9.0f } },
+          filters + window },
         { "compressor threshold", ChannelStrip::compressorThresholdRow, -40.0f,
-          { { ChannelStrip::compressorActiveRow, 1.0f }, { ChannelStrip::compressorRatioRow, 10.0f } } },
-        { "stereo spread", ChannelStrip::stereoSpreadRow, 8.0f, {} },
+          { { ChannelStrip::compressorActiveRow, 1.0f }, { ChannelStrip::compressorRatioRow, 10.0f } }, filters + window },
+        { "compressor threshold, 5 ms look-ahead", ChannelStrip::compressorThresholdRow, -40.0f,
+          { { ChannelStrip::compressorActiveRow, 1.0f }, { ChannelStrip::compressorRatioRow, 10.0f }, { ChannelStrip::compressorLookAheadRow, 0.0f } },
+          filters + window + 240 },
+        // The memory counts the longer spread, the one the line glides to.
+        { "stereo spread", ChannelStrip::stereoSpreadRow, 8.0f, {}, filters + window + 384 },
+        { "level behind a 10 ms compensation ring", ChannelStrip::levelRow, 0.25f, {}, filters + window + 480, 480 },
     };
     constexpr double rate = 48000.0;
     const auto burst = noise (2048);
     // Tolerance: the twin changed early glides to its target through the silence and may rest an
     // ulp beside it; a glide heard in the note differs by orders of magnitude more.
     constexpr double sameNote = 1.0e-9;
+    constexpr int margin = 48; // 1 ms either side of where the memory ends
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        for (const int gapSamples : { 4800, 19200, 240 })
+        const auto prepareTwin = [&c, &burst] (StripRender& r) {
+            for (const auto& [row, value] : c.scene)
+                r.setRow (row, value);
+            if (c.compensationSamples > 0)
+            {
+                r.strip().compensationDelayOn = true;
+                r.strip().setCompensationDelay (c.compensationSamples);
+            }
+            r.strip().settleSmoothedValues();
+            return r.render (burst);
+        };
+
+        // The silence starts where the note's last sound above the threshold leaves the strip.
+        StripRender probe (rate);
+        prepareTwin (probe);
+        const auto ring = probe.render (std::vector<double> (4800, 0.0));
+        int quietFrom = 0;
+        for (const auto* channel : { &ring.mainL, &ring.mainR, &ring.sendL, &ring.sendR })
+            for (size_t i = 0; i < channel->size(); ++i)
+                if (std::abs ((*channel)[i]) > ChannelStrip::activityThreshold)
+                    quietFrom = std::max (quietFrom, (int) i + 1);
+
+        struct Gap
         {
-            SCOPED_TRACE ("silence of " + std::to_string (gapSamples) + " samples");
+            int samples;
+            bool settles;
+        };
+        const Gap gaps[] = { { 4800, true },
+                             { 19200, true },
+                             { 240, false },
+                             { quietFrom + c.memorySamples - margin, false },
+                             { quietFrom + c.memorySamples + margin, true } };
+        for (const auto& gap : gaps)
+        {
+            SCOPED_TRACE ("silence of " + std::to_string (gap.samples) + " samples, the last sound leaving at "
+                          + std::to_string (quietFrom));
             StripRender late (rate), early (rate);
             for (auto* r : { &late, &early })
-            {
-                for (const auto& [row, value] : c.scene)
-                    r->setRow (row, value);
-                r->strip().settleSmoothedValues();
-                r->render (burst);
-            }
+                prepareTwin (*r);
             early.setRow (c.row, c.to);
-            const std::vector<double> gap ((size_t) gapSamples, 0.0);
-            early.render (gap);
-            late.render (gap);
+            const std::vector<double> silence ((size_t) gap.samples, 0.0);
+            early.render (silence);
+            late.render (silence);
             ASSERT_TRUE (late.strip().active) << "still awake: its activity outlasts the silence";
             late.setRow (c.row, c.to);
             const auto heard = late.render (burst);
             const auto had = early.render (burst);
             const double d = std::max ({ maxDifference (heard.mainL, had.mainL), maxDifference (heard.mainR, had.mainR),
                                          maxDifference (heard.sendL, had.sendL), maxDifference (heard.sendR, had.sendR) });
-            if (gapSamples >= late.strip().getMemorySamples())
+            if (gap.settles)
                 EXPECT_LT (d, sameNote) << "the next note as if the setting had come at the start of the silence";
             else
                 EXPECT_GT (d, 1.0e-4) << "the note still in the strip's memory: the setting glides";
