@@ -259,8 +259,13 @@ const char* jumpReason (const Parameter& parameter)
     return nullptr;
 }
 
-const char* closedAtLateChangeReason (const Stage&)
+const char* closedAtLateChangeReason (const Stage& stage)
 {
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
+        return "the Reverb's gate closes as its memory passes (the memory at the scene's settings, printed above, is "
+               "longer than the level's fall of about 0.6 s), and the stage counts as standing still only a filter's "
+               "10 ms after that: no moment finds it standing still while its gate holds. (e) takes its settings at a "
+               "closed gate, and (f) sees that its memory is not cut short";
     return nullptr;
 }
 

@@ -319,6 +319,10 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
                 EXPECT_GE (gap.soundEnd, 0) << "the claves are not heard through the stage";
                 EXPECT_GE (gap.echoStart, 0) << "the claves' echo never comes out, within two seconds";
             }
+            if (scene.gateCloses >= 0)
+                std::cout << "[ walk ] " << shard.name << ", the scene's note: its sound ends at sample " << scene.soundEnd
+                          << ", the gate closes at " << scene.gateCloses << " ("
+                          << (scene.gateCloses - scene.soundEnd) * 1000 / oneSecond << " ms after)\n";
         }
     }
 
