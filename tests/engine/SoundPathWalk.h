@@ -99,6 +99,11 @@ struct Stage
     /** The parameter acts in the plug-in around the core (the Mute/Solo verdict, the processing
         quality it copies at every prepare): walked through the whole plug-in. */
     bool throughPlugin = false;
+    /** The scene of moment (f): for the Delay and the Reverb the claves through the stage, its
+        time or pre-delay long enough for a gap before the echo; for a strip its spread lines at
+        their widest and its compensation ring holding the sound back for another strip's
+        look-ahead. */
+    bool echoOnItsWay = false;
 };
 
 const char* kindName (Stage::Kind kind);
@@ -130,13 +135,19 @@ const char* notHeardReason (const juce::String& name);
     when it must glide. Switches and choices are named by their type. */
 const char* jumpReason (const Parameter& parameter);
 
+/** (f): why a setting that glides reaches its target before anything of the echo passes through
+    what it sets, so that it sounds as if taken at once; null when the glide must be heard. */
+const char* glideUnheardBeforeTheEcho (const juce::String& name);
+
 /** Why a change made while the note sounds is not heard within it; null when it must be. */
 const char* notHeardMidNoteReason (const Stage& stage, const juce::String& name);
 
 /** Why a note of the stage's scene, with the parameter moved, is not the same a second later:
-    it draws on a source that runs on whether or not anything sounds. (d) is left out there,
-    and only there; null when the walk knows no such source (then (d) must hold). */
-const char* freeRunningSourceOf (const Stage& stage, const juce::String& name);
+    it draws on a source that runs on whether or not anything sounds, named per parameter (a
+    voice's own setting by its name; a strip's or a route's where the unmoved note is not the same
+    a second later either). (d) is left out there, and only there; null when the walk knows no
+    such source (then (d) must hold). */
+const char* freeRunningSourceOf (const Stage& stage, const juce::String& name, bool sceneTimeInvariant);
 
 /** Where the parameter belongs; false when the walk leaves it out (with the reason). */
 bool stageOf (const ParameterManager& manager, int index, Stage& stage, std::string& reason);
@@ -174,10 +185,12 @@ EngineResult playNote (EngineRender& engine, const Stage& stage, bool withWitnes
 /** (e): how far back the stage can read at any of its settings, after its sound: the silence
     starts there. */
 int reachFor (const Stage& stage);
-/** (e): how long the stage hears nothing before the next note. */
-int quietStretchFor (const Stage& stage);
 /** (e): what the twins may differ by for what the first note left under the silence threshold. */
 double residueFor (const Stage& stage);
+/** (e): what runs on by itself in the stage (an LFO's phase and draws, the Filter envelope the
+    last note started, which advances only while it modulates): the late twin takes it from the
+    early one right before the change, so what (e) compares is the settle alone. */
+void holdFreeRunningEqual (EngineRender& late, EngineRender& early, const Stage& stage);
 
 /** How far a render is from another on the sources compared. */
 struct Difference
@@ -194,15 +207,52 @@ Difference differenceOf (const EngineResult& heard, const EngineResult& expected
 /** The host prepares again (a rate change and back, which the product passes on to its core). */
 void prepareAgain (EngineRender& engine);
 
+/** (f): the moment of a short sound through the stage whose echo is still on its way. */
+struct EchoGap
+{
+    /** The last sample of the sound above the silence threshold, in or out; -1 when the stage
+        gives no gap (no echo, or one that follows the sound without a pause). */
+    int soundEnd = -1;
+    /** The first sample of its echo above the threshold (the Delay, the Reverb). */
+    int echoStart = -1;
+    /** Where the next note comes, with the change: right before the echo, or for a strip inside
+        what its lines and filters hold. */
+    int changeAt = -1;
+    /** Samples quiet in and out at the change, on the unchanged twin. */
+    int quietAtChange = -1;
+    /** The unchanged twin's next note at that moment. */
+    EngineResult unchanged;
+};
+
+/** (f): how long a strip of the echo scene holds what went in: its compensation ring (another
+    strip looks 5 ms ahead), its widest spread (5 ms) and its filters' 10 ms, in samples. */
+constexpr int stripEchoMemory = 240 + 240 + 480;
+
+/** Whether the stage holds a line whose echo of a short sound comes after a gap. */
+bool hasEchoGap (const Stage& stage);
+/** The scene of the echo moment for the stage. */
+Stage echoStageOf (const Stage& stage);
+EchoGap measureEchoGap (const Stage& stage);
+
 /** What the walk keeps of a stage's scene: where it leaves each parameter, and its note. */
 struct Scene
 {
     std::unique_ptr<EngineRender> engine;
     EngineResult note;
     /** Samples from the note to the end of its sound (and of the stage's echoes) on the sources
-        compared, rounded up to a block, while the witness runs. */
+        compared, rounded up to a block, while the witness runs; for a trigger, on its own output. */
     int soundEnd = 0;
+    /** The note without the move is the same a second later: where it is not, what runs on is the
+        instrument's own and no parameter's. */
+    bool timeInvariant = false;
+    EchoGap echoGap;
+    /** Samples from the note to where the Reverb's gate closes, while the witness runs; -1 for
+        the other stages, or when it does not close within the walk's twelve seconds. */
+    int gateCloses = -1;
 };
+
+/** (e): how long the stage hears nothing before the next note. */
+int quietStretchFor (const Stage& stage, const Scene& scene);
 
 Scene makeScene (const Stage& stage);
 
@@ -236,6 +286,8 @@ struct MidNote
     double share = 0.0;
     /** Samples from the change to where the twin that took it at once left the unchanged note. */
     int departure = -1;
+    /** (f): the largest difference from the twin that took the value at once. */
+    double fromSettled = 0.0;
 };
 
 /** The moments for one parameter, each against its twin (see SoundPathWalkMoments.cpp). */
@@ -247,7 +299,19 @@ struct WalkResult
     /** The note is the same a second later, so (d) can compare a first note with a later one. */
     bool timeInvariant = false;
     MidNote midNote;
+    /** (f): set with the next note while the short sound's echo is on its way. */
+    MidNote echoOnItsWay;
+    /** (e): at the late change, the stage's gate or sleep still held (1), had closed (0), or the
+        stage has neither (-1). */
+    int holdAtLateChange = -1;
 };
+
+/** (e): whether the stage's gate or sleep still holds: 1, 0, or -1 for a stage without either
+    (the Distortion, the Dynamics, the buses, the master, the voices, the routing). */
+int gateOrSleepHolds (EngineRender& engine, const Stage& stage);
+
+/** (e): why the stage's gate or sleep cannot still hold at the late change; null when it must. */
+const char* closedAtLateChangeReason (const Stage& stage);
 
 /** What the plug-in walk keeps of a stage's scene: an instance that holds the scene, whose state
     bytes a host would save (see SoundPathWalkPlugin.cpp). */
@@ -289,6 +353,10 @@ WalkResult walkThroughPlugin (const Stage& stage, const Scene& scene, PluginScen
     against a twin whose stage took the value at once. */
 MidNote changeMidNote (const Stage& stage, int index, float to);
 
+/** (f): the change made with the next note after a short sound whose echo is still on its way
+    through the stage: the stage still holds it, so the change must not be taken at once. */
+MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int index);
+
 /** The moments' names, as the results and the named lists use them. */
 namespace Moment
 {
@@ -299,6 +367,7 @@ constexpr const char* setAfterPrepare = "set right after a prepare";
 constexpr const char* firstAgainstLater = "first note against one after a second";
 constexpr const char* setLateInTheGap = "set late in the gap after the stage's sound";
 constexpr const char* changedMidNote = "changed while the note sounds";
+constexpr const char* setWhileEchoOnItsWay = "set with the next note while the stage's echo is on its way";
 constexpr const char* heard = "the move changes the note";
 } // namespace Moment
 } // namespace SoundPathWalk

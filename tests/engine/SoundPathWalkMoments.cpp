@@ -3,7 +3,9 @@
 // SoundPathWalkPlugin.cpp), (b) set right before the note while other sound keeps the engine
 // running, (c) set right after the host prepared again, (d) a fresh instance's first note against
 // a later one, (e) set late in the silence after the stage's own sound, while its gate or sleep
-// may still hold; and (iii) changed while the note sounds, where it must glide.
+// still holds; (f) set with the next note after a short sound whose echo is still on its way
+// through the stage (in and out quiet, the line not); and (iii) changed while the note sounds,
+// where it must glide.
 
 #include "SoundPathWalk.h"
 
@@ -53,7 +55,228 @@ void settleStage (EngineRender& engine, const Stage& stage)
         default: break;
     }
 }
+/** (f): a pause this long between the short sound and its echo makes a gap. */
+constexpr int shortestGap = 960;
+/** (f): the next note comes this long before the echo. */
+constexpr int changeBeforeEcho = blockSize;
+
+/** The samples where any compared source is above the silence threshold. */
+std::vector<bool> loudSamples (const EngineResult& r, const Stage& stage)
+{
+    const std::vector<int> sources { (int) OutputMixer::masterSource, (int) OutputMixer::bus1Source, (int) OutputMixer::bus2Source,
+                                     OutputMixer::firstInstrumentSource + stage.instrument };
+    std::vector<bool> loud (r.source (0, 0).size(), false);
+    for (const int source : sources)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& x = r.source (source, channel);
+            for (size_t i = 0; i < x.size(); ++i)
+                if (! (std::abs (x[i]) <= SilenceWatch::threshold))
+                    loud[i] = true;
+        }
+    return loud;
+}
 } // namespace
+
+bool hasEchoGap (const Stage& stage)
+{
+    if (stage.throughPlugin)
+        return false;
+    return stage.kind == Stage::strip
+           || (stage.kind == Stage::effect && (stage.which == BusEffects::delayFx || stage.which == BusEffects::reverbFx));
+}
+
+Stage echoStageOf (const Stage& stage)
+{
+    auto s = stage;
+    if (stage.kind == Stage::effect)
+        s.instrument = 14; // the claves: a few milliseconds of sound
+    s.echoOnItsWay = true;
+    return s;
+}
+
+namespace
+{
+/** Samples since the strip's last sample above the threshold, in or out, as its activity level
+    falls by its decay every sample from there. */
+int stripQuietSamples (EngineRender& engine, int instrument)
+{
+    const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
+    const auto& strip = engine.core().getInstrumentSlot (instrument)->strip;
+    if (! (strip.activityLevel > 0.0) || ! (strip.activityDecay < 1.0))
+        return -1;
+    return (int) std::lround (std::log (std::min (1.0, strip.activityLevel)) / std::log (strip.activityDecay));
+}
+
+/** A strip's moment: its note's tail went quiet in and out a little less than the strip's memory
+    ago; the next note comes there. */
+EchoGap measureStripGap (const Stage& s)
+{
+    EchoGap gap;
+    constexpr int step = 64, longStep = 1024;
+    const int target = stripEchoMemory - step;
+    const auto engine = rig (s);
+    strikeNote (*engine, s);
+    // A cymbal's note sounds for seconds: long steps while it does.
+    for (int at = 0, quiet = 0; at < 12 * oneSecond;)
+    {
+        const int n = quiet < target - longStep - step ? longStep : step;
+        engine->render (n);
+        at += n;
+        quiet = stripQuietSamples (*engine, s.instrument);
+        if (quiet >= target - step && quiet < target)
+        {
+            gap.soundEnd = at - quiet;
+            gap.changeAt = at + target - quiet;
+            return gap;
+        }
+    }
+    return gap;
+}
+
+/** The moment of the claves through the Delay or the Reverb: the first pause after their sound
+    that is long enough to be a gap, and the echo after it. */
+EchoGap measureClavesGap (const Stage& s)
+{
+    EchoGap gap;
+    const auto engine = rig (s);
+    strikeNote (*engine, s);
+    const auto loud = loudSamples (engine->render (2 * oneSecond), s);
+    const int n = (int) loud.size();
+    int i = 0;
+    while (i < n && ! loud[(size_t) i])
+        ++i;
+    // The end of the sound: the first loud sample followed by a pause long enough to be a gap.
+    for (; i < n; ++i)
+    {
+        if (! loud[(size_t) i])
+            continue;
+        int next = i + 1;
+        while (next < n && ! loud[(size_t) next])
+            ++next;
+        if (next >= n || next - i > shortestGap)
+            gap.soundEnd = i;
+        if (next >= n)
+            return gap; // no echo comes out
+        if (next - i > shortestGap)
+        {
+            gap.echoStart = next;
+            gap.changeAt = next - changeBeforeEcho;
+            return gap;
+        }
+    }
+    return gap;
+}
+} // namespace
+
+EchoGap measureEchoGap (const Stage& stage)
+{
+    EchoGap gap;
+    if (! hasEchoGap (stage))
+        return gap;
+    const auto s = echoStageOf (stage);
+    if (stage.kind == Stage::strip)
+        gap = measureStripGap (s);
+    else
+        gap = measureClavesGap (s);
+    if (gap.changeAt >= 0)
+    {
+        const auto unchanged = rig (s);
+        strikeNote (*unchanged, s);
+        unchanged->render (gap.changeAt);
+        gap.quietAtChange = stage.kind == Stage::strip ? stripQuietSamples (*unchanged, s.instrument) : gap.changeAt - gap.soundEnd - 1;
+        gap.unchanged = playNote (*unchanged, s);
+    }
+    return gap;
+}
+
+MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int index)
+{
+    MidNote m;
+    if (gap.changeAt < 0)
+        return m;
+    const auto s = echoStageOf (stage);
+    const auto changed = rig (s), jumped = rig (s);
+    for (auto* engine : { changed.get(), jumped.get() })
+    {
+        strikeNote (*engine, s);
+        engine->render (gap.changeAt);
+    }
+    // Away from where the echo's scene has it: a shorter echo or pre-delay, whose stage holds the
+    // longer one it still reads.
+    const float away = movedAway (changed->parameter (index));
+    changed->setNormalised (index, away);
+    jumped->setNormalised (index, away);
+    settleStage (*jumped, s);
+    const auto c = playNote (*changed, s), j = playNote (*jumped, s);
+
+    // The stage still holds the echo: the change glides, as it does while sound runs through. One
+    // that stood still would be the twin that took the value at once, to the sample.
+    const auto heard = differenceOf (j, gap.unchanged, s);
+    if (heard.first < 0)
+    {
+        m.outcome = MidNote::notHeard;
+        return m;
+    }
+    const auto fromSettled = differenceOf (c, j, s);
+    m.departure = heard.first;
+    m.fromSettled = fromSettled.largest;
+    m.outcome = fromSettled.largest > SilenceWatch::threshold ? MidNote::glides : MidNote::jumps;
+    return m;
+}
+
+void holdFreeRunningEqual (EngineRender& late, EngineRender& early, const Stage& stage)
+{
+    if (stage.kind != Stage::effect)
+        return;
+    const CoreLock::Scoped lateLock (late.plugin().getCoreLock(), CoreLock::messageSide);
+    const CoreLock::Scoped earlyLock (early.plugin().getCoreLock(), CoreLock::messageSide);
+    auto& to = late.core().getEffects();
+    auto& from = early.core().getEffects();
+    if (stage.which == BusEffects::chorusFx)
+        for (int k = 0; k < 4; ++k)
+            to.chorus.getOscillator (k).takeRunningStateFrom (from.chorus.getOscillator (k));
+    if (stage.which == BusEffects::filterFx)
+    {
+        for (int k = 0; k < 2; ++k)
+            to.filter.getOscillator (k).takeRunningStateFrom (from.filter.getOscillator (k));
+        // The envelope the last note started advances only while it modulates: the early twin,
+        // switched to it at the start of the silence, ran it on from there.
+        const auto& e = from.filter.getEnvelope();
+        auto& l = to.filter.getEnvelope();
+        l.state = e.state;
+        l.value = e.value;
+        l.target = e.target;
+        l.coefficient = e.coefficient;
+        l.delayCounter = e.delayCounter;
+        l.holdCounter = e.holdCounter;
+    }
+}
+
+int gateOrSleepHolds (EngineRender& engine, const Stage& stage)
+{
+    const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::messageSide);
+    auto& core = engine.core();
+    auto& fx = core.getEffects();
+    switch (stage.kind)
+    {
+        case Stage::strip: return core.getInstrumentSlot (stage.instrument)->strip.active ? 1 : 0;
+        case Stage::trigger: return core.getTrigger (stage.which).strip.active ? 1 : 0;
+        case Stage::effect:
+            switch (stage.which)
+            {
+                case BusEffects::eq1Fx: return fx.eq1.isGateOpen() ? 1 : 0;
+                case BusEffects::eq2Fx: return fx.eq2.isGateOpen() ? 1 : 0;
+                case BusEffects::delayFx: return fx.delay.isRinging() ? 1 : 0;
+                case BusEffects::reverbFx: return fx.reverb.isRinging() ? 1 : 0;
+                case BusEffects::chorusFx: return fx.chorus.isGateOpen() ? 1 : 0;
+                case BusEffects::bitCrusherFx: return fx.bitCrusher.isGateOpen() ? 1 : 0;
+                case BusEffects::filterFx: return fx.filter.isGateOpen() ? 1 : 0;
+                default: return -1;
+            }
+        default: return -1;
+    }
+}
 
 int reachFor (const Stage& stage)
 {
@@ -66,17 +289,21 @@ int reachFor (const Stage& stage)
     return 0;
 }
 
-int quietStretchFor (const Stage& stage)
+int quietStretchFor (const Stage& stage, const Scene& scene)
 {
     // Past everything the stage's memory can hold at the new setting (a filter's few
     // milliseconds, the strip's 5 ms spread and look-ahead, the Delay's second, the Reverb's
     // pre-delay and lines) and shorter than what holds a stage that heard nothing: the Delay's gate
     // (ten seconds after its last sound), the other gates and the strip's sleep (about 0.6 s after
-    // it).
+    // it). The Reverb's gate holds for its memory after its last sound: the change comes two blocks
+    // before it closes, as the scene's note leaves it.
     if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
         return 3 * oneSecond;
     if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
-        return 2 * oneSecond;
+    {
+        const int lastOpen = scene.gateCloses - 2 * blockSize - (scene.soundEnd + reachFor (stage));
+        return lastOpen > 0 ? lastOpen : 2 * oneSecond;
+    }
     return 35 * oneSecond / 100;
 }
 
@@ -228,20 +455,28 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginS
             engine->render (silentFrom);
         }
         early->setNormalised (index, to);
-        const int quiet = quietStretchFor (stage);
+        const int quiet = quietStretchFor (stage, scene);
         for (auto* engine : { late.get(), early.get() })
         {
             strikeWitness (*engine, stage, quiet);
             engine->render (quiet);
         }
+        // What runs on by itself ran on with the early twin's setting through the silence: the late
+        // twin takes it, so that the next note tells the settle alone.
+        holdFreeRunningEqual (*late, *early, stage);
+        result.holdAtLateChange = gateOrSleepHolds (*late, stage);
         late->setNormalised (index, to);
         const auto heard = playNote (*late, stage, true);
         // The first note's tail, under the silence threshold when the early twin's change comes,
         // rings on in the stage (a voice's resonance, a filter's state, the lines of the Delay and
         // the Reverb) with that twin's new setting: what the twins differ by there counts as
         // silence, as it does for the stage itself.
-        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, playNote (*early, stage, true), stage), residueFor (stage) });
+        const auto earlyNote = playNote (*early, stage, true);
+        results.push_back ({ Moment::setLateInTheGap, differenceOf (heard, earlyNote, stage), residueFor (stage) });
     }
+
+    // (f) Set with the next note while a short sound's echo is still on its way through the stage.
+    result.echoOnItsWay = changeWhileEchoOnItsWay (stage, scene.echoGap, index);
 
     // (iii) Changed while the note sounds through the stage.
     result.midNote = changeMidNote (stage, index, to);

@@ -253,8 +253,8 @@ WalkResult walkThroughPlugin (const Stage& stage, const Scene& scene, PluginScen
         setNormalised (*early, index, to);
         for (auto* instance : { late.get(), early.get() })
         {
-            strikePluginWitness (*instance, stage, quietStretchFor (stage));
-            instance->render (quietStretchFor (stage));
+            strikePluginWitness (*instance, stage, quietStretchFor (stage, scene));
+            instance->render (quietStretchFor (stage, scene));
         }
         setNormalised (*late, index, to);
         const auto heard = playPluginNote (*late, stage, true);

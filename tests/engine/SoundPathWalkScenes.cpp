@@ -23,15 +23,13 @@ namespace SoundPathWalk
 namespace
 {
 constexpr int stripRouteRow = 166, stripBusSlotRow = 167, stripLevelRow = 170, stripSendAmountRow = 176;
+constexpr int stripCompressorRow = 159, stripLookAheadRow = 160, stripSpreadRow = 169, stripSendSpreadRow = 174;
 constexpr int routeBus2 = 0, routeBus1 = 1;
 constexpr int eq1Active = 196, eq1LowGain = 198, chorusActive = 249, dynamics2Active = 290;
 
 const char* const bankThroughFilter =
     "a metallic voice's band-pass filters the free-running bank from the instance's start: restored after it, it "
     "heard the bank before the restore with the setting of that time (a filter's memory, not a glide)";
-const char* const lfoRunsOn =
-    "an LFO runs on through the silence at its rate, shape and phase offsets: the twin whose change came first ran "
-    "it there with the new setting (its phase, not a glide)";
 const char* const crusherRunsOn =
     "the Bit Crusher's sampling instants run on through the silence at its rate and jitter: the twin whose change "
     "came first ran them there with the new setting (their phase and random draws, not a glide)";
@@ -70,14 +68,6 @@ const KeptDifference keptDifferences[] = {
     { "Snappy", Moment::setLateInTheGap,
       "the snares' noise envelope of the last note runs on under the threshold while the snares are off; turned on "
       "at the start of the silence, they sound it there (the last note's tail, not a glide)" },
-    { "Filter LFO Rate Freq", Moment::setLateInTheGap, lfoRunsOn },
-    { "Filter LFO Rate Sync", Moment::setLateInTheGap, lfoRunsOn },
-    { "Filter LFO Rate Duration", Moment::setLateInTheGap, lfoRunsOn },
-    { "Filter LFO Waveform", Moment::setLateInTheGap, lfoRunsOn },
-    { "Filter LFO Stereo Spread", Moment::setLateInTheGap, lfoRunsOn },
-    { "Filter Mod Type", Moment::setLateInTheGap, lfoRunsOn },
-    { "Chorus Rate", Moment::setLateInTheGap, lfoRunsOn },
-    { "Chorus Stereo Spatial", Moment::setLateInTheGap, lfoRunsOn },
     { "B.Crusher Frequency", Moment::setLateInTheGap, crusherRunsOn },
     { "B.Crusher Jitter", Moment::setLateInTheGap, crusherRunsOn },
     { "Reverb Early Modulation", Moment::setLateInTheGap, wanderRunsOn },
@@ -269,6 +259,24 @@ const char* jumpReason (const Parameter& parameter)
     return nullptr;
 }
 
+const char* closedAtLateChangeReason (const Stage& stage)
+{
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
+        return "the Reverb's gate closes as its memory passes (the memory at the scene's settings, printed above, is "
+               "longer than the level's fall of about 0.6 s), and the stage counts as standing still only a filter's "
+               "10 ms after that: no moment finds it standing still while its gate holds. (e) takes its settings at a "
+               "closed gate, and (f) sees that its memory is not cut short";
+    return nullptr;
+}
+
+const char* glideUnheardBeforeTheEcho (const juce::String& name)
+{
+    if (name == "Delay Stereo Spread")
+        return "the Delay's spread holds one side back by up to half the echo's time: its glide (a few milliseconds) "
+               "is over while that side still reads the silence before the echo";
+    return nullptr;
+}
+
 const char* notHeardMidNoteReason (const Stage&, const juce::String& name)
 {
     for (const auto& [nameEnd, reason] : notHeardMidNote)
@@ -277,23 +285,49 @@ const char* notHeardMidNoteReason (const Stage&, const juce::String& name)
     return nullptr;
 }
 
-const char* freeRunningSourceOf (const Stage& stage, const juce::String& name)
+namespace
 {
+const char* const sharedNoise = "the note reads the shared noise, which runs on between notes";
+const char* const metallicBank =
+    "the note filters the metallic oscillator bank, which runs on between notes (a choke is heard on the hat it cuts)";
+const char* const snaresOn =
+    "the snares read the shared noise, which runs on between notes: the scenes leave them off so that the tone is "
+    "compared, and this setting turns them on";
+
+/** The voices' own parameters whose note draws on a source that runs on between notes, each by
+    name. */
+const std::pair<const char*, const char*> freeRunningVoiceParameters[] = {
+    { "CP Tone", sharedNoise },         { "CP Reverb", sharedNoise },        { "MA Tone", sharedNoise },
+    { "CH Tone", metallicBank },        { "CH Decay", metallicBank },        { "CH BP Frequency", metallicBank },
+    { "OH Tone", metallicBank },        { "OH Decay", metallicBank },        { "OH BP Frequency", metallicBank },
+    { "CY Tone", metallicBank },        { "CY Decay", metallicBank },        { "CY BP Frequency", metallicBank },
+    { "Hi Hat Choke", metallicBank },   { "SD Snappy", snaresOn },           { "SD Decay", snaresOn },
+    { "LT Snappy", snaresOn },          { "MT Snappy", snaresOn },           { "HT Snappy", snaresOn },
+};
+} // namespace
+
+const char* freeRunningSourceOf (const Stage& stage, const juce::String& name, bool sceneTimeInvariant)
+{
+    if (stage.kind == Stage::voice)
+    {
+        for (const auto& [parameterName, reason] : freeRunningVoiceParameters)
+            if (name == parameterName)
+                return reason;
+        return nullptr;
+    }
+    // A strip's or a route's setting shapes the note the voice gives it: left out where that note
+    // itself, unmoved, is not the same a second later, and its voice reads a source named above.
+    if (sceneTimeInvariant)
+        return nullptr;
     switch (stage.instrument)
     {
         case 4:
-        case 15: return "the hand clap's and the maracas' notes read the shared noise, which runs on between notes";
+        case 15: return "the strip or route shapes a note that reads the shared noise, which runs on between notes";
         case 11:
         case 12:
-        case 13:
-            return "the hats' and the cymbal's notes filter the metallic oscillator bank, which runs on between notes (the "
-                   "chokes are heard on the hats)";
-        default: break;
+        case 13: return "the strip or route shapes a note that filters the metallic oscillator bank, which runs on between notes";
+        default: return nullptr;
     }
-    if (stage.kind == Stage::voice && (name.endsWith ("Snappy") || stage.variant == Stage::snaresOn))
-        return "the snares of the snare drum and the toms read the shared noise: the scenes leave them off so that the tone "
-               "is compared, and the snares' own settings turn them on";
-    return nullptr;
 }
 
 bool stageOf (const ParameterManager& manager, int index, Stage& stage, std::string& reason)
@@ -427,6 +461,15 @@ void putInPath (EngineRender& engine, const Stage& stage)
             engine.setStripInt (t, stripRouteRow, routeBus1);
             engine.setStripInt (t, stripBusSlotRow, 1);
             raisedEqInBus1();
+            if (stage.echoOnItsWay)
+            {
+                // (f): both spread lines at their widest, and the compensation ring holding the
+                // sound back for the witness's strip, which looks 5 ms ahead.
+                engine.setStripValue (t, stripSpreadRow, 5.0f);
+                engine.setStripValue (t, stripSendSpreadRow, 5.0f);
+                engine.setStripBool (witnessFor (stage), stripCompressorRow, true);
+                engine.setStripInt (witnessFor (stage), stripLookAheadRow, 0);
+            }
             break;
         case Stage::trigger:
             engine.setBool (96 + 6 * stage.which, true);
@@ -479,6 +522,9 @@ void putInPath (EngineRender& engine, const Stage& stage)
                     // feedback through its low-pass.
                     engine.setInt (233, stage.variant == Stage::delaySynced ? 2 : 3);
                     engine.setInt (230, 1);
+                    // (f): an echo far enough behind the claves for a long pause between them.
+                    if (stage.echoOnItsWay)
+                        engine.setValue (232, 700.0f);
                     break;
                 case BusEffects::eq1Fx:
                 case BusEffects::eq2Fx:
@@ -491,6 +537,9 @@ void putInPath (EngineRender& engine, const Stage& stage)
                     // as the reverb is made; with the wander at rest, a size set later is heard as set.
                     engine.setValue (241, 0.0f);
                     engine.setValue (246, 0.0f);
+                    // (f): the claves' reverb a second behind them, past the gate's old close.
+                    if (stage.echoOnItsWay)
+                        engine.setValue (237, 1000.0f);
                     break;
                 case BusEffects::bitCrusherFx:
                     // Eight bits at a lower rate, through both of its filters.
@@ -601,7 +650,16 @@ std::vector<int> comparedSources (const Stage& stage)
              OutputMixer::firstInstrumentSource + stage.instrument };
 }
 
-/** Where the note's sound ends on the compared sources while the witness runs: the last block
+/** Where the stage's own sound is heard: a trigger's output (the note it fires on sounds on
+    through the instrument's own strip for long after), else the compared sources. */
+std::vector<int> ownSources (const Stage& stage)
+{
+    if (stage.kind == Stage::trigger)
+        return { OutputMixer::firstTriggerSource + stage.which };
+    return comparedSources (stage);
+}
+
+/** Where the note's sound ends on the stage's own sources while the witness runs: the last block
     with a sample above the silence threshold, once a second has passed without one (or after
     twelve seconds, past the Delay's ten-second hold). */
 int measureSoundEnd (const Stage& stage)
@@ -615,11 +673,30 @@ int measureSoundEnd (const Stage& stage)
         strikeWitness (*engine, stage, witnessEvery);
         const auto r = engine->render (witnessEvery);
         for (int from = 0; from < witnessEvery; from += blockSize)
-            for (const int source : comparedSources (stage))
+            for (const int source : ownSources (stage))
                 if (SilenceWatch::anySound (r.source (source, 0).data() + from, r.source (source, 1).data() + from, blockSize))
                     end = std::max (end, at + from + blockSize);
     }
     return end;
+}
+
+/** Where the Reverb's gate closes after the note while the witness runs, to the block. */
+int measureGateClose (const Stage& stage)
+{
+    if (stage.kind != Stage::effect || stage.which != BusEffects::reverbFx)
+        return -1;
+    const auto engine = rig (stage);
+    keepWitnessRunning (*engine, stage);
+    strikeNote (*engine, stage);
+    for (int at = 0; at < 12 * oneSecond; at += blockSize)
+    {
+        if (at % witnessEvery == 0)
+            strikeWitness (*engine, stage, 1);
+        engine->render (blockSize);
+        if (gateOrSleepHolds (*engine, stage) == 0)
+            return at + blockSize;
+    }
+    return -1;
 }
 
 void addDifference (Difference& d, size_t i, double e)
@@ -640,6 +717,14 @@ Scene makeScene (const Stage& stage)
     const auto played = rig (stage);
     scene.note = playNote (*played, stage);
     scene.soundEnd = measureSoundEnd (stage);
+    {
+        const auto later = rig (stage), evenLater = rig (stage);
+        later->render (oneSecond);
+        evenLater->render (2 * oneSecond);
+        scene.timeInvariant = differenceOf (playNote (*later, stage), playNote (*evenLater, stage), stage).first < 0;
+    }
+    scene.echoGap = measureEchoGap (stage);
+    scene.gateCloses = measureGateClose (stage);
     return scene;
 }
 

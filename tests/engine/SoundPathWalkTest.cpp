@@ -109,6 +109,16 @@ struct Tally
     std::map<std::string, int> named;
     std::map<MidNote::Outcome, int> midNote;
     double largestGlideShare = 0.0;
+    /** (f): the outcomes, and how close a change that glided came to the twin that took it at once. */
+    std::map<MidNote::Outcome, int> echoOnItsWay;
+    double closestGlide = -1.0;
+    /** (e): the late changes that found the stage's gate or sleep still holding, and those that
+        found it closed. */
+    int heldAtLateChange = 0, closedAtLateChange = 0;
+    /** (f), each parameter's outcome. */
+    std::ostringstream echoRows;
+    /** (d) left out, each parameter with its reason. */
+    std::ostringstream leftOutOfD;
     std::ostringstream failures;
 
     void fail (const juce::String& name, int index, const std::string& moment, const std::string& what)
@@ -119,7 +129,7 @@ struct Tally
 };
 
 /** Checks what the walk found for one parameter against the named lists; true when it fails. */
-bool judge (const Stage& stage, const Parameter& parameter, int index, const WalkResult& result, Tally& tally)
+bool judge (const Stage& stage, const Scene& scene, const Parameter& parameter, int index, const WalkResult& result, Tally& tally)
 {
     const auto name = parameter.getName();
     bool failed = false;
@@ -141,7 +151,12 @@ bool judge (const Stage& stage, const Parameter& parameter, int index, const Wal
         nameOrFail (notHeardReason (name), Moment::heard, "the move does not change the note");
     // (iv) (d) is left out only where a named source makes a note differ a second later.
     if (! result.timeInvariant)
-        nameOrFail (freeRunningSourceOf (stage, name), Moment::firstAgainstLater, "left out: the note is not the same a second later");
+    {
+        const auto* source = freeRunningSourceOf (stage, name, scene.timeInvariant);
+        nameOrFail (source, Moment::firstAgainstLater, "left out: the note is not the same a second later");
+        if (source != nullptr)
+            tally.leftOutOfD << "[ (d) left out ] " << name << " (" << index << "): " << source << "\n";
+    }
 
     for (const auto& r : result.cases)
     {
@@ -179,6 +194,41 @@ bool judge (const Stage& stage, const Parameter& parameter, int index, const Wal
         nameOrFail (jumpReason (parameter), Moment::changedMidNote, "taken at once (" + share.str() + ")");
     if (m.outcome == MidNote::notHeard)
         nameOrFail (notHeardMidNoteReason (stage, name), Moment::changedMidNote, "not heard within the note");
+
+    // (e) tests the settle of a stage quiet for its memory, not the older one of a stage that slept
+    // or whose gate closed: the gate or the sleep still holds at the late change, or a reason says
+    // why it cannot.
+    if (result.holdAtLateChange == 1)
+        ++tally.heldAtLateChange;
+    if (result.holdAtLateChange == 0)
+    {
+        ++tally.closedAtLateChange;
+        nameOrFail (closedAtLateChangeReason (stage), Moment::setLateInTheGap, "the stage's gate or sleep had closed at the change");
+    }
+
+    // (f) A change with the next note while the stage still holds a short sound's echo is not
+    // taken at once, unless it is named to jump.
+    const auto& f = result.echoOnItsWay;
+    ++tally.echoOnItsWay[f.outcome];
+    if (f.outcome != MidNote::notWalked)
+        tally.echoRows << "[ (f) ] " << name << " (" << index << "): "
+                       << (f.outcome == MidNote::glides ? "glides" : (f.outcome == MidNote::jumps ? "taken at once" : "not heard"))
+                       << ", " << f.fromSettled << " from the twin that took it at once\n";
+    if (f.outcome == MidNote::glides)
+        tally.closestGlide = tally.closestGlide < 0.0 ? f.fromSettled : std::min (tally.closestGlide, f.fromSettled);
+    std::ostringstream fromSettled;
+    fromSettled << "the same as a twin that took it at once, within " << f.fromSettled << ", from sample " << f.departure;
+    // A setting that glides while sound runs through the stage glides here too: only one that (iii)
+    // found taken at once, or not heard, may be so here, for the same reason.
+    if (f.outcome == MidNote::jumps)
+    {
+        const auto* reason = m.outcome == MidNote::jumps ? jumpReason (parameter) : nullptr;
+        nameOrFail (reason != nullptr ? reason : glideUnheardBeforeTheEcho (name), Moment::setWhileEchoOnItsWay,
+                    "taken at once (" + fromSettled.str() + ")");
+    }
+    if (f.outcome == MidNote::notHeard)
+        nameOrFail (m.outcome == MidNote::notHeard ? notHeardMidNoteReason (stage, name) : nullptr, Moment::setWhileEchoOnItsWay,
+                    "not heard in the next note or the echo");
     tally.failing += failed ? 1 : 0;
     return failed;
 }
@@ -222,6 +272,7 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
     std::map<int, Scene> scenes;
     std::map<int, std::unique_ptr<PluginScene>> pluginScenes;
     std::map<std::string, int> leftOutCount;
+    bool echoGapTold = false;
     for (const int index : everyParameter (manager))
     {
         Stage stage;
@@ -247,7 +298,32 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
 
         const auto result = stage.throughPlugin ? walkThroughPlugin (stage, scene, *pluginScene, index, to)
                                                 : walkOne (stage, scene, *pluginScene, index, to);
-        judge (stage, parameter, index, result, tally);
+        judge (stage, scene, parameter, index, result, tally);
+        if (hasEchoGap (stage) && ! echoGapTold)
+        {
+            echoGapTold = true;
+            const auto& gap = scene.echoGap;
+            if (stage.kind == Stage::strip)
+            {
+                std::cout << "[ walk ] " << shard.name << ", the note's tail quiet in and out from sample " << gap.soundEnd
+                          << ", the next note and the change at " << gap.changeAt << ": quiet for " << gap.quietAtChange << " of the "
+                          << stripEchoMemory << " samples the strip holds\n";
+                EXPECT_GE (gap.changeAt, 0) << "the strip's note is never quiet in and out";
+                EXPECT_TRUE (gap.quietAtChange > stripEchoMemory - 192 && gap.quietAtChange < stripEchoMemory) << gap.quietAtChange;
+            }
+            else
+            {
+                std::cout << "[ walk ] " << shard.name << ", the claves' echo on its way: sound until sample " << gap.soundEnd << ", echo from "
+                          << gap.echoStart << ", the next note and the change at " << gap.changeAt << " (quiet in and out for "
+                          << gap.quietAtChange * 1000 / oneSecond << " ms)\n";
+                EXPECT_GE (gap.soundEnd, 0) << "the claves are not heard through the stage";
+                EXPECT_GE (gap.echoStart, 0) << "the claves' echo never comes out, within two seconds";
+            }
+            if (scene.gateCloses >= 0)
+                std::cout << "[ walk ] " << shard.name << ", the scene's note: its sound ends at sample " << scene.soundEnd
+                          << ", the gate closes at " << scene.gateCloses << " ("
+                          << (scene.gateCloses - scene.soundEnd) * 1000 / oneSecond << " ms after)\n";
+        }
     }
 
     std::cout << "[ walk ] " << shard.name << ": walked " << tally.walked << ", the move changes the note: " << tally.heard
@@ -256,6 +332,12 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
               << " (at most " << tally.largestGlideShare << " of the way of a twin that took it at once), taken at once "
               << tally.midNote[MidNote::jumps] << ", not heard within the note " << tally.midNote[MidNote::notHeard]
               << ", not walked " << tally.midNote[MidNote::notWalked] << "\n";
+    std::cout << "[ walk ] " << shard.name << ", set with the next note while the echo is on its way: glides "
+              << tally.echoOnItsWay[MidNote::glides] << " (at least " << tally.closestGlide << " from a twin that took it at once), taken at once "
+              << tally.echoOnItsWay[MidNote::jumps] << ", not heard " << tally.echoOnItsWay[MidNote::notHeard] << ", not walked "
+              << tally.echoOnItsWay[MidNote::notWalked] << "\n";
+    std::cout << "[ walk ] " << shard.name << ", set late in the gap: the stage's gate or sleep still held at " << tally.heldAtLateChange
+              << ", had closed at " << tally.closedAtLateChange << "\n";
     for (const auto& [moment, count] : tally.failingByMoment)
         std::cout << "[ walk ] " << shard.name << ", " << moment << ": failing " << count << "\n";
     for (const auto& [moment, within] : tally.withinTolerance)
@@ -263,6 +345,8 @@ TEST_P (SoundPathWalkTest, EverySettingMovedWhileItsStageHearsNothingSoundsFromT
                   << " differ under the silence threshold, by at most " << within.second << "\n";
     for (const auto& [reason, count] : tally.named)
         std::cout << "[ named ] " << shard.name << ", " << count << ": " << reason << "\n";
+    std::cout << tally.echoRows.str();
+    std::cout << tally.leftOutOfD.str();
     std::cout << tally.failures.str();
     if (GetParam() == 0)
         for (const auto& [reason, count] : leftOutCount)

@@ -54,6 +54,9 @@ public:
     int32_t getBaseDelaySamples() const noexcept { return baseDelaySamples; }
     /** The correction that keeps the shortest delay at 16/44100 s at every rate. */
     double getMinimumDelayCorrection() const noexcept { return minimumDelayCorrection; }
+    /** Oscillator 0 .. 3 (voice A left, voice A right, voice B left, voice B right), whose phases
+        run on whether or not anything sounds. */
+    Lfo& getOscillator (int index) noexcept { return oscillators[(size_t) (index & 3)]; }
     /** Target of smoothed value index (0 rate of voice A, 1 rate of voice B, ...), for inspection. */
     double getSmoothedTarget (int index) const noexcept { return smoother.getTarget (index); }
 

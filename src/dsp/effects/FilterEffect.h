@@ -69,6 +69,10 @@ public:
 
     /** The shape code of oscillator 0 or 1, and the filter mode as last set (-1 before). */
     int32_t getLfoShape (int oscillator) const noexcept { return oscillators[(size_t) (oscillator & 1)].getShape(); }
+    /** Oscillator 0 (left) or 1 (right), whose phase runs on whether or not anything sounds. */
+    Lfo& getOscillator (int oscillator) noexcept { return oscillators[(size_t) (oscillator & 1)]; }
+    /** The envelope, which advances only while it modulates. */
+    AhrEnvelope& getEnvelope() noexcept { return envelope; }
     int32_t getFilterType() const noexcept { return lastFilterType; }
 
     static constexpr int32_t envelopeModulation = 0, oscillatorModulation = 1;

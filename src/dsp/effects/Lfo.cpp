@@ -103,6 +103,23 @@ void Lfo::setTargetPhaseOffset (double radians) noexcept
         targetPhaseOffset = radians;
 }
 
+void Lfo::settleSmoothedValues() noexcept
+{
+    currentPhaseOffset = targetPhaseOffset;
+    // What the next sample reads: the smoothing then has nothing left to cover.
+    smoothedOutput = heldWaveformAt (wrapPhase (phase + currentPhaseOffset));
+}
+
+void Lfo::takeRunningStateFrom (const Lfo& other) noexcept
+{
+    phase = other.phase;
+    randomFirst = other.randomFirst;
+    randomSecond = other.randomSecond;
+    heldValue = other.heldValue;
+    firstHalf = other.firstHalf;
+    previousFirstHalf = other.previousFirstHalf;
+}
+
 void Lfo::setOutputSmoothing (double amount)
 {
     if (! std::isfinite (amount))
@@ -121,6 +138,18 @@ float Lfo::nextRandom() noexcept
 
 double Lfo::waveformAt (double p) noexcept
 {
+    if (shape == SampleAndHold)
+    {
+        firstHalf = p < pi;
+        if (firstHalf && ! previousFirstHalf)
+            heldValue = nextRandom();
+        previousFirstHalf = firstHalf;
+    }
+    return heldWaveformAt (p);
+}
+
+double Lfo::heldWaveformAt (double p) const noexcept
+{
     const auto triangle = [p]
     { return (double) (float) (p < pi ? p * (2.0 / pi) - 1.0 : (1.5 * pi - p) * (2.0 / pi)); };
 
@@ -135,10 +164,6 @@ double Lfo::waveformAt (double p) noexcept
         case RampDown:
             return (double) (float) ((twoPi - p) / pi - 1.0);
         case SampleAndHold:
-            firstHalf = p < pi;
-            if (firstHalf && ! previousFirstHalf)
-                heldValue = nextRandom();
-            previousFirstHalf = firstHalf;
             return (double) heldValue;
         case HyperTriangle:
         {

@@ -61,8 +61,15 @@ public:
     /** Phase offset in radians; glides in through the offset smoothing. */
     void setTargetPhaseOffset (double radians) noexcept;
     /** Audio thread: the phase offset (the oscillator's smoothed setting) jumps to its target, as
-        reset leaves it; the phase and the smoothed output stay as they are. */
-    void settleSmoothedValues() noexcept { currentPhaseOffset = targetPhaseOffset; }
+        reset leaves it, and the smoothed output to what the oscillator gives at its phase with that
+        offset: an owner that stood still starts its next sound on the waveform, not gliding onto
+        it. The phase and the sample-and-hold draws run on as they are. */
+    void settleSmoothedValues() noexcept;
+
+    /** Takes another oscillator's phase and sample-and-hold draws: what runs on whether or not
+        anything sounds. Two owners whose settings differed for a while can so be compared on what
+        the settings do alone. */
+    void takeRunningStateFrom (const Lfo& other) noexcept;
 
     /** Output smoothing amount tuned at 44.1 kHz (the Chorus uses 0.01, the Filter effect 0.02). */
     void setOutputSmoothing (double amount);
@@ -98,6 +105,8 @@ private:
 
     float nextRandom() noexcept;
     double waveformAt (double readingPhase) noexcept;
+    /** The waveform at a phase without drawing: sample-and-hold gives the value it holds. */
+    double heldWaveformAt (double readingPhase) const noexcept;
 
     const SampleRateConstants& constants;
     int32_t shape = Triangle;

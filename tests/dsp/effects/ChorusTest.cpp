@@ -166,6 +166,49 @@ TEST (Chorus, StereoSpatialZeroModulatesBothSidesAlike)
     }
 }
 
+TEST (Chorus, ASettledStereoSpatialIsInPlaceAtOnceWhileTheOscillatorsRunOn)
+{
+    // Both choruses hear the same sound; one had the stereo spread from its start, the other takes
+    // it half a second in, and both settle there, as a chorus that stood still does at its next
+    // sound. From there on they sound the same: the right oscillators' offsets and the smoothed
+    // outputs of all four are in place, the phases ran on alike.
+    auto constants = constantsAt (48000.0);
+    for (const double spatial : { 0.5, 1.0 })
+    {
+        Chorus allAlong (constants), settled (constants);
+        for (auto* chorus : { &allAlong, &settled })
+            configure (*chorus, 1.0, 0.2, 1.0);
+        allAlong.setStereoSpatial (spatial);
+        allAlong.prepare();
+
+        const int half = 24000;
+        const auto in = sineStereo (440.0, 48000.0, 2 * half);
+        Stereo first (half), second (half);
+        for (size_t i = 0; i < (size_t) half; ++i)
+        {
+            first.left[i] = in.left[i];
+            first.right[i] = in.right[i];
+            second.left[i] = in.left[i + (size_t) half];
+            second.right[i] = in.right[i + (size_t) half];
+        }
+        auto a = first, s = first;
+        renderInPlace (allAlong, a);
+        renderInPlace (settled, s);
+        settled.setStereoSpatial (spatial);
+        allAlong.settleSmoothedValues();
+        settled.settleSmoothedValues();
+
+        a = second;
+        s = second;
+        renderInPlace (allAlong, a);
+        renderInPlace (settled, s);
+        double largest = 0.0;
+        for (size_t i = 0; i < a.size(); ++i)
+            largest = std::max ({ largest, std::abs (a.left[i] - s.left[i]), std::abs (a.right[i] - s.right[i]) });
+        EXPECT_EQ (largest, 0.0) << spatial;
+    }
+}
+
 TEST (Chorus, SilenceAfterTheTailGivesZeros)
 {
     for (double rate : testRates)

@@ -258,6 +258,47 @@ TEST (Lfo, ASettledPhaseOffsetIsInPlaceAtOnceWhileThePhaseRunsOn)
         ASSERT_EQ (settled.next(), allAlong.next()) << i;
 }
 
+TEST (Lfo, ASettleTakesTheSmoothedOutputOntoTheWaveformWhereThePhaseRunsOn)
+{
+    // Smoothed as the Chorus smooths it, each shape: one oscillator had the offset from its reset,
+    // another takes it after a second of running; both settle, as their owners do when they stood
+    // still. From there on they are the same oscillator, and the first sample is the waveform at
+    // that phase (an oscillator without smoothing beside them), not a glide onto it.
+    for (const int shape : { Lfo::Triangle, Lfo::Sine, Lfo::Square, Lfo::RampDown, Lfo::SampleAndHold, Lfo::HyperTriangle })
+    {
+        LfoFixture allAlong (48000.0), settled (48000.0), bare (48000.0);
+        for (auto* f : { &allAlong, &settled, &bare })
+        {
+            f->lfo.setShape (shape);
+            f->lfo.setFreeRate (5.0);
+            f->lfo.setOutputSmoothing (f == &bare ? 1.0 / f->constants.onePoleScale : 0.01);
+        }
+        allAlong.lfo.setTargetPhaseOffset (0.5 * pi);
+        bare.lfo.setTargetPhaseOffset (0.5 * pi);
+        for (auto* f : { &allAlong, &settled, &bare })
+            f->lfo.reset();
+        // Past the sample-and-hold's first draws, mid-cycle.
+        for (int i = 0; i < 48000 + 1234; ++i)
+            for (auto* f : { &allAlong, &settled, &bare })
+                f->next();
+        settled.lfo.setTargetPhaseOffset (0.5 * pi);
+        allAlong.lfo.settleSmoothedValues();
+        settled.lfo.settleSmoothedValues();
+        EXPECT_EQ (settled.lfo.getPhase(), allAlong.lfo.getPhase()) << shape;
+
+        double fromWaveform = 0.0, fromAllAlong = 0.0;
+        for (int i = 0; i < 4800; ++i)
+        {
+            const double a = allAlong.next(), s = settled.next(), b = bare.next();
+            if (i == 0)
+                fromWaveform = std::abs (a - b);
+            fromAllAlong = std::max (fromAllAlong, std::abs (s - a));
+        }
+        EXPECT_LE (fromWaveform, 1.0e-6) << shape;
+        EXPECT_EQ (fromAllAlong, 0.0) << shape;
+    }
+}
+
 TEST (Lfo, SameDivisionStillRecomputesTheIncrement)
 {
     LfoFixture f (44100.0);
