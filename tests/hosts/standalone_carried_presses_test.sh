@@ -152,19 +152,30 @@ sized() {
 within 60 sized || stop "the window is ${WIDTH}x$HEIGHT after a minute, not the product skin's editor"
 # The window at the screen's top left (1600 x 1200): the desktop right of and below it is bare,
 # also once "Int Seq" has made it taller (within a window manager's frame and title of 50 pixels).
-# The Standalone has its window from its start, and sizes and places it before it shows it; a move
-# asked for before that was undone by its own placement, and a move that waited for the window to
-# go there (windowmove --sync) waited for good. So the move waits until the window is shown, and
-# is asked for again until the window stands there.
+# The Standalone has its window from its start and sizes and places it before it shows it; its
+# editor then fits its height to the sequencer's panel (the skin's panel is 860 high, the closed
+# editor 504), which sizes the window again from where the Standalone last knew it. A move asked
+# for before all that could be undone, and a move that waited for the window to go there
+# (windowmove --sync) then waited for good. So the move waits until the window is shown, and is
+# asked for again until the window has stood at the top left, at the closed editor's size, for a
+# second or two; all within a minute.
 mapped() { findWindow && timeout 10 xwininfo -id "$wid" 2>/dev/null | grep -q "Map State: IsViewable"; }
 within 60 mapped || stop "the Standalone did not show its window within a minute"
+standing="" standingSince=0
 atTopLeft() {
-    geometry && [ "$X" -le 50 ] && [ "$Y" -le 50 ] && return
-    xdo windowmove "$wid" 0 0 2>/dev/null
-    sleep 0.5
+    geometry || return 1
+    if [ "$X" -le 50 ] && [ "$Y" -le 50 ] && [ "$HEIGHT" -lt $((closedHeight + 100)) ]; then
+        [ "$X $Y $WIDTH $HEIGHT" = "$standing" ] && [ $((SECONDS - standingSince)) -ge 2 ] && return
+        [ "$X $Y $WIDTH $HEIGHT" = "$standing" ] || standing="$X $Y $WIDTH $HEIGHT" standingSince=$SECONDS
+        return 1
+    fi
+    standing=""
+    [ "$X" -le 50 ] && [ "$Y" -le 50 ] || xdo windowmove "$wid" 0 0 2>/dev/null
+    sleep 0.3
     false
 }
-within 60 atTopLeft || stop "the window did not go to the screen's top left within a minute (it stands at $X, $Y)"
+within 60 atTopLeft \
+    || stop "the window did not stand at the screen's top left at the closed editor's size within a minute ($X, $Y, ${WIDTH}x$HEIGHT)"
 geometry
 border=$(((WIDTH - editorWidth) / 2))
 top=$((HEIGHT - closedHeight - border))
