@@ -17,6 +17,7 @@ app="$(realpath "$1")"
 work="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 resources="$(dirname "$app")/Resources"
+python="$(python3 -c 'import sys; print(sys.executable)')"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -29,9 +30,12 @@ set -uo pipefail
 app="$1"
 resources="$2"
 work="$3"
-colours="$4"
-closestLook="$5"
-boxPosition="$6"
+coloursHelper="$4" closestLookHelper="$5" boxPositionHelper="$6" python="$7"
+# The helpers run through the interpreter found once (a version manager's launcher in front of
+# python3 takes seconds a start on a loaded machine, and they run a dozen times).
+colours() { "$python" "$coloursHelper" "$@"; }
+closestLook() { "$python" "$closestLookHelper" "$@"; }
+boxPosition() { "$python" "$boxPositionHelper" "$@"; }
 failures=0
 fail() {
     echo "FAIL ($case): $*"
@@ -88,7 +92,7 @@ makeOdd() {
 writeSettings() {
     local home="$1" theme="$2"
     mkdir -p "$home/.config"
-    python3 - "$home/.config/Tamborel 2.settings" "$theme" <<'PY'
+    "$python" - "$home/.config/Tamborel 2.settings" "$theme" <<'PY'
 import struct, sys
 path, theme = sys.argv[1], sys.argv[2]
 text = ('<?xml version="1.0" encoding="UTF-8"?>\n<PluginState application="Tamborel 2">'
@@ -173,7 +177,7 @@ stop() {
 # does: found as what differs from the reference dump's look there.
 boxCentred() {
     local dumpFile="$1" x="$2" y="$3" width="$4" height="$5" referenceDump="$6" found
-    found="$("$boxPosition" "$dumpFile" "$x" "$y" "$width" "$height" "$referenceDump")"
+    found="$(boxPosition "$dumpFile" "$x" "$y" "$width" "$height" "$referenceDump")"
     echo "$case: error $found in the $width x $height editor"
     set -- $found
     if [ "${1:-}" != box ]; then
@@ -211,7 +215,7 @@ for kind in sparse pipe fake; do
         fail "no look of the default skin to compare with: the start without settings failed"
     elif start "$work/app" Bad "$skinWidth" "$skinHeight"; then
         middle="$(middleOf "$skinWidth" "$skinHeight")"
-        covered="$("$closestLook" "$work/$case.xwd" $middle -- skin="$reference")"
+        covered="$(closestLook "$work/$case.xwd" $middle -- skin="$reference")"
         [ "$covered" = other ] || fail "no error box over the default skin"
         boxCentred "$work/$case.xwd" "$border" "$top" "$skinWidth" "$skinHeight" "$reference"
         # The box's default button has the keys: Return closes it. On the bare X server the keys
@@ -221,7 +225,7 @@ for kind in sparse pipe fake; do
         uncovered=other
         closed() {
             dump "$work/$case-closed.xwd" || return 1
-            uncovered="$("$closestLook" "$work/$case-closed.xwd" $middle -- skin="$reference")"
+            uncovered="$(closestLook "$work/$case-closed.xwd" $middle -- skin="$reference")"
             [ "$uncovered" = skin ]
         }
         within 30 closed
@@ -238,7 +242,7 @@ for kind in sparse pipe fake; do
     makeApp "$work/app"
     makeOdd "$kind" "$work/app/Resources/Skins/Default/1290.orvoskin"
     if start "$work/app" "" "$bareWidth" "$bareHeight"; then
-        reading="$("$colours" "$work/$case.xwd" $(middleOf "$bareWidth" "$bareHeight"))"
+        reading="$(colours "$work/$case.xwd" $(middleOf "$bareWidth" "$bareHeight"))"
         count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
         echo "$case: editor middle $reading"
         # An editor without a skin is one colour; the box brings its frame, title and text.
@@ -258,7 +262,7 @@ INNER
 chmod +x "$work/run.sh"
 
 if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$resources" "$work" \
-    "$here/xwd_area_colours.py" "$here/xwd_closest_look.py" "$here/xwd_box_position.py"; then
+    "$here/xwd_area_colours.py" "$here/xwd_closest_look.py" "$here/xwd_box_position.py" "$python"; then
     echo "Standalone over odd skin packages: started each time, the default skin under the error box or the error box alone"
     rm -rf "$work/app"
     exit 0
