@@ -46,20 +46,18 @@ namespace
 int alignedOffset (int length, bool centred, bool end) { return centred ? length / 2 : (end ? length : 0); }
 } // namespace
 
-void FrontWindow::showWindow (juce::Component& anchor, juce::Component* window, juce::Component* target,
-                              const juce::Justification& windowJustification,
-                              const juce::Justification& targetJustification, const juce::Point<int>& offset, int mode)
+juce::Point<int> FrontWindow::placementOf (const juce::Component& window, juce::Component* target,
+                                           const juce::Justification& windowJustification,
+                                           const juce::Justification& targetJustification,
+                                           const juce::Point<int>& offset) const
 {
-    if (window == nullptr)
-        return;
-
     const auto area = target != nullptr && target != &owner ? owner.getLocalArea (target, target->getLocalBounds())
                                                             : owner.getLocalBounds();
-    const auto transform = window->getTransform();
+    const auto transform = window.getTransform();
     const auto determinant = transform.mat00 * transform.mat11 - transform.mat01 * transform.mat10;
-    const auto s = window->isTransformed() ? std::sqrt (std::abs (determinant)) : 1.0f;
-    const auto scaledWidth = juce::roundToInt ((float) window->getWidth() * s);
-    const auto scaledHeight = juce::roundToInt ((float) window->getHeight() * s);
+    const auto s = window.isTransformed() ? std::sqrt (std::abs (determinant)) : 1.0f;
+    const auto scaledWidth = juce::roundToInt ((float) window.getWidth() * s);
+    const auto scaledHeight = juce::roundToInt ((float) window.getHeight() * s);
 
     const auto flagsOf = [] (const juce::Justification& j, int flag) { return j.testFlags (flag); };
     auto x = area.getX()
@@ -78,9 +76,44 @@ void FrontWindow::showWindow (juce::Component& anchor, juce::Component* window, 
     y = juce::jlimit (0, juce::jmax (0, owner.getHeight() - scaledHeight), y);
 
     const auto inverse = s > 0.0f ? 1.0f / s : 1.0f;
-    window->setBounds ((int) ((float) x * inverse), (int) ((float) y * inverse), window->getWidth(), window->getHeight());
+    return { (int) ((float) x * inverse), (int) ((float) y * inverse) };
+}
 
+void FrontWindow::showWindow (juce::Component& anchor, juce::Component* window, juce::Component* target,
+                              const juce::Justification& windowJustification,
+                              const juce::Justification& targetJustification, const juce::Point<int>& offset, int mode)
+{
+    if (window == nullptr)
+        return;
+
+    window->setTopLeftPosition (placementOf (*window, target, windowJustification, targetJustification, offset));
     pushWindow (window, mode, dynamic_cast<Callback*> (&anchor));
+
+    const auto centredOnOwner = (target == nullptr || target == &owner) && offset.isOrigin()
+                                && windowJustification == juce::Justification::centred
+                                && targetJustification == juce::Justification::centred;
+    for (auto& entry : entries)
+        if (entry.window.get() == window)
+        {
+            entry.centredOnOwner = centredOnOwner;
+            entry.placedAt = window->getPosition();
+        }
+}
+
+void FrontWindow::ownerResized()
+{
+    // An editor can change its size right after a window was put in its middle (the product's
+    // editor fits its height to the sequencer's panel after a skin is installed, and a skin that
+    // failed tells so at that moment): the window would be left against an edge, or outside.
+    for (auto& entry : entries)
+    {
+        auto* window = entry.window.get();
+        if (window == nullptr || ! entry.centredOnOwner || window->getPosition() != entry.placedAt)
+            continue;
+        window->setTopLeftPosition (
+            placementOf (*window, nullptr, juce::Justification::centred, juce::Justification::centred, {}));
+        entry.placedAt = window->getPosition();
+    }
 }
 
 void FrontWindow::pushWindow (juce::Component* window, int mode, Callback* callback)
@@ -238,6 +271,12 @@ void FrontWindow::Hider::componentVisibilityChanged (juce::Component& component)
         stack.closeTransientWindows (nullptr);
     else if (stack.contains (&component))
         stack.removeWindow (&component);
+}
+
+void FrontWindow::Hider::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (&component == &stack.owner && wasResized)
+        stack.ownerResized();
 }
 
 void FrontWindow::Hider::componentBeingDeleted (juce::Component& component)

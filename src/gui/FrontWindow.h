@@ -67,6 +67,10 @@ private:
         juce::WeakReference<juce::Component> window;
         int mode = 0;
         Callback* callback = nullptr;
+        /** Put in the owner's middle, and where: it is put there again when the owner's size
+            changes, unless it has been moved since. */
+        bool centredOnOwner = false;
+        juce::Point<int> placedAt;
     };
 
     class Hider : public juce::MouseListener,
@@ -80,6 +84,7 @@ private:
         void handleAsyncUpdate() override;
         void mouseDown (const juce::MouseEvent&) override;
         void componentVisibilityChanged (juce::Component&) override;
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
         void componentBeingDeleted (juce::Component&) override;
         void componentParentHierarchyChanged (juce::Component&) override;
 
@@ -97,6 +102,12 @@ private:
     };
 
     static bool isModal (int mode) noexcept { return mode == modal || mode == modalAlert; }
+    /** Where the window goes against the target (null = the owner), in the owner's coordinates
+        divided by the window's scale. */
+    juce::Point<int> placementOf (const juce::Component& window, juce::Component* target,
+                                  const juce::Justification& windowJustification,
+                                  const juce::Justification& targetJustification, const juce::Point<int>& offset) const;
+    void ownerResized();
     /** Closes an entry already taken off the stack. */
     void closeEntry (const Entry& entry, juce::Component* cause);
     /** Closes entries already taken off the stack, top first, as long as the stack lives. */

@@ -302,3 +302,51 @@ TEST_F (FrontWindowTest, TheCloseButtonHidesTheWindowWithoutACause)
     EXPECT_EQ (opener.closed[0].window, &window);
     EXPECT_EQ (opener.closed[0].cause, nullptr);
 }
+
+TEST_F (FrontWindowTest, AWindowInTheEditorsMiddleStaysThereWhenTheEditorChangesSize)
+{
+    // The editor can change its size right after a box was put in its middle (the product's editor
+    // fits its height to the sequencer's panel once a skin is installed): the box follows the
+    // middle. A window placed against another component, or moved since, stays where it is.
+    struct Case
+    {
+        const char* what;
+        int width, height;
+        float scale;
+        bool againstTarget, movedSince;
+        juce::Rectangle<int> newEditor;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        { "smaller", 300, 140, 1.0f, false, false, { 50, 50, 1290, 504 }, { 495, 182 } },
+        { "larger", 300, 140, 1.0f, false, false, { 50, 50, 1290, 860 }, { 495, 360 } },
+        { "moved with the new size", 300, 140, 1.0f, false, false, { 10, 20, 800, 300 }, { 250, 80 } },
+        { "larger than the new size", 300, 140, 1.0f, false, false, { 50, 50, 200, 100 }, { 0, 0 } },
+        { "scaled", 200, 100, 1.5f, false, false, { 50, 50, 1290, 504 }, { 495 * 2 / 3, 177 * 2 / 3 } },
+        { "placed against a target", 300, 140, 1.0f, true, false, { 50, 50, 1290, 504 }, { 25, 0 } },
+        { "moved since", 300, 140, 1.0f, false, true, { 50, 50, 1290, 504 }, { 7, 9 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor->setBounds (50, 50, 800, 600);
+        ScaledGUI::getInstance().scale = c.scale;
+        auto window = makeWindow (c.width, c.height);
+        ScaledGUI::applyScale (*window);
+        juce::Component target;
+        target.setBounds (0, 0, 350, 50);
+        editor->addAndMakeVisible (target);
+        if (c.againstTarget)
+            show (*window, FrontWindow::modalAlert, &target);
+        else
+            FrontWindow::showInEnclosing (opener, window.get(), FrontWindow::modalAlert);
+        if (c.movedSince)
+            window->setTopLeftPosition (7, 9);
+        const auto before = window->getPosition();
+        editor->setBounds (c.newEditor);
+        EXPECT_EQ (window->getPosition().toString(), c.expected.toString()) << "shown at " << before.toString();
+        EXPECT_EQ (window->getWidth(), c.width) << "keeps its own size";
+        editor->removeWindow (window.get());
+        editor->removeChildComponent (&target);
+    }
+}

@@ -5,10 +5,11 @@
 # folder whose resources are the build's, except for the skins.
 #  - Remembered: the settings file names the theme "Bad", whose package is the odd file. The
 #    Standalone must start and keep running, its editor on the default skin (1290 wide) with the
-#    skin error box over it; pressing Return closes the box, and the editor then looks as after a
-#    start without settings.
+#    skin error box over it, in its middle; pressing Return closes the box, and the editor then
+#    looks as after a start without settings.
 #  - Default: the default theme's own package (Default/1290) is the odd file, no settings. The
 #    Standalone must start and keep running, with the skin error box in its editor.
+# Every wait is bounded, and so is every call to an X tool.
 #   standalone_bad_skins_test.sh <Standalone executable> <work folder>
 set -uo pipefail
 
@@ -16,6 +17,7 @@ app="$(realpath "$1")"
 work="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 resources="$(dirname "$app")/Resources"
+python="$(python3 -c 'import sys; print(sys.executable)')"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -28,10 +30,27 @@ set -uo pipefail
 app="$1"
 resources="$2"
 work="$3"
-colours="$4"
-closestLook="$5"
+coloursHelper="$4" closestLookHelper="$5" boxPositionHelper="$6" python="$7"
+# The helpers run through the interpreter found once (a version manager's launcher in front of
+# python3 takes seconds a start on a loaded machine, and they run a dozen times).
+colours() { "$python" "$coloursHelper" "$@"; }
+closestLook() { "$python" "$closestLookHelper" "$@"; }
+boxPosition() { "$python" "$boxPositionHelper" "$@"; }
 failures=0
-fail() { echo "FAIL ($case): $*"; failures=$((failures + 1)); [ -n "${wid:-}" ] && xwd -silent -id "$wid" -out "$work/failure-$failures.xwd"; }
+fail() {
+    echo "FAIL ($case): $*"
+    failures=$((failures + 1))
+    [ -n "${wid:-}" ] && timeout 30 xwd -silent -id "$wid" -out "$work/failure-$failures.xwd" 2>/dev/null
+}
+# Polls (every 0.1 s) until the command holds, for at most the seconds given.
+within() {
+    local seconds="$1" started=$SECONDS
+    shift
+    until "$@"; do
+        [ $((SECONDS - started)) -lt "$seconds" ] || return 1
+        sleep 0.1
+    done
+}
 
 # The editor's size on the product's default skin, with "Int Seq" off in the factory scene, and
 # without a skin.
@@ -73,7 +92,7 @@ makeOdd() {
 writeSettings() {
     local home="$1" theme="$2"
     mkdir -p "$home/.config"
-    python3 - "$home/.config/Tamborel 2.settings" "$theme" <<'PY'
+    "$python" - "$home/.config/Tamborel 2.settings" "$theme" <<'PY'
 import struct, sys
 path, theme = sys.argv[1], sys.argv[2]
 text = ('<?xml version="1.0" encoding="UTF-8"?>\n<PluginState application="Tamborel 2">'
@@ -88,8 +107,22 @@ with open(path, "w") as out:
 PY
 }
 
+# Every call to an X tool is bounded: a loaded X server answers late, and a window can go while
+# it is asked about. The window is looked up anew for each use, by the process that shows it: the
+# X server can show the window of the Standalone started before for a moment after it ended (and
+# that one, at the bare editor's size, was taken for the new one's), and a Standalone that makes
+# its window anew is followed to the new one.
+findWindow() {
+    wid="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
+    [ -n "$wid" ]
+}
 WIDTH=0 HEIGHT=0
-geometry() { [ -n "$wid" ] && eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
+geometry() {
+    WIDTH=0 HEIGHT=0
+    findWindow && eval "$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
+}
+# The window now, into the file given.
+dump() { findWindow && timeout 30 xwd -silent -id "$wid" -out "$1" 2>/dev/null; }
 
 # Starts the folder's Standalone with a fresh home (with the settings given), waits for its
 # window to reach the editor's width, lets it run 3 s and dumps it to $work/<case>.xwd. Sets pid,
@@ -104,22 +137,13 @@ start() {
         "$folder/Tamborel 2" > "$work/$case.log" 2>&1 &
     pid=$!
     wid=""
-    for _ in $(seq 150); do
-        wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
-        [ -n "$wid" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -z "$wid" ]; then
-        fail "no window shown ($(kill -0 "$pid" 2>/dev/null && echo running || echo "ended: $(tail -1 "$work/$case.log")"))"
+    shownOrEnded() { findWindow || ! kill -0 "$pid" 2>/dev/null; }
+    if ! within 30 shownOrEnded || [ -z "$wid" ]; then
+        fail "no window of the Standalone shown within 30 s ($(kill -0 "$pid" 2>/dev/null && echo running || echo "ended: $(tail -1 "$work/$case.log")"))"
         return 1
     fi
-    for _ in $(seq 200); do
-        geometry
-        [ "$WIDTH" -ge "$width" ] && [ "$HEIGHT" -ge "$height" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    sizedOrEnded() { geometry; [ "$WIDTH" -ge "$width" ] && [ "$HEIGHT" -ge "$height" ] || ! kill -0 "$pid" 2>/dev/null; }
+    within 30 sizedOrEnded
     sleep 3
     if ! kill -0 "$pid" 2>/dev/null; then
         wid=""
@@ -127,22 +151,44 @@ start() {
         return 1
     fi
     geometry
-    echo "$case: window $WIDTH x $HEIGHT"
+    echo "$case: window $WIDTH x $HEIGHT (at $SECONDS s)"
     if [ "$WIDTH" -lt "$width" ] || [ "$HEIGHT" -lt "$height" ] || [ "$WIDTH" -gt $((width + 40)) ]; then
-        fail "the window is $WIDTH x $HEIGHT, not the editor's $width x $height"
+        fail "the window is $WIDTH x $HEIGHT 3 s after waiting up to 30 s for the editor's $width x $height"
         return 1
     fi
     border=$(((WIDTH - width) / 2))
     top=$((HEIGHT - height - border))
-    xwd -silent -id "$wid" -out "$work/$case.xwd"
+    dump "$work/$case.xwd" || { fail "the window $wid could not be dumped within 30 s"; return 1; }
 }
 
+# Ends the Standalone by its id, and waits until the X server has taken its window away, so that
+# nothing of it stands over the next one's.
 stop() {
     kill -TERM "$pid" 2>/dev/null
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    gone() { ! findWindow; }
+    within 30 gone || fail "the window of the Standalone that ended (pid $pid) was still shown 30 s later"
     pid="" wid=""
+}
+
+# The error box stands in the middle of the editor (x y width height in the dump), as every alert
+# does: found as what differs from the reference dump's look there.
+boxCentred() {
+    local dumpFile="$1" x="$2" y="$3" width="$4" height="$5" referenceDump="$6" found
+    found="$(boxPosition "$dumpFile" "$x" "$y" "$width" "$height" "$referenceDump")"
+    echo "$case: error $found in the $width x $height editor"
+    set -- $found
+    if [ "${1:-}" != box ]; then
+        fail "no error box found in the editor ($found)"
+        return
+    fi
+    # Twice the offset of the box's middle from the editor's: a pixel either way is rounding.
+    local offX=$((2 * $2 + $4 - width)) offY=$((2 * $3 + $5 - height))
+    if [ "${offX#-}" -gt 4 ] || [ "${offY#-}" -gt 4 ]; then
+        fail "the error box stands at $2, $3 ($4 x $5), not in the middle of the $width x $height editor"
+    fi
 }
 
 # The editor's middle, where the error box shows: an area clear of the window's border.
@@ -165,20 +211,24 @@ for kind in sparse pipe fake; do
     case="remembered-$kind"
     makeApp "$work/app"
     makeOdd "$kind" "$work/app/Resources/Skins/Bad/1290.orvoskin"
-    if start "$work/app" Bad "$skinWidth" "$skinHeight"; then
+    if [ -z "$reference" ]; then
+        fail "no look of the default skin to compare with: the start without settings failed"
+    elif start "$work/app" Bad "$skinWidth" "$skinHeight"; then
         middle="$(middleOf "$skinWidth" "$skinHeight")"
-        covered="$("$closestLook" "$work/$case.xwd" $middle -- skin="$reference")"
+        covered="$(closestLook "$work/$case.xwd" $middle -- skin="$reference")"
         [ "$covered" = other ] || fail "no error box over the default skin"
+        boxCentred "$work/$case.xwd" "$border" "$top" "$skinWidth" "$skinHeight" "$reference"
         # The box's default button has the keys: Return closes it. On the bare X server the keys
         # go to the window under the pointer.
-        xdotool mousemove --window "$wid" $((border + 20)) $((top + skinHeight - 20)) sleep 0.3 key Return
+        findWindow && timeout 20 xdotool mousemove --window "$wid" $((border + 20)) $((top + skinHeight - 20)) sleep 0.3 key Return \
+            || fail "xdotool did not press Return over the window within 20 s"
         uncovered=other
-        for _ in $(seq 30); do
-            sleep 0.2
-            xwd -silent -id "$wid" -out "$work/$case-closed.xwd" || continue
-            uncovered="$("$closestLook" "$work/$case-closed.xwd" $middle -- skin="$reference")"
-            [ "$uncovered" = skin ] && break
-        done
+        closed() {
+            dump "$work/$case-closed.xwd" || return 1
+            uncovered="$(closestLook "$work/$case-closed.xwd" $middle -- skin="$reference")"
+            [ "$uncovered" = skin ]
+        }
+        within 30 closed
         if [ "$covered" = other ] && [ "$uncovered" = skin ]; then
             remembered=$((remembered + 1))
         else
@@ -192,7 +242,7 @@ for kind in sparse pipe fake; do
     makeApp "$work/app"
     makeOdd "$kind" "$work/app/Resources/Skins/Default/1290.orvoskin"
     if start "$work/app" "" "$bareWidth" "$bareHeight"; then
-        reading="$("$colours" "$work/$case.xwd" $(middleOf "$bareWidth" "$bareHeight"))"
+        reading="$(colours "$work/$case.xwd" $(middleOf "$bareWidth" "$bareHeight"))"
         count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
         echo "$case: editor middle $reading"
         # An editor without a skin is one colour; the box brings its frame, title and text.
@@ -212,7 +262,7 @@ INNER
 chmod +x "$work/run.sh"
 
 if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$resources" "$work" \
-    "$here/xwd_area_colours.py" "$here/xwd_closest_look.py"; then
+    "$here/xwd_area_colours.py" "$here/xwd_closest_look.py" "$here/xwd_box_position.py" "$python"; then
     echo "Standalone over odd skin packages: started each time, the default skin under the error box or the error box alone"
     rm -rf "$work/app"
     exit 0

@@ -7,7 +7,9 @@
 # highlighted row and the item pane) are read back from the window: each area's look is compared
 # with its look after a plain click on A, on B, or (pattern slot 2) on C.
 # Every wait is for what the window shows (see xwindow_watch.py), each bounded by a deadline that
-# ends the run with what it was waiting for: nothing waits a fixed time for the Standalone.
+# ends the run with what it was waiting for: nothing waits a fixed time for the Standalone. Every
+# call to an X tool is bounded too, and the window is looked up anew by the Standalone's process
+# rather than kept by its id.
 # A press called off with Escape, wherever, loads nothing and drops nothing, and the list shows
 # what the selected slot holds; so does a press let go outside the window, also after another
 # slot was selected. A press let go over the list loads A, as the click it was; one carried onto
@@ -36,7 +38,11 @@ python="$4"
 helpers="$5"
 failures=0
 wid="" pid="" wmPid=""
-fail() { echo "FAIL ($wm): $*"; failures=$((failures + 1)); [ -n "$wid" ] && xwd -silent -id "$wid" -out "$work/failure-$failures.xwd"; }
+fail() {
+    echo "FAIL ($wm): $*"
+    failures=$((failures + 1))
+    [ -n "$wid" ] && timeout 30 xwd -silent -id "$wid" -out "$work/failure-$failures.xwd" 2>/dev/null
+}
 # Ends the run: the Standalone by its id, the window manager, the watcher.
 finish() {
     if [ -n "$pid" ]; then
@@ -70,7 +76,9 @@ export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CA
 coproc WATCH { exec "$python" "$helpers/xwindow_watch.py"; }
 ask() {
     answer=""
-    echo "$*" >&"${WATCH[1]}" && IFS= read -r answer <&"${WATCH[0]}" || answer="error: the watcher ended"
+    # Each request waits for its own deadline (a minute at most): an answer later than that is none.
+    echo "$*" >&"${WATCH[1]}" && IFS= read -t 120 -r answer <&"${WATCH[0]}" \
+        || answer="error: the watcher ended or gave no answer within 120 s"
     [[ $answer == ok* ]]
 }
 # A wait that must end well: past its deadline the run ends, as all that follows would be read
@@ -98,10 +106,10 @@ within() {
 }
 
 if [ "$wm" = openbox ]; then
-    wmRunning() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+    wmRunning() { timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
     wmGone() { ! kill -0 "$wmPid" 2>/dev/null; }
     for attempt in 1 2 3 4 5; do
-        within 5 xprop -root -len 0 WM_NAME > /dev/null 2>&1
+        within 5 timeout 10 xprop -root -len 0 WM_NAME > /dev/null 2>&1
         openbox --sm-disable >> "$work/openbox.log" 2>&1 &
         wmPid=$!
         within 5 eval 'wmRunning || wmGone'
@@ -114,26 +122,60 @@ fi
 
 "$app" > "$work/app-$wm.log" 2>&1 &
 pid=$!
-shown() {
-    wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
-    [ -n "$wid" ] || ! kill -0 "$pid" 2>/dev/null
+# An xdotool call that could not finish in time ends the run (the X server no longer answers);
+# one that fails otherwise is left to what follows, as without the bound.
+xdo() {
+    timeout 20 xdotool "$@"
+    local status=$?
+    [ "$status" -ne 124 ] || stop "xdotool $* did not finish within 20 s"
+    return "$status"
 }
+# The Standalone's window, looked up by its process: at the start, and again whenever the window
+# cannot be read, so that a window it makes anew is followed rather than kept by an old id.
+findWindow() {
+    local found
+    found="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
+    [ -n "$found" ] && wid="$found"
+}
+shown() { findWindow || ! kill -0 "$pid" 2>/dev/null; }
 within 60 shown
-[ -n "$wid" ] || stop "no window shown"
+[ -n "$wid" ] || stop "no window of the Standalone shown within 60 s"
 
 WIDTH=0 HEIGHT=0 X=0 Y=0
-geometry() { eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
+geometry() { findWindow && eval "$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
 # The product skin's editor: 1290 wide; 504 high with "Int Seq" off, 860 with it on.
 editorWidth=1290 closedHeight=504 openHeight=860
-# Looked for anew each time: the Standalone may replace the window it showed first.
 sized() {
     WIDTH=0 HEIGHT=0
-    wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
-    [ -n "$wid" ] && geometry && [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ]
+    geometry && [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ]
 }
-within 60 sized || stop "the window is ${WIDTH}x$HEIGHT, not the product skin's editor"
-# The window at the screen's top left (1600 x 1200): the desktop right of and below it is bare.
-xdotool windowmove --sync "$wid" 0 0 2>/dev/null || xdotool windowmove "$wid" 0 0
+within 60 sized || stop "the window is ${WIDTH}x$HEIGHT after a minute, not the product skin's editor"
+# The window at the screen's top left (1600 x 1200): the desktop right of and below it is bare,
+# also once "Int Seq" has made it taller (within a window manager's frame and title of 50 pixels).
+# The Standalone has its window from its start and sizes and places it before it shows it; its
+# editor then fits its height to the sequencer's panel (the skin's panel is 860 high, the closed
+# editor 504), which sizes the window again from where the Standalone last knew it. A move asked
+# for before all that could be undone, and a move that waited for the window to go there
+# (windowmove --sync) then waited for good. So the move waits until the window is shown, and is
+# asked for again until the window has stood at the top left, at the closed editor's size, for a
+# second or two; all within a minute.
+mapped() { findWindow && timeout 10 xwininfo -id "$wid" 2>/dev/null | grep -q "Map State: IsViewable"; }
+within 60 mapped || stop "the Standalone did not show its window within a minute"
+standing="" standingSince=0
+atTopLeft() {
+    geometry || return 1
+    if [ "$X" -le 50 ] && [ "$Y" -le 50 ] && [ "$HEIGHT" -lt $((closedHeight + 100)) ]; then
+        [ "$X $Y $WIDTH $HEIGHT" = "$standing" ] && [ $((SECONDS - standingSince)) -ge 2 ] && return
+        [ "$X $Y $WIDTH $HEIGHT" = "$standing" ] || standing="$X $Y $WIDTH $HEIGHT" standingSince=$SECONDS
+        return 1
+    fi
+    standing=""
+    [ "$X" -le 50 ] && [ "$Y" -le 50 ] || xdo windowmove "$wid" 0 0 2>/dev/null
+    sleep 0.3
+    false
+}
+within 60 atTopLeft \
+    || stop "the window did not stand at the screen's top left at the closed editor's size within a minute ($X, $Y, ${WIDTH}x$HEIGHT)"
 geometry
 border=$(((WIDTH - editorWidth) / 2))
 top=$((HEIGHT - closedHeight - border))
@@ -143,7 +185,7 @@ await "the editor painted" steady 60 0.5 "$wid" "$border" "$top" "$editorWidth" 
 
 # Pointer positions and areas in the editor's coordinates.
 at() { echo $((border + $1)) $((top + $2)); }
-moveTo() { xdotool mousemove --window "$wid" $(at "$1" "$2"); }
+moveTo() { xdo mousemove --window "$wid" $(at "$1" "$2"); }
 # Where the pointer rests while the window is read: over nothing that lights up under it.
 restAt="560 15"
 # The "Options" button of the Standalone's title bar, above the editor, lights up under the
@@ -155,20 +197,22 @@ restAt="560 15"
 optionsButton="$(at 37 -13)" optionsArea="$(at 8 -25) 62 22"
 quiet=0.3
 settled() {
-    ask keep dark "$wid" $optionsArea || stop "the title bar cannot be read: $answer"
-    xdotool mousemove --window "$wid" $optionsButton
+    # A window that cannot be read may have been made anew: looked up again, once.
+    ask keep dark "$wid" $optionsArea || { findWindow && ask keep dark "$wid" $optionsArea; } \
+        || stop "the title bar cannot be read: $answer"
+    xdo mousemove --window "$wid" $optionsButton
     await "the Options button lit: the Standalone handled the events before" differs dark $deadline
     ask keep lit "$wid" $optionsArea || stop "the title bar cannot be read: $answer"
     moveTo $restAt
     await "the Options button went dark" differs lit $deadline
     await "the editor stands still" steady $deadline $quiet "$wid" $(at 0 0) "$editorWidth" "$editorHeight"
 }
-clickAt() { moveTo "$1" "$2"; xdotool click 1; settled; }
+clickAt() { moveTo "$1" "$2"; xdo click 1; settled; }
 
 # "Int Seq" on: the internal sequencer's panel with the pattern slots.
 grown() { geometry; [ "$HEIGHT" -eq $((top + openHeight + border)) ]; }
 moveTo 1017 27
-xdotool click 1
+xdo click 1
 within "$deadline" grown || stop "\"Int Seq\" did not open the internal sequencer (the window is $HEIGHT high)"
 editorHeight=$openHeight
 settled
@@ -190,7 +234,9 @@ sceneAreas=("225 484 840 350" "1074 484 200 350" "172 15 187 22" "17 56 1256 375
 # The window read back, into a dump of the given name: every gesture and click ends with the
 # Standalone settled and the pointer at rest.
 dumpAs() {
-    xwd -silent -id "$wid" -out "$work/$1.xwd"
+    timeout 30 xwd -silent -id "$wid" -out "$work/$1.xwd" 2>/dev/null \
+        || { findWindow && timeout 30 xwd -silent -id "$wid" -out "$work/$1.xwd"; } \
+        || stop "the window could not be dumped as $1 within 30 s"
 }
 # Which reference dump (given as name=dump) the last look matches in the areas given by index.
 closest() {
@@ -209,7 +255,7 @@ closest() {
 carry() {
     local fromX=$1 fromY=$2 toX=$3 toY=$4 step
     for step in $(seq 12); do
-        xdotool mousemove $((fromX + (toX - fromX) * step / 12)) $((fromY + (toY - fromY) * step / 12))
+        xdo mousemove $((fromX + (toX - fromX) * step / 12)) $((fromY + (toY - fromY) * step / 12))
         sleep 0.03
     done
 }
@@ -226,7 +272,7 @@ dragOutAsFiles() {
             stop "the drag did not leave the window as files after $moves moves: $cursor; its image: $answer"
         fi
         moves=$((moves + 1))
-        xdotool mousemove $((x + moves % 2)) "$y"
+        xdo mousemove $((x + moves % 2)) "$y"
     done
     echo "the drag went on outside as files (the Standalone's cursor) after $moves moves: ${answer#ok }" \
         >> "$work/waits-$wm.txt"
@@ -235,10 +281,10 @@ dragOutAsFiles() {
 press() {
     local rowX=$1 rowY=$2 gesture=$3
     moveTo "$rowX" "$rowY"
-    xdotool mousedown 1
+    xdo mousedown 1
     # Held past the eighth of a second after which the least move makes a press a drag.
     sleep 0.2
-    xdotool mousemove_relative 1 0
+    xdo mousemove_relative 1 0
     await "the press became a drag (its image shows)" popups "$pid" "$wid" 1 $deadline
     await "the drag's image has the keys" popup-focus "$pid" "$wid" $deadline
     ask cursor ownDrag
@@ -255,7 +301,7 @@ press() {
                     await "the window has the keys back" focus "$wid" $deadline
                     # Its list takes them from the window one message later, which nothing shows.
                     sleep 0.3
-                    xdotool key Escape
+                    xdo key Escape
                     ;;
             esac
             # The events that follow reach the Standalone after Escape: no wait for it.
@@ -268,11 +314,11 @@ press() {
             esac
             ;;
         escape-still-over-list)
-            xdotool key Escape
+            xdo key Escape
             await "Escape called the drag off (its image went)" popups "$pid" "$wid" 0 $deadline
             ;;
     esac
-    xdotool mouseup 1
+    xdo mouseup 1
     await "the drag's image went" popups "$pid" "$wid" 0 $deadline
     settled
 }
