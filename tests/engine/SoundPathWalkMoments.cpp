@@ -233,6 +233,9 @@ void holdFreeRunningEqual (EngineRender& late, EngineRender& early, const Stage&
     const CoreLock::Scoped earlyLock (early.plugin().getCoreLock(), CoreLock::messageSide);
     auto& to = late.core().getEffects();
     auto& from = early.core().getEffects();
+    // The Bit Crusher's reduced-rate instants and their jitter draws run on at its rate and jitter.
+    if (stage.which == BusEffects::bitCrusherFx)
+        to.bitCrusher.takeRunningStateFrom (from.bitCrusher);
     if (stage.which == BusEffects::chorusFx)
         for (int k = 0; k < 4; ++k)
             to.chorus.getOscillator (k).takeRunningStateFrom (from.chorus.getOscillator (k));
