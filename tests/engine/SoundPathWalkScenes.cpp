@@ -62,12 +62,6 @@ const KeptDifference keptDifferences[] = {
     { "Snappy", Moment::setLateInTheGap,
       "the snares' noise envelope of the last note runs on under the threshold while the snares are off; turned on "
       "at the start of the silence, they sound it there (the last note's tail, not a glide)" },
-    { "CB Tune", Moment::setLateInTheGap,
-      "the cowbell's oscillators run on while it sounds, at their tune: the twin whose change came first ran them "
-      "with the new tune (their phase, not a glide)" },
-    { "CP Tone", Moment::setLateInTheGap,
-      "the hand clap's band filters the free-running noise through the silence: the twin whose change came first "
-      "filtered it there with the new tone (a filter's memory, not a glide)" },
     { "Reverb Early Modulation", Moment::restoredOnBlockThread, wanderSpeed },
     { "Reverb Early Modulation", Moment::restoredOnMessageThread, wanderSpeed },
     { "Reverb Late Modulation", Moment::restoredOnBlockThread, wanderSpeed },
