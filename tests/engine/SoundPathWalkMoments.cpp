@@ -13,7 +13,9 @@
 #include "dsp/blocks/SilenceWatch.h"
 #include "engine/BusEffects.h"
 #include "dsp/voices/TamborelCowBell.h"
+#include "dsp/voices/TamborelCymbal.h"
 #include "dsp/voices/TamborelHandClap.h"
+#include "dsp/voices/TamborelHiHat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,6 +245,12 @@ void holdFreeRunningEqual (EngineRender& late, EngineRender& early, const Stage&
         // bursts long faded in them.
         if (auto* handClap = dynamic_cast<TamborelHandClap*> (to))
             handClap->takeRunningStateFrom (dynamic_cast<const TamborelHandClap&> (*from));
+        // A metallic voice's band-pass, and all that follows it, goes on hearing the bank, which
+        // runs on, at the setting in force.
+        if (auto* hat = dynamic_cast<TamborelHiHat*> (to))
+            hat->takeRunningStateFrom (dynamic_cast<const TamborelHiHat&> (*from));
+        if (auto* cymbal = dynamic_cast<TamborelCymbal*> (to))
+            cymbal->takeRunningStateFrom (dynamic_cast<const TamborelCymbal&> (*from));
         return;
     }
     if (stage.kind != Stage::effect)

@@ -50,9 +50,6 @@ const KeptDifference keptDifferences[] = {
     { "BP Frequency", Moment::setWhileOtherSoundRuns,
       "a metallic voice's band-pass filters the free-running bank: the stretch before the change it hears with the "
       "setting of that time, as the bank catching up gives it (a filter's memory, not a glide)" },
-    { "BP Frequency", Moment::setLateInTheGap,
-      "a metallic voice's band-pass filters the free-running bank through the silence too: the twin whose change "
-      "came first heard the bank there with the new setting (a filter's memory, not a glide)" },
     { "BP Frequency", Moment::restoredOnBlockThread, bankThroughFilter },
     { "BP Frequency", Moment::restoredOnMessageThread, bankThroughFilter },
     { "Release", Moment::setLateInTheGap,
