@@ -12,6 +12,10 @@
 #include "core/BasePlugin.h"
 #include "dsp/blocks/SilenceWatch.h"
 #include "engine/BusEffects.h"
+#include "dsp/voices/TamborelCowBell.h"
+#include "dsp/voices/TamborelCymbal.h"
+#include "dsp/voices/TamborelHandClap.h"
+#include "dsp/voices/TamborelHiHat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,12 +231,37 @@ MidNote changeWhileEchoOnItsWay (const Stage& stage, const EchoGap& gap, int ind
 
 void holdFreeRunningEqual (EngineRender& late, EngineRender& early, const Stage& stage)
 {
+    if (stage.kind == Stage::voice)
+    {
+        const CoreLock::Scoped lateLock (late.plugin().getCoreLock(), CoreLock::messageSide);
+        const CoreLock::Scoped earlyLock (early.plugin().getCoreLock(), CoreLock::messageSide);
+        auto* to = late.core().getInstrumentSlot (stage.instrument);
+        const auto* from = early.core().getInstrumentSlot (stage.instrument);
+        // The cow bell's oscillators run on at the tune while it sounds.
+        if (auto* cowBell = dynamic_cast<TamborelCowBell*> (to))
+            cowBell->takeRunningStateFrom (dynamic_cast<const TamborelCowBell&> (*from));
+        // The hand clap's band-passes and tail go on filtering the shared noise, which runs on,
+        // at the tone in force: what they hold at the change is that noise's, the last note's
+        // bursts long faded in them.
+        if (auto* handClap = dynamic_cast<TamborelHandClap*> (to))
+            handClap->takeRunningStateFrom (dynamic_cast<const TamborelHandClap&> (*from));
+        // A metallic voice's band-pass, and all that follows it, goes on hearing the bank, which
+        // runs on, at the setting in force.
+        if (auto* hat = dynamic_cast<TamborelHiHat*> (to))
+            hat->takeRunningStateFrom (dynamic_cast<const TamborelHiHat&> (*from));
+        if (auto* cymbal = dynamic_cast<TamborelCymbal*> (to))
+            cymbal->takeRunningStateFrom (dynamic_cast<const TamborelCymbal&> (*from));
+        return;
+    }
     if (stage.kind != Stage::effect)
         return;
     const CoreLock::Scoped lateLock (late.plugin().getCoreLock(), CoreLock::messageSide);
     const CoreLock::Scoped earlyLock (early.plugin().getCoreLock(), CoreLock::messageSide);
     auto& to = late.core().getEffects();
     auto& from = early.core().getEffects();
+    // The Bit Crusher's reduced-rate instants and their jitter draws run on at its rate and jitter.
+    if (stage.which == BusEffects::bitCrusherFx)
+        to.bitCrusher.takeRunningStateFrom (from.bitCrusher);
     if (stage.which == BusEffects::chorusFx)
         for (int k = 0; k < 4; ++k)
             to.chorus.getOscillator (k).takeRunningStateFrom (from.chorus.getOscillator (k));

@@ -30,12 +30,6 @@ constexpr int eq1Active = 196, eq1LowGain = 198, chorusActive = 249, dynamics2Ac
 const char* const bankThroughFilter =
     "a metallic voice's band-pass filters the free-running bank from the instance's start: restored after it, it "
     "heard the bank before the restore with the setting of that time (a filter's memory, not a glide)";
-const char* const crusherRunsOn =
-    "the Bit Crusher's sampling instants run on through the silence at its rate and jitter: the twin whose change "
-    "came first ran them there with the new setting (their phase and random draws, not a glide)";
-const char* const wanderRunsOn =
-    "the Reverb's lines wander on through the silence: the twin whose change came first wandered there at the new "
-    "depth (a random walk, not a glide)";
 const char* const wanderSpeed =
     "the Reverb's lines wander at a speed taken from their lengths at the last prepare, as the Reverb is made: "
     "restored after it, they wander at the speed of the lengths the instance had before";
@@ -56,9 +50,6 @@ const KeptDifference keptDifferences[] = {
     { "BP Frequency", Moment::setWhileOtherSoundRuns,
       "a metallic voice's band-pass filters the free-running bank: the stretch before the change it hears with the "
       "setting of that time, as the bank catching up gives it (a filter's memory, not a glide)" },
-    { "BP Frequency", Moment::setLateInTheGap,
-      "a metallic voice's band-pass filters the free-running bank through the silence too: the twin whose change "
-      "came first heard the bank there with the new setting (a filter's memory, not a glide)" },
     { "BP Frequency", Moment::restoredOnBlockThread, bankThroughFilter },
     { "BP Frequency", Moment::restoredOnMessageThread, bankThroughFilter },
     { "Release", Moment::setLateInTheGap,
@@ -68,16 +59,6 @@ const KeptDifference keptDifferences[] = {
     { "Snappy", Moment::setLateInTheGap,
       "the snares' noise envelope of the last note runs on under the threshold while the snares are off; turned on "
       "at the start of the silence, they sound it there (the last note's tail, not a glide)" },
-    { "B.Crusher Frequency", Moment::setLateInTheGap, crusherRunsOn },
-    { "B.Crusher Jitter", Moment::setLateInTheGap, crusherRunsOn },
-    { "Reverb Early Modulation", Moment::setLateInTheGap, wanderRunsOn },
-    { "Reverb Late Modulation", Moment::setLateInTheGap, wanderRunsOn },
-    { "CB Tune", Moment::setLateInTheGap,
-      "the cowbell's oscillators run on while it sounds, at their tune: the twin whose change came first ran them "
-      "with the new tune (their phase, not a glide)" },
-    { "CP Tone", Moment::setLateInTheGap,
-      "the hand clap's band filters the free-running noise through the silence: the twin whose change came first "
-      "filtered it there with the new tone (a filter's memory, not a glide)" },
     { "Reverb Early Modulation", Moment::restoredOnBlockThread, wanderSpeed },
     { "Reverb Early Modulation", Moment::restoredOnMessageThread, wanderSpeed },
     { "Reverb Late Modulation", Moment::restoredOnBlockThread, wanderSpeed },

@@ -41,6 +41,14 @@ public:
     }
 
     void clear() noexcept { x1 = x2 = y1 = y2 = 0.0; }
+    /** Takes another section's history (not its coefficients). */
+    void takeHistoryFrom (const Biquad& other) noexcept
+    {
+        x1 = other.x1;
+        x2 = other.x2;
+        y1 = other.y1;
+        y2 = other.y2;
+    }
 
 private:
     Coefficients coefficients;

@@ -108,6 +108,15 @@ void BitCrusher::settleSmoothedValues() noexcept
     mixSmoother.takeAllTargets();
 }
 
+void BitCrusher::takeRunningStateFrom (const BitCrusher& other) noexcept
+{
+    countdown = other.countdown;
+    fraction = other.fraction;
+    phaseIndex = other.phaseIndex;
+    newSample = other.newSample;
+    jitter = other.jitter;
+}
+
 int32_t BitCrusher::getLatency() const noexcept
 {
     if (host.sampleRate == internalRate)

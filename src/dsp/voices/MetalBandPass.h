@@ -26,6 +26,13 @@ public:
     void reset() noexcept;
     void setBlockSize (int blockSize);
 
+    /** Takes another band-pass's section histories (not its setting). */
+    void takeHistoryFrom (const MetalBandPass& other) noexcept
+    {
+        section1.takeHistoryFrom (other.section1);
+        section2.takeHistoryFrom (other.section2);
+    }
+
     /** Audio thread: band-passes n input samples into both buffers (n limited to their size). */
     void process (int n, const double* input) noexcept;
     /** Audio thread: runs both sections over n input samples for their history alone. */

@@ -23,6 +23,15 @@ public:
     /** Audio thread. */
     void render (int n) override;
 
+    /** Takes another cow bell's oscillator phases, which run on at the tune in force while it
+        sounds: two instances whose tunes differed for a while can so be compared on what the
+        tune does alone. */
+    void takeRunningStateFrom (const TamborelCowBell& other) noexcept
+    {
+        oscillator1.phase = other.oscillator1.phase;
+        oscillator2.phase = other.oscillator2.phase;
+    }
+
     double getDecayFactor() const noexcept { return decayFactor; }
     const SampleRateConstants& getDoubledConstants() const noexcept { return doubled; }
 

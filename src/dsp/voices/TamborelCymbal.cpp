@@ -65,6 +65,21 @@ void TamborelCymbal::trigger (const double velocity)
     adRate = 0.00025 * b;
 }
 
+void TamborelCymbal::takeRunningStateFrom (const TamborelCymbal& other) noexcept
+{
+    bandPass.takeHistoryFrom (other.bandPass);
+    upsampler1 = other.upsampler1;
+    upsampler2 = other.upsampler2;
+    downsampler = other.downsampler;
+    lowPath = other.lowPath;
+    upperPath = other.upperPath;
+    brightPath = other.brightPath;
+    lowHighPass.takeHistoryFrom (other.lowHighPass);
+    upperHighPass.takeHistoryFrom (other.upperHighPass);
+    brightHighPass.takeHistoryFrom (other.brightHighPass);
+    lowLowPass.y = other.lowLowPass.y;
+}
+
 void TamborelCymbal::render (int numSamples)
 {
     numSamples = filterBank (numSamples);

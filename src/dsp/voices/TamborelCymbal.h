@@ -20,6 +20,12 @@ public:
     /** "CY Decay": the three release rates. */
     void setDecay (double t) noexcept;
 
+    /** Takes another cymbal's memory of the bank, which runs on: the band-pass's and that of
+        everything after it (the rate doublers, the three junctions and their filters, the rate
+        halver), all of it the bank as the other cymbal's settings shaped it. Two cymbals whose
+        settings differed for a while can so be compared on what the settings do alone. */
+    void takeRunningStateFrom (const TamborelCymbal& other) noexcept;
+
     void prepare() override;
     void trigger (double velocity) override;
     /** Audio thread: reads the bank's buffer of this block. */

@@ -33,6 +33,16 @@ public:
         corner then lies above the Nyquist frequency) and the band-passes pass more of it. */
     double getBandLevel() const noexcept { return bandLevel; }
 
+    /** Takes another hand clap's band-passes and tail filter, which go on filtering the shared
+        noise at the tone in force while it sounds: two instances whose tones differed for a
+        while can so be compared on what the tone does alone. */
+    void takeRunningStateFrom (const TamborelHandClap& other) noexcept
+    {
+        band1 = other.band1;
+        band2 = other.band2;
+        tail = other.tail;
+    }
+
     /** Per-sample decay rates of the four bursts at 44.1 kHz. */
     static constexpr double burstDecayRates[4] = { 0.006, 0.0054, 0.0053, 0.0008 };
 

@@ -44,6 +44,15 @@ void TamborelHiHat::trigger (const double velocity)
     envelopeRate = 0.2 * doubled.onePoleScale;
 }
 
+void TamborelHiHat::takeRunningStateFrom (const TamborelHiHat& other) noexcept
+{
+    bandPass.takeHistoryFrom (other.bandPass);
+    upsampler = other.upsampler;
+    downsampler = other.downsampler;
+    junction = other.junction;
+    toneHighPass.takeHistoryFrom (other.toneHighPass);
+}
+
 void TamborelHiHat::render (int n)
 {
     n = filterBank (n);

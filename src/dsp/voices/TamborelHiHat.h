@@ -39,6 +39,12 @@ public:
     double getEnvelope() const noexcept { return envelope; }
     double getJunctionState() const noexcept { return junction.v; }
 
+    /** Takes another hat's memory of the bank, which runs on: the band-pass's and that of
+        everything after it (the rate doubler, the junction, the tone high-pass, the rate
+        halver), all of it the bank as the other hat's settings shaped it. Two hats whose
+        settings differed for a while can so be compared on what the settings do alone. */
+    void takeRunningStateFrom (const TamborelHiHat& other) noexcept;
+
     void prepare() override;
     void trigger (double velocity) override;
     /** Audio thread: reads the bank's buffer of this block. */

@@ -3,6 +3,10 @@
 #include "dsp/effects/BitCrusher.h"
 #include "dsp/effects/FxTestHelpers.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 using namespace FxTest;
 
 namespace
@@ -378,5 +382,60 @@ TEST (BitCrusher, BlocksOfAnyLengthGiveTheSamplesOfOneByOne)
             closed = closed && many.left[i] == 0.0 && many.right[i] == 0.0;
         EXPECT_TRUE (closed) << rate << " Hz: the gate never closed";
         EXPECT_GT (peakOf (many.left, quietTo), 0.1) << rate;
+    }
+}
+
+TEST (BitCrusher, AnotherCrushersClockAndJitterDrawsAreAllASettingLeavesBehindAfterASilence)
+{
+    // Three crushers hear the same sound and the same silence after it. One had the new setting
+    // from its start; the others take it at the end of the silence, one of them also taking the
+    // first one's clock of reduced-rate instants and its jitter draws. That one then crushes the
+    // next sound as the first does (within what the silence leaves of the sound in the DC
+    // blocker: under 1e-9 here); the other crushes it at other instants.
+    const auto constants = constantsAt (44100.0);
+    struct Move
+    {
+        double frequency, jitter;
+    };
+    for (const Move to : { Move { 0.45, 0.3 }, Move { 0.6, 0.9 } })
+    {
+        BitCrusher allAlong (constants), taking (constants), notTaking (constants);
+        for (auto* crusher : { &allAlong, &taking, &notTaking })
+        {
+            configure (*crusher, 0.6, noQuantisation, 1.0);
+            crusher->setJitter (0.3);
+        }
+        allAlong.setFrequency (to.frequency);
+        allAlong.setJitter (to.jitter);
+        allAlong.settleSmoothedValues();
+
+        Stereo first (8820 + 44100);
+        const auto sound = sineStereo (440.0, 44100.0, 8820);
+        std::copy (sound.left.begin(), sound.left.end(), first.left.begin());
+        std::copy (sound.right.begin(), sound.right.end(), first.right.begin());
+        std::array<Stereo, 3> heard { first, first, first };
+        renderInPlace (allAlong, heard[0]);
+        renderInPlace (taking, heard[1]);
+        renderInPlace (notTaking, heard[2]);
+
+        taking.takeRunningStateFrom (allAlong);
+        for (auto* crusher : { &taking, &notTaking })
+        {
+            crusher->setFrequency (to.frequency);
+            crusher->setJitter (to.jitter);
+            crusher->settleSmoothedValues();
+        }
+        heard.fill (sineStereo (440.0, 44100.0, 4410));
+        renderInPlace (allAlong, heard[0]);
+        renderInPlace (taking, heard[1]);
+        renderInPlace (notTaking, heard[2]);
+        double fromTaking = 0.0, fromNotTaking = 0.0;
+        for (size_t i = 0; i < heard[0].size(); ++i)
+        {
+            fromTaking = std::max ({ fromTaking, std::abs (heard[1].left[i] - heard[0].left[i]), std::abs (heard[1].right[i] - heard[0].right[i]) });
+            fromNotTaking = std::max ({ fromNotTaking, std::abs (heard[2].left[i] - heard[0].left[i]), std::abs (heard[2].right[i] - heard[0].right[i]) });
+        }
+        EXPECT_LE (fromTaking, 1.0e-8) << to.frequency << ", " << to.jitter;
+        EXPECT_GT (fromNotTaking, 1.0e-3) << to.frequency << ", " << to.jitter;
     }
 }
