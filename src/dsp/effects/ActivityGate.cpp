@@ -15,7 +15,7 @@ void ActivityGate::decay() noexcept
 {
     level[0] *= decayCoefficient;
     level[1] *= decayCoefficient;
-    if (samplesSinceSound < memorySamples)
+    if (samplesSinceSound < longestCount)
         ++samplesSinceSound;
     if (level[0] < threshold && level[1] < threshold)
     {

@@ -64,7 +64,9 @@ private:
     double holdTimeSeconds = 0.0;
     double silenceSeconds = 0.0;
     int memorySamples = 0;
-    /** Counted up to the memory only: what the gate needs to know is whether it has passed. */
+    /** Counted whatever the memory, which an effect may hand over only when the gate could close:
+        it stops far from overflowing, past any memory. */
+    static constexpr int longestCount = 1 << 30;
     int samplesSinceSound = 0;
     double samplePeriod = 1.0 / 44100.0;
 };

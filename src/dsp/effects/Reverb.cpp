@@ -233,8 +233,10 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
     }
 
     // The lines are let go only once nothing they hold can still come out: a hit still inside a
-    // long pre-delay has left the input, and its reverb is yet to be heard.
-    gate.setMemorySamples (getMemorySamples());
+    // long pre-delay has left the input, and its reverb is yet to be heard. The memory is asked
+    // only where the gate could close within the block, not while sound keeps it open.
+    if (! gate.staysActiveFor (numSamples))
+        gate.setMemorySamples (getMemorySamples());
     for (int32_t done = 0; done < numSamples;)
     {
         const int n = std::min (numSamples - done, nextRunLength());
