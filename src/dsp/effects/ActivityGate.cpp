@@ -9,18 +9,27 @@ void ActivityGate::prepare (const SampleRateConstants& constants) noexcept
 {
     decayCoefficient = 1.0 - 0.0004 * (double) constants.onePoleScaleF;
     samplePeriod = constants.samplePeriod;
+    quietLevel = std::pow (decayCoefficient, (double) memorySamples);
+}
+
+void ActivityGate::setMemorySamples (int numSamples) noexcept
+{
+    numSamples = std::max (numSamples, 0);
+    if (numSamples == memorySamples)
+        return;
+    memorySamples = numSamples;
+    // The longest memory (the Delay's, 36 s) leaves this far above the smallest normal double.
+    quietLevel = std::pow (decayCoefficient, (double) memorySamples);
 }
 
 void ActivityGate::decay() noexcept
 {
     level[0] *= decayCoefficient;
     level[1] *= decayCoefficient;
-    if (samplesSinceSound < longestCount)
-        ++samplesSinceSound;
     if (level[0] < threshold && level[1] < threshold)
     {
         silenceSeconds += samplePeriod;
-        if (silenceSeconds >= holdTimeSeconds && samplesSinceSound >= memorySamples)
+        if (silenceSeconds >= holdTimeSeconds && std::max (level[0], level[1]) <= quietLevel)
             active[0] = active[1] = false;
     }
 }
@@ -38,5 +47,4 @@ void ActivityGate::clear() noexcept
     active[0] = active[1] = false;
     level[0] = level[1] = 0.0;
     silenceSeconds = 0.0;
-    samplesSinceSound = 0;
 }

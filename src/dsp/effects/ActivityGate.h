@@ -24,7 +24,7 @@ public:
         sound in or out (its memory at its settings of the moment). The gate stays open at least
         that long: an effect that let its lines go sooner would lose what is still on its way, as a
         short hit behind a long pre-delay. */
-    void setMemorySamples (int numSamples) noexcept { memorySamples = numSamples > 0 ? numSamples : 0; }
+    void setMemorySamples (int numSamples) noexcept;
 
     /** Raises each channel whose sample magnitude exceeds the threshold. */
     void check (double left, double right) noexcept
@@ -54,7 +54,6 @@ private:
             active[channel] = true;
             level[channel] = 1.0;
             silenceSeconds = 0.0;
-            samplesSinceSound = 0;
         }
     }
 
@@ -64,9 +63,9 @@ private:
     double holdTimeSeconds = 0.0;
     double silenceSeconds = 0.0;
     int memorySamples = 0;
-    /** Counted whatever the memory, which an effect may hand over only when the gate could close:
-        it stops far from overflowing, past any memory. */
-    static constexpr int longestCount = 1 << 30;
-    int samplesSinceSound = 0;
+    /** A level is 1 at its channel's last loud sample and falls by the decay at every sample: the
+        louder one tells how long ago the last sound was without a count. At or below this level
+        the memory has passed (1 for none). */
+    double quietLevel = 1.0;
     double samplePeriod = 1.0 / 44100.0;
 };
