@@ -65,10 +65,16 @@ startJackServer 512 || exit 1
 pid=$!
 pids+=("$pid")
 
+# Every call to an X tool is bounded: a loaded X server answers late. The window is looked up
+# anew, by the process that shows it, when it cannot be read: the Standalone makes its window anew
+# once while it starts, and under load the first one found may already be gone when it is read.
 wid=""
+findWindow() {
+    wid="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
+    [ -n "$wid" ]
+}
 for _ in $(seq 150); do
-    wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
-    [ -n "$wid" ] && break
+    findWindow && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -120,7 +126,14 @@ quietPeak="$(capturePeak quiet.wav 1)"
 [ "$quietPeak" = "0.000000" ] && pass "silent before the sequencer runs" || fail "before the sequencer runs the peak is $quietPeak"
 
 WIDTH=0 HEIGHT=0
-geometry() { eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
+geometry() {
+    WIDTH=0 HEIGHT=0
+    local reading
+    reading="$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" \
+        || { findWindow && reading="$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; } \
+        || return 1
+    eval "$reading"
+}
 # The product skin is 1290 wide; "Int Seq" off leaves it 504 high (the external sequencer's
 # panel at the bottom from 440), on it is 860 with the internal sequencer's panel from 440.
 editorWidth=1290 closedHeight=504 openHeight=860
@@ -134,7 +147,10 @@ showsClosedLayout() {
     local frame=$((HEIGHT - closedHeight - (WIDTH - editorWidth)))
     [ "$WIDTH" -ge "$editorWidth" ] && [ "$frame" -ge 0 ] && [ "$frame" -lt $((openHeight - closedHeight)) ]
 }
+# While it starts, the window is looked for at every reading: the one found first can be
+# replaced before it reaches its size.
 for _ in $(seq 300); do
+    findWindow
     showsClosedLayout && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -146,7 +162,7 @@ closedWindowHeight=$HEIGHT
 openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
 
 # "Int Seq" (74 x 24 at (980, 15)) on; the window grows by the internal sequencer's panel.
-xdotool mousemove --window "$wid" $((border + 980 + 37)) $((top + 15 + 12)) click 1
+timeout 20 xdotool mousemove --window "$wid" $((border + 980 + 37)) $((top + 15 + 12)) click 1
 for _ in $(seq 200); do
     geometry
     [ "$HEIGHT" -eq "$openWindowHeight" ] && break
@@ -155,7 +171,7 @@ done
 [ "$HEIGHT" -eq "$openWindowHeight" ] || fail "Int Seq did not open the sequencer within 20 s (the window is $HEIGHT high, not $openWindowHeight)"
 sleep 1
 # "Start/Stop" (84 x 30 at (16, 30) of that panel) starts the factory pattern.
-xdotool mousemove --window "$wid" $((border + 16 + 42)) $((top + 440 + 30 + 15)) click 1
+timeout 20 xdotool mousemove --window "$wid" $((border + 16 + 42)) $((top + 440 + 30 + 15)) click 1
 
 # On a loaded machine the first notes can come after a 2 s capture has begun or even ended: up to
 # three captures, the first that plays counts.

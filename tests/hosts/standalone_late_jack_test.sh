@@ -48,7 +48,7 @@ trap cleanup EXIT
 visibleWindowNamed() {
     local found=""
     for _ in $(seq "$2"); do
-        found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
+        found="$(timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
         [ -n "$found" ] && break
         sleep 0.1
     done
@@ -72,25 +72,25 @@ clientPorts > /dev/null && fail "the Standalone is a JACK client before JACK was
 
 # The Options button at the left of the window's own title bar; the menu's first item (24 high,
 # then a separator of 11, two items, a separator and one item) opens the settings.
-xdotool mousemove --window "$wid" 38 15 click 1
+timeout 20 xdotool mousemove --window "$wid" 38 15 click 1
 menu="$(visibleWindowNamed '^menu$' 50)"
 [ -n "$menu" ] || { fail "the Options menu did not open"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
+eval "$(timeout 10 xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
 menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
-xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 12)) sleep 0.3 click 1
+timeout 20 xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 12)) sleep 0.3 click 1
 settings="$(visibleWindowNamed '^Audio/MIDI Settings$' 50)"
 [ -n "$settings" ] || { fail "the Audio/MIDI Settings did not open"; exit 1; }
 sleep 1
 
 # The device-type list spans 35 % to 95 % of the settings' width from 15 down; its menu lists
 # ALSA and JACK, 24 high each.
-eval "$(xdotool getwindowgeometry --shell "$settings" | sed 's/^/SETTINGS_/')"
-xdotool mousemove --window "$settings" $((SETTINGS_WIDTH * 65 / 100)) 25 click 1
+eval "$(timeout 10 xdotool getwindowgeometry --shell "$settings" | sed 's/^/SETTINGS_/')"
+timeout 20 xdotool mousemove --window "$settings" $((SETTINGS_WIDTH * 65 / 100)) 25 click 1
 types="$(visibleWindowNamed '^menu$' 50)"
 [ -n "$types" ] || { fail "the device-type list did not open"; exit 1; }
-eval "$(xdotool getwindowgeometry --shell "$types" | sed 's/^/TYPES_/')"
+eval "$(timeout 10 xdotool getwindowgeometry --shell "$types" | sed 's/^/TYPES_/')"
 typesBorder=$(((TYPES_HEIGHT - 2 * 24) / 2))
-xdotool mousemove --window "$types" $((TYPES_WIDTH / 2)) $((typesBorder + 24 + 12)) sleep 0.3 click 1
+timeout 20 xdotool mousemove --window "$types" $((TYPES_WIDTH / 2)) $((typesBorder + 24 + 12)) sleep 0.3 click 1
 
 for _ in $(seq 100); do
     clientPorts | grep -qx 'Tamborel 2:out_1' && break

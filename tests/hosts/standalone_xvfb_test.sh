@@ -30,11 +30,11 @@ app="$1"
 work="$2"
 colours="$3"
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); [ -n "${wid:-}" ] && xwd -silent -id "$wid" -out "$work/failure-$failures.xwd"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); [ -n "${wid:-}" ] && timeout 30 xwd -silent -id "$wid" -out "$work/failure-$failures.xwd" 2>/dev/null; }
 
 # A window manager, as on a user's desktop: it carries out the window's resizes itself. It is
 # started again when it could not reach the display yet (logged each time).
-wmRunning() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wmRunning() { timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wm=""
 for attempt in 1 2 3 4 5; do
     openbox --sm-disable >> "$work/openbox.log" 2>&1 &
@@ -54,24 +54,39 @@ wmRunning || fail "the window manager did not start"
 
 "$app" > "$work/app.log" 2>&1 &
 pid=$!
+# Every call to an X tool is bounded: a loaded X server answers late. The window is looked up
+# anew, by the process that shows it, when it cannot be read: the Standalone makes its window anew
+# once while it starts, and under load the first one found may already be gone when it is read.
 wid=""
-for _ in $(seq 100); do
-    wid="$(xdotool search --name '^Tamborel 2$' 2>/dev/null | head -1)"
-    [ -n "$wid" ] && break
+findWindow() {
+    wid="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
+    [ -n "$wid" ]
+}
+for _ in $(seq 300); do
+    findWindow && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-[ -n "$wid" ] || fail "no window shown"
+[ -n "$wid" ] || fail "no window shown within 30 s"
 
 WIDTH=0 HEIGHT=0
-geometry() { [ -n "$wid" ] && eval "$(xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
+geometry() {
+    WIDTH=0 HEIGHT=0
+    local reading
+    reading="$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" \
+        || { findWindow && reading="$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; } \
+        || return 1
+    eval "$reading"
+}
 
 # The editor opens on the product's skin, 1290 pixels wide at 100 % (the window adds its border),
 # with "Int Seq" off in the factory scene: the external sequencer's panel at the bottom, 504 high
 # in all. On, the internal one's makes it 860.
 editorWidth=1290 closedHeight=504 openHeight=860
+# While it starts, the window is looked for at every reading: the one found first can be
+# replaced before it reaches its size.
 for _ in $(seq 200); do
-    geometry
+    findWindow && geometry
     [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -103,14 +118,14 @@ reaches() {
 # One click on "Int Seq" where the pointer already is. A click not acted on is not repeated: it
 # is what the test looks for.
 clickTo() {
-    xdotool click 1
+    timeout 20 xdotool click 1
     reaches "$1"
 }
 
 # After a click that was not acted on: a pointer move there and back, the further event that
 # delivers what waited, so the clicks after it still count.
 nudgeTo() {
-    xdotool mousemove_relative 1 0 sleep 0.1 mousemove_relative -- -1 0
+    timeout 20 xdotool mousemove_relative 1 0 sleep 0.1 mousemove_relative -- -1 0
     reaches "$1"
 }
 
@@ -119,7 +134,7 @@ paintedRounds=$((clicks / 2 < 6 ? clicks / 2 : 6))
 acted=0 tried=0 drawn=0
 if [ "$failures" -eq 0 ]; then
     # The pointer is placed once; nothing moves it until the clicks are done.
-    xdotool mousemove --window "$wid" "$clickX" "$clickY"
+    timeout 20 xdotool mousemove --window "$wid" "$clickX" "$clickY"
     sleep 1
     for click in $(seq "$clicks"); do
         if [ $((click % 2)) -eq 1 ]; then wanted=$openWindowHeight; else wanted=$closedWindowHeight; fi
@@ -138,7 +153,7 @@ if [ "$failures" -eq 0 ]; then
         if [ "$wanted" -eq "$openWindowHeight" ] && [ "$round" -le "$paintedRounds" ]; then
             # Nothing moves the pointer now: the window must draw the area it grew into by itself.
             sleep 2
-            xwd -silent -id "$wid" -out "$work/grown-$round.xwd"
+            timeout 30 xwd -silent -id "$wid" -out "$work/grown-$round.xwd"
             reading="$("$colours" "$work/grown-$round.xwd" "$border" $((top + closedHeight)) "$editorWidth" $((openHeight - closedHeight)))"
             count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
             flat="$(echo "$reading" | sed -n 's/.*flat_rows=\([0-9]*\).*/\1/p')"
@@ -186,7 +201,7 @@ shows() {
     local until=$((SECONDS + 5)) first second
     while :; do
         sleep 0.2
-        if xwd -silent -id "$wid" -out "$work/buttons.xwd"; then
+        if timeout 30 xwd -silent -id "$wid" -out "$work/buttons.xwd"; then
             read -r first second <<< "$(looksOf "$work/buttons.xwd" "$1" "$3" | tr '\n' ' ')"
             [ -n "$first" ] && [ "$first" != "$2" ] && [ "$second" = "$4" ] && return 0
         fi
@@ -197,7 +212,7 @@ shows() {
 # Quick clicks on two buttons in turn, each unselected at the start; counts those that selected.
 quickClickPair() {
     local nameA="$1" areaA="$2" nameB="$3" areaB="$4" plainA plainB
-    xwd -silent -id "$wid" -out "$work/plain.xwd"
+    timeout 30 xwd -silent -id "$wid" -out "$work/plain.xwd"
     read -r plainA plainB <<< "$(looksOf "$work/plain.xwd" "$areaA" "$areaB" | tr '\n' ' ')"
     [ -n "$plainA" ] && [ -n "$plainB" ] || { fail "no reading of \"$nameA\" and \"$nameB\""; return; }
     for round in $(seq "$quickRounds"); do
@@ -206,10 +221,10 @@ quickClickPair() {
             if [ "$turn" = A ]; then name="$nameA" area="$areaA" plain="$plainA" other="$areaB" otherPlain="$plainB"
             else name="$nameB" area="$areaB" plain="$plainB" other="$areaA" otherPlain="$plainA"; fi
             set -- $area
-            xdotool mousemove --window "$wid" $((border + $1 + $3 / 2)) $((top + $2 + $4 / 2))
+            timeout 20 xdotool mousemove --window "$wid" $((border + $1 + $3 / 2)) $((top + $2 + $4 / 2))
             sleep 0.3
             quickTried=$((quickTried + 1))
-            xdotool click 1
+            timeout 20 xdotool click 1
             if shows "$area" "$plain" "$other" "$otherPlain"; then
                 quickActed=$((quickActed + 1))
                 acted[$name]=$((${acted[$name]:-0} + 1))
@@ -225,7 +240,7 @@ declare -A acted=()
 if [ -n "$wid" ] && kill -0 "$pid" 2>/dev/null; then
     geometry
     if [ "$HEIGHT" -ne "$openWindowHeight" ]; then
-        xdotool mousemove --window "$wid" "$clickX" "$clickY" sleep 0.3 click 1
+        timeout 20 xdotool mousemove --window "$wid" "$clickX" "$clickY" sleep 0.3 click 1
         reaches "$openWindowHeight" || fail "\"Int Seq\" did not open the internal sequencer for the quick clicks"
     fi
     if [ "$HEIGHT" -eq "$openWindowHeight" ]; then
@@ -247,7 +262,7 @@ savedStates=0
 visibleWindowNamed() {
     local found=""
     for _ in $(seq "$2"); do
-        found="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
+        found="$(timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
         [ -n "$found" ] && break
         sleep 0.1
     done
@@ -260,16 +275,16 @@ if [ "$failures" -eq 0 ]; then
     # The Options button at the left of the window's own title bar: (8, 6) and 60 wide, 8 less
     # high than the title bar.
     titleBar=$((top - border))
-    xdotool mousemove --window "$wid" 38 $((6 + (titleBar - 8) / 2)) click 1
+    timeout 20 xdotool mousemove --window "$wid" 38 $((6 + (titleBar - 8) / 2)) click 1
     menu="$(visibleWindowNamed '^menu$' 50)"
     [ -n "$menu" ] || fail "the Options menu did not open"
 fi
 if [ "$failures" -eq 0 ]; then
     # Its items, 24 high, and separators, 11: "Audio/MIDI Settings...", a separator, "Save current
     # state...", ...; the menu's border shares what is left of its height.
-    eval "$(xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
+    eval "$(timeout 10 xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
     menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
-    xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 24 + 11 + 12)) sleep 0.3 click 1
+    timeout 20 xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 24 + 11 + 12)) sleep 0.3 click 1
     chooser="$(visibleWindowNamed '^Save current state$' 100)"
     [ -n "$chooser" ] || fail "no chooser for \"Save current state...\""
 fi
@@ -277,12 +292,12 @@ if [ "$failures" -eq 0 ]; then
     sleep 1
     # The browser fills the chooser (a 1 px border) down to the buttons' row (46 high); the name
     # box is the browser's last row, 22 high, right of its 50 px label.
-    eval "$(xdotool getwindowgeometry --shell "$chooser" | sed 's/^/CHOOSER_/')"
-    xdotool mousemove --window "$chooser" $((1 + 50 + (CHOOSER_WIDTH - 52) / 2)) $((CHOOSER_HEIGHT - 1 - 46 - 11)) sleep 0.3 click 1
+    eval "$(timeout 10 xdotool getwindowgeometry --shell "$chooser" | sed 's/^/CHOOSER_/')"
+    timeout 20 xdotool mousemove --window "$chooser" $((1 + 50 + (CHOOSER_WIDTH - 52) / 2)) $((CHOOSER_HEIGHT - 1 - 46 - 11)) sleep 0.3 click 1
     sleep 0.5
-    xdotool type --delay 50 "$stateName"
+    timeout 20 xdotool type --delay 50 "$stateName"
     sleep 0.5
-    xdotool key Return
+    timeout 20 xdotool key Return
     for _ in $(seq 50); do
         [ -s "$stateFile" ] && break
         sleep 0.1
@@ -291,7 +306,7 @@ if [ "$failures" -eq 0 ]; then
         savedStates=1
     else
         fail "the state was not saved under the typed name ($(ls "$HOME/Documents" | tr '\n' ' '))"
-        xwd -silent -id "$chooser" -out "$work/chooser.xwd"
+        timeout 30 xwd -silent -id "$chooser" -out "$work/chooser.xwd"
     fi
 fi
 echo "states saved under a typed name: $savedStates of 1"
