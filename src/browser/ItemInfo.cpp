@@ -2,6 +2,7 @@
 
 #include "browser/BrowserIcons.h"
 #include "content/ContentSource.h"
+#include "core/SaveFileChooser.h"
 #include "gui/ScaledGUI.h"
 #include "gui/TextUtilities.h"
 
@@ -10,6 +11,15 @@ namespace
 bool sameItem (const ContentItem& a, const ContentItem& b)
 {
     return a.source != nullptr && a.source == b.source && a.name.equalsIgnoreCase (b.name);
+}
+
+/** Told as every other save tells it: the item's file as its source lists it (a link stays the
+    link the user made), or the item's name where the source keeps no file of its own. */
+juce::String describeWriteFailure (const ContentItem& record)
+{
+    if (juce::File::isAbsolutePath (record.location))
+        return SaveFileChooser::describeFailure (juce::File (record.location));
+    return "\"" + record.name + "\" could not be written.";
 }
 } // namespace
 
@@ -354,17 +364,24 @@ void ItemInfo::applyText (bool author)
     const auto text = editor.getText().trim();
     const auto& atStart = author ? authorAtEditStart : descriptionAtEditStart;
 
+    juce::StringArray failures;
     if (text != atStart)
     {
         for (auto& copy : selection.items)
         {
             auto* source = copy.source;
-            if (source == nullptr || source->isReadOnly() || source->findItem (copy.name) == nullptr)
+            const auto* listed = source != nullptr && ! source->isReadOnly() ? source->findItem (copy.name) : nullptr;
+            if (listed == nullptr)
                 continue;
-            const auto stored = source->findItem (copy.name)->name;
+            // Described before the write, which may change the source's list.
+            const auto stored = listed->name;
+            const auto failure = describeWriteFailure (*listed);
             const auto written = author ? source->writeItemAuthor (stored, text) : source->writeItemDescription (stored, text);
             if (! written)
+            {
+                failures.add (failure);
                 continue;
+            }
             source->getRefreshNotification().trigger();
             source->editItem (stored, [author, text] (ContentItem& record) {
                 (author ? record.info.author : record.info.desc) = text;
@@ -377,6 +394,7 @@ void ItemInfo::applyText (bool author)
     }
     setEditMode (0);
     update();
+    tellWriteFailures (author ? authorHeader : descriptionHeader, failures);
 }
 
 void ItemInfo::applyTags (const juce::StringArray& onTagsChosen, const juce::StringArray& mixedTagsChosen)
@@ -385,6 +403,7 @@ void ItemInfo::applyTags (const juce::StringArray& onTagsChosen, const juce::Str
     for (const auto& tag : onTagsChosen)
         (lockedTags.contains (tag, false) ? kept : added).addIfNotAlreadyThere (tag, false);
 
+    juce::StringArray failures;
     for (int i = 0; i < selection.items.size(); ++i)
     {
         auto& copy = selection.items.getReference (i);
@@ -402,8 +421,14 @@ void ItemInfo::applyTags (const juce::StringArray& onTagsChosen, const juce::Str
         if (record == nullptr)
             continue;
         const auto stored = record->name;
+        const auto failure = describeWriteFailure (*record);
         if (! source->setItemTags (stored, newTags))
+        {
+            // A source that keeps no tags wrote nothing it could fail at.
+            if (source->hasUserTaggingFile())
+                failures.add (failure);
             continue;
+        }
         source->editItem (stored, [newTags] (ContentItem& entry) { entry.info.tags = newTags; });
         copy.info.tags = newTags;
         if (sameItem (copy, selection.current))
@@ -411,6 +436,16 @@ void ItemInfo::applyTags (const juce::StringArray& onTagsChosen, const juce::Str
     }
     setEditMode (0);
     update();
+    tellWriteFailures (tagsHeader, failures);
+}
+
+void ItemInfo::tellWriteFailures (const Header& section, const juce::StringArray& failures)
+{
+    if (failures.isEmpty())
+        return;
+    // The edit reverted in the pane; without a word the user would believe it written.
+    writeFailureAlert.reset();
+    writeFailureAlert = Orvo::AlertWindow::showOk (*this, section.title.getText(), failures.joinIntoString ("\n"));
 }
 
 void ItemInfo::limitLength (juce::TextEditor& editor, int maxLength)
@@ -418,6 +453,12 @@ void ItemInfo::limitLength (juce::TextEditor& editor, int maxLength)
     const auto text = editor.getText();
     if (text.length() > maxLength)
         editor.setText (text.substring (0, maxLength), true);
+}
+
+void ItemInfo::alertClosed (Orvo::AlertWindow* alert, int)
+{
+    if (alert != nullptr && alert == writeFailureAlert.get())
+        writeFailureAlert.reset();
 }
 
 //==================================================================================================

@@ -6,6 +6,7 @@
 #include "browser/PaneBlockHeader.h"
 #include "content/ContentItem.h"
 #include "content/FilterDesign.h"
+#include "gui/AlertWindow.h"
 #include "gui/GlobalGuiTheme.h"
 #include "gui/HorizontalLine.h"
 #include "gui/MultiLineText.h"
@@ -19,7 +20,8 @@
 /** The right pane of a content browser: the current item of the results list, how many more are
     selected, and the tags, author and description of the whole selection, edited one section at
     a time and written back into the items' sources. Message thread. */
-class ItemInfo : public juce::Component
+class ItemInfo : public juce::Component,
+                 public Orvo::AlertWindow::Caller
 {
 public:
     /** What the results list last selected, as copies: it survives a new result set, and items
@@ -93,11 +95,13 @@ public:
     /** Computes which tags all, some or none of the selected items carry. */
     void computeTagStates();
 
-    /** The edits of the author and description sections (their headers' OK buttons). */
+    /** The edits of the author and description sections (their headers' OK buttons). An item
+        whose file cannot be written keeps its text, and the user is told. */
     void applyAuthor();
     void applyDescription();
     /** Writes the tags: on tags to every item, off tags off every item, mixed and locked tags
-        as they were on each item. */
+        as they were on each item. An item whose file cannot be written keeps its tags, and the
+        user is told. */
     void applyTags (const juce::StringArray& onTagsChosen, const juce::StringArray& mixedTagsChosen);
     /** The tags section's OK: the tag editor's On and Mixed tags written. */
     void applyTags();
@@ -137,8 +141,12 @@ public:
     static constexpr int maxAuthorLength = 64;
     static constexpr int maxDescriptionLength = 1024;
 
+    /** The message of the last edit whose file could not be written; null when closed. */
+    Orvo::AlertWindow* getWriteFailureAlert() const noexcept { return writeFailureAlert.get(); }
+
     void lookAndFeelChanged() override;
     void resized() override;
+    void alertClosed (Orvo::AlertWindow* alert, int result) override;
 
 private:
     /** Changes the edit mode and tells the browser. */
@@ -150,11 +158,15 @@ private:
     void updateVisibility();
     /** Writes one text field of every selected item; the copies take what was written. */
     void applyText (bool author);
+    /** Tells, under the section's title, each item whose file could not be written (one line
+        each); a message still open is replaced by this one. Nothing when none failed. */
+    void tellWriteFailures (const Header& section, const juce::StringArray& failures);
     static void limitLength (juce::TextEditor& editor, int maxLength);
 
     BrowserPaneHost* browser = nullptr;
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
     std::unique_ptr<juce::Component> menuTarget;
+    std::unique_ptr<Orvo::AlertWindow> writeFailureAlert;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ItemInfo)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemInfo)

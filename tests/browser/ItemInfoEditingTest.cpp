@@ -3,6 +3,10 @@
 
 #include "browser/FilterGroupComp.h"
 #include "browser/FilterTagComp.h"
+#include "content/PresetsDirectoryContent.h"
+#include "support/ScopedReadOnlyFolder.h"
+
+#include <unistd.h>
 
 using namespace BrowserTests;
 
@@ -232,4 +236,127 @@ TEST_F (ItemInfoEditing, TheExtraSectionShowsTheBrowsersComponentForTheCurrentIt
     info.deleteButton.triggerClick();
     pump();
     EXPECT_NE (list.getDeletePrompt(), nullptr) << "the list's confirmation";
+}
+
+TEST_F (ItemInfoEditing, AnEditThatCannotBeWrittenIsToldAndLeavesTheFileAndThePaneAsTheyWere)
+{
+    // The user's presets: one in the source's folder, one reached through a link into a folder of
+    // its own (a synced one, say). The folder that holds the file is write-protected.
+    const auto presets = root.folder.getChildFile ("Presets");
+    const auto synced = root.folder.getChildFile ("Synced");
+    ASSERT_TRUE (presets.createDirectory() && synced.createDirectory());
+    const auto document = [] (const juce::String& name) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Preset name=\"" + name
+               + "\" author=\"Old author\" desc=\"Old words\" tags=\"Old\" future=\"kept\">\r\n  <Parameters/>\r\n</Preset>\r\n";
+    };
+    ASSERT_TRUE (presets.getChildFile ("Here.preset").replaceWithText (document ("Here")));
+    ASSERT_TRUE (synced.getChildFile ("Linked.preset").replaceWithText (document ("Linked")));
+    ASSERT_EQ (::symlink ("../Synced/Linked.preset", presets.getChildFile ("Linked.preset").getFullPathName().toRawUTF8()), 0);
+    auto* user = new PresetsDirectoryContent<Preset> (plugin, "User", 0, presets, ".preset");
+    ownedSources.add (user);
+    addSource (*user);
+    user->refresh (true);
+    info.setTaxonomy (designOf ({ { "Moods", { "Old", "New" } } }));
+
+    enum Section { author, description, tags };
+    struct Case
+    {
+        Section section;
+        const char* item;
+        juce::File protectedFolder;
+    };
+    const Case cases[] = {
+        { author, "Here", presets },      { description, "Here", presets },      { tags, "Here", presets },
+        { author, "Linked", synced }, { description, "Linked", synced }, { tags, "Linked", synced },
+    };
+    const char* const titles[] = { "Author", "Description", "Tags" };
+    ItemInfo::Header* const headers[] = { &info.authorHeader, &info.descriptionHeader, &info.tagsHeader };
+    const int modes[] = { 2, 3, 1 };
+    int told = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (titles[c.section]) + " of " + c.item);
+        const auto listed = presets.getChildFile (juce::String (c.item) + ".preset");
+        const auto stored = synced.getChildFile (juce::String (c.item) + ".preset");
+        const auto file = juce::String (c.item) == "Linked" ? stored : listed;
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        search();
+        list.toggleItemSelection (shown (c.item), true);
+        ASSERT_EQ (info.selection.current.name, c.item);
+        auto& header = *headers[c.section];
+
+        // The edit, confirmed while the folder is write-protected.
+        const auto edit = [&] {
+            header.editButton.triggerClick();
+            pump();
+            ASSERT_EQ (info.editMode, modes[c.section]);
+            if (c.section == author)
+                info.authorEditor.setText ("New author", true);
+            else if (c.section == description)
+                info.descriptionEditor.setText ("New words", true);
+            else
+                clickTag ("New");
+            header.okButton.triggerClick();
+            pump();
+        };
+        {
+            const TestSupport::ScopedReadOnlyFolder readOnly (c.protectedFolder);
+            ASSERT_TRUE (readOnly.active);
+            edit();
+        }
+
+        auto* alert = info.getWriteFailureAlert();
+        EXPECT_NE (alert, nullptr) << "the failed write was not told";
+        if (alert != nullptr)
+        {
+            ++told;
+            EXPECT_EQ (alert->getTitle(), titles[c.section]);
+            EXPECT_EQ (alert->getMessage().getText(), "\"" + listed.getFullPathName() + "\" could not be written.");
+            ASSERT_EQ (alert->getNumButtons(), 1);
+            EXPECT_EQ (alert->getButton (0)->getButtonText(), "OK");
+        }
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_EQ (after, before) << "the file changed";
+        EXPECT_EQ (synced.getChildFile ("Linked.preset").exists(), true);
+        EXPECT_TRUE (presets.getChildFile ("Linked.preset").isSymbolicLink());
+        EXPECT_EQ (presets.getNumberOfChildFiles (juce::File::findFiles), 2) << "a temporary was left";
+        EXPECT_EQ (synced.getNumberOfChildFiles (juce::File::findFiles), 1) << "a temporary was left";
+
+        // The pane and the source show what the file holds.
+        EXPECT_EQ (info.editMode, 0);
+        EXPECT_EQ (info.authorEditor.getText(), "Old author");
+        EXPECT_EQ (info.descriptionEditor.getText(), "Old words");
+        EXPECT_EQ (info.onTags, juce::StringArray ({ "Old" }));
+        const auto* record = user->findItem (c.item);
+        ASSERT_NE (record, nullptr);
+        EXPECT_EQ (record->info.author, "Old author");
+        EXPECT_EQ (record->info.desc, "Old words");
+        EXPECT_EQ (record->info.tags, juce::StringArray ({ "Old" }));
+
+        // OK closes the message; once the folder takes files again the same edit is written and
+        // nothing is told.
+        if (alert != nullptr)
+        {
+            alert->buttonClicked (alert->getDefaultButton());
+            pump();
+        }
+        EXPECT_EQ (info.getWriteFailureAlert(), nullptr);
+        edit();
+        EXPECT_EQ (info.getWriteFailureAlert(), nullptr) << "a write that succeeded was told";
+        const auto written = juce::parseXML (file);
+        ASSERT_NE (written, nullptr);
+        const juce::String attributes[] = { "author", "desc", "tags" };
+        const juce::String values[] = { "New author", "New words", "Old|New" };
+        EXPECT_EQ (written->getStringAttribute (attributes[c.section]), values[c.section]);
+        EXPECT_EQ (written->getStringAttribute ("future"), "kept");
+        EXPECT_TRUE (presets.getChildFile ("Linked.preset").isSymbolicLink());
+
+        // The next case starts from the old values.
+        ASSERT_TRUE (file.replaceWithText (juce::String::createStringFromData (before.getData(), (int) before.getSize())));
+        user->refresh (true);
+    }
+    RecordProperty ("told", told);
 }
