@@ -160,6 +160,20 @@ void keepWhatTheUserMade (int fd, const struct stat& replaced, const std::string
     ::fchmod (fd, mode);
 }
 
+/** Makes the rename last: until the folder itself is synced, a power cut soon after the save can
+    bring the previous file back under the name. The folder's descriptor was opened only to name
+    it (O_PATH), which cannot be synced, so the same folder is opened through it to be read. The
+    file is in place by then: a folder that cannot be opened or synced (a file system that does
+    not sync folders) does not fail the save. */
+void syncFolder (int folderFd)
+{
+    const auto fd = ::openat (folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync (fd);
+    ::close (fd);
+}
+
 /** Closes what it holds and, unless kept, removes the temporary. */
 struct Temporary
 {
@@ -185,8 +199,9 @@ bool SafeFileWriter::writeThroughTemporary (const juce::File& target, const Writ
     if (target == juce::File() || ! findDestination (target, destination))
         return false;
     const bool replacesFile = destination.exists && S_ISREG (destination.status.st_mode);
-    // A folder is never replaced; at a link's end only a file is, not a pipe or a device.
-    if (destination.exists && (S_ISDIR (destination.status.st_mode) || (destination.reachedThroughLink && ! replacesFile)))
+    // Only a file is replaced, named directly or at a link's end: not a folder, a pipe, a socket
+    // or a device, which would be swapped for a file under the name whoever uses it expects.
+    if (destination.exists && ! replacesFile)
         return false;
 
     // The folder is opened once: the temporary is made and renamed in that very folder.
@@ -229,6 +244,7 @@ bool SafeFileWriter::writeThroughTemporary (const juce::File& target, const Writ
     if (::renameat (temporary.folderFd, temporary.name.toRawUTF8(), temporary.folderFd, destination.name.c_str()) != 0)
         return false;
     temporary.kept = true;
+    syncFolder (temporary.folderFd);
     return true;
 }
 

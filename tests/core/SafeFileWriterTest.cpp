@@ -2,6 +2,7 @@
 
 #include "core/BasePlugin.h"
 #include "core/SafeFileWriter.h"
+#include "support/FileSyncLog.h"
 #include "support/PluginTestFixtures.h"
 #include "support/ScopedFileSizeLimit.h"
 
@@ -11,6 +12,7 @@
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -256,4 +258,169 @@ TEST (SafeFileWriter, AReplacedFileKeepsItsExtendedAttributes)
         }
     }
     RecordProperty ("kept", kept);
+}
+
+TEST (SafeFileWriter, TheFolderIsSyncedAfterTheRenameSoThatTheNewFileOutlivesAPowerCut)
+{
+    if (! TestSupport::FileSyncLog::isAvailable())
+        GTEST_SKIP() << "the system calls cannot be watched in this build";
+    PluginTests::TemporaryRoot root;
+    const auto here = root.folder.getChildFile ("here");
+    const auto there = root.folder.getChildFile ("there");
+    ASSERT_TRUE (here.createDirectory() && there.createDirectory());
+    ASSERT_EQ (::symlink ("../there/linked.xml", here.getChildFile ("linked.xml").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (there.getChildFile ("linked.xml").replaceWithText ("old bytes"));
+    ASSERT_TRUE (here.getChildFile ("replaced.xml").replaceWithText ("old bytes"));
+
+    struct Case
+    {
+        const char* name;
+        juce::File folderWritten; // the folder the rename changes: at a link's end, the file's
+    };
+    const Case cases[] = { { "new.xml", here }, { "replaced.xml", here }, { "linked.xml", there } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        struct stat folder {};
+        ASSERT_EQ (::stat (c.folderWritten.getFullPathName().toRawUTF8(), &folder), 0);
+        std::vector<TestSupport::FileSyncLog::Call> calls;
+        {
+            TestSupport::FileSyncLog log;
+            ASSERT_TRUE (BasePlugin::writeXmlFile (*makeDocument (3), here.getChildFile (c.name)));
+            calls = log.calls;
+        }
+        struct stat written {};
+        ASSERT_EQ (::stat (here.getChildFile (c.name).getFullPathName().toRawUTF8(), &written), 0);
+
+        // The new content is synced before it replaces the file, and the folder that now names it
+        // after the rename, or a power cut could bring the previous file back.
+        using Kind = TestSupport::FileSyncLog::Kind;
+        int renameAt = -1, fileSyncAt = -1, folderSyncAt = -1;
+        for (int i = 0; i < (int) calls.size(); ++i)
+        {
+            const auto& call = calls[(size_t) i];
+            if (call.kind == Kind::rename && call.result == 0)
+                renameAt = i;
+            else if (call.kind == Kind::fileSync && call.result == 0 && call.device == written.st_dev && call.inode == written.st_ino)
+                fileSyncAt = i;
+            else if (call.kind == Kind::folderSync && call.result == 0 && call.device == folder.st_dev && call.inode == folder.st_ino)
+                folderSyncAt = i;
+        }
+        RecordProperty (std::string ("folderSyncs_") + c.name, folderSyncAt >= 0 ? 1 : 0);
+        ASSERT_GE (renameAt, 0) << "no rename";
+        EXPECT_GE (fileSyncAt, 0) << "the new content was not synced";
+        EXPECT_LT (fileSyncAt, renameAt) << "the content was synced after the rename";
+        EXPECT_GT (folderSyncAt, renameAt) << "the folder was not synced after the rename";
+        EXPECT_EQ (calls.size(), 3u) << "one sync of the content, the rename, one sync of the folder";
+    }
+}
+
+TEST (SafeFileWriter, AFolderThatCannotBeSyncedDoesNotFailTheSaveButContentThatCannotDoes)
+{
+    if (! TestSupport::FileSyncLog::isAvailable())
+        GTEST_SKIP() << "the system calls cannot be watched in this build";
+    PluginTests::TemporaryRoot root;
+    const auto file = root.folder.getChildFile ("doc.xml");
+    struct Case
+    {
+        int folderError, fileError;
+        bool written;
+    };
+    // Some file systems refuse to sync a folder (EINVAL); the file is in place by then.
+    const Case cases[] = { { EINVAL, 0, true }, { EIO, 0, true }, { 0, EIO, false }, { EINVAL, EIO, false } };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("folder " + std::string (std::strerror (c.folderError)) + ", file " + std::strerror (c.fileError));
+        const juce::String before ("the bytes before " + juce::String (n++));
+        ASSERT_TRUE (file.replaceWithText (before));
+        const auto document = makeDocument (n);
+        bool saved = false;
+        {
+            TestSupport::FileSyncLog log;
+            log.failFolderSyncsWith = c.folderError;
+            log.failFileSyncsWith = c.fileError;
+            saved = BasePlugin::writeXmlFile (*document, file);
+        }
+        EXPECT_EQ (saved, c.written);
+        EXPECT_EQ (file.loadFileAsString().contains ("Item number " + juce::String (n - 1)), c.written);
+        if (! c.written)
+        {
+            EXPECT_EQ (file.loadFileAsString(), before);
+        }
+        EXPECT_EQ (filesIn (root.folder).size(), 1) << "a temporary was left";
+    }
+}
+
+TEST (SafeFileWriter, OnlyARegularFileIsReplacedNamedDirectlyOrThroughALink)
+{
+    // A pipe, a socket or a device is no document: a save over one is refused and leaves it there,
+    // whether it is named directly or at the end of a link.
+    PluginTests::TemporaryRoot root;
+    const auto folder = root.folder.getChildFile ("saves");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto pathOf = [&folder] (const char* name) { return folder.getChildFile (name).getFullPathName().toStdString(); };
+
+    enum Thing { fifo, socket, device, regularFile };
+    struct Case
+    {
+        Thing thing;
+        bool throughLink;
+        bool written;
+    };
+    const Case cases[] = {
+        { fifo, false, false },   { fifo, true, false },   { socket, false, false },     { socket, true, false },
+        { device, false, false }, { device, true, false }, { regularFile, false, true }, { regularFile, true, true },
+    };
+    const char* const thingNames[] = { "fifo", "socket", "device", "file" };
+    int refused = 0;
+    for (const auto& c : cases)
+    {
+        // Each case its own thing: a save that replaced one must not change the next case.
+        const std::string thingName = std::string (thingNames[c.thing]) + (c.throughLink ? "-linked" : "");
+        const std::string name = c.throughLink ? thingName + "-link" : thingName;
+        SCOPED_TRACE (name);
+        const auto target = pathOf (thingName.c_str());
+        int made = -1;
+        if (c.thing == fifo)
+            made = ::mkfifo (target.c_str(), 0600);
+        else if (c.thing == socket)
+            made = ::mknod (target.c_str(), S_IFSOCK | 0600, 0);
+        else if (c.thing == device)
+            made = ::mknod (target.c_str(), S_IFCHR | 0600, makedev (1, 3)); // as /dev/null
+        else
+            made = juce::File (target).replaceWithText ("old bytes") ? 0 : -1;
+        if (made != 0 && c.thing == device)
+        {
+            std::cout << "a device cannot be made here (" << std::strerror (errno) << "), left out\n";
+            continue;
+        }
+        ASSERT_EQ (made, 0) << std::strerror (errno);
+        if (c.throughLink)
+        {
+            ASSERT_EQ (::symlink (thingName.c_str(), pathOf (name.c_str()).c_str()), 0);
+        }
+        struct stat before {};
+        ASSERT_EQ (::lstat (target.c_str(), &before), 0);
+        const auto filesBefore = filesIn (folder).size();
+
+        const auto saved = BasePlugin::writeXmlFile (*makeDocument (3), folder.getChildFile (name));
+
+        EXPECT_EQ (saved, c.written);
+        refused += saved ? 0 : 1;
+        struct stat after {};
+        ASSERT_EQ (::lstat (target.c_str(), &after), 0);
+        EXPECT_EQ (after.st_mode & S_IFMT, before.st_mode & S_IFMT) << "replaced by another kind of file";
+        EXPECT_EQ (after.st_ino == before.st_ino, ! c.written) << "the thing itself replaced, or a file not";
+        if (c.throughLink)
+        {
+            EXPECT_TRUE (folder.getChildFile (name).isSymbolicLink());
+        }
+        if (c.written)
+        {
+            EXPECT_TRUE (juce::File (target).loadFileAsString().contains ("Item number 2"));
+        }
+        EXPECT_EQ (filesIn (folder).size(), filesBefore) << "a temporary was left";
+    }
+    RecordProperty ("refused", refused);
 }
