@@ -86,7 +86,9 @@ CheckedFileInputStream::CheckedFileInputStream (const juce::File& file, juce::in
         refusal = Refusal::tooLarge;
     else
     {
-        // A regular file never waits; reads are plain blocking ones again.
+        // Not waiting was for the opening only. A regular file's reads can still wait (on a slow
+        // or stalled mount); with the flag off they block as any read does, where a file system
+        // that honours the flag for files (some network and FUSE ones) would fail them (EAGAIN).
         const auto flags = ::fcntl (fd, F_GETFL);
         if (flags != -1)
             ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK);
