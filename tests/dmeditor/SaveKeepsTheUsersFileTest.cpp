@@ -296,6 +296,12 @@ TEST_F (SaveKeepsTheUsersFile, ALinkStaysALinkToTheNewContentsAndAPrivateFileSta
               EXPECT_EQ (look (real (t, e)).type, (mode_t) S_IFIFO);
               return isLinkTo (t, real (t, e).getFullPathName()) && look (real (t, e)).type == S_IFIFO && entriesIn (e) == 1;
           } },
+        { "a named pipe", [] (const juce::File& t, const juce::File&) { return TestSupport::makeFifo (t); }, none, false,
+          [&] (const juce::File& t, const juce::File&, const juce::MemoryBlock&)
+          {
+              EXPECT_EQ (look (t).type, (mode_t) S_IFIFO) << "the pipe was replaced";
+              return look (t).type == S_IFIFO;
+          } },
         { "a link that names itself", [&] (const juce::File& t, const juce::File&) { return makeLink (t, t.getFileName()); }, none, false,
           [&] (const juce::File& t, const juce::File&, const juce::MemoryBlock&) { return isLinkTo (t, t.getFileName()); } },
     };
