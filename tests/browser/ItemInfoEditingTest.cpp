@@ -359,4 +359,26 @@ TEST_F (ItemInfoEditing, AnEditThatCannotBeWrittenIsToldAndLeavesTheFileAndThePa
         user->refresh (true);
     }
     RecordProperty ("told", told);
+
+    // Both selected, only the link's folder protected: the other item is written, and the message
+    // names the one file that was not.
+    search();
+    list.selectItems ({ shown ("Here"), shown ("Linked") });
+    ASSERT_EQ (info.selection.items.size(), 2);
+    {
+        const TestSupport::ScopedReadOnlyFolder readOnly (synced);
+        ASSERT_TRUE (readOnly.active);
+        info.authorHeader.editButton.triggerClick();
+        pump();
+        info.authorEditor.setText ("Both", true);
+        info.authorHeader.okButton.triggerClick();
+        pump();
+    }
+    auto* alert = info.getWriteFailureAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getMessage().getText(), "\"" + presets.getChildFile ("Linked.preset").getFullPathName() + "\" could not be written.");
+    EXPECT_EQ (juce::parseXML (presets.getChildFile ("Here.preset"))->getStringAttribute ("author"), "Both");
+    EXPECT_EQ (juce::parseXML (synced.getChildFile ("Linked.preset"))->getStringAttribute ("author"), "Old author");
+    EXPECT_EQ (user->findItem ("Here")->info.author, "Both");
+    EXPECT_EQ (user->findItem ("Linked")->info.author, "Old author");
 }
