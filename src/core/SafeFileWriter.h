@@ -17,10 +17,10 @@
     written, named directly or at a link's end: a folder, a pipe, a socket or a device is refused
     and left as it was. An existing regular file keeps its permission bits, and its owner, group
     and extended attributes (an access control list, say) where this user may give them; a new
-    file gets the mode any new file of the user gets. Being replaced by another file, it leaves
-    any hard link to it: the other names keep the previous contents, as with any save that
-    renames. The temporary is made only where nothing was, so nothing that appears at its name is
-    followed. Needs only juce_core, so tools that do not link the library can compile it too. */
+    file gets the mode any new file of the user gets. A save breaks a hard link, as every save
+    that renames does: the file's other names keep the previous contents. The temporary is made
+    only where nothing was, so nothing that appears at its name is followed. Needs only
+    juce_core, so tools that do not link the library can compile it too. */
 class SafeFileWriter
 {
 public:
