@@ -7,6 +7,7 @@
 #include "engine/DrumMachineCore.h"
 
 #include "dsp/blocks/SilenceWatch.h"
+#include "dsp/effects/Reverb.h"
 #include "engine/InstrumentType.h"
 #include "engine/TamborelCore.h"
 #include "support/EngineRender.h"
@@ -72,6 +73,15 @@ std::vector<double> answerToAHit (EngineRender& engine, int instrument, int numS
     return both;
 }
 
+/** The pre-delay line's length for a "Pre Delay" in ms, reckoned as the Reverb reckons it: the
+    setting's position in its range (0 to 1000 ms) in single precision, as seconds times the rate,
+    less the units' offset and plus the effect's latency, held in single precision. */
+float preDelayLengthFor (float ms)
+{
+    const float position = ms / 1000.0f;
+    return (float) ((double) position * rate - Reverb::unitOffset + Reverb::latency);
+}
+
 double peakOf (const std::vector<double>& x)
 {
     double p = 0.0;
@@ -102,7 +112,9 @@ void expectTheSameReverbOnlyLater (const Size& size)
         for (const auto& sound : sounds)
         {
             const auto referenceEngine = reverbScene (sound.instrument, size, referenceMs);
-            const double referencePreDelaySamples = referenceEngine->core().getEffects().reverb.getPreDelaySamples();
+            const float referenceLength = preDelayLengthFor (referenceMs);
+            ASSERT_EQ (referenceEngine->core().getEffects().reverb.getPreDelaySamples(), referenceLength)
+                << sound.name << ", " << size.name << ": the pre-delay line at " << referenceMs << " ms is not as long as the setting";
             const auto reference = answerToAHit (*referenceEngine, sound.instrument, n);
             const int half = n; // each answer holds the left channel, then the right
             double steepestStep = 0.0;
@@ -119,11 +131,14 @@ void expectTheSameReverbOnlyLater (const Size& size)
                 // Whole milliseconds are whole samples at 48 kHz, but the pre-delay lines hold
                 // their length in single precision and read it at 1/512 of a sample: two
                 // lengths can sit that far, and their rounding, beside a whole shift. So much
-                // time moves a sample by at most the signal's steepest step times it.
+                // time moves a sample by at most the signal's steepest step times it. The lengths
+                // are this test's own: a line of another length fails here, and its answer is
+                // not let off by the allowance.
                 const int shift = (int) std::lround ((preDelay - referenceMs) * 0.001 * rate);
-                const double offsetSamples = std::abs ((double) engine->core().getEffects().reverb.getPreDelaySamples()
-                                                       - (double) referencePreDelaySamples - (double) shift)
-                                             + 1.0 / 512.0;
+                const float length = preDelayLengthFor (preDelay);
+                const float reportedLength = engine->core().getEffects().reverb.getPreDelaySamples();
+                EXPECT_EQ (reportedLength, length) << "the pre-delay line is not as long as the setting";
+                const double offsetSamples = std::abs ((double) length - (double) referenceLength - (double) shift) + 1.0 / 512.0;
                 const double tolerance = SilenceWatch::threshold + steepestStep * offsetSamples;
 
                 double largest = 0.0;
@@ -146,11 +161,12 @@ void expectTheSameReverbOnlyLater (const Size& size)
                 }
                 std::cout << "[ shifted reverb ] " << sound.name << ", " << size.name << " size, Pre Delay " << preDelay
                           << " ms: peak " << peakOf (answer) << " (at 300 ms " << peakOf (reference)
-                          << "), largest difference from the shifted answer " << largest << " (allowed " << tolerance << ")" << std::endl;
+                          << "), largest difference from the shifted answer " << largest << " (allowed " << tolerance
+                          << "), pre-delay line " << reportedLength << " samples (reckoned " << length << ")" << std::endl;
                 EXPECT_LE (largest, tolerance)
                     << "the answer differs from the one at 300 ms, shifted, by " << largest << " at its sample " << where
                     << " (peak " << peakOf (answer) << " where " << peakOf (reference) << ")";
-                failed += largest > tolerance ? 1 : 0;
+                failed += largest > tolerance || reportedLength != length ? 1 : 0;
 
                 // Once the tail has died away for the effect's memory, the gate closes as before
                 // and the buses stand still: the hold ends, at the longest memory too.

@@ -262,24 +262,13 @@ void holdFreeRunningEqual (EngineRender& late, EngineRender& early, const Stage&
     // The Bit Crusher's reduced-rate instants and their jitter draws run on at its rate and jitter.
     if (stage.which == BusEffects::bitCrusherFx)
         to.bitCrusher.takeRunningStateFrom (from.bitCrusher);
+    // The Chorus's and the Filter's oscillators run on at their rates while the gate holds; the
+    // Filter's envelope the last note started advances only while it modulates: the early twin,
+    // switched to it at the start of the silence, ran it on from there.
     if (stage.which == BusEffects::chorusFx)
-        for (int k = 0; k < 4; ++k)
-            to.chorus.getOscillator (k).takeRunningStateFrom (from.chorus.getOscillator (k));
+        to.chorus.takeRunningStateFrom (from.chorus);
     if (stage.which == BusEffects::filterFx)
-    {
-        for (int k = 0; k < 2; ++k)
-            to.filter.getOscillator (k).takeRunningStateFrom (from.filter.getOscillator (k));
-        // The envelope the last note started advances only while it modulates: the early twin,
-        // switched to it at the start of the silence, ran it on from there.
-        const auto& e = from.filter.getEnvelope();
-        auto& l = to.filter.getEnvelope();
-        l.state = e.state;
-        l.value = e.value;
-        l.target = e.target;
-        l.coefficient = e.coefficient;
-        l.delayCounter = e.delayCounter;
-        l.holdCounter = e.holdCounter;
-    }
+        to.filter.takeRunningStateFrom (from.filter);
 }
 
 int gateOrSleepHolds (EngineRender& engine, const Stage& stage)

@@ -37,6 +37,36 @@ void AhrEnvelope::setReleaseTime (const double ms)
     releaseCoefficient = coefficientFor (ms, decayBase, releaseTimeMs);
 }
 
+void AhrEnvelope::takeRunningStateFrom (const AhrEnvelope& other) noexcept
+{
+    state = other.state;
+    value = other.value;
+    delayCounter = other.delayCounter;
+    holdCounter = other.holdCounter;
+    // As the stage's entry in getNextSample sets them; the delay and hold stages set theirs on
+    // leaving.
+    switch (state)
+    {
+        case attackStage:
+            coefficient = attackCoefficient;
+            target = attackTarget;
+            break;
+        case decayStage:
+            coefficient = decayCoefficient;
+            target = sustainLevel;
+            break;
+        case releaseStage:
+            coefficient = releaseCoefficient;
+            target = 0.0;
+            break;
+        case idle:
+            target = 0.0;
+            break;
+        default:
+            break;
+    }
+}
+
 void AhrEnvelope::getNextSample (double& out) noexcept
 {
     // The stages run in order within one call, so a stage entered here is served at once.

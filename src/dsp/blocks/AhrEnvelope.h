@@ -45,6 +45,11 @@ public:
 
     bool isIdle() const noexcept { return state == idle; }
 
+    /** Takes where another envelope stands: its stage, its value and its counters. The step and
+        aim of that stage come from this envelope's own times and levels, as if it had entered the
+        stage with them. */
+    void takeRunningStateFrom (const AhrEnvelope& other) noexcept;
+
     const SampleRateConstants& constants;
     int32_t state = idle;
     bool decayHeld = false;

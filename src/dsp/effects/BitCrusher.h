@@ -37,9 +37,10 @@ public:
     /** Audio thread: the rate ratio, the filter settings and the mix take their targets, as
         prepare leaves them; histories, converters and the reduced rate's clock stay as they are. */
     void settleSmoothedValues() noexcept;
-    /** Takes another Bit Crusher's clock of reduced-rate instants and its jitter draws: what runs
-        on at the rate and jitter in force whether or not anything sounds. Two instances whose
-        settings differed for a while can so be compared on what the settings do alone. */
+    /** Takes another Bit Crusher's clock of reduced-rate instants and its jitter draws: what its
+        running at the rate and jitter in force leaves behind, while its gate is open (closed,
+        they stand still with the rest). Two instances whose settings differed for a while can so
+        be compared on what the settings do alone. */
     void takeRunningStateFrom (const BitCrusher& other) noexcept;
     /** Whether the activity gate lets the effect run: closed, it stands still and nobody hears it. */
     bool isGateOpen() const noexcept { return gate.isActive(); }

@@ -82,6 +82,12 @@ void Chorus::settleSmoothedValues() noexcept
         oscillator.settleSmoothedValues();
 }
 
+void Chorus::takeRunningStateFrom (const Chorus& other) noexcept
+{
+    for (size_t k = 0; k < oscillators.size(); ++k)
+        oscillators[k].takeRunningStateFrom (other.oscillators[k]);
+}
+
 void Chorus::clearLines() noexcept
 {
     for (auto& line : lines)

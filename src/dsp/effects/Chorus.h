@@ -32,6 +32,12 @@ public:
         oscillators the stereo offsets that follow from them; the lines, the filters and the
         oscillators' phases stay as they are. */
     void settleSmoothedValues() noexcept;
+    /** Takes another Chorus's oscillator phases and draws: what its running at its rates leaves behind, while
+        its gate is open (closed, they stand still with the rest). Its smoothed values, the
+        oscillators' offsets and smoothed outputs and everything the settings give stay this
+        Chorus's own. Two instances whose settings differed for a while can so be compared on what
+        the settings do alone. */
+    void takeRunningStateFrom (const Chorus& other) noexcept;
     /** Whether the activity gate lets the effect run: closed, it stands still and nobody hears it. */
     bool isGateOpen() const noexcept { return gate.isActive(); }
 
@@ -54,9 +60,6 @@ public:
     int32_t getBaseDelaySamples() const noexcept { return baseDelaySamples; }
     /** The correction that keeps the shortest delay at 16/44100 s at every rate. */
     double getMinimumDelayCorrection() const noexcept { return minimumDelayCorrection; }
-    /** Oscillator 0 .. 3 (voice A left, voice A right, voice B left, voice B right), whose phases
-        run on whether or not anything sounds. */
-    Lfo& getOscillator (int index) noexcept { return oscillators[(size_t) (index & 3)]; }
     /** Target of smoothed value index (0 rate of voice A, 1 rate of voice B, ...), for inspection. */
     double getSmoothedTarget (int index) const noexcept { return smoother.getTarget (index); }
 
@@ -81,7 +84,7 @@ private:
     const SampleRateConstants& constants;
     ActivityGate gate;
     ParameterSmoother smoother;
-    std::array<Lfo, 4> oscillators;
+    std::array<Lfo, 4> oscillators;             // voice A left, voice A right, voice B left, voice B right
     int32_t baseDelaySamples = 0;
     const double* kernel;                       // kernelPhases x kernelTaps, shared by the process
     std::array<std::vector<double>, 4> lines;   // each 2 x lineLength, mirrored

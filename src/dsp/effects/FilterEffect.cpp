@@ -56,6 +56,13 @@ void FilterEffect::settleSmoothedValues() noexcept
         oscillator.settleSmoothedValues();
 }
 
+void FilterEffect::takeRunningStateFrom (const FilterEffect& other) noexcept
+{
+    for (size_t k = 0; k < oscillators.size(); ++k)
+        oscillators[k].takeRunningStateFrom (other.oscillators[k]);
+    envelope.takeRunningStateFrom (other.envelope);
+}
+
 void FilterEffect::noteOn (int32_t instrument) noexcept
 {
     for (const auto trigger : triggerInstruments)

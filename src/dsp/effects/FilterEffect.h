@@ -33,6 +33,14 @@ public:
         oscillators their stereo spread, as prepare leaves them; the filters, the oscillators'
         phases and the envelope stay as they are. */
     void settleSmoothedValues() noexcept;
+    /** Takes another Filter effect's oscillator phases and sample-and-hold draws, and where its
+        envelope stands (stage, level, counters): what its running leaves behind, while its gate is
+        open (closed, they stand still with the rest; the envelope advances only while it
+        modulates). The smoothed values, the oscillators' offsets and smoothed outputs and what the
+        settings give (the envelope's step and aim in the stage it takes among them) stay this
+        effect's own. Two instances whose settings differed for a while can so be compared on what
+        the settings do alone. */
+    void takeRunningStateFrom (const FilterEffect& other) noexcept;
     /** Whether the activity gate lets the effect run: closed, it stands still and nobody hears it. */
     bool isGateOpen() const noexcept { return gate.isActive(); }
 
@@ -69,10 +77,6 @@ public:
 
     /** The shape code of oscillator 0 or 1, and the filter mode as last set (-1 before). */
     int32_t getLfoShape (int oscillator) const noexcept { return oscillators[(size_t) (oscillator & 1)].getShape(); }
-    /** Oscillator 0 (left) or 1 (right), whose phase runs on whether or not anything sounds. */
-    Lfo& getOscillator (int oscillator) noexcept { return oscillators[(size_t) (oscillator & 1)]; }
-    /** The envelope, which advances only while it modulates. */
-    AhrEnvelope& getEnvelope() noexcept { return envelope; }
     int32_t getFilterType() const noexcept { return lastFilterType; }
 
     static constexpr int32_t envelopeModulation = 0, oscillatorModulation = 1;

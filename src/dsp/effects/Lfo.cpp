@@ -148,33 +148,6 @@ double Lfo::waveformAt (double p) noexcept
     return heldWaveformAt (p);
 }
 
-double Lfo::heldWaveformAt (double p) const noexcept
-{
-    const auto triangle = [p]
-    { return (double) (float) (p < pi ? p * (2.0 / pi) - 1.0 : (1.5 * pi - p) * (2.0 / pi)); };
-
-    switch (shape)
-    {
-        case Triangle:
-            return triangle();
-        case Sine:
-            return (double) DspMath::sinToFloat (p - 0.25 * pi);
-        case Square:
-            return p < pi ? 1.0 : -1.0;
-        case RampDown:
-            return (double) (float) ((twoPi - p) / pi - 1.0);
-        case SampleAndHold:
-            return (double) heldValue;
-        case HyperTriangle:
-        {
-            const auto t = triangle();
-            return 1.0 - 2.0 * std::pow (0.5 - 0.5 * t, (double) hyperTriangleExponent);
-        }
-        default:
-            return 0.0;
-    }
-}
-
 void Lfo::getNextSample (double& out) noexcept
 {
     const auto readingPhase = wrapPhase (phase + currentPhaseOffset);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "dsp/blocks/DspMath.h"
+
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 class SampleRateConstants;
@@ -66,9 +69,11 @@ public:
         it. The phase and the sample-and-hold draws run on as they are. */
     void settleSmoothedValues() noexcept;
 
-    /** Takes another oscillator's phase and sample-and-hold draws: what runs on whether or not
-        anything sounds. Two owners whose settings differed for a while can so be compared on what
-        the settings do alone. */
+    /** Takes another oscillator's phase and sample-and-hold draws: what its running leaves behind,
+        advanced only while its owner runs (an owner whose gate is closed stands still, and its
+        oscillators with it). The offset, the smoothed output and the rate stay this oscillator's
+        own. Two owners whose settings differed for a while can so be compared on what the
+        settings do alone. */
     void takeRunningStateFrom (const Lfo& other) noexcept;
 
     /** Output smoothing amount tuned at 44.1 kHz (the Chorus uses 0.01, the Filter effect 0.02). */
@@ -105,8 +110,9 @@ private:
 
     float nextRandom() noexcept;
     double waveformAt (double readingPhase) noexcept;
-    /** The waveform at a phase without drawing: sample-and-hold gives the value it holds. */
-    double heldWaveformAt (double readingPhase) const noexcept;
+    /** The waveform at a phase without drawing: sample-and-hold gives the value it holds. Inline
+        (below): every oscillator reads it once per sample. */
+    inline double heldWaveformAt (double readingPhase) const noexcept;
 
     const SampleRateConstants& constants;
     int32_t shape = Triangle;
@@ -129,3 +135,32 @@ private:
     double freeRate = 0.0;
     SyncSettings sync;
 };
+
+inline double Lfo::heldWaveformAt (double p) const noexcept
+{
+    using DspMath::pi;
+    using DspMath::twoPi;
+    const auto triangle = [p]
+    { return (double) (float) (p < pi ? p * (2.0 / pi) - 1.0 : (1.5 * pi - p) * (2.0 / pi)); };
+
+    switch (shape)
+    {
+        case Triangle:
+            return triangle();
+        case Sine:
+            return (double) DspMath::sinToFloat (p - 0.25 * pi);
+        case Square:
+            return p < pi ? 1.0 : -1.0;
+        case RampDown:
+            return (double) (float) ((twoPi - p) / pi - 1.0);
+        case SampleAndHold:
+            return (double) heldValue;
+        case HyperTriangle:
+        {
+            const auto t = triangle();
+            return 1.0 - 2.0 * std::pow (0.5 - 0.5 * t, (double) hyperTriangleExponent);
+        }
+        default:
+            return 0.0;
+    }
+}

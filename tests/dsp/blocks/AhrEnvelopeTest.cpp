@@ -248,4 +248,55 @@ TEST (AhrEnvelope, NegativeOrNonNumericTimesAreImmediateNotRunaway)
         EXPECT_EQ (envelope.attackTimeMs, 0.0) << "stored time kept";
     }
 }
+TEST (AhrEnvelope, TakenWhereAnotherStandsGoesOnAtItsOwnTimes)
+{
+    // The taker takes the other's stage, value and counters, and goes on at its own times: each
+    // step covers the fraction of what is left that its own time gives, whatever the other's
+    // time. An attack covers all but 0.736 of its way in its time, a decay or a release all but
+    // 0.368: per sample what is left shrinks by base^(1 / (ms x samples per ms)), and so does the
+    // step itself, whatever the aim and the attack's output scale.
+    struct Row
+    {
+        const char* name;
+        int32_t stage;
+        double giverMs, takerMs, base;
+    };
+    const Row rows[] = {
+        { "attack", AhrEnvelope::attackStage, 40.0, 4.0, 0.736 },
+        { "decay", AhrEnvelope::decayStage, 100.0, 10.0, 0.368 },
+        { "release", AhrEnvelope::releaseStage, 300.0, 30.0, 0.368 },
+    };
+    const double rate = 48000.0;
+    Rig rig (rate);
+    for (const auto& row : rows)
+    {
+        AhrEnvelope giver (rig.constants), taker (rig.constants);
+        for (auto* envelope : { &giver, &taker })
+        {
+            const double ms = envelope == &giver ? row.giverMs : row.takerMs;
+            envelope->setAttackTime (ms);
+            envelope->setDecayTime (ms);
+            envelope->setReleaseTime (ms);
+            envelope->sustainLevel = 0.5;
+            envelope->holdSamples = 10.0;
+        }
+        giver.start();
+        double out = 0.0;
+        int guard = 0;
+        while (giver.state != row.stage && guard++ < 10 * (int) rate)
+            giver.getNextSample (out);
+        ASSERT_EQ (giver.state, row.stage) << row.name;
+        for (int i = 0; i < 5; ++i)
+            giver.getNextSample (out);
+
+        taker.takeRunningStateFrom (giver);
+        EXPECT_EQ (taker.state, row.stage) << row.name;
+        EXPECT_EQ (taker.value, giver.value) << row.name;
+        const auto steps = render (taker, 3);
+        const double shrink = (steps[2] - steps[1]) / (steps[1] - steps[0]);
+        const double expected = std::pow (row.base, 1.0 / (row.takerMs * rate / 1000.0));
+        EXPECT_NEAR (shrink, expected, 1.0e-6 * (1.0 - expected)) << row.name << " (the giver's time gives "
+                                                                   << std::pow (row.base, 1.0 / (row.giverMs * rate / 1000.0)) << ")";
+    }
+}
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "dsp/effects/Chorus.h"
 #include "dsp/effects/FxTestHelpers.h"
+#include "dsp/effects/RunningStateChecks.h"
 
 using namespace FxTest;
 
@@ -206,6 +207,74 @@ TEST (Chorus, ASettledStereoSpatialIsInPlaceAtOnceWhileTheOscillatorsRunOn)
         for (size_t i = 0; i < a.size(); ++i)
             largest = std::max ({ largest, std::abs (a.left[i] - s.left[i]), std::abs (a.right[i] - s.right[i]) });
         EXPECT_EQ (largest, 0.0) << spatial;
+    }
+}
+
+namespace
+{
+/** Settings a Chorus is moved to, the rate among them so that its oscillators part. */
+struct ChorusMove
+{
+    const char* name;
+    double rate, depth, offset, stereo, feedback, mix;
+};
+
+const ChorusMove chorusMoves[] = {
+    { "faster and deeper", 0.8, 1.0, 0.1, 0.5, 0.0, 1.0 },
+    { "slower, wider, fed back", 0.2, 0.4, 0.6, 1.0, 0.5, 0.7 },
+};
+
+void moveChorus (Chorus& chorus, const ChorusMove& to)
+{
+    chorus.setRate (to.rate);
+    chorus.setDepth (to.depth);
+    chorus.setOffset (to.offset);
+    chorus.setStereoSpatial (to.stereo);
+    chorus.setFeedback (to.feedback);
+    chorus.setMix (to.mix);
+}
+} // namespace
+
+TEST (Chorus, AnotherChorusOscillatorsAreAllASettingLeavesBehindAfterASilence)
+{
+    // Four choruses hear the same sound and the silence after it, which closes their gates. One
+    // had the new settings from its start; the others take them at the end of the silence. The
+    // one that also takes the first one's oscillator phases and settles then sounds as the first,
+    // to the bit: the lines, filters and voices are cleared while the gate is closed. Without the
+    // settle it glides from the old settings, and without the phases it sweeps elsewhere.
+    const auto constants = constantsAt (48000.0);
+    const auto first = soundThenSilence (440.0, 48000.0, 0.3, 2.0);
+    const auto next = sineStereo (440.0, 48000.0, 9600);
+    for (const auto& to : chorusMoves)
+    {
+        const auto result = takeAfterASilence<Chorus> (
+            constants, [] (Chorus& chorus) { configure (chorus, 0.7, 0.3, 0.8); },
+            [&to] (Chorus& chorus) { moveChorus (chorus, to); }, first, next);
+        EXPECT_EQ (result.taking, 0.0) << to.name;
+        EXPECT_GT (result.notSettling, ActivityGate::threshold) << to.name;
+        EXPECT_GT (result.notTaking, ActivityGate::threshold) << to.name;
+    }
+}
+
+TEST (Chorus, TakingAnotherChorusRunningStateLeavesItsOwnSettingsAndSmoothedValues)
+{
+    // Two choruses with one history, one of them then moved and settled: their oscillators stand
+    // at the same phases, their smoothed values, offsets and smoothed outputs differ. Two others,
+    // at settings of their own, each take one of them: they go on alike to the bit, and unlike a
+    // third that took nothing. A hook that took a smoothed or settled value too would part them.
+    const auto constants = constantsAt (48000.0);
+    const auto giversSound = sineStereo (330.0, 48000.0, 14400);
+    const auto receiversSound = sineStereo (550.0, 48000.0, 9600);
+    const auto next = sineStereo (440.0, 48000.0, 9600);
+    for (const auto& to : chorusMoves)
+    {
+        const auto result = takeFromTwins<Chorus> (
+            constants, [] (Chorus& chorus) { configure (chorus, 0.5, 0.4, 1.0); chorus.setRate (0.6); },
+            [&to] (Chorus& chorus) { moveChorus (chorus, to); chorus.setFatness (0.6); chorus.setGainDb (-6.0); },
+            [] (Chorus& chorus) { configure (chorus, 0.9, 0.2, 1.0); chorus.setRate (0.4); chorus.setStereoSpatial (0.3); },
+            giversSound, receiversSound, next, 0);
+        EXPECT_EQ (result.betweenReceivers, 0.0) << to.name;
+        EXPECT_GT (result.fromUntaken, ActivityGate::threshold) << to.name;
     }
 }
 

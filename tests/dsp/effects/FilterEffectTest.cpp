@@ -2,8 +2,10 @@
 
 #include "dsp/effects/FilterEffect.h"
 #include "dsp/effects/FxTestHelpers.h"
+#include "dsp/effects/RunningStateChecks.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -227,6 +229,109 @@ TEST (FilterEffect, AttackSetToZeroStaysZeroAfterARateChange)
     };
     EXPECT_GT (openingLevel (0.0), 0.4);  // open at once
     EXPECT_LT (openingLevel (50.0), 0.2); // still opening
+}
+
+namespace
+{
+constexpr int32_t sampleAndHoldWaveform = 5;
+
+/** Swept by its oscillators, its envelope set up to start on instrument 0 (and started there). */
+void configureWithEnvelope (FilterEffect& filter, double cutoffHz, double attackMs, double holdMs, double releaseMs)
+{
+    configure (filter, 1, cutoffHz, 0.8);
+    filter.setEnvelopeTrigger (0, 1);
+    filter.setEnvelopeAttackMs (attackMs);
+    filter.setEnvelopeHoldMs (holdMs);
+    filter.setEnvelopeReleaseMs (releaseMs);
+    filter.prepare();
+    filter.noteOn (0);
+}
+} // namespace
+
+TEST (FilterEffect, AnotherFiltersOscillatorsAndEnvelopeAreAllASettingLeavesBehindAfterASilence)
+{
+    // Four filters hear the same sound, which starts their envelope, and the silence after it,
+    // which closes their gates. One had the new settings from its start; the others take them at
+    // the end of the silence. The one that also takes the first one's oscillators and envelope
+    // and settles then sounds as the first; without the settle it glides from the old settings,
+    // and without the running parts it sweeps elsewhere (or starts the envelope the others ran).
+    struct Move
+    {
+        const char* name;
+        std::function<void (FilterEffect&)> apply;
+    };
+    const Move moves[] = {
+        { "faster, higher, spread", [] (FilterEffect& f) { f.setLfoRateHz (7.0); f.setCutoffHz (2000.0); f.setResonance (0.5); f.setLfoStereoSpread (0.5); } },
+        { "sample and hold", [] (FilterEffect& f) { f.setLfoWaveform (sampleAndHoldWaveform); f.setLfoRateHz (11.0); f.setModulationAmount (0.9); f.setCutoffHz (400.0); } },
+        { "to the envelope", [] (FilterEffect& f) { f.setModulationType (FilterEffect::envelopeModulation); f.setCutoffHz (1500.0); } },
+    };
+    const auto constants = constantsAt (48000.0);
+    const auto first = soundThenSilence (440.0, 48000.0, 0.3, 2.5);
+    const auto next = sineStereo (440.0, 48000.0, 9600);
+    for (const auto& to : moves)
+    {
+        const auto result = takeAfterASilence<FilterEffect> (
+            constants, [] (FilterEffect& filter) { configureWithEnvelope (filter, 800.0, 5.0, 100.0, 200.0); }, to.apply, first, next);
+        EXPECT_EQ (result.taking, 0.0) << to.name;
+        EXPECT_GT (result.notSettling, ActivityGate::threshold) << to.name;
+        EXPECT_GT (result.notTaking, ActivityGate::threshold) << to.name;
+    }
+}
+
+TEST (FilterEffect, TakingAnotherFiltersRunningStateLeavesItsOwnSettingsAndSmoothedValues)
+{
+    // Two filters with one history, one of them then moved and settled: their oscillators and
+    // envelope stand where the other's do, their smoothed values, offsets, smoothed outputs and
+    // envelope times differ. Two others, at settings of their own, each take one of them: they go
+    // on alike to the bit, and unlike a third that took nothing. A hook that took a smoothed or
+    // settled value too would part them. The envelope taken in its release falls at the taker's
+    // own release time: 5 ms, gone within 0.1 s, where the givers' 400 ms would still sweep.
+    struct Row
+    {
+        const char* name;
+        std::function<void (FilterEffect&)> configureGivers, moveOneGiver, configureReceivers;
+        bool releaseTaken;
+    };
+    const auto moveEverything = [] (FilterEffect& f) {
+        f.setCutoffHz (3000.0);
+        f.setResonance (0.7);
+        f.setModulationAmount (0.6);
+        f.setLfoStereoSpread (0.5);
+        f.setLfoRateHz (5.0);
+        f.setLfoWaveform (0);
+        f.setEnvelopeAttackMs (20.0);
+        f.setEnvelopeReleaseMs (30.0);
+    };
+    const Row rows[] = {
+        { "oscillators and their draws",
+          [] (FilterEffect& f) { configure (f, 1, 600.0, 0.8, sampleAndHoldWaveform); f.setLfoRateHz (13.0); f.setLfoStereoSpread (0.25); },
+          moveEverything,
+          [] (FilterEffect& f) { configure (f, 1, 400.0, 0.9, sampleAndHoldWaveform); f.setLfoRateHz (9.0); },
+          false },
+        { "the envelope in its release",
+          [] (FilterEffect& f) { configureWithEnvelope (f, 600.0, 1.0, 50.0, 400.0); f.setModulationType (FilterEffect::envelopeModulation); },
+          moveEverything,
+          [] (FilterEffect& f) { configure (f, 1, 400.0, 0.9); f.setEnvelopeReleaseMs (5.0); f.setModulationType (FilterEffect::envelopeModulation); },
+          true },
+    };
+    const auto constants = constantsAt (48000.0);
+    const auto giversSound = sineStereo (330.0, 48000.0, 9600);
+    const auto receiversSound = sineStereo (550.0, 48000.0, 4800);
+    const auto next = sineStereo (440.0, 48000.0, 14400);
+    const size_t late = 9600;
+    for (const auto& row : rows)
+    {
+        const auto result = takeFromTwins<FilterEffect> (constants, row.configureGivers, row.moveOneGiver, row.configureReceivers,
+                                                         giversSound, receiversSound, next, late);
+        EXPECT_EQ (result.betweenReceivers, 0.0) << row.name;
+        EXPECT_GT (result.fromUntaken, ActivityGate::threshold) << row.name;
+        // Once the taken release has run out at the taker's own time, what the sweep left in the
+        // filters fades within milliseconds: 0.1 s on, the filter is the one that took nothing.
+        if (row.releaseTaken)
+        {
+            EXPECT_LE (result.lateFromUntaken, 1.0e-9) << row.name;
+        }
+    }
 }
 
 TEST (FilterEffect, SilenceAfterTheTailGivesZeros)
