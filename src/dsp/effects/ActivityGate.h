@@ -7,7 +7,8 @@ class SampleRateConstants;
 /** The signal detector at the head of every time-based bus effect: it tells the effect when both
     channels have been quiet long enough that its DSP can be skipped.
 
-    Audio thread: check, decay and the queries; prepare and setHoldTime under the core lock. */
+    Audio thread: check, decay, setMemorySamples (an effect hands over its memory at each block)
+    and the queries; prepare and setHoldTime under the core lock. */
 class ActivityGate
 {
 public:
@@ -33,8 +34,9 @@ public:
         raise (1, right);
     }
 
-    /** One sample of decay, then the silence check. */
-    void decay() noexcept;
+    /** One sample of decay, then the silence check. True when this check closed the gate: the
+        effect's memory has passed, and what it still holds may be let go. */
+    bool decay() noexcept;
 
     bool isActive() const noexcept { return active[0] || active[1]; }
 
