@@ -18,7 +18,7 @@ void ActivityGate::setMemorySamples (int numSamples) noexcept
     if (numSamples == memorySamples)
         return;
     memorySamples = numSamples;
-    // The longest memory (the Delay's, 36 s) leaves this far above the smallest normal double.
+    // Within longestMemorySeconds (the Delay's 36 s the longest) this stays a normal double.
     quietLevel = std::pow (decayCoefficient, (double) memorySamples);
 }
 

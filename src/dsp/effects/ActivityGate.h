@@ -15,6 +15,12 @@ public:
     /** Magnitudes above this mark a channel active: the silence threshold of every stage. */
     static constexpr double threshold = SilenceWatch::threshold;
 
+    /** The longest memory an effect may hand over, in seconds. The gate counts it by a level's
+        fall from 1, which reaches the smallest normal double after about 40 s at every rate (the
+        decay carries its 44.1-kHz time to the others): a longer memory would underflow the
+        level it is compared with, and the gate would close early or never. */
+    static constexpr double longestMemorySeconds = 39.0;
+
     /** Decay coefficient 1 - 0.0004 x onePoleScaleF and the timer step from the given rate. */
     void prepare (const SampleRateConstants& constants) noexcept;
 
@@ -39,6 +45,8 @@ public:
     bool decay() noexcept;
 
     bool isActive() const noexcept { return active[0] || active[1]; }
+    /** The level's fall per sample at the prepared rate. */
+    double getDecayCoefficient() const noexcept { return decayCoefficient; }
 
     /** True when nothing can close the gate within the next numSamples decays, whatever the
         signal: a channel's level stays above the threshold through them. */

@@ -79,6 +79,10 @@ public:
 
     static constexpr float maximumSeconds = 24.0f;
     static constexpr double holdSeconds = 10.0;
+    // The memory reaches the longest line and half of it again in the spread: the gate can count
+    // only so much.
+    static_assert (1.5 * (double) maximumSeconds + 0.1 < ActivityGate::longestMemorySeconds,
+                   "the gate cannot count the Delay's longest memory");
 
 private:
     enum Smoothed { feedback, mix, spreadAmount, cutoff, numSmoothed };
