@@ -42,6 +42,15 @@ Stereo burstAt (size_t n, size_t at, double rate)
     return s;
 }
 
+/** A 1 kHz tone at half scale for the given time. */
+Stereo toneFor (double seconds, double rate)
+{
+    Stereo s ((size_t) (seconds * rate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s.left[i] = s.right[i] = 0.5 * std::sin (2.0 * pi * 1000.0 * (double) i / rate);
+    return s;
+}
+
 double burstLevel (const std::vector<double>& x, size_t at, double rate)
 {
     return std::abs (phasor (x, at, at + (size_t) (rate * 0.005), 1000.0, rate));
@@ -315,10 +324,11 @@ TEST (Delay, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         c.scene (heard);
         c.scene (twin);
 
-        // A burst, then silence in short blocks until the gate closes.
-        auto opening = burstAt (4410, 10, rate);
+        // A tone longer than the echo (the feedback and its filter still carry it when the gate
+        // closes), then silence in short blocks until the gate closes.
+        auto opening = toneFor (0.6, rate);
         renderInPlace (heard, opening);
-        opening = burstAt (4410, 10, rate);
+        opening = toneFor (0.6, rate);
         renderInPlace (twin, opening);
         int closedAfter = 0;
         for (; heard.isRinging() && closedAfter < 60 * (int) rate; closedAfter += 64)
@@ -360,4 +370,58 @@ TEST (Delay, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         EXPECT_EQ (largest, 0.0) << "what the Delay held when its gate closed comes out";
         EXPECT_FALSE (heard.holdsForgotten()) << "the lines, written over, still read the slow way";
     }
+}
+
+TEST (Delay, AGateThatClosesAndOpensAgainWithinABlockLetsGoAsWell)
+{
+    // Noise far below the threshold goes on after an echo, so the lines hold it when the gate
+    // closes; a burst opens the gate again a few samples later, in the same block. What the
+    // lines held must not come out even there: the samples are those of a twin emptied at the
+    // close, rendered block by block around it.
+    const double rate = 44100.0;
+    auto constants = constantsAt (rate);
+    const auto scene = [] (Delay& d) { configureFree (d, 20.0, 0.0, 1.0, 1.0); };
+    const auto input = [rate] (size_t n) {
+        auto x = burstAt (n, 10, rate);
+        for (size_t i = 4410; i < n; ++i)
+            x.left[i] = x.right[i] = 1.0e-6 * std::sin (0.01 * (double) i);
+        return x;
+    };
+
+    // The sample at which the gate closes, one sample at a time.
+    Delay probe (constants);
+    scene (probe);
+    const size_t longest = (size_t) (13.0 * rate);
+    auto probed = input (longest);
+    size_t closesAt = 0;
+    for (; closesAt < longest && (closesAt < 4410 || probe.isRinging()); ++closesAt)
+        probe.process (&probed.left[closesAt], &probed.right[closesAt], 1);
+    ASSERT_LT (closesAt, longest) << "the gate never closes";
+
+    const size_t reopensAt = closesAt + 40, n = reopensAt + 4410;
+    auto fromHeard = input (n);
+    const auto burst = burstAt (n, reopensAt, rate);
+    for (size_t i = reopensAt; i < n; ++i)
+        fromHeard.left[i] = fromHeard.right[i] = burst.left[i];
+    auto fromTwin = fromHeard;
+
+    Delay heard (constants), twin (constants);
+    scene (heard);
+    scene (twin);
+    // The heard one in a single block; the twin up to the close, emptied, then the rest.
+    heard.process (fromHeard.left.data(), fromHeard.right.data(), (int32_t) n);
+    twin.process (fromTwin.left.data(), fromTwin.right.data(), (int32_t) closesAt);
+    twin.reset();
+    twin.process (fromTwin.left.data() + closesAt, fromTwin.right.data() + closesAt, (int32_t) (n - closesAt));
+
+    double largest = 0.0, echo = 0.0;
+    for (size_t i = closesAt; i < n; ++i)
+    {
+        largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+        echo = std::max (echo, std::abs (fromTwin.left[i]));
+    }
+    std::cout << "[ closed delay ] closed at sample " << closesAt << ", open again " << reopensAt - closesAt
+              << " samples later: largest difference from the twin emptied then " << largest << ", the burst's echo " << echo << std::endl;
+    EXPECT_GT (echo, 0.1);
+    EXPECT_EQ (largest, 0.0) << "what the lines held when the gate closed comes out";
 }
