@@ -6,6 +6,7 @@
 
 #include "engine/DrumMachineCore.h"
 
+#include "core/BasePlugin.h"
 #include "dsp/blocks/SilenceWatch.h"
 #include "dsp/effects/Reverb.h"
 #include "engine/InstrumentType.h"
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -33,6 +36,9 @@ constexpr int blockSize = 256;
 constexpr int routeRow = 166, routeBus1 = 1;
 constexpr int reverbActive = 236, reverbPreDelay = 237, reverbEarlySize = 238, reverbEarlyModulation = 241,
               reverbLateSize = 242, reverbLateModulation = 246, reverbFx = 248;
+constexpr int delayActive = 226, delayFeedback = 227, delayTime = 232, delayRateSync = 233, delayRateDuration = 234,
+              delayFx = 235;
+constexpr int syncFull = 2, syncFree = 3, quarterNote = 0, thirtySecondNote = 3;
 /** Bus 1 in the mixer's sources: the reverb's output, before the master bus. */
 constexpr int bus1Source = 1;
 
@@ -194,5 +200,180 @@ TEST (GatedEffectMemory, AShortHitBehindAnyPreDelayGivesTheSameReverbOnlyLaterAt
 TEST (GatedEffectMemory, AShortHitBehindAnyPreDelayGivesTheSameReverbOnlyLaterAtTheLargestSize)
 {
     expectTheSameReverbOnlyLater ({ "largest", 20.5f, 51.1f, 9.0 });
+}
+
+// Once a gated effect's gate has closed, nothing it held before comes out, at any setting it is
+// given later: a closed Delay neither reads nor writes its lines, so they keep what they held, and
+// a longer echo time or a raised FX would reach it at the next note.
+
+/** Something done to the engine at a moment of the render, before the sample there. */
+struct Action
+{
+    double seconds;
+    std::function<void (EngineRender&)> act;
+};
+
+Action clavesAt (double seconds, double velocity)
+{
+    return { seconds, [velocity] (EngineRender& engine) { engine.noteAt (0, TAMBOREL::Claves, velocity); } };
+}
+
+Action valueAt (double seconds, int index, float value)
+{
+    return { seconds, [=] (EngineRender& engine) { engine.setValue (index, value); } };
+}
+
+Action choiceAt (double seconds, int index, int choice)
+{
+    return { seconds, [=] (EngineRender& engine) { engine.setInt (index, choice); } };
+}
+
+Action tempoAt (double seconds, double beatsPerMinute)
+{
+    return { seconds, [beatsPerMinute] (EngineRender& engine) {
+                const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::audioSide);
+                engine.core().setHostTempo (beatsPerMinute);
+            } };
+}
+
+/** Bus 1's left and right output over the whole render, each action taken at its moment. The
+    render goes in pieces of at most a second: only Bus 1 is kept. */
+std::array<std::vector<double>, 2> playBus1 (EngineRender& engine, std::vector<Action> actions, double seconds)
+{
+    std::stable_sort (actions.begin(), actions.end(), [] (const Action& a, const Action& b) { return a.seconds < b.seconds; });
+    const auto sampleOf = [] (double at) { return (int) std::lround (at * rate); };
+    const int total = sampleOf (seconds);
+    std::array<std::vector<double>, 2> out;
+    for (auto& channel : out)
+        channel.reserve ((size_t) total);
+    size_t next = 0;
+    for (int position = 0; position < total;)
+    {
+        while (next < actions.size() && sampleOf (actions[next].seconds) <= position)
+            actions[next++].act (engine);
+        int end = std::min (total, position + (int) rate);
+        if (next < actions.size())
+            end = std::min (end, sampleOf (actions[next].seconds));
+        const auto result = engine.render (end - position);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& x = result.source (bus1Source, channel);
+            out[(size_t) channel].insert (out[(size_t) channel].end(), x.begin(), x.end());
+        }
+        position = end;
+    }
+    return out;
+}
+
+/** Claves on Bus 1 through its Delay alone (the Reverb off), with the given settings. */
+std::unique_ptr<EngineRender> delayScene (const std::vector<Action>& settings)
+{
+    const auto productCore = [] (BasePlugin& plugin, ParameterManager& manager) -> std::unique_ptr<DrumMachineCore> {
+        return std::make_unique<TamborelCore> (plugin, manager);
+    };
+    return std::make_unique<EngineRender> (rate, blockSize, productCore, [settings] (EngineRender& engine) {
+        engine.setStripInt (TAMBOREL::Claves, routeRow, routeBus1);
+        engine.setBool (reverbActive, false);
+        engine.setBool (delayActive, true);
+        for (const auto& setting : settings)
+            setting.act (engine);
+    });
+}
+
+/** The largest magnitude of both channels over [from, to) seconds. */
+double peakBetween (const std::array<std::vector<double>, 2>& x, double from, double to)
+{
+    double p = 0.0;
+    for (const auto& channel : x)
+        for (auto i = (size_t) std::lround (from * rate); i < std::min (channel.size(), (size_t) std::lround (to * rate)); ++i)
+            p = std::max (p, std::abs (channel[i]));
+    return p;
+}
+
+TEST (GatedEffectMemory, AClosedDelayNeverPlaysWhatItHeldBefore)
+{
+    // Each case: a scene, what happens, and a moment while the gate is closed. Its twin empties
+    // the Delay's lines at that moment (the memory a closed gate means to have let go); from
+    // there on both must give the same samples. Then a last note whose own echo comes
+    // echoSeconds later: what comes out before it, at a setting that reaches far back, is what
+    // the Delay still held from before its gate closed.
+    struct Case
+    {
+        const char* name;
+        std::vector<Action> scene;
+        std::vector<Action> actions;
+        double closedSeconds, lastNoteSeconds, echoSeconds;
+    };
+    std::vector<Action> groove;
+    for (int k = 0; k < 40; ++k)
+        groove.push_back (clavesAt (0.5 * k, 1.0));
+    const auto with = [] (std::vector<Action> a, std::initializer_list<Action> more) {
+        a.insert (a.end(), more.begin(), more.end());
+        return a;
+    };
+    const std::vector<Action> quarterEchoes { choiceAt (0.0, delayRateSync, syncFull), choiceAt (0.0, delayRateDuration, quarterNote),
+                                              valueAt (0.0, delayFx, 100.0f), valueAt (0.0, delayFeedback, 0.0f) };
+    const Case cases[] = {
+        { "a groove at 120 BPM, the tempo lowered to 4 BPM while closed", quarterEchoes,
+          with (groove, { tempoAt (0.0, 120.0), tempoAt (35.0, 4.0), clavesAt (40.0, 6.0 / 127.0) }), 34.0, 40.0, 15.0 },
+        { "a groove at 4 BPM in 1/32 notes, lengthened to 1/4 while closed",
+          with (quarterEchoes, { choiceAt (0.0, delayRateDuration, thirtySecondNote) }),
+          with (groove, { tempoAt (0.0, 4.0), choiceAt (40.0, delayRateDuration, quarterNote), clavesAt (42.0, 6.0 / 127.0) }), 39.0, 42.0,
+          15.0 },
+        { "echoes circulating at FX 0 %, FX raised to 100 % while closed",
+          { choiceAt (0.0, delayRateSync, syncFree), valueAt (0.0, delayTime, 500.0f), valueAt (0.0, delayFeedback, 90.0f),
+            valueAt (0.0, delayFx, 0.0f) },
+          { clavesAt (0.25, 1.0), valueAt (20.0, delayFx, 100.0f), clavesAt (30.0, 1.0) }, 25.0, 30.0, 0.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto engine = delayScene (c.scene);
+        const auto twin = delayScene (c.scene);
+        bool wasClosed = true;
+        auto twinActions = c.actions;
+        twinActions.push_back ({ c.closedSeconds, [&wasClosed] (EngineRender& e) {
+                                    auto& delay = e.core().getEffects().delay;
+                                    wasClosed = ! delay.isRinging();
+                                    const CoreLock::Scoped lock (e.plugin().getCoreLock(), CoreLock::audioSide);
+                                    delay.clearLines();
+                                } });
+        const double end = c.lastNoteSeconds + c.echoSeconds + 0.5;
+        const auto heard = playBus1 (*engine, c.actions, end);
+        const auto emptied = playBus1 (*twin, twinActions, end);
+        ASSERT_TRUE (wasClosed) << "the gate is still open at " << c.closedSeconds << " s: the case shows nothing";
+
+        // Before the last note's own echo (less the interpolator's few samples of lead).
+        const double before = peakBetween (heard, c.lastNoteSeconds, c.lastNoteSeconds + c.echoSeconds - 0.01);
+        const double own = peakBetween (emptied, c.lastNoteSeconds + c.echoSeconds - 0.01, end);
+        double largest = 0.0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (auto i = (size_t) std::lround (c.closedSeconds * rate); i < heard[(size_t) channel].size(); ++i)
+                largest = std::max (largest, std::abs (heard[(size_t) channel][i] - emptied[(size_t) channel][i]));
+        std::cout << "[ closed delay ] " << c.name << ": before the last note's own echo " << before << " (emptied lines "
+                  << peakBetween (emptied, c.lastNoteSeconds, c.lastNoteSeconds + c.echoSeconds - 0.01) << "), its own echo " << own
+                  << "; largest difference from the emptied twin " << largest << std::endl;
+        ASSERT_GT (own, 10.0 * SilenceWatch::threshold) << "the last note gives no echo of its own";
+        EXPECT_EQ (largest, 0.0) << "what the Delay held before its gate closed comes out: " << before << " before the note's own echo of " << own;
+    }
+}
+
+TEST (GatedEffectMemory, DelayActiveOffAndOnKeepsTheEchoes)
+{
+    // Switched off, the Delay is not run at all: its gate neither counts nor closes, and switched
+    // on again it plays on what its lines held, the next echo a repeat's feedback below the last.
+    const auto engine = delayScene ({ choiceAt (0.0, delayRateSync, syncFree), valueAt (0.0, delayTime, 500.0f),
+                                      valueAt (0.0, delayFeedback, 90.0f), valueAt (0.0, delayFx, 100.0f) });
+    const double off = 2.1, on = 32.1;
+    const auto heard = playBus1 (*engine,
+                                 { clavesAt (0.0, 1.0), { off, [] (EngineRender& e) { e.setBool (delayActive, false); } },
+                                   { on, [] (EngineRender& e) { e.setBool (delayActive, true); } } },
+                                 on + 1.0);
+    const double last = peakBetween (heard, off - 0.5, off), next = peakBetween (heard, on, on + 0.5);
+    std::cout << "[ closed delay ] Delay Active off and on: the last echo before " << last << ", the next after " << next << std::endl;
+    ASSERT_GT (last, 0.01);
+    // Feedback 90 % is 0.9 x 0.9 per repeat; a claves's peak sits a little differently against
+    // the samples from one repeat to the next, a percent or so.
+    EXPECT_NEAR (next / last, 0.9 * 0.9, 0.02 * 0.81) << "the echoes are lost while the Delay is off";
 }
 } // namespace GatedEffectMemory

@@ -26,6 +26,7 @@ DelayLine::DelayLine (const SampleRateConstants& sampleRateConstants, const floa
 {
     capacity = requiredCapacity();
     buffer.assign ((size_t) capacity * 2, 0.0f);
+    freshSamples = capacity;
     setKernel (ownTable);
     smoothingCoefficient = 0.0001f * constants.onePoleScaleF;
     randomWalkCoefficient = 0.6321205496788025f * constants.onePoleScaleF;
@@ -50,6 +51,7 @@ void DelayLine::prepare()
     {
         capacity = required;
         buffer.assign ((size_t) capacity * 2, 0.0f);
+        freshSamples = capacity;
     }
     else
     {
@@ -64,6 +66,8 @@ void DelayLine::prepare()
 void DelayLine::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
+    // Nothing is left to forget.
+    freshSamples = capacity;
 }
 
 void DelayLine::setKernel (const PolyphaseSincTableFloat& table) noexcept

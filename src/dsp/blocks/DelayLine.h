@@ -58,6 +58,18 @@ public:
 
     /** Audio thread: the plain echo read, then the write of the input. */
     float processSample (float input) noexcept;
+
+    /** Audio thread: what the line stores now reads as silence, sample by sample, until it has
+        been written over: an owner letting go of a memory it must never play again, where
+        emptying seconds of line at once would take the audio thread far too long. Only
+        processSampleForgetting honours it; clear and prepare end it (the line then holds
+        nothing). */
+    void forgetStored() noexcept { freshSamples = 0; }
+    /** True while a read can still reach a sample stored before the last forgetStored. */
+    bool holdsForgotten() const noexcept { return freshSamples < capacity; }
+    /** Audio thread: processSample, each tap of the read that reaches a forgotten sample taking
+        zero instead: the bits of a line emptied at the forgetStored. */
+    float processSampleForgetting (float input) noexcept;
     /** Audio thread: one step of the modulated all-pass unit; polarity selects
         (g - z^-d) / (1 - g z^-d) (set) or -(g + z^-d) / (1 + g z^-d) (clear). */
     void processDiffuser (float input, float& output, bool polarity) noexcept;
@@ -171,6 +183,11 @@ private:
     void writeBlock (const float* input, int n) noexcept;
     float interpolatedRead (double delaySamples) const noexcept { return readAt (writeIndex, delaySamples); }
     float readAt (int32_t at, double delaySamples) const noexcept;
+    /** interpolatedRead with the forgotten samples read as zeros. */
+    float readFresh (double delaySamples) const noexcept;
+    /** Where readAt's window starts in the buffer and its kernel phase; false for a line that
+        cannot read (it then reads zero). */
+    bool placeRead (int32_t at, double delaySamples, int& start, int& phase) const noexcept;
     /** The kernel phase at k over the window at x: every read's dot product. */
     float readWindow (const float* k, const float* x) const noexcept;
     /** One step of the diffuser's delay glide and random wander: the read delay of this step. */
@@ -192,6 +209,8 @@ private:
     const float* kernel = nullptr;
     int32_t taps = 16, groups = 4, phases = 4;
     int32_t writeIndex = 0;
+    /** Samples written since the last forgetStored, up to the capacity (the whole line fresh). */
+    int32_t freshSamples = 0;
     float targetDelay = 1.0f, currentDelay = 1.0f;
     float smoothingCoefficient = 0.0f;
     float countdown = 0.0f;
@@ -204,11 +223,11 @@ private:
 
 // The per-sample steps are inline: the owners call them once or more per sample.
 
-inline float DelayLine::readAt (const int32_t at, double delaySamples) const noexcept
+inline bool DelayLine::placeRead (const int32_t at, double delaySamples, int& start, int& phase) const noexcept
 {
     const int maximumDelay = capacity - taps;
     if (groups == 0 || maximumDelay < 0)
-        return 0.0f;
+        return false;
 
     // Kept inside the buffer also for modulated reads and for kernels swapped in after the
     // target was set. A NaN fails the first comparison and reads the shortest delay.
@@ -216,10 +235,39 @@ inline float DelayLine::readAt (const int32_t at, double delaySamples) const noe
 
     // In double: a single-precision position would lose the fraction in lines of a few seconds.
     const double position = (double) (at + capacity - taps) - delaySamples;
-    const int start = (int) position;
-    const int phase = std::min ((int) ((position - start) * phases), phases - 1);
+    start = (int) position;
+    phase = std::min ((int) ((position - start) * phases), phases - 1);
+    return true;
+}
 
+inline float DelayLine::readAt (const int32_t at, double delaySamples) const noexcept
+{
+    int start = 0, phase = 0;
+    if (! placeRead (at, delaySamples, start, phase))
+        return 0.0f;
     return readWindow (kernel + (size_t) phase * (size_t) taps, buffer.data() + start);
+}
+
+inline float DelayLine::readFresh (double delaySamples) const noexcept
+{
+    int start = 0, phase = 0;
+    if (! placeRead (writeIndex, delaySamples, start, phase))
+        return 0.0f;
+    const float* const k = kernel + (size_t) phase * (size_t) taps;
+    // The window's first tap is its oldest sample, written this many steps ago (the newest, at
+    // write index + capacity - 1, one step ago).
+    const int oldest = writeIndex + capacity - start;
+    if (oldest <= freshSamples)
+        return readWindow (k, buffer.data() + start);
+
+    // Partly or wholly forgotten: the fresh taps with zeros behind them, as an emptied line holds.
+    constexpr int longestWindow = 64;
+    float window[longestWindow] {};
+    if (taps > longestWindow)
+        return 0.0f;
+    for (int t = std::max (0, oldest - freshSamples); t < taps; ++t)
+        window[t] = buffer[(size_t) (start + t)];
+    return readWindow (k, window);
 }
 
 inline float DelayLine::readWindow (const float* k, const float* x) const noexcept
@@ -248,5 +296,14 @@ inline float DelayLine::processSample (const float input) noexcept
     currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
     const float y = interpolatedRead (currentDelay);
     writeSample (input);
+    return y;
+}
+
+inline float DelayLine::processSampleForgetting (const float input) noexcept
+{
+    currentDelay += (targetDelay - currentDelay) * smoothingCoefficient;
+    const float y = readFresh (currentDelay);
+    writeSample (input);
+    freshSamples = std::min (freshSamples + 1, capacity);
     return y;
 }

@@ -18,11 +18,11 @@ void ActivityGate::setMemorySamples (int numSamples) noexcept
     if (numSamples == memorySamples)
         return;
     memorySamples = numSamples;
-    // The longest memory (the Delay's, 36 s) leaves this far above the smallest normal double.
+    // Within longestMemorySeconds (the Delay's 36 s the longest) this stays a normal double.
     quietLevel = std::pow (decayCoefficient, (double) memorySamples);
 }
 
-void ActivityGate::decay() noexcept
+bool ActivityGate::decay() noexcept
 {
     level[0] *= decayCoefficient;
     level[1] *= decayCoefficient;
@@ -30,8 +30,13 @@ void ActivityGate::decay() noexcept
     {
         silenceSeconds += samplePeriod;
         if (silenceSeconds >= holdTimeSeconds && std::max (level[0], level[1]) <= quietLevel)
+        {
+            const bool wasActive = isActive();
             active[0] = active[1] = false;
+            return wasActive;
+        }
     }
+    return false;
 }
 
 bool ActivityGate::staysActiveFor (int numSamples) const noexcept

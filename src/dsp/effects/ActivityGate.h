@@ -7,12 +7,19 @@ class SampleRateConstants;
 /** The signal detector at the head of every time-based bus effect: it tells the effect when both
     channels have been quiet long enough that its DSP can be skipped.
 
-    Audio thread: check, decay and the queries; prepare and setHoldTime under the core lock. */
+    Audio thread: check, decay, setMemorySamples (an effect hands over its memory at each block)
+    and the queries; prepare and setHoldTime under the core lock. */
 class ActivityGate
 {
 public:
     /** Magnitudes above this mark a channel active: the silence threshold of every stage. */
     static constexpr double threshold = SilenceWatch::threshold;
+
+    /** The longest memory an effect may hand over, in seconds. The gate counts it by a level's
+        fall from 1, which reaches the smallest normal double after about 40 s at every rate (the
+        decay carries its 44.1-kHz time to the others): a longer memory would underflow the
+        level it is compared with, and the gate would close early or never. */
+    static constexpr double longestMemorySeconds = 39.0;
 
     /** Decay coefficient 1 - 0.0004 x onePoleScaleF and the timer step from the given rate. */
     void prepare (const SampleRateConstants& constants) noexcept;
@@ -33,10 +40,13 @@ public:
         raise (1, right);
     }
 
-    /** One sample of decay, then the silence check. */
-    void decay() noexcept;
+    /** One sample of decay, then the silence check. True when this check closed the gate: the
+        effect's memory has passed, and what it still holds may be let go. */
+    bool decay() noexcept;
 
     bool isActive() const noexcept { return active[0] || active[1]; }
+    /** The level's fall per sample at the prepared rate. */
+    double getDecayCoefficient() const noexcept { return decayCoefficient; }
 
     /** True when nothing can close the gate within the next numSamples decays, whatever the
         signal: a channel's level stays above the threshold through them. */

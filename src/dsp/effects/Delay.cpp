@@ -45,7 +45,17 @@ void Delay::clearLines() noexcept
     lineLeft.prepare();
     lineRight.prepare();
     std::fill (spreadBuffer.begin(), spreadBuffer.end(), 0.0);
+    spreadFresh = (int32_t) spreadBuffer.size();
     lastOutputLeft = lastOutputRight = 0.0;
+}
+
+void Delay::forgetHeld() noexcept
+{
+    lineLeft.forgetStored();
+    lineRight.forgetStored();
+    spreadFresh = 0;
+    lastOutputLeft = lastOutputRight = 0.0;
+    filter.reset();
 }
 
 void Delay::settleSmoothedValues() noexcept
@@ -150,10 +160,18 @@ void Delay::setMix (double v) noexcept { smoother.setTarget (mix, v); }
 
 void Delay::process (double* left, double* right, int32_t numSamples) noexcept
 {
-    const auto bufferLength = (int32_t) spreadBuffer.size();
     // At a slow enough tempo an echo lies beyond the hold: the gate waits for it as well.
     gate.setMemorySamples (getMemorySamples());
-    for (int32_t i = 0; i < numSamples; ++i)
+    // Forgotten samples are asked for only until they have been written over: usually never.
+    for (int32_t i = 0; i < numSamples;)
+        i = holdsForgotten() ? processFrom<true> (left, right, i, numSamples) : processFrom<false> (left, right, i, numSamples);
+}
+
+template <bool Forgetting>
+int32_t Delay::processFrom (double* left, double* right, const int32_t from, const int32_t numSamples) noexcept
+{
+    const auto bufferLength = (int32_t) spreadBuffer.size();
+    for (int32_t i = from; i < numSamples; ++i)
     {
         const double dryL = finiteOrZero (left[i]), dryR = finiteOrZero (right[i]);
         gate.check (dryL, dryR);
@@ -176,8 +194,17 @@ void Delay::process (double* left, double* right, int32_t numSamples) noexcept
             filter.processStereoSaturated (inL, inR);
         }
 
-        double yL = (double) lineLeft.processSample ((float) inL);
-        double yR = (double) lineRight.processSample ((float) inR);
+        double yL, yR;
+        if constexpr (Forgetting)
+        {
+            yL = (double) lineLeft.processSampleForgetting ((float) inL);
+            yR = (double) lineRight.processSampleForgetting ((float) inR);
+        }
+        else
+        {
+            yL = (double) lineLeft.processSample ((float) inL);
+            yR = (double) lineRight.processSample ((float) inR);
+        }
         lastOutputLeft = yL;
         lastOutputRight = yR;
 
@@ -188,14 +215,30 @@ void Delay::process (double* left, double* right, int32_t numSamples) noexcept
             spreadReadIndex += bufferLength;
         if (++spreadWriteIndex >= bufferLength)
             spreadWriteIndex = 0;
-        delayedSide = spreadBuffer[(size_t) spreadReadIndex];
+        if constexpr (Forgetting)
+        {
+            // A spread of 0 reads the entry just written, the first fresh one.
+            spreadFresh = std::min (spreadFresh + 1, bufferLength);
+            delayedSide = spreadLength < spreadFresh ? spreadBuffer[(size_t) spreadReadIndex] : 0.0;
+        }
+        else
+        {
+            delayedSide = spreadBuffer[(size_t) spreadReadIndex];
+        }
 
         const double dryGain = std::min (2.0 * (1.0 - s (mix)), 1.0);
         const double wetGain = std::min (2.0 * s (mix), 1.0);
         left[i] = dryGain * dryL + wetGain * yL;
         right[i] = dryGain * dryR + wetGain * yR;
 
-        gate.decay();
+        const bool closed = gate.decay();
         gate.check (left[i], right[i]);
+        if (closed)
+        {
+            forgetHeld();
+            if constexpr (! Forgetting)
+                return i + 1;
+        }
     }
+    return numSamples;
 }

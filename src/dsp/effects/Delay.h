@@ -39,6 +39,13 @@ public:
     /** Clears both lines and the feedback state, keeping settings and lengths. */
     void clearLines() noexcept;
 
+    /** True while a read of the lines or of the spread can still reach what they held when the
+        gate last closed (it then reads as silence). */
+    bool holdsForgotten() const noexcept
+    {
+        return lineLeft.holdsForgotten() || lineRight.holdsForgotten() || spreadFresh < (int32_t) spreadBuffer.size();
+    }
+
     /** Audio thread: feedback, mix, spread and filter cut-off take their targets and both lines
         their echo times, as a prepare leaves them; the lines keep what they hold. */
     void settleSmoothedValues() noexcept;
@@ -72,9 +79,23 @@ public:
 
     static constexpr float maximumSeconds = 24.0f;
     static constexpr double holdSeconds = 10.0;
+    // The memory reaches the longest line and half of it again in the spread: the gate can count
+    // only so much.
+    static_assert (1.5 * (double) maximumSeconds + 0.1 < ActivityGate::longestMemorySeconds,
+                   "the gate cannot count the Delay's longest memory");
 
 private:
     enum Smoothed { feedback, mix, spreadAmount, cutoff, numSmoothed };
+
+    /** The samples from `from` on. Forgetting: reads of what the lines and the spread held when
+        the gate last closed take zeros. The plain run stops right after a sample whose gate
+        check closed the gate and returns where it stopped. */
+    template <bool Forgetting>
+    int32_t processFrom (double* left, double* right, int32_t from, int32_t numSamples) noexcept;
+    /** When the gate closes: nothing held so far may come out again, at any setting given later
+        (a longer echo or a raised FX would reach it), and 2 x 24 s of lines are too long to empty
+        on the audio thread; the lines and the spread forget it instead, the feedback with it. */
+    void forgetHeld() noexcept;
 
     const SampleRateConstants& constants;
     ActivityGate gate;
@@ -91,6 +112,8 @@ private:
     DelayLine lineLeft, lineRight;
     std::vector<double> spreadBuffer;
     int32_t spreadWriteIndex = 0, spreadReadIndex = 0, spreadLength = 8;
+    /** Spread entries written since the gate last closed, up to the buffer's length (all fresh). */
+    int32_t spreadFresh = 0;
     double lastOutputLeft = 0.0, lastOutputRight = 0.0;
     double resonance = 0.10000000149011612;
     int32_t lastFilterType = -1;

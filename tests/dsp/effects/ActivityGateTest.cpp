@@ -2,6 +2,14 @@
 
 #include "dsp/effects/ActivityGate.h"
 #include "dsp/blocks/SampleRateConstants.h"
+#include "dsp/effects/Delay.h"
+#include "dsp/effects/Reverb.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <iostream>
+#include <string>
 
 namespace
 {
@@ -121,5 +129,50 @@ TEST (ActivityGate, StaysOpenForTheEffectsMemoryAfterItsLastSound)
         }
         gate.check (0.0, 0.5);
         EXPECT_NEAR (samplesUntilInactive (gate, 2000000), c.expected, 3);
+    }
+}
+
+TEST (ActivityGate, CountsTheLongestMemoryOfAnyEffectAtEverySampleRate)
+{
+    // The gate tells how long ago the last sound was by a level's fall from 1, against the level
+    // the memory leaves: past the smallest normal double that level underflows, and the gate
+    // closes early or never. The longest memory the gate takes stays a normal level at every
+    // rate, every effect's memory at its longest (the Delay's longest tempo-synced note, fully
+    // spread; the Reverb's every line at its longest) stays within it, and the gate closes
+    // after exactly that memory.
+    for (const double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    {
+        SCOPED_TRACE (std::to_string (rate) + " Hz");
+        SampleRateConstants constants;
+        constants.setSampleRate (rate);
+        ActivityGate gate;
+        gate.prepare (constants);
+        const double decay = gate.getDecayCoefficient();
+        const double longestSamples = ActivityGate::longestMemorySeconds * rate;
+        EXPECT_GT (std::pow (decay, longestSamples), DBL_MIN);
+
+        Delay delay (constants);
+        delay.setRateSync (2);
+        delay.setRateDuration (0);
+        delay.setTempo (0.01);
+        delay.setStereoSpread (1.0);
+        delay.reset();
+        Reverb reverb (constants);
+        reverb.setPreDelay (1.0e3);
+        reverb.setEarlySize (1.0e6);
+        reverb.setLateSize (1.0e6, 1.0);
+        reverb.setEarlyModulation (1.0);
+        reverb.setLateModulation (1.0);
+        const int delayMemory = delay.getMemorySamples(), reverbMemory = reverb.getMemorySamples();
+        std::cout << "[ longest memory ] " << rate << " Hz: the Delay's " << delayMemory / rate << " s, the Reverb's "
+                  << reverbMemory / rate << " s, the gate counts " << ActivityGate::longestMemorySeconds << " s, where the level is "
+                  << std::pow (decay, longestSamples) << std::endl;
+        EXPECT_LE (delayMemory, longestSamples);
+        EXPECT_LE (reverbMemory, longestSamples);
+
+        const int longest = std::max (delayMemory, reverbMemory);
+        gate.setMemorySamples (longest);
+        gate.check (0.5, 0.5);
+        EXPECT_NEAR (samplesUntilInactive (gate, 2 * longest), longest, 2);
     }
 }

@@ -42,6 +42,15 @@ Stereo burstAt (size_t n, size_t at, double rate)
     return s;
 }
 
+/** A 1 kHz tone at half scale for the given time. */
+Stereo toneFor (double seconds, double rate)
+{
+    Stereo s ((size_t) (seconds * rate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s.left[i] = s.right[i] = 0.5 * std::sin (2.0 * pi * 1000.0 * (double) i / rate);
+    return s;
+}
+
 double burstLevel (const std::vector<double>& x, size_t at, double rate)
 {
     return std::abs (phasor (x, at, at + (size_t) (rate * 0.005), 1000.0, rate));
@@ -275,4 +284,144 @@ TEST (Delay, ExtremeSettingsStayFinite)
         const auto report = extremeCheck ([&] (double* l, double* r, int n) { delay.process (l, r, n); });
         EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     }
+}
+
+TEST (Delay, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
+{
+    // Once the gate has closed, what the lines, the spread and the feedback held is let go: a
+    // later setting that reaches far back (a raised FX over echoes that went on circulating
+    // unheard, a slower tempo) finds silence there. A twin reset at the same moment (everything
+    // emptied) gives the same samples from then on, to the bit.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Delay&)> scene, later;
+        double echoSeconds;
+    };
+    const auto ringingUnheard = [] (double spread, int32_t filterType) {
+        return [=] (Delay& d) {
+            configureFree (d, 500.0, 1.0, 0.0, spread);
+            d.setFilterType (filterType);
+            d.setFilterCutoffHz (3000.0);
+            d.setFilterResonance (0.5);
+            d.reset();
+        };
+    };
+    const auto raiseFx = [] (Delay& d) { d.setMix (1.0); };
+    const Case cases[] = {
+        { "FX 0 to 100 % over echoes circulating at feedback 90 %", ringingUnheard (0.5, 0), raiseFx, 0.5 },
+        { "the same, the right side held back by the spread", ringingUnheard (1.0, 0), raiseFx, 0.5 },
+        { "the same, the left side held back, through the resonant low-pass", ringingUnheard (0.0, 1), raiseFx, 0.5 },
+        { "1/4 at 120 BPM, the tempo lowered to 4 BPM", [] (Delay& d) { configureSynced (d, 2, 0, 120.0); },
+          [] (Delay& d) { d.setTempo (4.0); }, 15.0 },
+    };
+    const double rate = 44100.0;
+    auto constants = constantsAt (rate);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Delay heard (constants), twin (constants);
+        c.scene (heard);
+        c.scene (twin);
+
+        // A tone longer than the echo (the feedback and its filter still carry it when the gate
+        // closes), then silence in short blocks until the gate closes.
+        auto opening = toneFor (0.6, rate);
+        renderInPlace (heard, opening);
+        opening = toneFor (0.6, rate);
+        renderInPlace (twin, opening);
+        int closedAfter = 0;
+        for (; heard.isRinging() && closedAfter < 60 * (int) rate; closedAfter += 64)
+        {
+            Stereo quiet (64), alsoQuiet (64);
+            renderInPlace (heard, quiet);
+            renderInPlace (twin, alsoQuiet);
+        }
+        ASSERT_FALSE (heard.isRinging());
+        ASSERT_FALSE (twin.isRinging());
+        EXPECT_TRUE (heard.holdsForgotten());
+        twin.reset();
+
+        c.later (heard);
+        c.later (twin);
+        // Past the lines' and the spread's length as well: once written over, the plain reads.
+        const auto length = (size_t) (std::max (c.echoSeconds + 1.5, (double) Delay::maximumSeconds + 2.0) * rate);
+        auto fromHeard = burstAt (length, (size_t) (0.5 * rate), rate);
+        auto fromTwin = fromHeard;
+        renderInPlace (heard, fromHeard);
+        renderInPlace (twin, fromTwin);
+
+        // A long glide stops a few hundred samples short in single precision: the echo is looked
+        // for from 50 ms before its time on.
+        const auto ownEcho = (size_t) ((0.45 + c.echoSeconds) * rate);
+        double before = 0.0, echo = 0.0, largest = 0.0;
+        for (size_t i = 0; i < length; ++i)
+        {
+            auto& level = i < ownEcho ? before : echo;
+            level = std::max ({ level, std::abs ((i < ownEcho ? fromHeard : fromTwin).left[i]),
+                                std::abs ((i < ownEcho ? fromHeard : fromTwin).right[i]) });
+            largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+        }
+        std::cout << "[ closed delay ] " << c.name << ": the gate closed " << (double) closedAfter / rate
+                  << " s after the burst; before the new burst's own echo " << before << ", its echo "
+                  << echo << "; largest difference from the twin emptied then " << largest
+                  << std::endl;
+        EXPECT_GT (echo, 0.1) << "the new burst gives no echo of its own";
+        EXPECT_EQ (largest, 0.0) << "what the Delay held when its gate closed comes out";
+        EXPECT_FALSE (heard.holdsForgotten()) << "the lines, written over, still read the slow way";
+    }
+}
+
+TEST (Delay, AGateThatClosesAndOpensAgainWithinABlockLetsGoAsWell)
+{
+    // Noise far below the threshold goes on after an echo, so the lines hold it when the gate
+    // closes; a burst opens the gate again a few samples later, in the same block. What the
+    // lines held must not come out even there: the samples are those of a twin emptied at the
+    // close, rendered block by block around it.
+    const double rate = 44100.0;
+    auto constants = constantsAt (rate);
+    const auto scene = [] (Delay& d) { configureFree (d, 20.0, 0.0, 1.0, 1.0); };
+    const auto input = [rate] (size_t n) {
+        auto x = burstAt (n, 10, rate);
+        for (size_t i = 4410; i < n; ++i)
+            x.left[i] = x.right[i] = 1.0e-6 * std::sin (0.01 * (double) i);
+        return x;
+    };
+
+    // The sample at which the gate closes, one sample at a time.
+    Delay probe (constants);
+    scene (probe);
+    const size_t longest = (size_t) (13.0 * rate);
+    auto probed = input (longest);
+    size_t closesAt = 0;
+    for (; closesAt < longest && (closesAt < 4410 || probe.isRinging()); ++closesAt)
+        probe.process (&probed.left[closesAt], &probed.right[closesAt], 1);
+    ASSERT_LT (closesAt, longest) << "the gate never closes";
+
+    const size_t reopensAt = closesAt + 40, n = reopensAt + 4410;
+    auto fromHeard = input (n);
+    const auto burst = burstAt (n, reopensAt, rate);
+    for (size_t i = reopensAt; i < n; ++i)
+        fromHeard.left[i] = fromHeard.right[i] = burst.left[i];
+    auto fromTwin = fromHeard;
+
+    Delay heard (constants), twin (constants);
+    scene (heard);
+    scene (twin);
+    // The heard one in a single block; the twin up to the close, emptied, then the rest.
+    heard.process (fromHeard.left.data(), fromHeard.right.data(), (int32_t) n);
+    twin.process (fromTwin.left.data(), fromTwin.right.data(), (int32_t) closesAt);
+    twin.reset();
+    twin.process (fromTwin.left.data() + closesAt, fromTwin.right.data() + closesAt, (int32_t) (n - closesAt));
+
+    double largest = 0.0, echo = 0.0;
+    for (size_t i = closesAt; i < n; ++i)
+    {
+        largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+        echo = std::max (echo, std::abs (fromTwin.left[i]));
+    }
+    std::cout << "[ closed delay ] closed at sample " << closesAt << ", open again " << reopensAt - closesAt
+              << " samples later: largest difference from the twin emptied then " << largest << ", the burst's echo " << echo << std::endl;
+    EXPECT_GT (echo, 0.1);
+    EXPECT_EQ (largest, 0.0) << "what the lines held when the gate closed comes out";
 }

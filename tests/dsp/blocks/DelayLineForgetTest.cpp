@@ -1,0 +1,112 @@
+// A line told to forget what it stores reads it as silence until it has been written over, as a
+// line emptied at that moment would, to the bit: the owner lets go of seconds of memory without
+// emptying them on the audio thread. Reads that reach only what was written since read as ever.
+
+#include "dsp/blocks/DelayLine.h"
+#include "support/RateConstants.h"
+#include "support/SignalChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// A namespace of its own: the folder's tests compile together in batches.
+namespace DelayLineForget
+{
+using TestSupport::constantsAt;
+
+TEST (DelayLineForget, AForgottenLineReadsAsALineEmptiedThenAndFreshReadsAsEver)
+{
+    // Three lines fed alike: one forgets, one is emptied at that moment, one keeps everything.
+    struct Case
+    {
+        const char* name;
+        float delay;
+        /** A new length asked for at the forget: the read glides across the forgotten edge. */
+        float glideTo;
+    };
+    const auto constants = constantsAt (48000.0);
+    DelayLine probe (constants, 0.1f, false);
+    const float longest = probe.getMaximumDelay();
+    const Case cases[] = {
+        { "a whole-sample delay", 100.0f, 100.0f },
+        { "a fractional delay", 1000.25f, 1000.25f },
+        { "the shortest delay", 0.0f, 0.0f },
+        { "the longest delay", longest, longest },
+        { "gliding from short to long", 40.0f, longest },
+        { "gliding from long to short", longest, 40.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DelayLine forgetting (constants, 0.1f, false), emptied (constants, 0.1f, false), keeping (constants, 0.1f, false);
+        for (auto* line : { &forgetting, &emptied, &keeping })
+        {
+            line->setDelaySamples (c.delay);
+            line->prepare();
+        }
+        const int capacity = forgetting.getCapacity();
+        const auto before = TestSupport::whiteNoise (capacity + 77, 5);
+        for (const float x : before)
+        {
+            forgetting.processSampleForgetting (x);
+            emptied.processSample (x);
+            keeping.processSample (x);
+        }
+        EXPECT_FALSE (forgetting.holdsForgotten()) << "a line that never forgot holds nothing forgotten";
+
+        forgetting.forgetStored();
+        emptied.clear();
+        EXPECT_TRUE (forgetting.holdsForgotten());
+        for (auto* line : { &forgetting, &emptied, &keeping })
+            line->setDelaySamples (c.glideTo);
+
+        // The forgotten samples are written over after a capacity's worth; then some more.
+        const auto after = TestSupport::whiteNoise (2 * capacity, 6);
+        int differentFromEmptied = 0, differentFromKeeping = 0, heardBeforeFresh = 0, firstAlike = -1;
+        for (int i = 0; i < (int) after.size(); ++i)
+        {
+            const float x = after[(size_t) i];
+            const float read = forgetting.processSampleForgetting (x);
+            const float fromEmptied = emptied.processSample (x);
+            const float fromKeeping = keeping.processSample (x);
+            differentFromEmptied += read != fromEmptied ? 1 : 0;
+            // The read's window reaches back its delay and the kernel's taps: beyond what was
+            // written since the forget, the keeping line reads the old noise, this one zeros.
+            const bool windowFresh = (double) forgetting.getCurrentDelay() + forgetting.getTaps() <= (double) i;
+            if (windowFresh)
+                differentFromKeeping += read != fromKeeping ? 1 : 0;
+            if (i < (int) forgetting.getCurrentDelay() - 1)
+                heardBeforeFresh += read != 0.0f ? 1 : 0;
+            if (firstAlike < 0 && ! forgetting.holdsForgotten())
+                firstAlike = i;
+        }
+        std::cout << "[ forgetting line ] " << c.name << ": reads unlike the emptied line's " << differentFromEmptied
+                  << ", fresh reads unlike the keeping line's " << differentFromKeeping << ", forgotten samples heard "
+                  << heardBeforeFresh << ", all fresh after " << firstAlike + 1 << " writes of " << capacity << std::endl;
+        EXPECT_EQ (differentFromEmptied, 0);
+        EXPECT_EQ (differentFromKeeping, 0);
+        EXPECT_EQ (heardBeforeFresh, 0);
+        EXPECT_EQ (firstAlike + 1, capacity) << "the line counts its forgotten samples as written over before they are, or long after";
+    }
+}
+
+TEST (DelayLineForget, ClearingEndsTheForgetting)
+{
+    const auto constants = constantsAt (44100.0);
+    DelayLine line (constants, 0.05f, true);
+    line.setDelaySamples (500.0f);
+    line.prepare();
+    for (const float x : TestSupport::whiteNoise (3000, 2))
+        line.processSampleForgetting (x);
+    line.forgetStored();
+    ASSERT_TRUE (line.holdsForgotten());
+    // An emptied line holds nothing to forget, and its plain reads are the fast ones.
+    line.clear();
+    EXPECT_FALSE (line.holdsForgotten());
+    line.forgetStored();
+    line.prepare();
+    EXPECT_FALSE (line.holdsForgotten());
+}
+} // namespace DelayLineForget
