@@ -5,6 +5,7 @@
 #include "SoundPathWalk.h"
 
 #include "dsp/blocks/SilenceWatch.h"
+#include "engine/DrumMachineParameterManager.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 #include "support/InstrumentRender.h"
