@@ -100,8 +100,9 @@ void BusEffects::process (int fxId, double* left, double* right, int n, const do
 
 bool BusEffects::standsStill (int fxId) noexcept
 {
-    // The memory follows the settings of the moment (a longer echo reaches further back), and the
-    // watch keeps the quiet it counted whatever the memory was then.
+    // The memory follows the settings of the moment (a longer echo reaches further back); a quiet
+    // that reached the memory in force before a setting lengthened it was kept by
+    // beforeSettingChange.
     auto& watch = watches[(size_t) fxId];
     if (asleep[(size_t) fxId])
         return true;
@@ -137,6 +138,31 @@ int BusEffects::memorySamples (int fxId) const noexcept
         case bitCrusherFx: return bitCrusher.getLatency() + filterMemory;
         default: return filterMemory;
     }
+}
+
+void BusEffects::beforeSettingChange (int fxId) noexcept
+{
+    if (! isValidFx (fxId))
+        return;
+    // Asleep it stands still anyway; a chunk that sounded has counted no quiet. Else the memory is
+    // asked once per setting, never per chunk.
+    auto& watch = watches[(size_t) fxId];
+    if (asleep[(size_t) fxId] || ! watch.isQuiet())
+        return;
+    watch.setHoldSamples (memorySamples (fxId));
+    watch.keepStandingStill();
+}
+
+void BusEffects::setHostTempo (double beatsPerMinute) noexcept
+{
+    // Hosts report the tempo with every block: only a new one is a setting.
+    if (beatsPerMinute != hostTempo)
+    {
+        beforeSettingChange (delayFx);
+        hostTempo = beatsPerMinute;
+    }
+    delay.setTempo (beatsPerMinute);
+    filter.setTempo (beatsPerMinute);
 }
 
 void BusEffects::endChunk() noexcept

@@ -68,6 +68,15 @@ public:
         slot) stood still. */
     void endChunk() noexcept;
 
+    /** Core lock, right before a setting of effect fxId changes (its memory may lengthen with it):
+        an effect quiet for its memory at the settings in force has stood still, and stays so
+        until its next sound whatever the new setting's memory. */
+    void beforeSettingChange (int fxId) noexcept;
+
+    /** Core lock: the host tempo, which sets the Delay's locked times and the Filter's locked
+        LFO. A new tempo is a setting of the Delay's. */
+    void setHostTempo (double beatsPerMinute) noexcept;
+
     /** Audio thread: meters 2 fxId and 2 fxId + 1 follow n samples of left and right; null
         channels feed zeros (the effect is not Active). */
     void updateMeters (int fxId, const double* left, const double* right, int n) noexcept;
@@ -123,5 +132,7 @@ private:
     std::array<bool, numFx> ranInChunk {};
     /** Each effect's stretches of silence, measured against its memory. */
     std::array<SilenceWatch, numFx> watches;
+    /** The last host tempo handed to the Delay (0: none yet). */
+    double hostTempo = 0.0;
     std::array<std::unique_ptr<LevelMeter>, 2 * numFx> meters;
 };

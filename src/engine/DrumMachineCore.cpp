@@ -311,8 +311,7 @@ void DrumMachineCore::getSourceSignals (OutputMixer::Sources& sources) const noe
 
 void DrumMachineCore::setHostTempo (double beatsPerMinute)
 {
-    effects.delay.setTempo (beatsPerMinute);
-    effects.filter.setTempo (beatsPerMinute);
+    effects.setHostTempo (beatsPerMinute);
 }
 
 void DrumMachineCore::syncToHostPosition (double positionQuarterNotes)

@@ -18,6 +18,30 @@ double outputVolumeGain (const Parameter& p) noexcept
 }
 
 bool isItemOf (int item, int numItems) noexcept { return item >= 0 && item < numItems; }
+
+/** The effect whose group holds the row (184..326), else -1. */
+int effectOfRow (int index) noexcept
+{
+    struct Group
+    {
+        int last, fx;
+    };
+    static constexpr Group groups[] = { { 183, -1 },
+                                        { 195, BusEffects::distortionFx },
+                                        { 210, BusEffects::eq1Fx },
+                                        { 225, BusEffects::eq2Fx },
+                                        { 235, BusEffects::delayFx },
+                                        { 248, BusEffects::reverbFx },
+                                        { 259, BusEffects::chorusFx },
+                                        { 269, BusEffects::bitCrusherFx },
+                                        { 289, BusEffects::dynamics1Fx },
+                                        { 309, BusEffects::dynamics2Fx },
+                                        { 326, BusEffects::filterFx } };
+    for (const auto& group : groups)
+        if (index <= group.last)
+            return group.fx;
+    return -1;
+}
 } // namespace
 
 EffectParameterDispatch::EffectParameterDispatch (std::array<Bus, 2>& busesToUse, BusEffects& effectsToUse, MasterBusProcessor& master) noexcept
@@ -31,6 +55,9 @@ int EffectParameterDispatch::apply (int index, const Parameter& p) noexcept
         return applyMasterBus (index, p);
     if (index >= 177 && index <= 183)
         return applyBuses (index, p);
+    // A setting may lengthen its effect's memory: an effect that stood still at the memory in
+    // force stays so until its next sound.
+    effects.beforeSettingChange (effectOfRow (index));
     if (index >= 184 && index <= 195)
         applyDistortion (index, p);
     else if (index >= 196 && index <= 225)

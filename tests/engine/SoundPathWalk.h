@@ -251,7 +251,9 @@ struct Scene
     int gateCloses = -1;
 };
 
-/** (e): how long the stage hears nothing before the next note. */
+/** (e): where the early twin changes, after the scene's note: the silence starts there. */
+int silentFromFor (const Stage& stage, const Scene& scene);
+/** (e): how long the stage hears nothing from there before the next note. */
 int quietStretchFor (const Stage& stage, const Scene& scene);
 
 Scene makeScene (const Stage& stage);

@@ -313,16 +313,24 @@ int quietStretchFor (const Stage& stage, const Scene& scene)
     // milliseconds, the strip's 5 ms spread and look-ahead, the Delay's second, the Reverb's
     // pre-delay and lines) and shorter than what holds a stage that heard nothing: the Delay's gate
     // (ten seconds after its last sound), the other gates and the strip's sleep (about 0.6 s after
-    // it). The Reverb's gate holds for its memory after its last sound: the change comes two blocks
-    // before it closes, as the scene's note leaves it.
+    // it). The Reverb: see silentFromFor.
     if (stage.kind == Stage::effect && stage.which == BusEffects::delayFx)
         return 3 * oneSecond;
-    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
-    {
-        const int lastOpen = scene.gateCloses - 2 * blockSize - (scene.soundEnd + reachFor (stage));
-        return lastOpen > 0 ? lastOpen : 2 * oneSecond;
-    }
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx && scene.gateCloses >= 0)
+        return 2 * blockSize;
     return 35 * oneSecond / 100;
+}
+
+int silentFromFor (const Stage& stage, const Scene& scene)
+{
+    // The Reverb's scene (no pre-delay, the smallest rooms) has a memory of under half a second,
+    // and its gate closes at the level's fall, about 0.63 s after its last sound: the early twin
+    // changes four blocks before the gate closes, where that memory has passed, and the late twin
+    // two blocks later, its gate still holding. A setting that lengthens the memory (the pre-delay,
+    // the rooms) is then taken at once by the next note in both, whatever it reads back.
+    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx && scene.gateCloses >= 0)
+        return scene.gateCloses - 4 * blockSize;
+    return scene.soundEnd + reachFor (stage);
 }
 
 double residueFor (const Stage& stage)
@@ -464,7 +472,7 @@ WalkResult walkOne (const Stage& stage, const Scene& scene, PluginScene& pluginS
     {
         const auto late = rig (stage);
         const auto early = rig (stage);
-        const int silentFrom = scene.soundEnd + reachFor (stage);
+        const int silentFrom = silentFromFor (stage, scene);
         for (auto* engine : { late.get(), early.get() })
         {
             keepWitnessRunning (*engine, stage);

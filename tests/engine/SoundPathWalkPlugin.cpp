@@ -5,6 +5,7 @@
 #include "SoundPathWalk.h"
 
 #include "dsp/blocks/SilenceWatch.h"
+#include "engine/DrumMachineParameterManager.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 #include "support/InstrumentRender.h"
@@ -247,8 +248,8 @@ WalkResult walkThroughPlugin (const Stage& stage, const Scene& scene, PluginScen
         for (auto* instance : { late.get(), early.get() })
         {
             strikePluginNote (*instance, stage);
-            strikePluginWitness (*instance, stage, scene.soundEnd + reachFor (stage));
-            instance->render (scene.soundEnd + reachFor (stage));
+            strikePluginWitness (*instance, stage, silentFromFor (stage, scene));
+            instance->render (silentFromFor (stage, scene));
         }
         setNormalised (*early, index, to);
         for (auto* instance : { late.get(), early.get() })

@@ -240,13 +240,10 @@ const char* jumpReason (const Parameter& parameter)
     return nullptr;
 }
 
-const char* closedAtLateChangeReason (const Stage& stage)
+const char* closedAtLateChangeReason (const Stage&)
 {
-    if (stage.kind == Stage::effect && stage.which == BusEffects::reverbFx)
-        return "the Reverb's gate closes as its memory passes (the memory at the scene's settings, printed above, is "
-               "longer than the level's fall of about 0.6 s), and the stage counts as standing still only a filter's "
-               "10 ms after that: no moment finds it standing still while its gate holds. (e) takes its settings at a "
-               "closed gate, and (f) sees that its memory is not cut short";
+    // Every stage with a gate or a sleep is found holding it by (e), the Reverb's included (its
+    // scene's memory passes before its gate closes).
     return nullptr;
 }
 
@@ -518,6 +515,11 @@ void putInPath (EngineRender& engine, const Stage& stage)
                     // as the reverb is made; with the wander at rest, a size set later is heard as set.
                     engine.setValue (241, 0.0f);
                     engine.setValue (246, 0.0f);
+                    // No pre-delay and the smallest rooms: a memory shorter than the level's fall,
+                    // so that (e) finds the Reverb quiet for its memory while its gate holds.
+                    engine.setValue (237, 0.0f);
+                    engine.setValue (238, 1.1f);
+                    engine.setValue (242, 5.1f);
                     // (f): the claves' reverb a second behind them, past the gate's old close.
                     if (stage.echoOnItsWay)
                         engine.setValue (237, 1000.0f);

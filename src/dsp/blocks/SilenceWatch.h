@@ -31,10 +31,19 @@ public:
         return false;
     }
 
-    /** The quiet stretch that counts as standing still, in samples (at least one). The stage's
-        memory can change with its settings at any time: the quiet already counted is kept, so a
-        longer memory set after a long silence still finds the stage standing still. */
+    /** The quiet stretch that counts as standing still, in samples (at least one): the stage's
+        memory at its settings of the moment. */
     void setHoldSamples (int numSamples) noexcept { holdSamples = std::max (1, numSamples); }
+
+    /** Before a setting of the stage changes, with the hold at the memory in force: a stage whose
+        quiet has reached that memory holds nothing that can still come out, so it has stood
+        still, and a setting that lengthens its memory now does not undo that until sound comes
+        again (what its lines hold at the longer memory is silence). */
+    void keepStandingStill() noexcept
+    {
+        if (hasStoodStill())
+            quietSamples = longestQuiet;
+    }
 
     /** n samples of the stage went by, with or without sound in or out. */
     void follow (bool sounded, int n) noexcept

@@ -83,15 +83,22 @@ void Reverb::settleSmoothedValues() noexcept
 
 int Reverb::getMemorySamples() const noexcept
 {
-    double reach = (double) latency;
-    for (const auto* group : { &preDelay[0], &crossFeedback[0] })
-        for (size_t k = 0; k < 2; ++k)
-            reach += (double) group[k]->getLongestReadDelay();
-    for (const auto& line : early)
-        reach += (double) line->getLongestReadDelay();
-    for (const auto& line : late)
-        reach += (double) line->getLongestReadDelay();
-    return (int) std::ceil (reach);
+    // What enters a side runs through its pre-delay, its side's early and late units (even units
+    // left, odd right) and its cross-feedback line into the other side's late units: the longer
+    // of the two ways, not both sides' lines one after the other.
+    double lateUnits[2] { 0.0, 0.0 };
+    for (size_t k = 0; k < late.size(); ++k)
+        lateUnits[k & 1] += (double) late[k]->getLongestReadDelay();
+    double longest = 0.0;
+    for (size_t side = 0; side < 2; ++side)
+    {
+        double way = (double) preDelay[side]->getLongestReadDelay() + lateUnits[0] + lateUnits[1]
+                     + (double) crossFeedback[side]->getLongestReadDelay();
+        for (size_t k = side; k < early.size(); k += 2)
+            way += (double) early[k]->getLongestReadDelay();
+        longest = std::max (longest, way);
+    }
+    return (int) std::ceil ((double) latency + longest);
 }
 
 void Reverb::updatePreDelay() noexcept

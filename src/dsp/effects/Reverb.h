@@ -48,8 +48,9 @@ public:
 
     int32_t getLatencySamples() const noexcept { return latencySamples.load(); }
     /** How long, in samples, what enters now can still come out at the current settings: a
-        bound, every line's longest reach one after the other and the dry path's latency (the
-        late loop's recirculation is heard in its output, which a listener watches itself). */
+        bound, the longest way through the lines from either input, every line on it at its
+        longest reach, and the dry path's latency (the late loop's recirculation is heard in its
+        output, which a listener watches itself). */
     int getMemorySamples() const noexcept;
 
     /** True while the reverb still rings on either channel (the engine keeps the bus running). */

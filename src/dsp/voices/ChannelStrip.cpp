@@ -181,6 +181,7 @@ void ChannelStrip::prepare()
 {
     activityDecay = 1.0 - 0.0004 * constants.k44;
     quietLevelKnown = false;
+    keptLevel = 0.0;
     stripValues.prepare();
     stripValues.takeAllTargets();
 
@@ -206,6 +207,7 @@ void ChannelStrip::reset()
 {
     active = false;
     activityLevel = 0.0;
+    keptLevel = 0.0;
     for (auto* filter : { &loCut, &hiCut, &peak1, &peak2 })
         filter->reset();
     tunings = {};
@@ -268,6 +270,7 @@ void ChannelStrip::setParameter (const int row, const Parameter& parameter) noex
     const auto normalised = [&parameter] { return (double) parameter.getNormalisedValue(); };
     const bool on = parameter.getBoolValue();
     const int item = parameter.getIntValue();
+    keepStandingStill();
     quietLevelKnown = false; // the memory may follow the row
 
     switch (row)
@@ -362,6 +365,29 @@ void ChannelStrip::takeQuietLevel() noexcept
     // taken when a setting changes; a spread glide still moving then only lengthens it.
     quietLevel = std::pow (activityDecay, (double) getMemorySamples());
     quietLevelKnown = true;
+}
+
+void ChannelStrip::keepStandingStill() noexcept
+{
+    // Asleep it wakes on its settings anyway.
+    if (! active || ! enabled || isStillKept())
+        return;
+    if (! quietLevelKnown)
+        takeQuietLevel();
+    if (activityLevel <= quietLevel)
+    {
+        keptLevel = activityLevel;
+        samplesSinceKept = 0;
+    }
+}
+
+bool ChannelStrip::isStillKept() const noexcept
+{
+    // Without a sound since, the level is the kept one fallen by the decay at every sample run; a
+    // sound raised it to 1, and the fall from there is shorter: it lies above that by the kept
+    // level's distance from 1 at least (a filter's memory: under 0.9), far beyond the rounding of
+    // the decays taken one by one.
+    return keptLevel > 0.0 && activityLevel <= keptLevel * std::pow (activityDecay, (double) samplesSinceKept) * (1.0 + 1.0e-6);
 }
 
 bool ChannelStrip::staysAwake (const double level, const int count) noexcept
@@ -524,6 +550,13 @@ void ChannelStrip::process (const int numSamples) noexcept
     // before it hear them too, as they would have after the glide nobody heard.
     if (instrument.soundMayStart && active && enabled && hasBeenQuietForItsMemory())
         settleSmoothedValues();
+    // A kept strip counts the samples it runs, a block at a time; one that sounded since is let go.
+    if (keptLevel > 0.0)
+    {
+        if (activityLevel > keptLevel)
+            keptLevel = 0.0;
+        samplesSinceKept = std::min (samplesSinceKept + numSamples, 1 << 30);
+    }
 
     for (auto* buffer : { &mainOut, &sendOut, &masterOut, &directOut })
         buffer->setNotClear();

@@ -140,6 +140,7 @@ public:
     /** The compensation ring's delay; the core sets it with setCompensationDelay. */
     void setCompensationDelay (int delaySamples) noexcept
     {
+        keepStandingStill();
         compensationDelay.setDelay (delaySamples);
         quietLevelKnown = false;
     }
@@ -191,14 +192,20 @@ private:
     /** Whether a strip at this activity level, with nothing loud to refresh it, is still awake
         after count more samples: then every one of them is processed. */
     bool staysAwake (double level, int count) noexcept;
-    /** Whether nothing above the threshold went in or came out for the strip's memory. */
+    /** Whether nothing above the threshold went in or came out for the strip's memory, at the
+        settings of now or, before they changed, at those then in force. */
     bool hasBeenQuietForItsMemory() noexcept
     {
         if (! quietLevelKnown)
             takeQuietLevel();
-        return activityLevel <= quietLevel;
+        return activityLevel <= quietLevel || isStillKept();
     }
     void takeQuietLevel() noexcept;
+    /** Right before a setting changes (its memory may lengthen with it): a strip quiet for its
+        memory at the settings in force has stood still, and stays so until its next sound. */
+    void keepStandingStill() noexcept;
+    /** Whether the strip was kept standing still and nothing sounded since. */
+    bool isStillKept() const noexcept;
     /** The samples start .. end - 1 of a strip awake throughout: the same steps as one sample at a
         time, taken a pass at a time over the run (the filter chain, then the compensation ring,
         then the activity, then level and send). Returns the number of samples metered. */
@@ -236,6 +243,10 @@ private:
     // it holds for the settings and rate of now.
     double quietLevel = 0.0;
     bool quietLevelKnown = false;
+    // The activity level where keepStandingStill kept the strip standing still (0: not kept), and
+    // the samples run since: without a sound the level has fallen by the decay at each of them.
+    double keptLevel = 0.0;
+    int samplesSinceKept = 0;
 
     // The settings each filter was last tuned for: a steady setting is not recomputed per sample.
     struct Tuning

@@ -61,3 +61,41 @@ TEST (SilenceWatch, ThresholdNonFiniteSamplesAndTheLongestCount)
     watch.follow (true, 1);
     EXPECT_FALSE (watch.hasStoodStill());
 }
+
+TEST (SilenceWatch, AQuietThatReachedTheMemoryInForceBeforeASettingLengthenedItStaysStandingStillUntilTheNextSound)
+{
+    // Right before a setting changes, the owner asks the watch to keep a quiet that has reached
+    // the memory of the settings in force: nothing in the stage can still come out, whatever the
+    // new memory. A quiet short of it is not kept, and sound ends what was kept.
+    struct Case
+    {
+        const char* name;
+        int quietAtChange, holdInForce, quietAfterwards, holdAfterwards;
+        bool soundBetween, standsStill;
+    };
+    const Case cases[] = {
+        { "quiet past the memory in force, then a longer memory", 1000, 480, 256, 40000, false, true },
+        { "quiet exactly the memory in force", 480, 480, 0, 40000, false, true },
+        { "quiet short of the memory in force", 479, 480, 256, 40000, false, false },
+        { "kept, then sound, then a quiet short of the longer memory", 1000, 480, 1000, 40000, true, false },
+        { "kept, then sound, then a quiet past the longer memory", 1000, 480, 40000, 40000, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SilenceWatch watch;
+        watch.follow (true, 256);
+        const auto quietFor = [&watch] (int samples) {
+            for (int left = samples; left > 0; left -= 256)
+                watch.follow (false, std::min (256, left));
+        };
+        quietFor (c.quietAtChange);
+        watch.setHoldSamples (c.holdInForce);
+        watch.keepStandingStill();
+        if (c.soundBetween)
+            watch.follow (true, 256);
+        quietFor (c.quietAfterwards);
+        watch.setHoldSamples (c.holdAfterwards);
+        EXPECT_EQ (watch.hasStoodStill(), c.standsStill);
+    }
+}

@@ -493,3 +493,112 @@ TEST (ChannelStrip, MetersHoldThePeakAndFallToZero)
     render.render (std::vector<double> (44100, 0.0));
     EXPECT_EQ (render.strip().getMainMeter(), 0.0);
 }
+
+TEST (ChannelStrip, ASettingThatLengthensAQuietStripsMemoryIsTakenAtTheNextSound)
+{
+    // Once nothing above the threshold went in or came out for as long as the strip's memory at
+    // its settings in force, it holds nothing that can still come out: a setting that lengthens
+    // its memory then (a wider spread, a look-ahead, a longer compensation ring) leaves it
+    // standing still, and the next note takes every setting at once, as a twin that took them at
+    // the change. Changed while the strip still held the note, the settings glide. The memory is
+    // written out from what the strip holds, as above.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, float>> scene, change;
+        int compensationFrom, compensationTo;
+        int memoryBefore, memoryAfter;
+    };
+    constexpr int filters = 480, window = 16;
+    const Case cases[] = {
+        { "stereo spread 0 to 5 ms", {}, { { ChannelStrip::stereoSpreadRow, 5.0f } }, -1, -1, filters + window, filters + window + 240 },
+        { "send stereo spread 0 to -5 ms, with the send amount",
+          { { ChannelStrip::sendAmountRow, 0.8f } },
+          { { ChannelStrip::sendStereoSpreadRow, -5.0f }, { ChannelStrip::sendAmountRow, 0.3f } }, -1, -1, filters + window,
+          filters + window + 240 },
+        { "look-ahead off to 5 ms, with the level",
+          { { ChannelStrip::compressorActiveRow, 1.0f }, { ChannelStrip::compressorRatioRow, 10.0f }, { ChannelStrip::compressorLookAheadRow, 2.0f } },
+          { { ChannelStrip::compressorLookAheadRow, 0.0f }, { ChannelStrip::levelRow, 0.25f } }, -1, -1, filters + window,
+          filters + window + 240 },
+        { "compensation 0 to 720 samples, with the level", {}, { { ChannelStrip::levelRow, 0.25f } }, 0, 720, filters + window,
+          filters + window + 720 },
+    };
+    constexpr double rate = 48000.0;
+    const auto burst = noise (2048);
+    constexpr double sameNote = 1.0e-9;
+    constexpr int margin = 48;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto prepareTwin = [&c, &burst] (StripRender& r) {
+            for (const auto& [row, value] : c.scene)
+                r.setRow (row, value);
+            if (c.compensationFrom >= 0)
+            {
+                r.strip().compensationDelayOn = true;
+                r.strip().setCompensationDelay (c.compensationFrom);
+            }
+            r.strip().settleSmoothedValues();
+            return r.render (burst);
+        };
+        const auto change = [&c] (StripRender& r) {
+            for (const auto& [row, value] : c.change)
+                r.setRow (row, value);
+            if (c.compensationTo >= 0)
+                r.strip().setCompensationDelay (c.compensationTo);
+        };
+
+        StripRender probe (rate);
+        prepareTwin (probe);
+        const auto ring = probe.render (std::vector<double> (4800, 0.0));
+        int quietFrom = 0;
+        for (const auto* channel : { &ring.mainL, &ring.mainR, &ring.sendL, &ring.sendR })
+            for (size_t i = 0; i < channel->size(); ++i)
+                if (std::abs ((*channel)[i]) > ChannelStrip::activityThreshold)
+                    quietFrom = std::max (quietFrom, (int) i + 1);
+
+        // The next note comes before the longer memory passes, so that only a quiet kept from
+        // before the change lets the strip stand still.
+        const int nextAt = quietFrom + c.memoryAfter - 2 * margin;
+        struct Gap
+        {
+            int changeAt;
+            bool settles;
+        };
+        const Gap gaps[] = { { quietFrom + c.memoryBefore + margin, true },
+                             { quietFrom + c.memoryBefore + (c.memoryAfter - c.memoryBefore) / 2, true },
+                             { quietFrom + c.memoryBefore - margin, false },
+                             { quietFrom / 2, false } };
+        for (const auto& gap : gaps)
+        {
+            SCOPED_TRACE ("changed after " + std::to_string (gap.changeAt) + " samples of silence, the next note after "
+                          + std::to_string (nextAt) + ", the last sound leaving at " + std::to_string (quietFrom));
+            ASSERT_LT (gap.changeAt, nextAt);
+            StripRender changed (rate), atOnce (rate);
+            for (auto* r : { &changed, &atOnce })
+            {
+                prepareTwin (*r);
+                r->render (std::vector<double> ((size_t) gap.changeAt, 0.0));
+                change (*r);
+            }
+            atOnce.strip().settleSmoothedValues();
+            for (auto* r : { &changed, &atOnce })
+                r->render (std::vector<double> ((size_t) (nextAt - gap.changeAt), 0.0));
+            ASSERT_TRUE (changed.strip().active) << "still awake: its activity outlasts the silence";
+            const auto heard = changed.render (burst);
+            const auto had = atOnce.render (burst);
+            const double d = std::max ({ maxDifference (heard.mainL, had.mainL), maxDifference (heard.mainR, had.mainR),
+                                         maxDifference (heard.sendL, had.sendL), maxDifference (heard.sendR, had.sendR) });
+            std::printf ("%s, changed after %d samples of silence (memory %d, then %d): %g from the twin that took it at once\n", c.name,
+                         gap.changeAt - quietFrom, c.memoryBefore, c.memoryAfter, d);
+            if (gap.settles)
+            {
+                EXPECT_LT (d, sameNote) << "quiet for its memory at the change: the next note takes the settings at once";
+            }
+            else
+            {
+                EXPECT_GT (d, 1.0e-4) << "the note still in the strip's memory: the settings glide";
+            }
+        }
+    }
+}
