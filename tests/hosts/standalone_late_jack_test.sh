@@ -92,14 +92,18 @@ eval "$(timeout 10 xdotool getwindowgeometry --shell "$types" | sed 's/^/TYPES_/
 typesBorder=$(((TYPES_HEIGHT - 2 * 24) / 2))
 timeout 20 xdotool mousemove --window "$types" $((TYPES_WIDTH / 2)) $((typesBorder + 24 + 12)) sleep 0.3 click 1
 
-for _ in $(seq 100); do
-    clientPorts | grep -qx 'Tamborel 2:out_1' && break
+# JACK lists each port once it is registered, one after the other: the wait is for both. On a
+# loaded machine jack_lsp itself can fail to become a client: the listing shown is the last one
+# it made.
+bothOutputs() { grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; }
+end=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$end" ]; do
+    timeout 5 jack_lsp > ports.txt 2>&1 && bothOutputs && break
     sleep 0.1
 done
-timeout 5 jack_lsp > ports.txt 2>&1
 echo "JACK ports once JACK was chosen:"
 sed 's/^/    /' ports.txt
-grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt \
+bothOutputs \
     && pass "JACK chosen in the settings opens the server's device: the Standalone's outputs are on the server" \
     || fail "JACK chosen in the settings opened no device on the server"
 [ "$failures" -eq 0 ]
