@@ -118,7 +118,7 @@ void StandaloneWindow::SavedDeviceRetry::timerCallback()
     // A device the user chose since (JUCE keeps the chosen setup) ends the retries.
     const auto chosenSetup = devices.createStateXml();
     const bool userChose = chosenSetup != nullptr && ! chosenSetup->isEquivalentTo (savedSetup.get(), true);
-    if (--attemptsLeft < 0 || userChose || savedDeviceIsOpen())
+    if (--attemptsLeft < 0 || openingsLeft <= 0 || userChose || savedDeviceIsOpen())
     {
         stopTimer();
         return;
@@ -138,6 +138,7 @@ void StandaloneWindow::SavedDeviceRetry::timerCallback()
         return;
 
     // As JUCE's window opened it at start-up.
+    --openingsLeft;
     const auto& holder = *window.pluginHolder;
     devices.initialise (holder.getNumInputChannels(), holder.getNumOutputChannels(), savedSetup.get(), true);
     if (savedDeviceIsOpen())

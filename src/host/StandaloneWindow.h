@@ -38,6 +38,9 @@ private:
 
         /** How many times it looks for the device, once a second. */
         static constexpr int attempts = 60;
+        /** How many times at most it opens the device once listed: each time that fails, JUCE
+            opens its fallback anew (a listed device that stays busy is not tried for a minute). */
+        static constexpr int openings = 3;
 
     private:
         void timerCallback() override;
@@ -47,6 +50,7 @@ private:
         StandaloneWindow& window;
         std::unique_ptr<juce::XmlElement> savedSetup;
         int attemptsLeft = attempts;
+        int openingsLeft = openings;
     };
 
     /** The Options button: JUCE's menu, whose settings item opens showAudioSettings. */
