@@ -494,11 +494,23 @@ void BasePluginEditor::timerCallback()
 
     // What the user changes (a search text, a toggle, a pane) reaches the state a host saves on
     // its own thread, where no component may be read: taken while the editor shows, and once
-    // more after it was hidden.
-    const bool showing = isShowing();
+    // more after it was hidden. Not isShowing(): it asks the X server every tick whether the
+    // window is minimised, under an atom that exists only once a window manager has made it; on a
+    // display without one that is an X error every tick, which a host's error handler may take
+    // as fatal. A minimised editor still counts as shown here (the user changes nothing there).
+    const bool showing = isVisibleUpToTheDesktop();
     if (showing || shownAtLastTick)
         plugin.refreshEditorStateSnapshot();
     shownAtLastTick = showing;
+}
+
+bool BasePluginEditor::isVisibleUpToTheDesktop() const
+{
+    const juce::Component* component = this;
+    for (; component->getParentComponent() != nullptr; component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+    return component->isVisible() && component->isOnDesktop();
 }
 
 void BasePluginEditor::visibilityChanged()

@@ -341,6 +341,9 @@ public:
     void parameterChanged (Parameter* parameter) override;
     void controllerValueChanged (ParameterController*) override {}
     void timerCallback() override;
+    /** Whether the editor and every component above it are visible and the topmost is on the
+        desktop: what isShowing() tells, without asking the window system about minimising. */
+    bool isVisibleUpToTheDesktop() const;
     void alertClosed (Orvo::AlertWindow* alert, int result) override;
     void parameterInfoResized (ParameterInfo* popup) override;
     void parameterInfoClosed (ParameterInfo* popup) override;

@@ -2,8 +2,10 @@
 // Compiled into the Standalone alone; it keeps its settings where JUCE's keeps them
 // (~/.config/<product name>.settings), so a setup saved by an earlier build still applies.
 
+#include "host/StandaloneDisplay.h"
 #include "host/StandaloneWindow.h"
 
+#include <iostream>
 #include <memory>
 
 namespace
@@ -28,6 +30,17 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Before anything opens JUCE's display: without one JUCE goes on and the window's making
+        // ends in a crash, with no word on why.
+        const StandaloneDisplay display;
+        if (! display.isOpen())
+        {
+            std::cerr << getApplicationName() << ": no X display could be opened (" << display.getName()
+                      << "); the Standalone needs one: set DISPLAY to a running X server." << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
         window = std::make_unique<StandaloneWindow> (
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             properties.getUserSettings(), false);

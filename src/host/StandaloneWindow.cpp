@@ -21,6 +21,23 @@ juce::ComboBox* typeListOf (juce::AudioDeviceSelectorComponent& selector)
     return nullptr;
 }
 
+/** The input or output device a saved device setup names (JUCE's own attributes). */
+juce::String savedDeviceName (const juce::XmlElement& setup, bool input)
+{
+    const auto both = setup.getStringAttribute ("audioDeviceName");
+    if (both.isNotEmpty())
+        return both;
+    return setup.getStringAttribute (input ? "audioInputDeviceName" : "audioOutputDeviceName");
+}
+
+juce::AudioIODeviceType* findDeviceType (juce::AudioDeviceManager& devices, const juce::String& name)
+{
+    for (auto* type : devices.getAvailableDeviceTypes())
+        if (type->getTypeName() == name)
+            return type;
+    return nullptr;
+}
+
 juce::AudioDeviceSelectorComponent* findSelector (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
@@ -69,6 +86,63 @@ void StandaloneWindow::rescanBeforeTypeChoices()
                 openChosenType();
         };
     }
+}
+
+StandaloneWindow::SavedDeviceRetry::SavedDeviceRetry (StandaloneWindow& owner)
+    : window (owner)
+{
+    if (auto* settings = window.pluginHolder->settings.get())
+        savedSetup = settings->getXmlValue ("audioSetup");
+    if (savedSetup != nullptr && savedSetup->hasTagName ("DEVICESETUP") && ! savedDeviceIsOpen())
+        startTimer (1000);
+}
+
+StandaloneWindow::SavedDeviceRetry::~SavedDeviceRetry()
+{
+    stopTimer();
+}
+
+bool StandaloneWindow::SavedDeviceRetry::savedDeviceIsOpen() const
+{
+    const auto* device = window.getDeviceManager().getCurrentAudioDevice();
+    if (device == nullptr || device->getTypeName() != savedSetup->getStringAttribute ("deviceType"))
+        return false;
+    // JUCE names a device after its output, or its input when it has none.
+    const auto output = savedDeviceName (*savedSetup, false);
+    return device->getName() == (output.isNotEmpty() ? output : savedDeviceName (*savedSetup, true));
+}
+
+void StandaloneWindow::SavedDeviceRetry::timerCallback()
+{
+    auto& devices = window.getDeviceManager();
+    // A device the user chose since (JUCE keeps the chosen setup) ends the retries.
+    const auto chosenSetup = devices.createStateXml();
+    const bool userChose = chosenSetup != nullptr && ! chosenSetup->isEquivalentTo (savedSetup.get(), true);
+    if (--attemptsLeft < 0 || openingsLeft <= 0 || userChose || savedDeviceIsOpen())
+    {
+        stopTimer();
+        return;
+    }
+
+    // Only once the saved type lists the saved device again (its server answers) is the running
+    // fallback device given up for it; should it still not open, JUCE opens its fallback again.
+    auto* type = findDeviceType (devices, savedSetup->getStringAttribute ("deviceType"));
+    if (type == nullptr)
+        return;
+    type->scanForDevices();
+    const auto output = savedDeviceName (*savedSetup, false);
+    const auto input = savedDeviceName (*savedSetup, true);
+    const bool listed = (output.isNotEmpty() && type->getDeviceNames (false).contains (output))
+                        || (input.isNotEmpty() && type->getDeviceNames (true).contains (input));
+    if (! listed)
+        return;
+
+    // As JUCE's window opened it at start-up.
+    --openingsLeft;
+    const auto& holder = *window.pluginHolder;
+    devices.initialise (holder.getNumInputChannels(), holder.getNumOutputChannels(), savedSetup.get(), true);
+    if (savedDeviceIsOpen())
+        stopTimer();
 }
 
 void StandaloneWindow::buttonClicked (juce::Button*)

@@ -6,6 +6,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <memory>
+
 /** The Standalone's main window: JUCE's own, whose Audio/MIDI Settings look for devices anew.
 
     JUCE's device manager asks each device type for its devices once, at start-up, and a type
@@ -25,11 +27,40 @@ public:
     static void rescanDevices (juce::AudioDeviceManager& devices);
 
 private:
+    /** Opens the audio device the settings name again while it could not be opened at start-up
+        (a JACK server that started or answered late): JUCE tries once and stays on its fallback.
+        Bounded; it stops once the device opens or the user chooses another. */
+    class SavedDeviceRetry : private juce::Timer
+    {
+    public:
+        explicit SavedDeviceRetry (StandaloneWindow& window);
+        ~SavedDeviceRetry() override;
+
+        /** How many times it looks for the device, once a second. */
+        static constexpr int attempts = 60;
+        /** How many times at most it opens the device once listed: each time that fails, JUCE
+            opens its fallback anew (a listed device that stays busy is not tried for a minute). */
+        static constexpr int openings = 3;
+
+    private:
+        void timerCallback() override;
+        /** Whether the device manager's device is the one the settings name. */
+        bool savedDeviceIsOpen() const;
+
+        StandaloneWindow& window;
+        std::unique_ptr<juce::XmlElement> savedSetup;
+        int attemptsLeft = attempts;
+        int openingsLeft = openings;
+    };
+
     /** The Options button: JUCE's menu, whose settings item opens showAudioSettings. */
     void buttonClicked (juce::Button*) override;
     /** The device-type list of each settings dialog of this window's devices rescans before a
         chosen type is opened. */
     void rescanBeforeTypeChoices();
+
+    // After JUCE's window, whose construction opens the device first.
+    SavedDeviceRetry savedDeviceRetry { *this };
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneWindow)
 };

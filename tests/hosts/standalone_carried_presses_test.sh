@@ -262,14 +262,24 @@ carry() {
 # Out of the window, JUCE turns the drag into one between programs (files, through the X
 # server) once the pointer has been off its drop targets (the pattern slots on the way) for
 # 0.7 s, as the pointer moves: the hand goes on moving by a pixel until the Standalone grabs the
-# pointer, showing its own cursor, and its drag's image goes.
+# pointer, showing its own cursor, and its drag's image goes. Fails, with what was seen in
+# $dragNotOut, when the cursor does not change in time.
+dragNotOut=""
 dragOutAsFiles() {
     local x=$1 y=$2 moves=0 started=$SECONDS
     until ask cursor-differs ownDrag 0.1; do
         if [ $((SECONDS - started)) -ge "$deadline" ]; then
-            local cursor="$answer"
+            dragNotOut="after $moves moves: $answer"
             ask popups "$pid" "$wid" 0 0
-            stop "the drag did not leave the window as files after $moves moves: $cursor; its image: $answer"
+            dragNotOut+="; its image: $answer"
+            # Who owns the drag's selection (JUCE takes it once its grab of the pointer succeeded,
+            # and keeps it after that drag: a hint only) and who holds the pointer now (the
+            # Standalone, through the button pressed in its window, as a rule).
+            ask drag-owner "$pid"
+            dragNotOut+="; the drag's selection: $answer"
+            ask pointer-grab
+            dragNotOut+="; the pointer: $answer"
+            return 1
         fi
         moves=$((moves + 1))
         xdo mousemove $((x + moves % 2)) "$y"
@@ -278,7 +288,25 @@ dragOutAsFiles() {
         >> "$work/waits-$wm.txt"
     await "the drag's image went outside" popups "$pid" "$wid" 0 $deadline
 }
+# JUCE begins the drag between programs with a grab of the pointer that the X server refuses
+# while another client holds the pointer (a window manager busy with a click, under load), and
+# goes on without it: no image, no grab, nothing for the hand to carry. The press is then let go
+# outside, where it loads nothing, and made again from the start, a few times at most; each time
+# is told. A drag that never leaves (JUCE's drag stuck from an earlier one) fails every time.
+pressTries=3
 press() {
+    local try
+    for try in $(seq "$pressTries"); do
+        pressOnce "$@" && return
+        echo "the drag did not leave the window as files (try $try of $pressTries) $dragNotOut" \
+            | tee -a "$work/waits-$wm.txt" "$work/retries-$wm.txt"
+        xdo mouseup 1
+        await "the drag's image went" popups "$pid" "$wid" 0 $deadline
+        settled
+    done
+    stop "the drag did not leave the window as files in $pressTries tries; the last $dragNotOut"
+}
+pressOnce() {
     local rowX=$1 rowY=$2 gesture=$3
     moveTo "$rowX" "$rowY"
     xdo mousedown 1
@@ -295,7 +323,7 @@ press() {
         escape-outside-back-over-list | escape-outside-back-onto-slot3 | outside-back-over-list | outside-back-onto-slot3 \
             | escape-outside | outside)
             carry "$fromX" "$fromY" "$outX" "$outY"
-            dragOutAsFiles "$outX" "$outY"
+            dragOutAsFiles "$outX" "$outY" || return 1
             case "$gesture" in
                 escape-*)
                     await "the window has the keys back" focus "$wid" $deadline
@@ -430,6 +458,7 @@ sceneGesture escape-still-over-list B B
 sceneGesture outside B B
 sceneGesture held-over-list A A
 
+[ -s "$work/retries-$wm.txt" ] && echo "presses made again: $(wc -l < "$work/retries-$wm.txt")"
 finish
 INNER
 chmod +x "$work/run.sh"

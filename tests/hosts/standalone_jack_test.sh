@@ -4,11 +4,15 @@
 # playback, so it must come up as a client of that server with its outputs, stay silent while
 # nothing plays, and play the internal sequencer into JACK once "Int Seq" and "Start/Stop" are
 # clicked (real pointer events on a virtual display). Every process it starts is ended by its id.
-#   standalone_jack_test.sh <Standalone executable> <work folder>
+# With "late", the server answers only once the Standalone has shown its window, long after the
+# Standalone first tried to open its device there (a server slow to start or to answer): the
+# Standalone must still become its client, by itself.
+#   standalone_jack_test.sh <Standalone executable> <work folder> [late]
 set -uo pipefail
 
 app="$(realpath "$1")"
 work="$2"
+late="${3:-}"
 
 rm -rf "$work"
 mkdir -p "$work/home/.config"
@@ -41,6 +45,7 @@ cat > run.sh <<'INNER'
 set -uo pipefail
 app="$1"
 here="$2"
+late="$3"
 pids=()
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -59,7 +64,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-startJackServer 512 || exit 1
+[ "$late" = late ] || startJackServer 512 || exit 1
 
 "$app" > app.log 2>&1 &
 pid=$!
@@ -79,19 +84,32 @@ for _ in $(seq 150); do
     sleep 0.1
 done
 [ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown"; exit 1; }
+if [ "$late" = late ]; then
+    # The Standalone opens its audio device before it shows its window (its window exists, not yet
+    # shown, before that).
+    for _ in $(seq 300); do
+        [ -n "$(timeout 10 xdotool search --onlyvisible --pid "$pid" --name '^Tamborel 2$' 2>/dev/null)" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    startJackServer 512 || exit 1
+    pass "the JACK server runs, started once the Standalone showed its window"
+fi
 
 # The Standalone's client on the JACK server: its output ports, connected to the server's playback.
-# On a loaded machine jack_lsp itself can fail to become a client ("Cannot open lsp client"): the
+# JACK lists each port once it is registered, one after the other: the wait is for both. On a
+# loaded machine jack_lsp itself can fail to become a client ("Cannot open lsp client"): the
 # listing shown is the last one it made.
-end=$((SECONDS + 30))
+bothOutputs() { grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; }
+end=$((SECONDS + 60))
 while [ "$SECONDS" -lt "$end" ]; do
-    timeout 5 jack_lsp > ports.txt 2>&1 && grep -qx 'Tamborel 2:out_1' ports.txt && break
+    timeout 5 jack_lsp > ports.txt 2>&1 && bothOutputs && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 echo "JACK ports with the Standalone running:"
 sed 's/^/    /' ports.txt
-if grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; then
+if bothOutputs; then
     pass "the Standalone plays through JACK: its client has the outputs out_1 and out_2"
 else
     fail "the Standalone has no client on the JACK server"
@@ -188,7 +206,7 @@ kill -0 "$pid" 2>/dev/null && pass "the Standalone is still running" || fail "th
 INNER
 chmod +x run.sh
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app" "$here"; then
+if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app" "$here" "$late"; then
     echo "Standalone on JACK: a client of the server, silent until started, plays the sequencer into JACK"
     exit 0
 fi

@@ -44,12 +44,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The id of a shown window whose name matches, looked for every 0.1 s, as many times as given.
+# The id of a shown window whose name matches, looked for every 0.1 s for as many seconds as given
+# (an X tool answers slowly on a loaded machine: the bound is in time, not in tries).
 visibleWindowNamed() {
-    local found=""
-    for _ in $(seq "$2"); do
+    local found="" until=$((SECONDS + $2))
+    while :; do
         found="$(timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
-        [ -n "$found" ] && break
+        [ -n "$found" ] || [ "$SECONDS" -ge "$until" ] && break
         sleep 0.1
     done
     echo "$found"
@@ -61,7 +62,7 @@ sleep 1
 
 "$app" > app.log 2>&1 &
 pids+=("$!")
-wid="$(visibleWindowNamed '^Tamborel 2$' 150)"
+wid="$(visibleWindowNamed '^Tamborel 2$' 60)"
 [ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown"; exit 1; }
 sleep 1
 
@@ -70,36 +71,58 @@ pass "the JACK server runs, started after the Standalone"
 clientPorts() { timeout 5 jack_lsp 2>/dev/null | grep '^Tamborel 2:'; }
 clientPorts > /dev/null && fail "the Standalone is a JACK client before JACK was chosen"
 
+# Clicks (the command given) until a shown window of the name is there, and gives its id: on a
+# loaded machine a click can come before what it is meant for is laid out or placed, and then
+# goes nowhere. Each click is waited for 10 s, all of them for a minute.
+clickUntilShown() {
+    local name="$1" found="" until=$((SECONDS + 60))
+    shift
+    while [ -z "$found" ] && [ "$SECONDS" -lt "$until" ]; do
+        "$@" > /dev/null
+        found="$(visibleWindowNamed "$name" 10)"
+    done
+    echo "$found"
+}
+
 # The Options button at the left of the window's own title bar; the menu's first item (24 high,
 # then a separator of 11, two items, a separator and one item) opens the settings.
-timeout 20 xdotool mousemove --window "$wid" 38 15 click 1
-menu="$(visibleWindowNamed '^menu$' 50)"
-[ -n "$menu" ] || { fail "the Options menu did not open"; exit 1; }
-eval "$(timeout 10 xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
-menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
-timeout 20 xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 12)) sleep 0.3 click 1
-settings="$(visibleWindowNamed '^Audio/MIDI Settings$' 50)"
-[ -n "$settings" ] || { fail "the Audio/MIDI Settings did not open"; exit 1; }
-sleep 1
+clickOptions() { timeout 20 xdotool mousemove --window "$wid" 38 15 click 1; }
+clickSettingsItem() {
+    local menu
+    menu="$(visibleWindowNamed '^menu$' 0)"
+    [ -n "$menu" ] || menu="$(clickUntilShown '^menu$' clickOptions)"
+    [ -n "$menu" ] || return 1
+    eval "$(timeout 10 xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
+    local menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
+    timeout 20 xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 12)) sleep 0.3 click 1
+}
+settings="$(clickUntilShown '^Audio/MIDI Settings$' clickSettingsItem)"
+[ -n "$settings" ] || { fail "the Audio/MIDI Settings did not open within a minute"; exit 1; }
 
 # The device-type list spans 35 % to 95 % of the settings' width from 15 down; its menu lists
 # ALSA and JACK, 24 high each.
-eval "$(timeout 10 xdotool getwindowgeometry --shell "$settings" | sed 's/^/SETTINGS_/')"
-timeout 20 xdotool mousemove --window "$settings" $((SETTINGS_WIDTH * 65 / 100)) 25 click 1
-types="$(visibleWindowNamed '^menu$' 50)"
-[ -n "$types" ] || { fail "the device-type list did not open"; exit 1; }
+clickTypeList() {
+    eval "$(timeout 10 xdotool getwindowgeometry --shell "$settings" | sed 's/^/SETTINGS_/')"
+    timeout 20 xdotool mousemove --window "$settings" $((SETTINGS_WIDTH * 65 / 100)) 25 click 1
+}
+types="$(clickUntilShown '^menu$' clickTypeList)"
+[ -n "$types" ] || { fail "the device-type list did not open within a minute"; exit 1; }
 eval "$(timeout 10 xdotool getwindowgeometry --shell "$types" | sed 's/^/TYPES_/')"
 typesBorder=$(((TYPES_HEIGHT - 2 * 24) / 2))
 timeout 20 xdotool mousemove --window "$types" $((TYPES_WIDTH / 2)) $((typesBorder + 24 + 12)) sleep 0.3 click 1
 
-for _ in $(seq 100); do
-    clientPorts | grep -qx 'Tamborel 2:out_1' && break
+# JACK lists each port once it is registered, one after the other: the wait is for both. On a
+# loaded machine jack_lsp itself can fail to become a client: the listing shown is the last one
+# it made.
+bothOutputs() { grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; }
+end=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$end" ]; do
+    timeout 5 jack_lsp > ports.txt 2>&1 && bothOutputs && break
     sleep 0.1
 done
-timeout 5 jack_lsp > ports.txt 2>&1
 echo "JACK ports once JACK was chosen:"
 sed 's/^/    /' ports.txt
-grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt \
+bothOutputs \
     && pass "JACK chosen in the settings opens the server's device: the Standalone's outputs are on the server" \
     || fail "JACK chosen in the settings opened no device on the server"
 [ "$failures" -eq 0 ]

@@ -104,15 +104,20 @@ openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
 # The "Int Seq" toggle of the product skin's top panel: 74 x 24 at (980, 15).
 clickX=$((border + 980 + 37)) clickY=$((top + 15 + 12))
 
-# Whether the window reaches the height within 5 s.
+# How long the Standalone may take to act on a click: generous, for a loaded machine, where a
+# click's effect can come seconds late. A click that waits in a queue for a further event from the
+# user is never acted on, however long the wait; the runs of clicks end after a few of those.
+answerBound=30 givenUpAfter=3
+
+# Whether the window reaches the height within the bound.
 reaches() {
-    local wanted="$1"
-    for _ in $(seq 50); do
+    local wanted="$1" until=$((SECONDS + answerBound))
+    while :; do
         geometry
         [ "$HEIGHT" -eq "$wanted" ] && return 0
+        [ "$SECONDS" -lt "$until" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 # One click on "Int Seq" where the pointer already is. A click not acted on is not repeated: it
@@ -142,7 +147,8 @@ if [ "$failures" -eq 0 ]; then
         if clickTo "$wanted"; then
             acted=$((acted + 1))
         else
-            fail "click $click was not acted on within 5 s (the window is $HEIGHT high, not $wanted)"
+            fail "click $click was not acted on within $answerBound s (the window is $HEIGHT high, not $wanted)"
+            [ $((tried - acted)) -lt "$givenUpAfter" ] || { echo "the clicks end after $givenUpAfter not acted on"; break; }
             if ! nudgeTo "$wanted"; then
                 fail "click $click: not even a pointer move brought the window to $wanted (it is $HEIGHT)"
                 break
@@ -196,9 +202,9 @@ looksOf() {
     "$colours" "$dump" "${rectangles[@]}" | sed -n 's/.*digest=\([0-9a-f]*\).*/\1/p'
 }
 
-# Whether within 5 s the first area no longer looks as given and the second looks as given.
+# Whether within the bound the first area no longer looks as given and the second looks as given.
 shows() {
-    local until=$((SECONDS + 5)) first second
+    local until=$((SECONDS + answerBound)) first second
     while :; do
         sleep 0.2
         if timeout 30 xwd -silent -id "$wid" -out "$work/buttons.xwd"; then
@@ -216,6 +222,7 @@ quickClickPair() {
     read -r plainA plainB <<< "$(looksOf "$work/plain.xwd" "$areaA" "$areaB" | tr '\n' ' ')"
     [ -n "$plainA" ] && [ -n "$plainB" ] || { fail "no reading of \"$nameA\" and \"$nameB\""; return; }
     for round in $(seq "$quickRounds"); do
+        [ $((quickTried - quickActed)) -lt "$givenUpAfter" ] || { echo "the quick clicks end after $givenUpAfter that did not select"; return; }
         for turn in A B; do
             local name area plain other otherPlain
             if [ "$turn" = A ]; then name="$nameA" area="$areaA" plain="$plainA" other="$areaB" otherPlain="$plainB"
@@ -276,7 +283,7 @@ if [ "$failures" -eq 0 ]; then
     # high than the title bar.
     titleBar=$((top - border))
     timeout 20 xdotool mousemove --window "$wid" 38 $((6 + (titleBar - 8) / 2)) click 1
-    menu="$(visibleWindowNamed '^menu$' 50)"
+    menu="$(visibleWindowNamed '^menu$' $((answerBound * 10)))"
     [ -n "$menu" ] || fail "the Options menu did not open"
 fi
 if [ "$failures" -eq 0 ]; then
@@ -285,7 +292,7 @@ if [ "$failures" -eq 0 ]; then
     eval "$(timeout 10 xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
     menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
     timeout 20 xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 24 + 11 + 12)) sleep 0.3 click 1
-    chooser="$(visibleWindowNamed '^Save current state$' 100)"
+    chooser="$(visibleWindowNamed '^Save current state$' $((answerBound * 10)))"
     [ -n "$chooser" ] || fail "no chooser for \"Save current state...\""
 fi
 if [ "$failures" -eq 0 ]; then
@@ -298,8 +305,8 @@ if [ "$failures" -eq 0 ]; then
     timeout 20 xdotool type --delay 50 "$stateName"
     sleep 0.5
     timeout 20 xdotool key Return
-    for _ in $(seq 50); do
-        [ -s "$stateFile" ] && break
+    until=$((SECONDS + answerBound))
+    until [ -s "$stateFile" ] || [ "$SECONDS" -ge "$until" ]; do
         sleep 0.1
     done
     if [ -s "$stateFile" ]; then

@@ -23,7 +23,16 @@ once beside the program and writes one request a line on its input; each gets on
         waits until the pointer shows another cursor than <name> (a program that grabs the
         pointer for a drag between programs shows its own)
     focus <window> <deadline>
-        waits until the keyboard focus is on <window> or inside it"""
+        waits until the keyboard focus is on <window> or inside it
+    drag-owner <pid>
+        tells whether a window of the process <pid> owns the selection a drag between programs
+        (XDND) carries: "ok" when it does (the program grabbed the pointer and began such a drag,
+        this one or an earlier one), "none" with the owner seen otherwise
+    pointer-grab
+        tells whether another client could grab the pointer now, and lets it go at once: "ok" when
+        it could (nobody holds it), "none" with the reason (already grabbed: a client holds it, as
+        a program does while a button pressed in its window is down; frozen: a client holds the
+        pointer's events back, as a window manager does while it decides on a click)"""
 import ctypes
 import ctypes.util
 import sys
@@ -36,6 +45,9 @@ LEAST_ALLOWED = 12
 ALL_PLANES = 0xFFFFFFFF
 Z_PIXMAP = 2
 IS_VIEWABLE = 2
+GRAB_MODE_ASYNC = 1
+GRAB_SUCCESS = 0
+GRAB_STATUS = {0: "grabbed", 1: "already grabbed", 2: "invalid time", 3: "not viewable", 4: "frozen"}
 
 
 class XImage(ctypes.Structure):
@@ -96,6 +108,12 @@ class Display:
                                          ctypes.POINTER(ulong), ctypes.POINTER(ulong),
                                          ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
         x.XGetInputFocus.argtypes = [pointer, ctypes.POINTER(ulong), ctypes.POINTER(ctypes.c_int)]
+        x.XGetSelectionOwner.restype = ulong
+        x.XGetSelectionOwner.argtypes = [pointer, ulong]
+        x.XGrabPointer.argtypes = [pointer, ulong, ctypes.c_int, ctypes.c_uint, ctypes.c_int, ctypes.c_int, ulong, ulong,
+                                   ulong]
+        x.XUngrabPointer.argtypes = [pointer, ulong]
+        x.XSync.argtypes = [pointer, ctypes.c_int]
         x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
         xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
         xfixes.XFixesGetCursorImage.argtypes = [pointer]
@@ -113,6 +131,7 @@ class Display:
         x.XSetErrorHandler(self.ignore_errors)
         self.root = x.XDefaultRootWindow(self.display)
         self.pid_atom = x.XInternAtom(self.display, b"_NET_WM_PID", 0)
+        self.drag_atom = x.XInternAtom(self.display, b"XdndSelection", 0)
 
     def area(self, window, x, y, width, height):
         """The area's pixels, one bytes object a row, or None while it cannot be read."""
@@ -172,6 +191,17 @@ class Display:
         serial = image.contents.cursor_serial
         self.x.XFree(image)
         return serial
+
+    def drag_owner(self):
+        return self.x.XGetSelectionOwner(self.display, self.drag_atom)
+
+    def pointer_grab(self):
+        """The status of a grab of the pointer tried now (released at once when it was had)."""
+        status = self.x.XGrabPointer(self.display, self.root, 0, 0, GRAB_MODE_ASYNC, GRAB_MODE_ASYNC, 0, 0, 0)
+        if status == GRAB_SUCCESS:
+            self.x.XUngrabPointer(self.display, 0)
+            self.x.XSync(self.display, 0)
+        return status
 
     def focus(self):
         window, revert = ctypes.c_ulong(), ctypes.c_int()
@@ -295,6 +325,16 @@ class Watch:
             return serial is not None and serial != kept, "cursor %s" % serial
         return until(float(deadline), other)
 
+    def drag_owner(self, pid):
+        owner = self.display.drag_owner()
+        owner_pid = self.display.pid_of(owner) if owner else None
+        seen = "owner %#x of process %s" % (owner, owner_pid) if owner else "no owner"
+        return ("ok 0 (%s)" if owner_pid == int(pid) else "none %s") % seen
+
+    def pointer_grab(self):
+        status = self.display.pointer_grab()
+        return ("ok 0 (%s)" if status == GRAB_SUCCESS else "none %s") % GRAB_STATUS.get(status, status)
+
     def focus(self, window, deadline):
         window = int(window)
 
@@ -308,7 +348,8 @@ def main():
     watch = Watch()
     requests = {"keep": watch.keep, "differs": watch.differs, "steady": watch.steady, "popups": watch.popups,
                 "popup-focus": watch.popup_focus, "cursor": watch.cursor, "cursor-differs": watch.cursor_differs,
-                "focus": watch.focus}
+                "focus": watch.focus, "drag-owner": watch.drag_owner,
+                "pointer-grab": watch.pointer_grab}
     for line in sys.stdin:
         words = line.split()
         if not words:
