@@ -60,6 +60,8 @@ set(TAMBOREL_UNITY_LONERS
     tests/support/XTestPointer.cpp
     src/gui/QueuedEventsHandOver.cpp
     src/gui/WindowResizeSettler.cpp
+    src/gui/XImageReleaseRoundTrip.cpp
+    tests/support/LaggingXServer.cpp
     tests/support/XErrorLog.cpp
     tests/gui/XErrorLogTest.cpp
 )
