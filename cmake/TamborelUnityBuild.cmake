@@ -60,6 +60,10 @@ set(TAMBOREL_UNITY_LONERS
     tests/support/XTestPointer.cpp
     src/gui/QueuedEventsHandOver.cpp
     src/gui/WindowResizeSettler.cpp
+    src/gui/XImageReleaseRoundTrip.cpp
+    tests/support/LaggingXServer.cpp
+    tests/support/XErrorLog.cpp
+    tests/gui/XErrorLogTest.cpp
 )
 list(TRANSFORM TAMBOREL_UNITY_LONERS PREPEND ${PROJECT_SOURCE_DIR}/)
 

@@ -1,11 +1,16 @@
 #include "host/AudioProcessorEditorWrapper.h"
 
 #include "gui/BasePluginEditor.h"
+#include "gui/XImageReleaseRoundTrip.h"
 
 AudioProcessorEditorWrapper::AudioProcessorEditorWrapper (juce::AudioProcessor& processorToUse, BasePluginEditor& editorToShow)
     : juce::AudioProcessorEditor (processorToUse),
       editor (&editorToShow)
 {
+    // Every window of ours (the host's, and the menus, tooltips and call-outs the editor opens)
+    // comes after this one is made.
+    XImageReleaseRoundTrip::install();
+
     if (! editorToShow.openedOnce)
     {
         editorToShow.openedOnce = true;

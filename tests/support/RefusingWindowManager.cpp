@@ -1,6 +1,9 @@
 #include "support/RefusingWindowManager.h"
 
+#include "support/XErrorLog.h"
+
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 namespace TestSupport
 {
@@ -10,8 +13,12 @@ RefusingWindowManager::RefusingWindowManager()
     if (connection == nullptr)
         return;
     const auto root = DefaultRootWindow (connection);
-    XSelectInput (connection, root, SubstructureRedirectMask);
-    XSync (connection, False);
+    {
+        // Where another window manager holds the redirection, the server refuses it.
+        const ExpectedXError refused (connection, X_ChangeWindowAttributes, BadAccess);
+        XSelectInput (connection, root, SubstructureRedirectMask);
+        XSync (connection, False);
+    }
     // Only one client may hold the redirection: where another window manager does, the selection
     // failed, and the attributes say so.
     XWindowAttributes attributes {};

@@ -1,6 +1,7 @@
 #include "support/VirtualDisplay.h"
 
 #include "support/WindowManagerAtoms.h"
+#include "support/XErrorLog.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ public:
         if (isOnlyListingTests())
             return;
         failure = start();
+        // Before JUCE opens its connection: Xlib's default handler would end the process.
+        if (failure.empty())
+            XErrorLog::install();
         // The server runs with -noreset, so it keeps the atoms once their connection is gone.
         if (failure.empty())
         {
