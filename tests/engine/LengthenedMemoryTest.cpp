@@ -7,6 +7,7 @@
 #include "engine/DrumMachineCore.h"
 
 #include "dsp/blocks/SilenceWatch.h"
+#include "core/BasePlugin.h"
 #include "engine/BusEffects.h"
 #include "engine/InstrumentType.h"
 #include "engine/TamborelCore.h"
@@ -47,10 +48,18 @@ constexpr int reverbLatency = 13;
 
 int samplesOf (double seconds) { return (int) std::lround (seconds * rate); }
 
-/** A value as the setting's kind takes it: the Rate Duration is a choice. */
+/** Not a parameter: the host's tempo, which the Delay's locked times follow. */
+constexpr int hostTempo = -1;
+
+/** A value as the setting's kind takes it: the Rate Duration is a choice, the tempo the host's. */
 void setSetting (EngineRender& engine, int index, float value)
 {
-    if (index == delayRateDuration)
+    if (index == hostTempo)
+    {
+        const CoreLock::Scoped lock (engine.plugin().getCoreLock(), CoreLock::audioSide);
+        engine.core().setHostTempo ((double) value);
+    }
+    else if (index == delayRateDuration)
         engine.setInt (index, (int) value);
     else
         engine.setValue (index, value);
@@ -123,8 +132,10 @@ std::unique_ptr<EngineRender> sceneOf (const Row& row, float setting)
             engine.setBool (delayActive, true);
             engine.setValue (delayFx, 100.0f);
             engine.setValue (delayFeedback, 0.0f);
-            const bool synced = row.index == delayRateDuration;
+            const bool synced = row.index == delayRateDuration || row.index == hostTempo;
             engine.setInt (delayRateSync, synced ? syncFull : syncOff);
+            if (row.index == hostTempo)
+                engine.setInt (delayRateDuration, oneEighth);
             if (! synced)
                 engine.setValue (delayTime, 100.0f);
         }
@@ -245,6 +256,8 @@ TEST (LengthenedMemory, ASettingThatLengthensTheDelaysMemoryAfterItsQuietIsTaken
         { "Delay Time 100 to 600 ms", BusEffects::delayFx, delayTime, 100.0f, 600.0f, { 0.05, 0.08, 0.12, 0.16, 0.25, 0.40 }, -0.55 },
         { "Delay Rate Duration 1/32 to 1/8", BusEffects::delayFx, delayRateDuration, (float) oneThirtySecond, (float) oneEighth,
           { 0.03, 0.05, 0.09, 0.12, 0.16 }, -0.22 },
+        { "Delay locked to 1/8 at a host tempo of 240 to 120 BPM", BusEffects::delayFx, hostTempo, 240.0f, 120.0f,
+          { 0.05, 0.10, 0.15, 0.18 }, -0.22 },
     };
     for (const auto& row : rows)
         walkRow (row);

@@ -107,8 +107,20 @@ void MasterBusProcessor::settleSmoothedValues() noexcept
 // ---------------------------------------------------------------------------------------------
 // Setters
 
+int MasterBusProcessor::memorySamples() const noexcept
+{
+    return getLatencySamples() + (int) (0.01 * constants.sampleRate);
+}
+
+void MasterBusProcessor::keepStandingStill() noexcept
+{
+    quietWatch.setHoldSamples (memorySamples());
+    quietWatch.keepStandingStill();
+}
+
 void MasterBusProcessor::setLookAheadMode (int modeIndex)
 {
+    keepStandingStill();
     const double seconds = modeIndex == 0 ? 0.005 : (modeIndex == 1 ? 0.001 : 0.0);
     for (auto& c : bandCompressors)
         c.setLookAheadTime (seconds);
@@ -316,7 +328,7 @@ void MasterBusProcessor::process (double* left, double* right, int numSamples) n
     }
 
     // Silence for longer than the look-aheads leaves nothing inside the processor to hear.
-    quietWatch.setHoldSamples (getLatencySamples() + (int) (0.01 * constants.sampleRate));
+    quietWatch.setHoldSamples (memorySamples());
     const bool inputSounds = SilenceWatch::anySound (left, right, numSamples);
     if (inputSounds && quietWatch.hasStoodStill())
         settleSmoothedValues();

@@ -54,7 +54,11 @@ public:
     /** Samples of delay this processor adds at the current settings and rate. */
     int getLatencySamples() const noexcept;
 
-    void setMultibandActive (bool shouldBeActive) noexcept { multibandActive = shouldBeActive; }
+    void setMultibandActive (bool shouldBeActive) noexcept
+    {
+        keepStandingStill();
+        multibandActive = shouldBeActive;
+    }
     /** 0: 5 ms, 1: 1 ms, anything else: no look-ahead. */
     void setLookAheadMode (int modeIndex);
     void setBandEnabled (int band, bool shouldBeEnabled) noexcept;
@@ -66,7 +70,11 @@ public:
     void setBandMakeUp (int band, double dB) noexcept;
     /** index 0: between bands 1 and 2, index 1: between bands 2 and 3. */
     void setCrossoverFrequency (int index, double hz) noexcept;
-    void setLimiterActive (bool shouldBeActive) noexcept { limiterActive = shouldBeActive; }
+    void setLimiterActive (bool shouldBeActive) noexcept
+    {
+        keepStandingStill();
+        limiterActive = shouldBeActive;
+    }
     void setLimiterThreshold (double dB) noexcept;
     void setLimiterAttack (double ms) noexcept;
     void setLimiterRelease (double ms) noexcept;
@@ -91,6 +99,12 @@ public:
     double getSmoothedTarget (int index) const noexcept { return smoother.getTarget (index); }
 
 private:
+    /** How long, in samples, what went in can still come out: the look-aheads and 10 ms. */
+    int memorySamples() const noexcept;
+    /** Right before a setting that lengthens the memory changes: quiet for the memory in force,
+        the processor has stood still and stays so until its next sound. */
+    void keepStandingStill() noexcept;
+
     static constexpr int numBands = 3;
     static constexpr int sectionsPerGroup = 6;
     static constexpr int bandDelayCapacity = 1000;

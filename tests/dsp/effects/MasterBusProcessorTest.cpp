@@ -486,3 +486,57 @@ TEST (MasterBusProcessor, BandsStayAlignedThroughALookAheadChange)
         }
     }
 }
+
+TEST (MasterBusProcessor, ALookAheadSetOnceTheMasterWasQuietForItsMemoryIsTakenAtTheNextSound)
+{
+    // The master remembers 10 ms of what went in (480 samples at 48 kHz) and, with its bands on,
+    // their 5 ms look-ahead (240) besides. Quiet for its memory without the bands, it holds
+    // nothing that can still come out: turning the bands on with their look-ahead leaves it
+    // standing still, so the next sound takes the output volume set with them at once, as a twin
+    // that took it at the change. Changed while it still held the last sound, the volume glides.
+    constexpr double rate = 48000.0;
+    constexpr int block = 64, memoryBefore = 480, memoryAfter = 480 + 240;
+    const auto burst = noiseStereo (2048);
+    struct Gap
+    {
+        int changeAt, nextAt;
+        bool settles;
+    };
+    const Gap gaps[] = { { memoryBefore + block, memoryAfter - block, true },
+                         { memoryBefore, memoryAfter - block, true },
+                         { memoryBefore - block, memoryAfter - block, false } };
+    for (const auto& gap : gaps)
+    {
+        SCOPED_TRACE ("changed after " + std::to_string (gap.changeAt) + " quiet samples, the next sound after " + std::to_string (gap.nextAt));
+        MasterBus changed (rate), atOnce (rate);
+        for (auto* m : { &changed, &atOnce })
+        {
+            m->bus->setLimiterActive (false);
+            m->bus->setMultibandActive (false);
+            m->bus->setLookAheadMode (2);
+            m->run (burst, block);
+            m->run (Stereo ((size_t) gap.changeAt), block);
+            m->bus->setLookAheadMode (0);
+            m->bus->setMultibandActive (true);
+            m->bus->setOutputVolume (0.25);
+        }
+        atOnce.bus->settleSmoothedValues();
+        for (auto* m : { &changed, &atOnce })
+            m->run (Stereo ((size_t) (gap.nextAt - gap.changeAt)), block);
+        const auto heard = changed.run (burst, block);
+        const auto had = atOnce.run (burst, block);
+        double d = 0.0;
+        for (size_t i = 0; i < heard.size(); ++i)
+            d = std::max ({ d, std::abs (heard.left[i] - had.left[i]), std::abs (heard.right[i] - had.right[i]) });
+        std::printf ("master: changed after %d quiet samples (memory %d, then %d), the next sound after %d: %g from the twin that took it at once\n",
+                     gap.changeAt, memoryBefore, memoryAfter, gap.nextAt, d);
+        if (gap.settles)
+        {
+            EXPECT_LT (d, 1.0e-9) << "quiet for its memory at the change: the next sound takes the settings at once";
+        }
+        else
+        {
+            EXPECT_GT (d, 1.0e-4) << "the last sound still in its memory: the volume glides";
+        }
+    }
+}

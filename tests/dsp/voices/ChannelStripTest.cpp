@@ -602,3 +602,37 @@ TEST (ChannelStrip, ASettingThatLengthensAQuietStripsMemoryIsTakenAtTheNextSound
         }
     }
 }
+
+TEST (ChannelStrip, AStripKeptStandingStillIsLetGoByItsNextSound)
+{
+    // Kept standing still when its spread widened, the strip takes a click, and within the same
+    // long block falls quiet again for longer than its old memory but not its new one: it holds
+    // the click, so a level set then glides into the next note, unlike a twin that took it at once.
+    // (A block longer than the old memory: the click's fall is all inside it.)
+    constexpr double rate = 48000.0;
+    constexpr int oldMemory = 480 + 16, newMemory = oldMemory + 240, margin = 48;
+    const auto burst = noise (2048);
+    std::vector<double> clickThenQuiet ((size_t) (32 + oldMemory + 2 * margin), 0.0);
+    for (size_t i = 0; i < 32; ++i)
+        clickThenQuiet[i] = burst[i];
+    ASSERT_LT ((int) clickThenQuiet.size() - 32 + margin, newMemory);
+
+    StripRender changed (rate), atOnce (rate);
+    for (auto* r : { &changed, &atOnce })
+    {
+        r->voice.setBlockSize ((int) clickThenQuiet.size());
+        r->render (burst);
+        r->render (std::vector<double> ((size_t) (oldMemory + 4 * margin), 0.0));
+        r->setRow (ChannelStrip::stereoSpreadRow, 5.0f); // kept standing still: past the old memory
+        r->render (clickThenQuiet, (int) clickThenQuiet.size());
+        r->setRow (ChannelStrip::levelRow, 0.25f);
+    }
+    atOnce.strip().settleSmoothedValues();
+    ASSERT_TRUE (changed.strip().active);
+    ASSERT_GT (changed.strip().activityLevel, std::pow (changed.strip().activityDecay, (double) newMemory)) << "the click went through";
+    const auto heard = changed.render (burst);
+    const auto had = atOnce.render (burst);
+    const double d = std::max (maxDifference (heard.mainL, had.mainL), maxDifference (heard.mainR, had.mainR));
+    std::printf ("a level set after a click inside the longer memory: %g from the twin that took it at once\n", d);
+    EXPECT_GT (d, 1.0e-4) << "the click is still in the strip's memory: the level glides";
+}
