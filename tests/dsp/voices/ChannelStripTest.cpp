@@ -31,6 +31,17 @@ std::vector<double> shifted (const std::vector<double>& x, int lag)
         y[i] = x[i - (size_t) lag];
     return y;
 }
+
+/** Where the last sound above the threshold leaves the strip, on any of its outputs. */
+int quietFromOf (const StripOutputs& ring)
+{
+    int quietFrom = 0;
+    for (const auto* channel : { &ring.mainL, &ring.mainR, &ring.sendL, &ring.sendR })
+        for (size_t i = 0; i < channel->size(); ++i)
+            if (std::abs ((*channel)[i]) > ChannelStrip::activityThreshold)
+                quietFrom = std::max (quietFrom, (int) i + 1);
+    return quietFrom;
+}
 } // namespace
 
 // The spread lines read through their interpolation kernel even at zero delay: every output is
@@ -388,12 +399,7 @@ TEST (ChannelStrip, AnAwakeStripQuietForItsMemoryTakesItsSettingsAtTheNextSound)
         // The silence starts where the note's last sound above the threshold leaves the strip.
         StripRender probe (rate);
         prepareTwin (probe);
-        const auto ring = probe.render (std::vector<double> (4800, 0.0));
-        int quietFrom = 0;
-        for (const auto* channel : { &ring.mainL, &ring.mainR, &ring.sendL, &ring.sendR })
-            for (size_t i = 0; i < channel->size(); ++i)
-                if (std::abs ((*channel)[i]) > ChannelStrip::activityThreshold)
-                    quietFrom = std::max (quietFrom, (int) i + 1);
+        const int quietFrom = quietFromOf (probe.render (std::vector<double> (4800, 0.0)));
 
         struct Gap
         {
@@ -550,12 +556,7 @@ TEST (ChannelStrip, ASettingThatLengthensAQuietStripsMemoryIsTakenAtTheNextSound
 
         StripRender probe (rate);
         prepareTwin (probe);
-        const auto ring = probe.render (std::vector<double> (4800, 0.0));
-        int quietFrom = 0;
-        for (const auto* channel : { &ring.mainL, &ring.mainR, &ring.sendL, &ring.sendR })
-            for (size_t i = 0; i < channel->size(); ++i)
-                if (std::abs ((*channel)[i]) > ChannelStrip::activityThreshold)
-                    quietFrom = std::max (quietFrom, (int) i + 1);
+        const int quietFrom = quietFromOf (probe.render (std::vector<double> (4800, 0.0)));
 
         // The next note comes before the longer memory passes, so that only a quiet kept from
         // before the change lets the strip stand still.
