@@ -77,16 +77,17 @@ void Reverb::reset (bool sampleRateChanged)
 void Reverb::clearLines() noexcept
 {
     forEachLine ([] (DelayLine& line) { line.clear(); });
-    lastOutputA = lastOutputB = 0.0f;
-    earlyColourFilter.clear();
-    lateColourFilter.clear();
-    dryLeft.fill (0.0f);
-    dryRight.fill (0.0f);
+    clearStates();
 }
 
 void Reverb::forgetHeld() noexcept
 {
     forEachLine ([] (DelayLine& line) { line.forgetStored(); });
+    clearStates();
+}
+
+void Reverb::clearStates() noexcept
+{
     lastOutputA = lastOutputB = 0.0f;
     earlyColourFilter.clear();
     lateColourFilter.clear();

@@ -103,6 +103,9 @@ private:
         seconds of lines are too long to empty on the audio thread; the lines forget it instead,
         the cross feedback, the colour filters and the dry path start afresh. */
     void forgetHeld() noexcept;
+    /** The cross feedback, the colour filters' states and the dry path emptied (a few hundred
+        samples): what an emptied or a forgetting Reverb both start from. */
+    void clearStates() noexcept;
     /** The read places of the next n steps of every unit, four units at a time. */
     template <size_t numUnits>
     static void wanderUnits (std::array<std::unique_ptr<DelayLine>, numUnits>& units,
