@@ -377,3 +377,104 @@ TEST (GatedEffectMemory, DelayActiveOffAndOnKeepsTheEchoes)
     EXPECT_NEAR (next / last, 0.9 * 0.9, 0.02 * 0.81) << "the echoes are lost while the Delay is off";
 }
 } // namespace GatedEffectMemory
+
+namespace GatedEffectMemory
+{
+/** Claves on Bus 1 through its Reverb alone, FX 0 %: the late tail circulates unheard. */
+std::unique_ptr<EngineRender> unheardReverbScene()
+{
+    const auto productCore = [] (BasePlugin& plugin, ParameterManager& manager) -> std::unique_ptr<DrumMachineCore> {
+        return std::make_unique<TamborelCore> (plugin, manager);
+    };
+    return std::make_unique<EngineRender> (rate, blockSize, productCore, [] (EngineRender& engine) {
+        engine.setStripInt (TAMBOREL::Claves, routeRow, routeBus1);
+        engine.setBool (reverbActive, true);
+        engine.setValue (reverbFx, 0.0f);
+    });
+}
+
+TEST (GatedEffectMemory, AClosedReverbNeverPlaysWhatItHeldBefore)
+{
+    // A hit at FX 0 %, blocks until the Reverb's gate closes, then a setting that reaches further
+    // back and a soft claves soon after the close, sooner than the lines' reach. Its twin empties
+    // the Reverb's lines at the close (the memory a closed gate means to have let go): from there
+    // on both must give the same samples.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, float>> later;
+        double reopenSeconds;
+    };
+    const Case cases[] = {
+        { "FX raised to 100 %, the note 20 ms after the close", { { reverbFx, 100.0f } }, 0.02 },
+        { "FX 100 %, Pre Delay 0 to 1000 ms, the note 20 ms after the close", { { reverbFx, 100.0f }, { reverbPreDelay, 1000.0f } }, 0.02 },
+        { "FX 100 %, Late Size raised to its largest, the note 5 ms after the close",
+          { { reverbFx, 100.0f }, { reverbLateSize, 51.1f } }, 0.005 },
+        { "FX 100 %, the note 200 ms after the close", { { reverbFx, 100.0f } }, 0.2 },
+    };
+    const auto bus1 = [] (const EngineResult& result, std::array<std::vector<double>, 2>& into) {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& x = result.source (bus1Source, channel);
+            into[(size_t) channel].insert (into[(size_t) channel].end(), x.begin(), x.end());
+        }
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto engine = unheardReverbScene();
+        const auto twin = unheardReverbScene();
+        auto& reverb = engine->core().getEffects().reverb;
+        auto& twinReverb = twin->core().getEffects().reverb;
+        engine->noteAt (0, TAMBOREL::Claves, 1.0);
+        twin->noteAt (0, TAMBOREL::Claves, 1.0);
+        engine->render (blockSize);
+        twin->render (blockSize);
+        ASSERT_TRUE (reverb.isRinging());
+        int blocks = 1;
+        for (; reverb.isRinging() && blocks < (int) (60.0 * rate) / blockSize; ++blocks)
+        {
+            engine->render (blockSize);
+            twin->render (blockSize);
+        }
+        ASSERT_FALSE (reverb.isRinging()) << "the gate never closes";
+        ASSERT_FALSE (twinReverb.isRinging());
+        EXPECT_TRUE (reverb.holdsForgotten()) << "the closed Reverb reads its lines as before";
+        {
+            const CoreLock::Scoped lock (twin->plugin().getCoreLock(), CoreLock::audioSide);
+            twinReverb.clearLines();
+        }
+        for (const auto& [index, value] : c.later)
+        {
+            engine->setValue (index, value);
+            twin->setValue (index, value);
+        }
+
+        // Past the pre-delay lines' reach (5 s) as well: once written over, the fast paths.
+        const int reopen = (int) std::lround (c.reopenSeconds * rate);
+        const int length = reopen + (int) (6.0 * rate);
+        std::array<std::vector<double>, 2> heard, emptied;
+        bus1 (engine->render (reopen), heard);
+        bus1 (twin->render (reopen), emptied);
+        engine->noteAt (0, TAMBOREL::Claves, 6.0 / 127.0);
+        twin->noteAt (0, TAMBOREL::Claves, 6.0 / 127.0);
+        for (int done = reopen; done < length; done += (int) rate)
+        {
+            const int n = std::min ((int) rate, length - done);
+            bus1 (engine->render (n), heard);
+            bus1 (twin->render (n), emptied);
+        }
+
+        double largest = 0.0;
+        for (int channel = 0; channel < 2; ++channel)
+            for (size_t i = 0; i < heard[(size_t) channel].size(); ++i)
+                largest = std::max (largest, std::abs (heard[(size_t) channel][i] - emptied[(size_t) channel][i]));
+        const double own = peakBetween (emptied, 0.0, (double) length / rate);
+        std::cout << "[ closed reverb ] " << c.name << ": the gate closed " << blocks * blockSize / rate
+                  << " s after the hit; the note's reverb " << own << " (heard " << peakBetween (heard, 0.0, (double) length / rate)
+                  << "); largest difference from the twin emptied then " << largest << std::endl;
+        ASSERT_GT (own, 10.0 * SilenceWatch::threshold) << "the soft claves gives no reverb of its own";
+        EXPECT_EQ (largest, 0.0) << "what the Reverb held when its gate closed comes out";
+    }
+}
+} // namespace GatedEffectMemory

@@ -356,6 +356,48 @@ void DelayLine::diffusePlaced (float* const samples, const ReadPlace* const plac
     writeIndex = at;
 }
 
+void DelayLine::processDiffuserBlockForgetting (float* const samples, const ReadPlace* const places, const int stride,
+                                                const int n, const bool polarity) noexcept
+{
+    const int32_t fresh = freshSamples;
+    if (groups == 0 || capacity - taps < 0)
+        diffuse (samples, samples, n, polarity, [] (int, int32_t) { return 0.0f; });
+    else
+        diffuse (samples, samples, n, polarity, [this, places, stride, fresh] (int i, int32_t at) {
+            const ReadPlace place = places[(size_t) (i * stride)];
+            return readPlacedFresh (at, place.start, place.phase, std::min (fresh + i, capacity));
+        });
+    freshSamples = std::min (fresh + n, capacity);
+}
+
+void DelayLine::readDiffuserAheadForgetting (float* const reads, const int n) noexcept
+{
+    Wander wander (*this);
+    int32_t at = writeIndex;
+    for (int i = 0; i < n; ++i)
+    {
+        int start = 0, phase = 0;
+        reads[i] = placeRead (at, wander.step(), start, phase) ? readPlacedFresh (at, start, phase, std::min (freshSamples + i, capacity))
+                                                                : 0.0f;
+        if (++at >= capacity)
+            at = 0;
+    }
+    wander.store();
+}
+
+void DelayLine::writeDiffuserAheadForgetting (const float* const input, const float* const reads, float* const output,
+                                              const int n, const bool polarity) noexcept
+{
+    writeDiffuserAhead (input, reads, output, n, polarity);
+    freshSamples = std::min (freshSamples + n, capacity);
+}
+
+void DelayLine::processBlockForgetting (const float* const input, float* const output, const int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        output[i] = processSampleForgetting (input[i]);
+}
+
 void DelayLine::wanderFour (DelayLine* const (&lines)[4], float* const delays, const int n) noexcept
 {
     float* const delaysOfSet[1] { delays };

@@ -61,15 +61,29 @@ public:
 
     /** Audio thread: what the line stores now reads as silence, sample by sample, until it has
         been written over: an owner letting go of a memory it must never play again, where
-        emptying seconds of line at once would take the audio thread far too long. Only
-        processSampleForgetting honours it; clear and prepare end it (the line then holds
-        nothing). */
+        emptying seconds of line at once would take the audio thread far too long. Only the
+        calls whose names end in Forgetting honour it (and count what they write); clear and
+        prepare end it (the line then holds nothing). */
     void forgetStored() noexcept { freshSamples = 0; }
     /** True while a read can still reach a sample stored before the last forgetStored. */
     bool holdsForgotten() const noexcept { return freshSamples < capacity; }
     /** Audio thread: processSample, each tap of the read that reaches a forgotten sample taking
         zero instead: the bits of a line emptied at the forgetStored. */
     float processSampleForgetting (float input) noexcept;
+    /** Audio thread: processBlock for a line that holdsForgotten, sample by sample through
+        processSampleForgetting. */
+    void processBlockForgetting (const float* input, float* output, int n) noexcept;
+    /** Audio thread: readDiffuserAhead with forgotten taps read as zeros (each step's read as it
+        stands once the steps before it have written); writeDiffuserAheadForgetting completes it. */
+    void readDiffuserAheadForgetting (float* reads, int n) noexcept;
+    void writeDiffuserAheadForgetting (const float* input, const float* reads, float* output, int n, bool polarity) noexcept;
+    /** Audio thread: writeSample, the sample counted fresh (an owner's silent path over a line
+        that holdsForgotten). */
+    void writeSampleForgetting (float input) noexcept
+    {
+        writeSample (input);
+        freshSamples = std::min (freshSamples + 1, capacity);
+    }
     /** Audio thread: one step of the modulated all-pass unit; polarity selects
         (g - z^-d) / (1 - g z^-d) (set) or -(g + z^-d) / (1 + g z^-d) (clear). */
     void processDiffuser (float input, float& output, bool polarity) noexcept;
@@ -100,6 +114,9 @@ public:
     /** Audio thread: processDiffuserBlock of n steps whose reads placeReadsFour has placed
         (places[stride i]); the line's wander has already moved on. */
     void processDiffuserBlock (float* samples, const ReadPlace* places, int stride, int n, bool polarity) noexcept;
+    /** Audio thread: the place-taking processDiffuserBlock with forgotten taps read as zeros, and
+        what it writes counted fresh. */
+    void processDiffuserBlockForgetting (float* samples, const ReadPlace* places, int stride, int n, bool polarity) noexcept;
     /** Audio thread: the reads of the next n diffuser steps, made ahead of their inputs: the
         delay and its wander move on, nothing is written. Exact only while no read of the run
         reaches a sample the run writes: n at most getShortestReadDelay() + 1. Follow with
@@ -185,6 +202,9 @@ private:
     float readAt (int32_t at, double delaySamples) const noexcept;
     /** interpolatedRead with the forgotten samples read as zeros. */
     float readFresh (double delaySamples) const noexcept;
+    /** The read whose window starts at start with kernel phase phase, made with the write index
+        at `at` and `fresh` samples written since the last forgetStored: older taps read zero. */
+    float readPlacedFresh (int32_t at, int start, int phase, int32_t fresh) const noexcept;
     /** Where readAt's window starts in the buffer and its kernel phase; false for a line that
         cannot read (it then reads zero). */
     bool placeRead (int32_t at, double delaySamples, int& start, int& phase) const noexcept;
@@ -253,11 +273,16 @@ inline float DelayLine::readFresh (double delaySamples) const noexcept
     int start = 0, phase = 0;
     if (! placeRead (writeIndex, delaySamples, start, phase))
         return 0.0f;
+    return readPlacedFresh (writeIndex, start, phase, freshSamples);
+}
+
+inline float DelayLine::readPlacedFresh (const int32_t at, const int start, const int phase, const int32_t fresh) const noexcept
+{
     const float* const k = kernel + (size_t) phase * (size_t) taps;
     // The window's first tap is its oldest sample, written this many steps ago (the newest, at
     // write index + capacity - 1, one step ago).
-    const int oldest = writeIndex + capacity - start;
-    if (oldest <= freshSamples)
+    const int oldest = at + capacity - start;
+    if (oldest <= fresh)
         return readWindow (k, buffer.data() + start);
 
     // Partly or wholly forgotten: the fresh taps with zeros behind them, as an emptied line holds.
@@ -265,7 +290,7 @@ inline float DelayLine::readFresh (double delaySamples) const noexcept
     float window[longestWindow] {};
     if (taps > longestWindow)
         return 0.0f;
-    for (int t = std::max (0, oldest - freshSamples); t < taps; ++t)
+    for (int t = std::max (0, oldest - fresh); t < taps; ++t)
         window[t] = buffer[(size_t) (start + t)];
     return readWindow (k, window);
 }

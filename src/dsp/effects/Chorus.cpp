@@ -183,6 +183,7 @@ void Chorus::process (double* left, double* right, int32_t numSamples) noexcept
     }
 
     const double halfBase = 0.5 * baseDelaySamples;
+    bool closed = false;
     for (int32_t i = 0; i < numSamples; ++i)
     {
         smoother.advanceAll();
@@ -229,9 +230,16 @@ void Chorus::process (double* left, double* right, int32_t numSamples) noexcept
         right[i] = dryR + (wetR - dryR) * s (mix);
 
         gate.check (left[i], right[i]);
-        gate.decay();
+        closed = gate.decay() || closed;
 
         if (++writeIndex >= lineLength)
             writeIndex = 0;
     }
+    // Nothing held when the gate closed may come out later: a reopen within a read's reach (after
+    // feedback circulated unheard at Mix 0) would read it. The lines are short enough to empty at
+    // once (the gate closes only over a block whose input is quiet throughout, so all they hold
+    // is from before the close); the filters and the voices' outputs start afresh with the closed
+    // path's next block.
+    if (closed)
+        clearLines();
 }

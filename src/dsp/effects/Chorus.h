@@ -41,6 +41,10 @@ public:
     /** Whether the activity gate lets the effect run: closed, it stands still and nobody hears it. */
     bool isGateOpen() const noexcept { return gate.isActive(); }
 
+    /** Empties the four lines (4 x 2 x lineLength samples, whatever the rate), keeping
+        everything else. The audio thread calls it when the gate closes. */
+    void clearLines() noexcept;
+
     /** Audio thread: processes both channels in place. */
     void process (double* left, double* right, int32_t numSamples) noexcept;
 
@@ -79,7 +83,6 @@ private:
 
     double readVoice (const double* line, double position) const noexcept;
     static const double* sharedKernel();
-    void clearLines() noexcept;
 
     const SampleRateConstants& constants;
     ActivityGate gate;

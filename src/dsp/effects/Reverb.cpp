@@ -74,6 +74,34 @@ void Reverb::reset (bool sampleRateChanged)
     smoothedCurrent = smoothedTarget;
 }
 
+void Reverb::clearLines() noexcept
+{
+    forEachLine ([] (DelayLine& line) { line.clear(); });
+    clearStates();
+}
+
+void Reverb::forgetHeld() noexcept
+{
+    forEachLine ([] (DelayLine& line) { line.forgetStored(); });
+    clearStates();
+}
+
+void Reverb::clearStates() noexcept
+{
+    lastOutputA = lastOutputB = 0.0f;
+    earlyColourFilter.clear();
+    lateColourFilter.clear();
+    dryLeft.fill (0.0f);
+    dryRight.fill (0.0f);
+}
+
+bool Reverb::holdsForgotten() const noexcept
+{
+    bool holds = false;
+    forEachLine ([&holds] (const DelayLine& line) { holds = holds || line.holdsForgotten(); });
+    return holds;
+}
+
 void Reverb::settleSmoothedValues() noexcept
 {
     // The colour filters' coefficients follow the smoothed colours at every sample.
@@ -224,6 +252,8 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
     for (int32_t i = 0; i < numSamples; ++i)
         gate.check ((double) (float) finiteOrZero (left[i]), (double) (float) finiteOrZero (right[i]));
 
+    // Forgotten samples are asked for only until they have been written over: usually never.
+    const bool forgetting = holdsForgotten();
     if (! gate.isActive())
     {
         for (int32_t i = 0; i < numSamples; ++i)
@@ -231,7 +261,10 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
             const auto w = (size_t) dryWriteIndex;
             dryLeft[w] = dryLeft[w + 128] = dryRight[w] = dryRight[w + 128] = 0.0f;
             // Every line takes its zero and moves on; glides and modulation wait for sound.
-            forEachLine ([] (DelayLine& line) { line.writeSample (0.0f); });
+            if (forgetting)
+                forEachLine ([] (DelayLine& line) { line.writeSampleForgetting (0.0f); });
+            else
+                forEachLine ([] (DelayLine& line) { line.writeSample (0.0f); });
             left[i] = right[i] = 0.0;
             dryWriteIndex = (dryWriteIndex + 1) & 127;
             advanceSmoothed();
@@ -244,12 +277,20 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
     // only where the gate could close within the block, not while sound keeps it open.
     if (! gate.staysActiveFor (numSamples))
         gate.setMemorySamples (getMemorySamples());
+    bool closed = false;
     for (int32_t done = 0; done < numSamples;)
     {
         const int n = std::min (numSamples - done, nextRunLength());
-        processRun (left + done, right + done, n);
+        const bool forgettingRun = forgetting && holdsForgotten();
+        closed = (forgettingRun ? processRun<true> (left + done, right + done, n) : processRun<false> (left + done, right + done, n))
+                 || closed;
         done += n;
     }
+    // The gate closes only over a block whose input is quiet throughout (a loud input sample
+    // holds its level far above the threshold for longer than a block): what the lines hold at
+    // its end is all from before the close.
+    if (closed)
+        forgetHeld();
 }
 
 int Reverb::nextRunLength() const noexcept
@@ -288,7 +329,8 @@ void Reverb::wanderUnits (std::array<std::unique_ptr<DelayLine>, numUnits>& unit
     }
 }
 
-void Reverb::processRun (double* left, double* right, const int n) noexcept
+template <bool Forgetting>
+bool Reverb::processRun (double* left, double* right, const int n) noexcept
 {
     // Unit by unit over the run, each unit's state held locally: every sample takes the steps the
     // sample-by-sample order gives it, as no unit feeds an earlier one within a sample.
@@ -315,19 +357,41 @@ void Reverb::processRun (double* left, double* right, const int n) noexcept
     wanderUnits (late, latePlaces, n);
     const auto unitPlaces = [] (auto& places, size_t unit) { return places[unit / 4].data() + unit % 4; };
 
-    preDelay[0]->processBlock (inL.data(), eL.data(), n);
-    preDelay[1]->processBlock (inR.data(), eR.data(), n);
+    const auto diffuseUnit = [n] (DelayLine& unit, float* samples, const DelayLine::ReadPlace* places, bool polarity) {
+        if constexpr (Forgetting)
+            unit.processDiffuserBlockForgetting (samples, places, 4, n, polarity);
+        else
+            unit.processDiffuserBlock (samples, places, 4, n, polarity);
+    };
+    if constexpr (Forgetting)
+    {
+        preDelay[0]->processBlockForgetting (inL.data(), eL.data(), n);
+        preDelay[1]->processBlockForgetting (inR.data(), eR.data(), n);
+    }
+    else
+    {
+        preDelay[0]->processBlock (inL.data(), eL.data(), n);
+        preDelay[1]->processBlock (inR.data(), eR.data(), n);
+    }
     for (size_t k = 0; k < 6; ++k)
     {
         // Left units 0, 2, .. start negative; right units 1, 3, .. start positive.
-        early[2 * k]->processDiffuserBlock (eL.data(), unitPlaces (earlyPlaces, 2 * k), 4, n, (k & 1) != 0 ? positive : negative);
-        early[2 * k + 1]->processDiffuserBlock (eR.data(), unitPlaces (earlyPlaces, 2 * k + 1), 4, n, (k & 1) != 0 ? negative : positive);
+        diffuseUnit (*early[2 * k], eL.data(), unitPlaces (earlyPlaces, 2 * k), (k & 1) != 0 ? positive : negative);
+        diffuseUnit (*early[2 * k + 1], eR.data(), unitPlaces (earlyPlaces, 2 * k + 1), (k & 1) != 0 ? negative : positive);
     }
     for (int i = 0; i < n; ++i)
         colour (earlyColourFilter, smoothed[earlyColour][(size_t) i], eL[(size_t) i], eR[(size_t) i]);
 
-    crossFeedback[0]->readDiffuserAhead (readA.data(), n);
-    crossFeedback[1]->readDiffuserAhead (readB.data(), n);
+    if constexpr (Forgetting)
+    {
+        crossFeedback[0]->readDiffuserAheadForgetting (readA.data(), n);
+        crossFeedback[1]->readDiffuserAheadForgetting (readB.data(), n);
+    }
+    else
+    {
+        crossFeedback[0]->readDiffuserAhead (readA.data(), n);
+        crossFeedback[1]->readDiffuserAhead (readB.data(), n);
+    }
     float outA = lastOutputA, outB = lastOutputB;
     for (int i = 0; i < n; ++i)
     {
@@ -340,17 +404,26 @@ void Reverb::processRun (double* left, double* right, const int n) noexcept
     }
     for (size_t k = 0; k < 8; ++k)
     {
-        late[2 * k]->processDiffuserBlock (lL.data(), unitPlaces (latePlaces, 2 * k), 4, n, (k & 1) != 0 ? positive : negative);
-        late[2 * k + 1]->processDiffuserBlock (lR.data(), unitPlaces (latePlaces, 2 * k + 1), 4, n, (k & 1) != 0 ? negative : positive);
+        diffuseUnit (*late[2 * k], lL.data(), unitPlaces (latePlaces, 2 * k), (k & 1) != 0 ? positive : negative);
+        diffuseUnit (*late[2 * k + 1], lR.data(), unitPlaces (latePlaces, 2 * k + 1), (k & 1) != 0 ? negative : positive);
     }
     for (int i = 0; i < n; ++i)
         colour (lateColourFilter, smoothed[lateColour][(size_t) i], lL[(size_t) i], lR[(size_t) i]);
 
-    crossFeedback[0]->writeDiffuserAhead (lL.data(), readA.data(), readA.data(), n, negative);
-    crossFeedback[1]->writeDiffuserAhead (lR.data(), readB.data(), readB.data(), n, negative);
+    if constexpr (Forgetting)
+    {
+        crossFeedback[0]->writeDiffuserAheadForgetting (lL.data(), readA.data(), readA.data(), n, negative);
+        crossFeedback[1]->writeDiffuserAheadForgetting (lR.data(), readB.data(), readB.data(), n, negative);
+    }
+    else
+    {
+        crossFeedback[0]->writeDiffuserAhead (lL.data(), readA.data(), readA.data(), n, negative);
+        crossFeedback[1]->writeDiffuserAhead (lR.data(), readB.data(), readB.data(), n, negative);
+    }
     lastOutputA = readA[(size_t) n - 1];
     lastOutputB = readB[(size_t) n - 1];
 
+    bool closed = false;
     for (int i = 0; i < n; ++i)
     {
         const auto j = (size_t) i;
@@ -370,6 +443,7 @@ void Reverb::processRun (double* left, double* right, const int n) noexcept
 
         dryWriteIndex = (dryWriteIndex + 1) & 127;
         gate.check (left[i], right[i]);
-        gate.decay();
+        closed = gate.decay() || closed;
     }
+    return closed;
 }

@@ -31,6 +31,13 @@ public:
     /** On every prepare: clears the lines; on a rate change also re-sizes them for the rate. */
     void reset (bool sampleRateChanged);
 
+    /** Empties every line, the late section's cross feedback, the colour filters and the dry
+        path, keeping settings, glides and the wander's walk. Core lock, not while rendering. */
+    void clearLines() noexcept;
+    /** True while a read of a line can still reach what it held when the gate last closed (it
+        then reads as silence). */
+    bool holdsForgotten() const noexcept;
+
     /** Audio thread: the colours, the early/late mix and the wet amount take their targets, as
         reset leaves them, and every line its length and wander depth (which only a rate change
         settles otherwise); the lines keep what they hold and their wander walks on. */
@@ -86,8 +93,19 @@ private:
 
     /** The longest run the late section's feedback allows (see processRun). */
     int nextRunLength() const noexcept;
-    /** Audio thread: n samples, n at most nextRunLength(), of a ringing reverb, in place. */
-    void processRun (double* left, double* right, int n) noexcept;
+    /** Audio thread: n samples, n at most nextRunLength(), of a ringing reverb, in place.
+        Forgetting: the lines' reads of what they held when the gate last closed take zeros.
+        True when the gate closed within the run. */
+    template <bool Forgetting>
+    bool processRun (double* left, double* right, int n) noexcept;
+    /** When the gate closes: nothing held so far may come out again, at any setting given later
+        (a longer pre-delay or room, or a raised FX over a tail that circulated unheard), and
+        seconds of lines are too long to empty on the audio thread; the lines forget it instead,
+        the cross feedback, the colour filters and the dry path start afresh. */
+    void forgetHeld() noexcept;
+    /** The cross feedback, the colour filters' states and the dry path emptied (a few hundred
+        samples): what an emptied or a forgetting Reverb both start from. */
+    void clearStates() noexcept;
     /** The read places of the next n steps of every unit, four units at a time. */
     template <size_t numUnits>
     static void wanderUnits (std::array<std::unique_ptr<DelayLine>, numUnits>& units,
@@ -96,6 +114,17 @@ private:
     void colour (OnePoleFilterFloat& filter, float cutoffHz, float& left, float& right) noexcept;
     void advanceSmoothed() noexcept;
 
+    template <typename Function>
+    void forEachLine (Function&& f) const
+    {
+        for (auto* group : { &preDelay[0], &crossFeedback[0] })
+            for (size_t k = 0; k < 2; ++k)
+                f (static_cast<const DelayLine&> (*group[k]));
+        for (auto& line : early)
+            f (static_cast<const DelayLine&> (*line));
+        for (auto& line : late)
+            f (static_cast<const DelayLine&> (*line));
+    }
     template <typename Function>
     void forEachLine (Function&& f)
     {

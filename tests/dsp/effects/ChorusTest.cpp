@@ -4,6 +4,10 @@
 #include "dsp/effects/FxTestHelpers.h"
 #include "dsp/effects/RunningStateChecks.h"
 
+#include <algorithm>
+#include <iostream>
+#include <string>
+
 using namespace FxTest;
 
 namespace
@@ -315,4 +319,56 @@ TEST (Chorus, ExtremeSettingsStayFinite)
         const auto report = extremeCheck ([&] (double* l, double* r, int n) { chorus.process (l, r, n); });
         EXPECT_TRUE (TestSupport::staysFiniteAndSilent (report));
     }
+}
+
+// Once the gate has closed, nothing the lines held comes out, even when sound comes back sooner
+// than a read's reach (about 30 ms) after the close, at Mix raised over feedback that went on
+// circulating unheard at Mix 0. A twin whose lines are emptied at the same moment gives the same
+// samples from then on, to the bit.
+TEST (Chorus, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
+{
+    const double reopenSeconds[] { 0.0, 0.005, 0.02 };
+    for (double rate : { 44100.0, 384000.0 })
+        for (const double reopenAfter : reopenSeconds)
+        {
+            SCOPED_TRACE (std::to_string (rate) + " Hz, sound " + std::to_string (reopenAfter) + " s after the close");
+            auto constants = constantsAt (rate);
+            Chorus heard (constants), twin (constants);
+            for (auto* chorus : { &heard, &twin })
+            {
+                configure (*chorus, 0.7, 0.3, 0.0);
+                chorus->setFeedback (1.0);
+                chorus->prepare();
+                auto burst = noiseBurst ((size_t) (0.1 * rate), (size_t) (0.1 * rate));
+                renderInPlace (*chorus, burst);
+            }
+            int closedAfter = 0;
+            for (; heard.isGateOpen() && closedAfter < 60 * (int) rate; closedAfter += 64)
+            {
+                Stereo quiet (64), alsoQuiet (64);
+                renderInPlace (heard, quiet);
+                renderInPlace (twin, alsoQuiet);
+            }
+            ASSERT_FALSE (heard.isGateOpen());
+            ASSERT_FALSE (twin.isGateOpen());
+            twin.clearLines();
+            heard.setMix (1.0);
+            twin.setMix (1.0);
+
+            const auto reopen = (size_t) (reopenAfter * rate);
+            const auto length = reopen + (size_t) (0.2 * rate);
+            auto fromHeard = impulseStereo (length, reopen, 0.05);
+            auto fromTwin = fromHeard;
+            renderInPlace (heard, fromHeard);
+            renderInPlace (twin, fromTwin);
+
+            double largest = 0.0;
+            for (size_t i = 0; i < length; ++i)
+                largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+            const double own = std::max (peakOf (fromTwin.left, reopen + 1), peakOf (fromTwin.right, reopen + 1));
+            std::cout << "[ closed chorus ] " << rate << " Hz, sound " << reopenAfter << " s after the close, " << (double) closedAfter / rate
+                      << " s after the burst: its echoes " << own << "; largest difference from the twin emptied then " << largest << std::endl;
+            EXPECT_GT (own, 0.001) << "the new sound gives no chorus of its own";
+            EXPECT_EQ (largest, 0.0) << "what the Chorus held when its gate closed comes out";
+        }
 }

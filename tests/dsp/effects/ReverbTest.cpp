@@ -3,6 +3,10 @@
 #include "dsp/effects/Reverb.h"
 #include "dsp/effects/FxTestHelpers.h"
 
+#include <algorithm>
+#include <functional>
+#include <iostream>
+
 using namespace FxTest;
 
 namespace
@@ -319,5 +323,73 @@ TEST (Reverb, BlocksOfAnyLengthGiveTheSamplesOfOneByOne)
             ASSERT_EQ (many.right[i], one.right[i]) << rate << " " << i;
         }
         EXPECT_GT (peakOf (many.left, half), 0.01) << rate;
+    }
+}
+
+// Once the gate has closed, nothing the lines, the cross feedback and the colour filters held
+// comes out, at any setting given later, even when sound comes back sooner than a line's reach
+// after the close. A twin whose lines are emptied at the same moment gives the same samples from
+// then on, to the bit.
+TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Reverb&)> later;
+        double reopenSeconds;
+    };
+    const auto wetOnly = [] (Reverb& r) { r.setWet (1.0); };
+    const Case cases[] = {
+        { "FX 0 to 100 % over a tail circulating unheard, sound 20 ms after the close", wetOnly, 0.02 },
+        { "FX 100 %, sound right after the close", wetOnly, 0.0 },
+        { "FX 100 %, Pre Delay 0 to 1 s", [] (Reverb& r) { r.setWet (1.0); r.setPreDelay (1.0); }, 0.02 },
+        { "FX 100 %, Early Size raised to its largest", [] (Reverb& r) { r.setWet (1.0); r.setEarlySize (20.5); }, 0.01 },
+        { "FX 100 %, Late Size raised to its largest", [] (Reverb& r) { r.setWet (1.0); r.setLateSize (51.1, 1.0); }, 0.01 },
+    };
+    const double rate = 44100.0;
+    auto constants = constantsAt (rate);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Reverb heard (constants), twin (constants);
+        for (auto* reverb : { &heard, &twin })
+        {
+            configure (*reverb, 0.0, 0.5, 0.95);
+            auto burst = noiseBurst ((size_t) (0.1 * rate), (size_t) (0.1 * rate));
+            renderInPlace (*reverb, burst);
+        }
+        int closedAfter = 0;
+        for (; heard.isRinging() && closedAfter < 60 * (int) rate; closedAfter += 64)
+        {
+            Stereo quiet (64), alsoQuiet (64);
+            renderInPlace (heard, quiet);
+            renderInPlace (twin, alsoQuiet);
+        }
+        ASSERT_FALSE (heard.isRinging());
+        ASSERT_FALSE (twin.isRinging());
+        EXPECT_TRUE (heard.holdsForgotten());
+        twin.clearLines();
+        c.later (heard);
+        c.later (twin);
+
+        // Past the pre-delay lines' reach (5 s) as well: once written over, the fast paths.
+        const auto reopen = (size_t) (c.reopenSeconds * rate);
+        const auto length = reopen + (size_t) (6.0 * rate);
+        auto fromHeard = impulseStereo (length, reopen, 0.05);
+        auto fromTwin = fromHeard;
+        renderInPlace (heard, fromHeard);
+        renderInPlace (twin, fromTwin);
+
+        double largest = 0.0;
+        for (size_t i = 0; i < length; ++i)
+            largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+        const double own = std::max (peakOf (fromTwin.left), peakOf (fromTwin.right));
+        std::cout << "[ closed reverb ] " << c.name << ": the gate closed " << (double) closedAfter / rate
+                  << " s after the burst; the new sound's reverb " << own << "; before it, heard "
+                  << std::max (peakOf (fromHeard.left, 0, reopen), peakOf (fromHeard.right, 0, reopen))
+                  << "; largest difference from the twin emptied then " << largest << std::endl;
+        EXPECT_GT (own, 0.001) << "the new sound gives no reverb of its own";
+        EXPECT_EQ (largest, 0.0) << "what the Reverb held when its gate closed comes out";
+        EXPECT_FALSE (heard.holdsForgotten()) << "the lines, written over, still read the slow way";
     }
 }
