@@ -83,6 +83,7 @@ void Reverb::clearLines() noexcept
 void Reverb::forgetHeld() noexcept
 {
     forEachLine ([] (DelayLine& line) { line.forgetStored(); });
+    linesMayHoldForgotten = true;
     clearStates();
 }
 
@@ -252,8 +253,11 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
     for (int32_t i = 0; i < numSamples; ++i)
         gate.check ((double) (float) finiteOrZero (left[i]), (double) (float) finiteOrZero (right[i]));
 
-    // Forgotten samples are asked for only until they have been written over: usually never.
-    const bool forgetting = holdsForgotten();
+    // Forgotten samples are asked for only until they have been written over: usually never, and
+    // the lines are asked only after a close, not at every block.
+    if (linesMayHoldForgotten)
+        linesMayHoldForgotten = holdsForgotten();
+    const bool forgetting = linesMayHoldForgotten;
     if (! gate.isActive())
     {
         for (int32_t i = 0; i < numSamples; ++i)

@@ -155,6 +155,9 @@ private:
     float lateFeedback = 0.0f;
     float earlyDiffusion = 0.45f, lateDiffusion = 0.5f;
     float lastOutputA = 0.0f, lastOutputB = 0.0f;
+    /** Set where the lines forget and cleared once none holds a forgotten sample: the lines are
+        asked at every block only while it is set. */
+    bool linesMayHoldForgotten = false;
     std::array<float, numSmoothed> smoothedTarget {}, smoothedCurrent {};
     float smoothingCoefficient = 0.0f;
 };
