@@ -342,13 +342,7 @@ TEST (Chorus, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
                 auto burst = noiseBurst ((size_t) (0.1 * rate), (size_t) (0.1 * rate));
                 renderInPlace (*chorus, burst);
             }
-            int closedAfter = 0;
-            for (; heard.isGateOpen() && closedAfter < 60 * (int) rate; closedAfter += 64)
-            {
-                Stereo quiet (64), alsoQuiet (64);
-                renderInPlace (heard, quiet);
-                renderInPlace (twin, alsoQuiet);
-            }
+            const int closedAfter = renderTwinsUntilClosed (heard, twin, rate, [] (const auto& effect) { return effect.isGateOpen(); });
             ASSERT_FALSE (heard.isGateOpen());
             ASSERT_FALSE (twin.isGateOpen());
             twin.clearLines();

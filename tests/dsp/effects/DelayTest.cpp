@@ -330,13 +330,7 @@ TEST (Delay, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         renderInPlace (heard, opening);
         opening = toneFor (0.6, rate);
         renderInPlace (twin, opening);
-        int closedAfter = 0;
-        for (; heard.isRinging() && closedAfter < 60 * (int) rate; closedAfter += 64)
-        {
-            Stereo quiet (64), alsoQuiet (64);
-            renderInPlace (heard, quiet);
-            renderInPlace (twin, alsoQuiet);
-        }
+        const int closedAfter = renderTwinsUntilClosed (heard, twin, rate, [] (const auto& effect) { return effect.isRinging(); });
         ASSERT_FALSE (heard.isRinging());
         ASSERT_FALSE (twin.isRinging());
         EXPECT_TRUE (heard.holdsForgotten());

@@ -110,6 +110,21 @@ void renderInPlace (Effect& effect, Stereo& buffer, int blockSize = 256)
                      std::move (buffer), blockSize);
 }
 
+/** Renders silence through an effect and its twin, 64 samples at a time, until the effect's gate
+    (isOpen) has closed or a minute has passed: the samples that took. */
+template <typename Effect, typename IsOpen>
+int renderTwinsUntilClosed (Effect& heard, Effect& twin, double rate, IsOpen&& isOpen)
+{
+    int quietFor = 0;
+    for (; isOpen (heard) && quietFor < 60 * (int) rate; quietFor += 64)
+    {
+        Stereo quiet (64), alsoQuiet (64);
+        renderInPlace (heard, quiet);
+        renderInPlace (twin, alsoQuiet);
+    }
+    return quietFor;
+}
+
 /** Index of the first sample that is not exactly zero on either channel, -1 when none. */
 inline int firstNonZero (const Stereo& s)
 {

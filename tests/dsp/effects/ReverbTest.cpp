@@ -358,13 +358,7 @@ TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
             auto burst = noiseBurst ((size_t) (0.1 * rate), (size_t) (0.1 * rate));
             renderInPlace (*reverb, burst);
         }
-        int closedAfter = 0;
-        for (; heard.isRinging() && closedAfter < 60 * (int) rate; closedAfter += 64)
-        {
-            Stereo quiet (64), alsoQuiet (64);
-            renderInPlace (heard, quiet);
-            renderInPlace (twin, alsoQuiet);
-        }
+        const int closedAfter = renderTwinsUntilClosed (heard, twin, rate, [] (const auto& effect) { return effect.isRinging(); });
         ASSERT_FALSE (heard.isRinging());
         ASSERT_FALSE (twin.isRinging());
         EXPECT_TRUE (heard.holdsForgotten());
