@@ -21,7 +21,7 @@ juce::ComboBox* typeListOf (juce::AudioDeviceSelectorComponent& selector)
     return nullptr;
 }
 
-/** The input or output device a saved device setup names (JUCE's own attributes). */
+/** The input or output device a device setup names (JUCE's own attributes). */
 juce::String savedDeviceName (const juce::XmlElement& setup, bool input)
 {
     const auto both = setup.getStringAttribute ("audioDeviceName");
@@ -112,13 +112,31 @@ bool StandaloneWindow::SavedDeviceRetry::savedDeviceIsOpen() const
     return device->getName() == (output.isNotEmpty() ? output : savedDeviceName (*savedSetup, true));
 }
 
+bool StandaloneWindow::SavedDeviceRetry::userChoseAnotherDevice() const
+{
+    // JUCE keeps the setup last chosen in the settings: the saved one until then, whatever
+    // fallback JUCE opened. A type chosen whose device does not open leaves that setup as it was
+    // and makes the type the current one.
+    auto& devices = window.getDeviceManager();
+    const auto chosen = devices.createStateXml();
+    if (chosen == nullptr || chosen->isEquivalentTo (savedSetup.get(), true))
+        return false;
+    const auto savedType = savedSetup->getStringAttribute ("deviceType");
+    if (chosen->getStringAttribute ("deviceType") != savedType || devices.getCurrentAudioDeviceType() != savedType)
+        return true;
+    for (const bool input : { false, true })
+    {
+        const auto name = savedDeviceName (*chosen, input);
+        if (name.isNotEmpty() && name != savedDeviceName (*savedSetup, input))
+            return true;
+    }
+    return false;
+}
+
 void StandaloneWindow::SavedDeviceRetry::timerCallback()
 {
-    auto& devices = window.getDeviceManager();
-    // A device the user chose since (JUCE keeps the chosen setup) ends the retries.
-    const auto chosenSetup = devices.createStateXml();
-    const bool userChose = chosenSetup != nullptr && ! chosenSetup->isEquivalentTo (savedSetup.get(), true);
-    if (--attemptsLeft < 0 || openingsLeft <= 0 || userChose || savedDeviceIsOpen())
+    // A device the user chose since ends the search, as does the saved device open.
+    if (--attemptsLeft < 0 || openingsLeft <= 0 || userChoseAnotherDevice() || savedDeviceIsOpen())
     {
         stopTimer();
         return;
@@ -126,6 +144,7 @@ void StandaloneWindow::SavedDeviceRetry::timerCallback()
 
     // Only once the saved type lists the saved device again (its server answers) is the running
     // fallback device given up for it; should it still not open, JUCE opens its fallback again.
+    auto& devices = window.getDeviceManager();
     auto* type = findDeviceType (devices, savedSetup->getStringAttribute ("deviceType"));
     if (type == nullptr)
         return;

@@ -46,6 +46,10 @@ private:
         void timerCallback() override;
         /** Whether the device manager's device is the one the settings name. */
         bool savedDeviceIsOpen() const;
+        /** Whether the user chose another device in the settings since: another type, or another
+            device of the saved type. The saved type chosen again while its server is away names
+            no device: that is still waiting for the saved one. */
+        bool userChoseAnotherDevice() const;
 
         StandaloneWindow& window;
         std::unique_ptr<juce::XmlElement> savedSetup;
