@@ -1,8 +1,45 @@
 #include "host/StandaloneWindow.h"
 
+#include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
+
 namespace
 {
 const juce::Identifier rescansFlag ("rescansDevicesBeforeOpening");
+
+/** How many windows look for their saved device now: libjack's errors are dropped meanwhile. */
+std::atomic<int> quietJackSearches { 0 };
+
+/** libjack's error handler of the Standalone: what libjack's own writes (a line on standard
+    error), but nothing while a window looks for its saved device. Each look at a JACK server that
+    is not running costs five lines (the socket, the request channel, "jack server is not running
+    or cannot be started" and two shared-memory lines), three hundred in the minute. Called on
+    whichever thread libjack reports from. */
+void reportJackError (const char* message)
+{
+    if (quietJackSearches.load() == 0)
+    {
+        std::fprintf (stderr, "%s\n", message);
+        std::fflush (stderr);
+    }
+}
+
+/** Hands libjack the handler above, where JUCE has loaded libjack (it loads it at run time, by
+    these names, when it first looks for JACK devices; not loaded, it prints nothing). JUCE sets a
+    handler of its own once a JACK device opens, which then stays. */
+void handOverJackErrors()
+{
+    void* library = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        library = dlopen ("libjack.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return;
+    using SetErrorFunction = void (*) (void (*) (const char*));
+    if (auto* setErrorFunction = reinterpret_cast<SetErrorFunction> (dlsym (library, "jack_set_error_function")))
+        setErrorFunction (reportJackError);
+    dlclose (library);
+}
 
 /** The device-type list of JUCE's device selector: its direct child listing every type's name
     (the MIDI-output list is a direct child too). */
@@ -93,13 +130,28 @@ StandaloneWindow::SavedDeviceRetry::SavedDeviceRetry (StandaloneWindow& owner)
 {
     if (auto* settings = window.pluginHolder->settings.get())
         savedSetup = settings->getXmlValue ("audioSetup");
-    if (savedSetup != nullptr && savedSetup->hasTagName ("DEVICESETUP") && ! savedDeviceIsOpen())
-        startTimer (1000);
+    // A setup that names no device ("<< none >>" chosen) has nothing to look for.
+    if (savedSetup == nullptr || ! savedSetup->hasTagName ("DEVICESETUP")
+        || (savedDeviceName (*savedSetup, false).isEmpty() && savedDeviceName (*savedSetup, true).isEmpty())
+        || savedDeviceIsOpen())
+        return;
+    looking = true;
+    ++quietJackSearches;
+    handOverJackErrors();
+    startTimer (1000);
 }
 
 StandaloneWindow::SavedDeviceRetry::~SavedDeviceRetry()
 {
+    stop();
+}
+
+void StandaloneWindow::SavedDeviceRetry::stop()
+{
     stopTimer();
+    if (looking)
+        --quietJackSearches;
+    looking = false;
 }
 
 bool StandaloneWindow::SavedDeviceRetry::savedDeviceIsOpen() const
@@ -133,12 +185,29 @@ bool StandaloneWindow::SavedDeviceRetry::userChoseAnotherDevice() const
     return false;
 }
 
+juce::String StandaloneWindow::SavedDeviceRetry::giveUpText() const
+{
+    const auto output = savedDeviceName (*savedSetup, false);
+    const auto saved = savedSetup->getStringAttribute ("deviceType") + ": " + (output.isNotEmpty() ? output : savedDeviceName (*savedSetup, true));
+    const auto* device = window.getDeviceManager().getCurrentAudioDevice();
+    const auto now = device != nullptr ? "Playing through " + device->getTypeName() + ": " + device->getName() + " instead."
+                                       : juce::String ("No audio device is open: no sound.");
+    return "The saved audio device (" + saved + ") could not be opened within a minute. " + now
+           + " Choose a device in Options > Audio/MIDI Settings.";
+}
+
 void StandaloneWindow::SavedDeviceRetry::timerCallback()
 {
     // A device the user chose since ends the search, as does the saved device open.
-    if (--attemptsLeft < 0 || openingsLeft <= 0 || userChoseAnotherDevice() || savedDeviceIsOpen())
+    if (userChoseAnotherDevice() || savedDeviceIsOpen())
     {
-        stopTimer();
+        stop();
+        return;
+    }
+    if (--attemptsLeft < 0 || openingsLeft <= 0)
+    {
+        stop();
+        window.showDeviceNotice (giveUpText());
         return;
     }
 
@@ -161,7 +230,53 @@ void StandaloneWindow::SavedDeviceRetry::timerCallback()
     const auto& holder = *window.pluginHolder;
     devices.initialise (holder.getNumInputChannels(), holder.getNumOutputChannels(), savedSetup.get(), true);
     if (savedDeviceIsOpen())
-        stopTimer();
+        stop();
+}
+
+StandaloneWindow::DeviceNotice::DeviceNotice (const juce::String& message)
+    : dismiss ("OK")
+{
+    text.setText (message, juce::dontSendNotification);
+    text.setColour (juce::Label::textColourId, juce::Colours::black);
+    text.setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (text);
+    addAndMakeVisible (dismiss);
+    dismiss.onClick = [this] { setVisible (false); };
+    setOpaque (true);
+}
+
+void StandaloneWindow::DeviceNotice::paint (juce::Graphics& g)
+{
+    // The colours of JUCE's own notice in this window (input muted against feedback).
+    auto area = getLocalBounds();
+    g.setColour (juce::Colours::darkgoldenrod);
+    g.fillRect (area.removeFromBottom (1));
+    g.setColour (juce::Colours::lightgoldenrodyellow);
+    g.fillRect (area);
+}
+
+void StandaloneWindow::DeviceNotice::resized()
+{
+    auto area = getLocalBounds().reduced (6, 4);
+    dismiss.setBounds (area.removeFromRight (60).withSizeKeepingCentre (60, 24));
+    area.removeFromRight (6);
+    text.setBounds (area);
+}
+
+void StandaloneWindow::showDeviceNotice (const juce::String& message)
+{
+    deviceNotice = std::make_unique<DeviceNotice> (message);
+    // Above the content, which JUCE makes anew when the state is reset.
+    deviceNotice->setAlwaysOnTop (true);
+    Component::addAndMakeVisible (*deviceNotice);
+    resized();
+}
+
+void StandaloneWindow::resized()
+{
+    juce::StandaloneFilterWindow::resized();
+    if (deviceNotice != nullptr)
+        deviceNotice->setBounds (getContentComponentBorder().subtractedFrom (getLocalBounds()).removeFromTop (DeviceNotice::height));
 }
 
 void StandaloneWindow::buttonClicked (juce::Button*)

@@ -14,7 +14,11 @@
 #include "support/XTestGestures.h"
 #include "support/XTestPointer.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <iostream>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -167,6 +171,75 @@ INSTANTIATE_TEST_SUITE_P (ServerStart, StandaloneWindowOnALateJackServer, ::test
 
 namespace
 {
+/** This process's standard error diverted into a file while the object lives (or until restore):
+    what would have reached the user's terminal. */
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush (stderr);
+        saved = dup (STDERR_FILENO);
+        const int fd = open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2 (fd, STDERR_FILENO);
+        close (fd);
+    }
+
+    ~StandardErrorCapture() { restore(); }
+
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush (stderr);
+        dup2 (saved, STDERR_FILENO);
+        close (saved);
+        saved = -1;
+    }
+
+    /** The lines written so far. */
+    juce::StringArray lines() const
+    {
+        std::fflush (stderr);
+        juce::StringArray result;
+        result.addLines (file.getFile().loadFileAsString());
+        result.removeEmptyStrings();
+        return result;
+    }
+
+private:
+    juce::TemporaryFile file { ".stderr" };
+    int saved = -1;
+};
+
+/** How many of the lines are libjack's own complaints that it found no server to connect to. */
+int jackConnectionErrors (const juce::StringArray& lines)
+{
+    int count = 0;
+    for (const auto& line : lines)
+        if (line.contains ("Cannot connect to server") || line.contains ("jack server is not running")
+            || line.contains ("JackShmReadWritePtr"))
+            ++count;
+    return count;
+}
+
+/** The texts shown in the window that contain the word. */
+juce::StringArray shownTextsMentioning (juce::Component& window, const juce::String& word)
+{
+    juce::StringArray texts;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& parent) {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isShowing()
+                                                                  && label->getText().contains (word))
+                texts.add (label->getText());
+            collect (*child);
+        }
+    };
+    collect (window);
+    return texts;
+}
+
 /** The setup JUCE's device manager keeps for a JACK device chosen in the settings. */
 constexpr const char* savedJackSetup = R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>)";
 
@@ -245,6 +318,62 @@ struct StandaloneWindowMissingItsSavedDevice : ::testing::Test
     std::unique_ptr<StandaloneWindow> window;
 };
 } // namespace
+
+TEST_F (StandaloneWindowMissingItsSavedDevice, AMinuteWithoutItIsToldOnceInTheWindowAndKeptOffTheTerminal)
+{
+    open (savedJackSetup);
+    if (HasFatalFailure())
+        return;
+
+    // The minute is timed by the search's own timer; a loaded machine makes it longer.
+    StandardErrorCapture terminal;
+    const bool told = TestSupport::pumpMessagesUntil ([&] { return ! shownTextsMentioning (*window, "system").isEmpty(); }, 180000);
+    const int jackErrors = jackConnectionErrors (terminal.lines());
+    terminal.restore();
+    std::cout << "libjack's connection errors on the terminal while it looked: " << jackErrors << "\n";
+    ASSERT_TRUE (told) << "nothing in the window tells that the saved device was not found; the window runs on " << currentDevice();
+    EXPECT_EQ (jackErrors, 0);
+
+    // Said once: it stays one text while the window goes on.
+    TestSupport::pumpMessages (3000);
+    const auto texts = shownTextsMentioning (*window, "system");
+    ASSERT_EQ (texts.size(), 1) << texts.joinIntoString ("\n");
+    std::cout << "the window says: " << texts[0] << "\n";
+    EXPECT_TRUE (texts[0].contains ("JACK")) << "the saved device's type is not named";
+    // What it runs on now: the device it fell back to, or no sound at all.
+    const auto* device = window->getDeviceManager().getCurrentAudioDevice();
+    if (device != nullptr)
+        EXPECT_TRUE (texts[0].contains (device->getTypeName()) && texts[0].contains (device->getName()))
+            << "the device it plays through is not named: " << currentDevice();
+    else
+        EXPECT_TRUE (texts[0].contains ("no sound")) << "it does not say that nothing plays";
+
+    // Read, it is dismissed with its button.
+    auto* label = TestSupport::findChild<juce::Label> (*window, [&] (juce::Label& l) { return l.getText() == texts[0]; });
+    ASSERT_NE (label, nullptr);
+    auto* dismiss = TestSupport::findChild<juce::TextButton> (*label->getParentComponent());
+    ASSERT_NE (dismiss, nullptr) << "the notice has no button to dismiss it";
+    TestSupport::leftClickOn (pointer, *dismiss, dismiss->getLocalBounds().getCentre());
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return shownTextsMentioning (*window, "system").isEmpty(); }, 10000))
+        << "the notice stays after its button was clicked";
+
+    // The search over, libjack's own messages reach the terminal as before.
+    StandardErrorCapture afterwards;
+    StandaloneWindow::rescanDevices (window->getDeviceManager());
+    EXPECT_GT (jackConnectionErrors (afterwards.lines()), 0) << "libjack's errors stay hidden after the search";
+}
+
+TEST_F (StandaloneWindowMissingItsSavedDevice, ASetupNamingNoDeviceGetsNoNotice)
+{
+    // What JUCE keeps when "<< none >>" was chosen for JACK: nothing to look for, nothing to tell.
+    open (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>)");
+    if (HasFatalFailure())
+        return;
+    // Well past the search's minute (62 s at a load of 57 on 8 cores): a search that ran would
+    // have ended by now.
+    TestSupport::pumpMessages (90000);
+    EXPECT_TRUE (shownTextsMentioning (*window, "JACK").isEmpty()) << shownTextsMentioning (*window, "JACK").joinIntoString ("\n");
+}
 
 namespace
 {
