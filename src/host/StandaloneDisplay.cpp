@@ -29,11 +29,12 @@ StandaloneDisplay::StandaloneDisplay()
     if (display == nullptr)
         return;
 
-    // The atoms JUCE looks up once, without creating them, when it opens its display.
-    constexpr int createIfMissing = 0;
+    // The atoms JUCE looks up once, without creating them, when it opens its display. Xlib's
+    // only_if_exists is False here: each atom is created where it does not exist yet.
+    constexpr int onlyIfExists = 0;
     for (const char* atom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                               "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-        internAtom (display, atom, createIfMissing);
+        internAtom (display, atom, onlyIfExists);
     sync (display, 0);
 }
 

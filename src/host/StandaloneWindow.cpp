@@ -1,8 +1,45 @@
 #include "host/StandaloneWindow.h"
 
+#include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
+
 namespace
 {
 const juce::Identifier rescansFlag ("rescansDevicesBeforeOpening");
+
+/** How many windows look for their saved device now: libjack's errors are dropped meanwhile. */
+std::atomic<int> quietJackSearches { 0 };
+
+/** libjack's error handler of the Standalone: what libjack's own writes (a line on standard
+    error), but nothing while a window looks for its saved device. Each look at a JACK server that
+    is not running costs five lines (the socket, the request channel, "jack server is not running
+    or cannot be started" and two shared-memory lines), three hundred in the minute. Called on
+    whichever thread libjack reports from. */
+void reportJackError (const char* message)
+{
+    if (quietJackSearches.load() == 0)
+    {
+        std::fprintf (stderr, "%s\n", message);
+        std::fflush (stderr);
+    }
+}
+
+/** Hands libjack the handler above, where JUCE has loaded libjack (it loads it at run time, by
+    these names, when it first looks for JACK devices; not loaded, it prints nothing). JUCE sets a
+    handler of its own once a JACK device opens, which then stays. */
+void handOverJackErrors()
+{
+    void* library = dlopen ("libjack.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        library = dlopen ("libjack.so", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return;
+    using SetErrorFunction = void (*) (void (*) (const char*));
+    if (auto* setErrorFunction = reinterpret_cast<SetErrorFunction> (dlsym (library, "jack_set_error_function")))
+        setErrorFunction (reportJackError);
+    dlclose (library);
+}
 
 /** The device-type list of JUCE's device selector: its direct child listing every type's name
     (the MIDI-output list is a direct child too). */
@@ -21,7 +58,7 @@ juce::ComboBox* typeListOf (juce::AudioDeviceSelectorComponent& selector)
     return nullptr;
 }
 
-/** The input or output device a saved device setup names (JUCE's own attributes). */
+/** The input or output device a device setup names (JUCE's own attributes). */
 juce::String savedDeviceName (const juce::XmlElement& setup, bool input)
 {
     const auto both = setup.getStringAttribute ("audioDeviceName");
@@ -93,13 +130,28 @@ StandaloneWindow::SavedDeviceRetry::SavedDeviceRetry (StandaloneWindow& owner)
 {
     if (auto* settings = window.pluginHolder->settings.get())
         savedSetup = settings->getXmlValue ("audioSetup");
-    if (savedSetup != nullptr && savedSetup->hasTagName ("DEVICESETUP") && ! savedDeviceIsOpen())
-        startTimer (1000);
+    // A setup that names no device ("<< none >>" chosen) has nothing to look for.
+    if (savedSetup == nullptr || ! savedSetup->hasTagName ("DEVICESETUP")
+        || (savedDeviceName (*savedSetup, false).isEmpty() && savedDeviceName (*savedSetup, true).isEmpty())
+        || savedDeviceIsOpen())
+        return;
+    looking = true;
+    ++quietJackSearches;
+    handOverJackErrors();
+    startTimer (1000);
 }
 
 StandaloneWindow::SavedDeviceRetry::~SavedDeviceRetry()
 {
+    stop();
+}
+
+void StandaloneWindow::SavedDeviceRetry::stop()
+{
     stopTimer();
+    if (looking)
+        --quietJackSearches;
+    looking = false;
 }
 
 bool StandaloneWindow::SavedDeviceRetry::savedDeviceIsOpen() const
@@ -112,20 +164,56 @@ bool StandaloneWindow::SavedDeviceRetry::savedDeviceIsOpen() const
     return device->getName() == (output.isNotEmpty() ? output : savedDeviceName (*savedSetup, true));
 }
 
+bool StandaloneWindow::SavedDeviceRetry::userChoseAnotherDevice() const
+{
+    // JUCE keeps the setup last chosen in the settings: the saved one until then, whatever
+    // fallback JUCE opened. A type chosen whose device does not open leaves that setup as it was
+    // and makes the type the current one.
+    auto& devices = window.getDeviceManager();
+    const auto chosen = devices.createStateXml();
+    if (chosen == nullptr || chosen->isEquivalentTo (savedSetup.get(), true))
+        return false;
+    const auto savedType = savedSetup->getStringAttribute ("deviceType");
+    if (chosen->getStringAttribute ("deviceType") != savedType || devices.getCurrentAudioDeviceType() != savedType)
+        return true;
+    for (const bool input : { false, true })
+    {
+        const auto name = savedDeviceName (*chosen, input);
+        if (name.isNotEmpty() && name != savedDeviceName (*savedSetup, input))
+            return true;
+    }
+    return false;
+}
+
+juce::String StandaloneWindow::SavedDeviceRetry::giveUpText() const
+{
+    const auto output = savedDeviceName (*savedSetup, false);
+    const auto saved = savedSetup->getStringAttribute ("deviceType") + ": " + (output.isNotEmpty() ? output : savedDeviceName (*savedSetup, true));
+    const auto* device = window.getDeviceManager().getCurrentAudioDevice();
+    const auto now = device != nullptr ? "Playing through " + device->getTypeName() + ": " + device->getName() + " instead."
+                                       : juce::String ("No audio device is open: no sound.");
+    return "The saved audio device (" + saved + ") could not be opened within a minute. " + now
+           + " Choose a device in Options > Audio/MIDI Settings.";
+}
+
 void StandaloneWindow::SavedDeviceRetry::timerCallback()
 {
-    auto& devices = window.getDeviceManager();
-    // A device the user chose since (JUCE keeps the chosen setup) ends the retries.
-    const auto chosenSetup = devices.createStateXml();
-    const bool userChose = chosenSetup != nullptr && ! chosenSetup->isEquivalentTo (savedSetup.get(), true);
-    if (--attemptsLeft < 0 || openingsLeft <= 0 || userChose || savedDeviceIsOpen())
+    // A device the user chose since ends the search, as does the saved device open.
+    if (userChoseAnotherDevice() || savedDeviceIsOpen())
     {
-        stopTimer();
+        stop();
+        return;
+    }
+    if (--attemptsLeft < 0 || openingsLeft <= 0)
+    {
+        stop();
+        window.showDeviceNotice (giveUpText());
         return;
     }
 
     // Only once the saved type lists the saved device again (its server answers) is the running
     // fallback device given up for it; should it still not open, JUCE opens its fallback again.
+    auto& devices = window.getDeviceManager();
     auto* type = findDeviceType (devices, savedSetup->getStringAttribute ("deviceType"));
     if (type == nullptr)
         return;
@@ -142,7 +230,53 @@ void StandaloneWindow::SavedDeviceRetry::timerCallback()
     const auto& holder = *window.pluginHolder;
     devices.initialise (holder.getNumInputChannels(), holder.getNumOutputChannels(), savedSetup.get(), true);
     if (savedDeviceIsOpen())
-        stopTimer();
+        stop();
+}
+
+StandaloneWindow::DeviceNotice::DeviceNotice (const juce::String& message)
+    : dismiss ("OK")
+{
+    text.setText (message, juce::dontSendNotification);
+    text.setColour (juce::Label::textColourId, juce::Colours::black);
+    text.setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (text);
+    addAndMakeVisible (dismiss);
+    dismiss.onClick = [this] { setVisible (false); };
+    setOpaque (true);
+}
+
+void StandaloneWindow::DeviceNotice::paint (juce::Graphics& g)
+{
+    // The colours of JUCE's own notice in this window (input muted against feedback).
+    auto area = getLocalBounds();
+    g.setColour (juce::Colours::darkgoldenrod);
+    g.fillRect (area.removeFromBottom (1));
+    g.setColour (juce::Colours::lightgoldenrodyellow);
+    g.fillRect (area);
+}
+
+void StandaloneWindow::DeviceNotice::resized()
+{
+    auto area = getLocalBounds().reduced (6, 4);
+    dismiss.setBounds (area.removeFromRight (60).withSizeKeepingCentre (60, 24));
+    area.removeFromRight (6);
+    text.setBounds (area);
+}
+
+void StandaloneWindow::showDeviceNotice (const juce::String& message)
+{
+    deviceNotice = std::make_unique<DeviceNotice> (message);
+    // Above the content, which JUCE makes anew when the state is reset.
+    deviceNotice->setAlwaysOnTop (true);
+    Component::addAndMakeVisible (*deviceNotice);
+    resized();
+}
+
+void StandaloneWindow::resized()
+{
+    juce::StandaloneFilterWindow::resized();
+    if (deviceNotice != nullptr)
+        deviceNotice->setBounds (getContentComponentBorder().subtractedFrom (getLocalBounds()).removeFromTop (DeviceNotice::height));
 }
 
 void StandaloneWindow::buttonClicked (juce::Button*)

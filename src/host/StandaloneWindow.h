@@ -26,10 +26,15 @@ public:
     /** Every device type of the manager looks for its devices again. */
     static void rescanDevices (juce::AudioDeviceManager& devices);
 
+    /** JUCE's layout, with the device notice along the top of the content. */
+    void resized() override;
+
 private:
     /** Opens the audio device the settings name again while it could not be opened at start-up
         (a JACK server that started or answered late): JUCE tries once and stays on its fallback.
-        Bounded; it stops once the device opens or the user chooses another. */
+        Bounded; it stops once the device opens or the user chooses another, and when it gives up
+        the window says so. While it looks, libjack's complaints that no server answers are kept
+        off the terminal (five lines each second). */
     class SavedDeviceRetry : private juce::Timer
     {
     public:
@@ -46,12 +51,42 @@ private:
         void timerCallback() override;
         /** Whether the device manager's device is the one the settings name. */
         bool savedDeviceIsOpen() const;
+        /** Whether the user chose another device in the settings since: another type, or another
+            device of the saved type. The saved type chosen again while its server is away names
+            no device: that is still waiting for the saved one. */
+        bool userChoseAnotherDevice() const;
+        /** What the window tells when the search gives up: the device it missed and what plays
+            now. */
+        juce::String giveUpText() const;
+        void stop();
 
         StandaloneWindow& window;
         std::unique_ptr<juce::XmlElement> savedSetup;
         int attemptsLeft = attempts;
         int openingsLeft = openings;
+        bool looking = false;
     };
+
+    /** A line along the top of the window's content that tells what became of the saved audio
+        device, until the user dismisses it. */
+    class DeviceNotice : public juce::Component
+    {
+    public:
+        explicit DeviceNotice (const juce::String& text);
+
+        /** Its height: two lines of text. */
+        static constexpr int height = 44;
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+    private:
+        juce::Label text;
+        juce::TextButton dismiss;
+    };
+
+    /** Shows the notice over the top of the content (the editor stays its size). */
+    void showDeviceNotice (const juce::String& text);
 
     /** The Options button: JUCE's menu, whose settings item opens showAudioSettings. */
     void buttonClicked (juce::Button*) override;
@@ -59,6 +94,7 @@ private:
         chosen type is opened. */
     void rescanBeforeTypeChoices();
 
+    std::unique_ptr<DeviceNotice> deviceNotice;
     // After JUCE's window, whose construction opens the device first.
     SavedDeviceRetry savedDeviceRetry { *this };
 

@@ -14,7 +14,12 @@
 #include "support/XTestGestures.h"
 #include "support/XTestPointer.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
 #include <iostream>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -158,4 +163,292 @@ TEST_P (StandaloneWindowOnALateJackServer, ChoosingJackInTheSettingsOpensTheServ
 INSTANTIATE_TEST_SUITE_P (ServerStart, StandaloneWindowOnALateJackServer, ::testing::Bool(),
                           [] (const ::testing::TestParamInfo<bool>& serverStart) {
                               return serverStart.param ? std::string ("BeforeTheSettingsOpen") : std::string ("WhileTheSettingsAreOpen");
+                          });
+
+// The Standalone's window on a machine whose settings name the JACK device it played through last
+// time, started while no JACK server runs: it comes up on another device, or none, and looks for
+// its own once a second for a minute.
+
+namespace
+{
+/** This process's standard error diverted into a file while the object lives (or until restore):
+    what would have reached the user's terminal. */
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush (stderr);
+        saved = dup (STDERR_FILENO);
+        const int fd = open (file.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2 (fd, STDERR_FILENO);
+        close (fd);
+    }
+
+    ~StandardErrorCapture() { restore(); }
+
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::fflush (stderr);
+        dup2 (saved, STDERR_FILENO);
+        close (saved);
+        saved = -1;
+    }
+
+    /** The lines written so far. */
+    juce::StringArray lines() const
+    {
+        std::fflush (stderr);
+        juce::StringArray result;
+        result.addLines (file.getFile().loadFileAsString());
+        result.removeEmptyStrings();
+        return result;
+    }
+
+private:
+    juce::TemporaryFile file { ".stderr" };
+    int saved = -1;
+};
+
+/** How many of the lines are libjack's own complaints that it found no server to connect to. */
+int jackConnectionErrors (const juce::StringArray& lines)
+{
+    int count = 0;
+    for (const auto& line : lines)
+        if (line.contains ("Cannot connect to server") || line.contains ("jack server is not running")
+            || line.contains ("JackShmReadWritePtr"))
+            ++count;
+    return count;
+}
+
+/** The texts shown in the window that contain the word. */
+juce::StringArray shownTextsMentioning (juce::Component& window, const juce::String& word)
+{
+    juce::StringArray texts;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& parent) {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isShowing()
+                                                                  && label->getText().contains (word))
+                texts.add (label->getText());
+            collect (*child);
+        }
+    };
+    collect (window);
+    return texts;
+}
+
+/** The setup JUCE's device manager keeps for a JACK device chosen in the settings. */
+constexpr const char* savedJackSetup = R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>)";
+
+struct StandaloneWindowMissingItsSavedDevice : ::testing::Test
+{
+    void open (const char* setup)
+    {
+        ASSERT_TRUE (pointer.isAvailable());
+        settings.setValue ("audioSetup", juce::parseXML (setup).get());
+        window = std::make_unique<StandaloneWindow> ("Tamborel 2", juce::Colours::black, &settings, false);
+        window->setVisible (true);
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return window->getPeer() != nullptr && window->isShowing(); }, 10000));
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        ASSERT_FALSE (onJackSystem()) << "no JACK server runs yet";
+    }
+
+    void TearDown() override
+    {
+        if (auto* selector = shownSelector())
+            if (auto* dialog = selector->findParentComponentOfClass<juce::DialogWindow>())
+                dialog->exitModalState (0);
+        TestSupport::pumpMessages();
+        window.reset();
+        TestSupport::pumpMessages();
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    }
+
+    bool onJackSystem() const
+    {
+        const auto* device = window->getDeviceManager().getCurrentAudioDevice();
+        return device != nullptr && device->getTypeName() == "JACK" && device->getName() == PrivateJackServer::deviceName();
+    }
+
+    juce::String currentDevice() const
+    {
+        const auto* device = window->getDeviceManager().getCurrentAudioDevice();
+        return device != nullptr ? device->getTypeName() + " " + device->getName() : juce::String ("none");
+    }
+
+    /** Chooses a device type in the settings' list, as a user does, opening the settings with
+        Options > Audio/MIDI Settings... unless they are open; true once the list shows it. */
+    bool chooseTypeInTheSettings (const juce::String& typeName)
+    {
+        auto* selector = shownSelector();
+        if (selector == nullptr)
+        {
+            auto* options = TestSupport::findChild<juce::TextButton> (*window, [] (juce::TextButton& b) { return b.getButtonText() == "Options"; });
+            if (options == nullptr)
+                return false;
+            TestSupport::leftClickOn (pointer, *options, options->getLocalBounds().getCentre());
+            if (! TestSupport::clickPopupMenuItem (pointer, "Audio/MIDI Settings..."))
+                return false;
+            if (! TestSupport::pumpMessagesUntil ([&] { return (selector = shownSelector()) != nullptr; }, 10000))
+                return false;
+            TestSupport::syncWithXServer();
+            TestSupport::pumpMessages();
+        }
+        auto* types = typeList (*selector);
+        if (types == nullptr)
+            return false;
+        TestSupport::leftClickOn (pointer, *types, types->getLocalBounds().getCentre());
+        if (! TestSupport::clickPopupMenuItem (pointer, typeName))
+            return false;
+        return TestSupport::pumpMessagesUntil ([&] {
+            auto* shown = shownSelector();
+            auto* list = shown != nullptr ? typeList (*shown) : nullptr;
+            return list != nullptr && list->getText() == typeName && window->getDeviceManager().getCurrentAudioDeviceType() == typeName;
+        }, 20000);
+    }
+
+    XTestPointer pointer;
+    // Names a server of the test's own, so that nothing the machine runs is found meanwhile.
+    PrivateJackServer server { PrivateJackServer::Start::later };
+    juce::PropertySet settings;
+    std::unique_ptr<StandaloneWindow> window;
+};
+} // namespace
+
+TEST_F (StandaloneWindowMissingItsSavedDevice, AMinuteWithoutItIsToldOnceInTheWindowAndKeptOffTheTerminal)
+{
+    open (savedJackSetup);
+    if (HasFatalFailure())
+        return;
+
+    // The minute is timed by the search's own timer; a loaded machine makes it longer.
+    StandardErrorCapture terminal;
+    const bool told = TestSupport::pumpMessagesUntil ([&] { return ! shownTextsMentioning (*window, "system").isEmpty(); }, 180000);
+    const int jackErrors = jackConnectionErrors (terminal.lines());
+    terminal.restore();
+    std::cout << "libjack's connection errors on the terminal while it looked: " << jackErrors << "\n";
+    ASSERT_TRUE (told) << "nothing in the window tells that the saved device was not found; the window runs on " << currentDevice();
+    EXPECT_EQ (jackErrors, 0);
+
+    // Said once: it stays one text while the window goes on.
+    TestSupport::pumpMessages (3000);
+    const auto texts = shownTextsMentioning (*window, "system");
+    ASSERT_EQ (texts.size(), 1) << texts.joinIntoString ("\n");
+    std::cout << "the window says: " << texts[0] << "\n";
+    EXPECT_TRUE (texts[0].contains ("JACK")) << "the saved device's type is not named";
+    // What it runs on now: the device it fell back to, or no sound at all.
+    const auto* device = window->getDeviceManager().getCurrentAudioDevice();
+    if (device != nullptr)
+        EXPECT_TRUE (texts[0].contains (device->getTypeName()) && texts[0].contains (device->getName()))
+            << "the device it plays through is not named: " << currentDevice();
+    else
+        EXPECT_TRUE (texts[0].contains ("no sound")) << "it does not say that nothing plays";
+
+    // Read, it is dismissed with its button.
+    auto* label = TestSupport::findChild<juce::Label> (*window, [&] (juce::Label& l) { return l.getText() == texts[0]; });
+    ASSERT_NE (label, nullptr);
+    auto* dismiss = TestSupport::findChild<juce::TextButton> (*label->getParentComponent());
+    ASSERT_NE (dismiss, nullptr) << "the notice has no button to dismiss it";
+    TestSupport::leftClickOn (pointer, *dismiss, dismiss->getLocalBounds().getCentre());
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return shownTextsMentioning (*window, "system").isEmpty(); }, 10000))
+        << "the notice stays after its button was clicked";
+
+    // The search over, libjack's own messages reach the terminal as before.
+    StandardErrorCapture afterwards;
+    StandaloneWindow::rescanDevices (window->getDeviceManager());
+    EXPECT_GT (jackConnectionErrors (afterwards.lines()), 0) << "libjack's errors stay hidden after the search";
+}
+
+TEST_F (StandaloneWindowMissingItsSavedDevice, ASetupNamingNoDeviceGetsNoNotice)
+{
+    // What JUCE keeps when "<< none >>" was chosen for JACK: nothing to look for, nothing to tell.
+    open (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>)");
+    if (HasFatalFailure())
+        return;
+    // Well past the search's minute (62 s at a load of 57 on 8 cores): a search that ran would
+    // have ended by now.
+    TestSupport::pumpMessages (90000);
+    EXPECT_TRUE (shownTextsMentioning (*window, "JACK").isEmpty()) << shownTextsMentioning (*window, "JACK").joinIntoString ("\n");
+}
+
+namespace
+{
+/** Device types chosen in the settings one after the other while the window looks for its saved
+    JACK device, and whether a JACK server started afterwards is then joined. */
+struct ChoiceWhileLooking
+{
+    std::vector<juce::String> types;
+    bool joinsTheServer;
+};
+
+void PrintTo (const ChoiceWhileLooking& choice, std::ostream* out)
+{
+    *out << juce::StringArray (choice.types.data(), (int) choice.types.size()).joinIntoString (" then ") << (choice.joinsTheServer ? ": joins" : ": stays");
+}
+
+/** A machine with a sound card, which ALSA lists: the window comes up on the ALSA type, as it
+    does on a musician's computer. The card cannot be opened here (no such card), so nothing plays
+    meanwhile. */
+struct StandaloneWindowChoosingWhileItLooks : StandaloneWindowMissingItsSavedDevice,
+                                              ::testing::WithParamInterface<ChoiceWhileLooking>
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE (alsaConfiguration.replaceWithText (R"(pcm.tamborel_card {
+    type hw
+    card 99
+    hint {
+        show on
+        description "Tamborel test card"
+    }
+}
+)"));
+    }
+
+    void TearDown() override
+    {
+        StandaloneWindowMissingItsSavedDevice::TearDown();
+        alsaConfiguration.deleteFile();
+    }
+
+    // The test process has a home of its own (TestEnvironment), read by ALSA when it first lists.
+    const juce::File alsaConfiguration = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".asoundrc");
+};
+} // namespace
+
+TEST_P (StandaloneWindowChoosingWhileItLooks, OnlyAnotherDeviceEndsTheSearch)
+{
+    const auto& choice = GetParam();
+    open (savedJackSetup);
+    if (HasFatalFailure())
+        return;
+    std::cout << "started on " << window->getDeviceManager().getCurrentAudioDeviceType() << " (device " << currentDevice() << ")\n";
+    ASSERT_EQ (window->getDeviceManager().getCurrentAudioDeviceType(), "ALSA") << "the window did not come up on the sound card's type";
+    for (const auto& type : choice.types)
+    {
+        ASSERT_TRUE (chooseTypeInTheSettings (type)) << "could not choose " << type << " in the settings";
+        std::cout << type << " chosen: device " << currentDevice() << "\n";
+    }
+
+    if (! server.start())
+    {
+        ADD_FAILURE() << "no JACK server to open a device on (tools/dev.sh installs jackd2):\n" << server.getFailureReason();
+        return;
+    }
+    // The search looks once a second: one that goes on joins within seconds, and one that ended
+    // has not joined after ten of its seconds.
+    const bool joined = TestSupport::pumpMessagesUntil ([&] { return onJackSystem(); }, choice.joinsTheServer ? 60000 : 10000);
+    std::cout << "after the server started: device " << currentDevice() << "\n";
+    EXPECT_EQ (joined, choice.joinsTheServer);
+}
+
+INSTANTIATE_TEST_SUITE_P (Choices, StandaloneWindowChoosingWhileItLooks,
+                          ::testing::Values (ChoiceWhileLooking { { "JACK" }, true }, ChoiceWhileLooking { { "JACK", "ALSA" }, false }),
+                          [] (const ::testing::TestParamInfo<ChoiceWhileLooking>& choice) {
+                              return juce::StringArray (choice.param.types.data(), (int) choice.param.types.size()).joinIntoString ("Then").toStdString()
+                                     + (choice.param.joinsTheServer ? "KeepsLooking" : "EndsTheSearch");
                           });
