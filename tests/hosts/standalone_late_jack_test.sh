@@ -87,13 +87,14 @@ clientPorts > /dev/null && fail "the Standalone is a JACK client before JACK was
 
 # Clicks (the command given) until a shown window of the name is there, and gives its id: on a
 # loaded machine a click can come before what it is meant for is laid out or placed, and then
-# goes nowhere. Each click is waited for 10 s, all of them for the step's bound.
+# goes nowhere. Each click is waited for 30 s (a list's menu answers a second click by closing: one
+# that showed late must not be clicked shut), all of them for the step's bound.
 clickUntilShown() {
     local name="$1" found="" until=$((SECONDS + stepBound))
     shift
     while [ -z "$found" ] && [ "$SECONDS" -lt "$until" ]; do
         "$@" > /dev/null
-        found="$(visibleWindowNamed "$name" 10)"
+        found="$(visibleWindowNamed "$name" 30)"
     done
     echo "$found"
 }
