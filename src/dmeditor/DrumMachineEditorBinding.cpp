@@ -112,6 +112,11 @@ void DrumMachineEditor::createGuiFromSkin (Skin& skin, const juce::String&, cons
     placeBrowsers();
     updateDrumMapNotes();
     synchroniseWithParameters();
+    // The skin's panel gave the editor the height of its tallest layout, and "Int Seq" has just
+    // asked for the height of the one it shows. The editor takes it now, not on the message loop:
+    // a host's window made for the editor before then (the Standalone's, as it starts) would be
+    // made at the panel's height and shrink a moment later, seconds later on a loaded machine.
+    resizer.handleUpdateNowIfNeeded();
 
     if (patternEditor.onTrackSelectionChanged)
         patternEditor.onTrackSelectionChanged();

@@ -4,6 +4,7 @@
 #include "dmeditor/PatternDragLayers.h"
 #include "engine/Pattern.h"
 #include "parameters/StringParameter.h"
+#include "support/ProductEditorRig.h"
 
 #include <functional>
 
@@ -242,5 +243,34 @@ TEST (DrumMachineEditor, WithoutASkinIntSeqLeavesTheSizeAlone)
         rig.plugin().getParameterManager().setIntValue (330, on);
         TestSupport::pumpMessages();
         EXPECT_EQ (editor->getHeight(), 600) << on;
+    }
+}
+
+TEST (DrumMachineEditor, AHostsWindowOnTheProductSkinIsMadeAtTheSequencersHeight)
+{
+    // The editor a host puts in its window has, from the first, the height its "Int Seq" asks for:
+    // a window made at another height and resized a moment later jumps before the user's eyes (on
+    // a loaded machine the Standalone showed the open sequencer's height for seconds).
+    if (! TestSupport::buildTreePackages().isDirectory())
+        GTEST_SKIP() << "no build tree with the product's skins and packages";
+    for (const int on : { 0, 1 })
+    {
+        TestSupport::ProductEditorRig rig (TestSupport::installProductContent);
+        auto* editor = dynamic_cast<DrumMachineEditor*> (&rig.editor());
+        ASSERT_NE (editor, nullptr);
+        editor->requestSkin ({ "Default", "1290" }, false, false);
+        rig.plugin().getParameterManager().setIntValue (330, on);
+        TestSupport::pumpMessages();
+
+        auto* window = rig.open (false);
+        ASSERT_NE (window, nullptr);
+        const auto made = window->getBounds();
+        TestSupport::pumpMessages();
+        ASSERT_NE (editor->getMainPanel(), nullptr) << "the product skin is installed";
+        const int wanted = on != 0 ? editor->getInternalPanelBottom() : editor->getExternalPanelBottom();
+        EXPECT_GT (editor->getInternalPanelBottom(), editor->getExternalPanelBottom());
+        EXPECT_EQ (made.getWidth(), editor->getWidth()) << "Int Seq " << on;
+        EXPECT_EQ (made.getHeight(), wanted) << "Int Seq " << on << ": the window as made";
+        EXPECT_EQ (window->getBounds(), made) << "Int Seq " << on << ": the window once the messages ran";
     }
 }

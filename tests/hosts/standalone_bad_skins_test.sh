@@ -9,7 +9,8 @@
 #    looks as after a start without settings.
 #  - Default: the default theme's own package (Default/1290) is the odd file, no settings. The
 #    Standalone must start and keep running, with the skin error box in its editor.
-# Every wait is bounded, and so is every call to an X tool.
+# Every wait is for what the window shows, bounded generously, and every call to an X tool is
+# bounded.
 #   standalone_bad_skins_test.sh <Standalone executable> <work folder>
 set -uo pipefail
 
@@ -30,7 +31,7 @@ set -uo pipefail
 app="$1"
 resources="$2"
 work="$3"
-coloursHelper="$4" closestLookHelper="$5" boxPositionHelper="$6" python="$7"
+coloursHelper="$4" closestLookHelper="$5" boxPositionHelper="$6" python="$7" here="$8"
 # The helpers run through the interpreter found once (a version manager's launcher in front of
 # python3 takes seconds a start on a loaded machine, and they run a dozen times).
 colours() { "$python" "$coloursHelper" "$@"; }
@@ -124,9 +125,16 @@ geometry() {
 # The window now, into the file given.
 dump() { findWindow && timeout 30 xwd -silent -id "$wid" -out "$1" 2>/dev/null; }
 
-# Starts the folder's Standalone with a fresh home (with the settings given), waits for its
-# window to reach the editor's width, lets it run 3 s and dumps it to $work/<case>.xwd. Sets pid,
-# wid, border and top (where the editor sits in the window); false when it did not get that far.
+# Starts the folder's Standalone with a fresh home (with the settings given), waits until its
+# window holds the editor at the size given and keeps it, lets it run 3 s and dumps it to
+# $work/<case>.xwd. Sets pid, wid, border and top (where the editor sits in the window); false when
+# it did not get that far. A loaded machine starts the Standalone slowly: the waits are for
+# minutes, which a passing run does not wait out.
+source "$here/standalone_window.sh"
+startBound=240
+# The window's rows above the editor (its title bar) are fewer than the internal sequencer's panel
+# adds: a window holding the open sequencer is not taken for the closed editor.
+rowsAbove=356
 start() {
     local folder="$1" theme="$2" width="$3" height="$4"
     local home="$work/$case-home"
@@ -138,26 +146,23 @@ start() {
     pid=$!
     wid=""
     shownOrEnded() { findWindow || ! kill -0 "$pid" 2>/dev/null; }
-    if ! within 30 shownOrEnded || [ -z "$wid" ]; then
-        fail "no window of the Standalone shown within 30 s ($(kill -0 "$pid" 2>/dev/null && echo running || echo "ended: $(tail -1 "$work/$case.log")"))"
+    if ! within "$startBound" shownOrEnded || [ -z "$wid" ]; then
+        fail "no window of the Standalone shown within $startBound s ($(kill -0 "$pid" 2>/dev/null && echo running || echo "ended: $(tail -1 "$work/$case.log")"))"
         return 1
     fi
-    sizedOrEnded() { geometry; [ "$WIDTH" -ge "$width" ] && [ "$HEIGHT" -ge "$height" ] || ! kill -0 "$pid" 2>/dev/null; }
-    within 30 sizedOrEnded
+    # The window holds the editor at its size and keeps it: not the first size at least as large.
+    windowSizes="$work/$case-window-sizes.txt"
+    if ! awaitEditorSize "$width" "$height" "$rowsAbove" "$startBound"; then
+        fail "$awaitFailure (sizes seen: $(tr '\n' ',' < "$windowSizes"))"
+        return 1
+    fi
     sleep 3
     if ! kill -0 "$pid" 2>/dev/null; then
         wid=""
         fail "the Standalone ended by itself ($(tail -1 "$work/$case.log"))"
         return 1
     fi
-    geometry
     echo "$case: window $WIDTH x $HEIGHT (at $SECONDS s)"
-    if [ "$WIDTH" -lt "$width" ] || [ "$HEIGHT" -lt "$height" ] || [ "$WIDTH" -gt $((width + 40)) ]; then
-        fail "the window is $WIDTH x $HEIGHT 3 s after waiting up to 30 s for the editor's $width x $height"
-        return 1
-    fi
-    border=$(((WIDTH - width) / 2))
-    top=$((HEIGHT - height - border))
     dump "$work/$case.xwd" || { fail "the window $wid could not be dumped within 30 s"; return 1; }
 }
 
@@ -169,7 +174,7 @@ stop() {
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     gone() { ! findWindow; }
-    within 30 gone || fail "the window of the Standalone that ended (pid $pid) was still shown 30 s later"
+    within 120 gone || fail "the window of the Standalone that ended (pid $pid) was still shown 120 s later"
     pid="" wid=""
 }
 
@@ -228,7 +233,7 @@ for kind in sparse pipe fake; do
             uncovered="$(closestLook "$work/$case-closed.xwd" $middle -- skin="$reference")"
             [ "$uncovered" = skin ]
         }
-        within 30 closed
+        within 120 closed
         if [ "$covered" = other ] && [ "$uncovered" = skin ]; then
             remembered=$((remembered + 1))
         else
@@ -262,7 +267,7 @@ INNER
 chmod +x "$work/run.sh"
 
 if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$resources" "$work" \
-    "$here/xwd_area_colours.py" "$here/xwd_closest_look.py" "$here/xwd_box_position.py" "$python"; then
+    "$here/xwd_area_colours.py" "$here/xwd_closest_look.py" "$here/xwd_box_position.py" "$python" "$here"; then
     echo "Standalone over odd skin packages: started each time, the default skin under the error box or the error box alone"
     rm -rf "$work/app"
     exit 0

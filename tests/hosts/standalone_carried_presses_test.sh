@@ -95,7 +95,7 @@ await() {
 # How long a wait for the Standalone may take at most, on a loaded machine.
 deadline=30
 
-# Polls (every 0.1 s) for the process's own state, each bounded to a minute.
+# Polls (every 0.1 s) for the process's own state, each bounded by the seconds given.
 within() {
     local seconds="$1" started=$SECONDS
     shift
@@ -138,8 +138,10 @@ findWindow() {
     [ -n "$found" ] && wid="$found"
 }
 shown() { findWindow || ! kill -0 "$pid" 2>/dev/null; }
-within 60 shown
-[ -n "$wid" ] || stop "no window of the Standalone shown within 60 s"
+# The Standalone's start, on a loaded machine: minutes, which a passing run does not wait out.
+startBound=240
+within "$startBound" shown
+[ -n "$wid" ] || stop "no window of the Standalone shown within $startBound s"
 
 WIDTH=0 HEIGHT=0 X=0 Y=0
 geometry() { findWindow && eval "$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
@@ -149,7 +151,7 @@ sized() {
     WIDTH=0 HEIGHT=0
     geometry && [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ]
 }
-within 60 sized || stop "the window is ${WIDTH}x$HEIGHT after a minute, not the product skin's editor"
+within "$startBound" sized || stop "the window is ${WIDTH}x$HEIGHT after $startBound s, not the product skin's editor"
 # The window at the screen's top left (1600 x 1200): the desktop right of and below it is bare,
 # also once "Int Seq" has made it taller (within a window manager's frame and title of 50 pixels).
 # The Standalone has its window from its start and sizes and places it before it shows it; its
@@ -158,9 +160,9 @@ within 60 sized || stop "the window is ${WIDTH}x$HEIGHT after a minute, not the 
 # for before all that could be undone, and a move that waited for the window to go there
 # (windowmove --sync) then waited for good. So the move waits until the window is shown, and is
 # asked for again until the window has stood at the top left, at the closed editor's size, for a
-# second or two; all within a minute.
+# second or two; all within the start's bound.
 mapped() { findWindow && timeout 10 xwininfo -id "$wid" 2>/dev/null | grep -q "Map State: IsViewable"; }
-within 60 mapped || stop "the Standalone did not show its window within a minute"
+within "$startBound" mapped || stop "the Standalone did not show its window within $startBound s"
 standing="" standingSince=0
 atTopLeft() {
     geometry || return 1
@@ -174,8 +176,8 @@ atTopLeft() {
     sleep 0.3
     false
 }
-within 60 atTopLeft \
-    || stop "the window did not stand at the screen's top left at the closed editor's size within a minute ($X, $Y, ${WIDTH}x$HEIGHT)"
+within "$startBound" atTopLeft \
+    || stop "the window did not stand at the screen's top left at the closed editor's size within $startBound s ($X, $Y, ${WIDTH}x$HEIGHT)"
 geometry
 border=$(((WIDTH - editorWidth) / 2))
 top=$((HEIGHT - closedHeight - border))

@@ -71,27 +71,30 @@ pid=$!
 pids+=("$pid")
 
 # Every call to an X tool is bounded: a loaded X server answers late. The window is looked up
-# anew, by the process that shows it, when it cannot be read: the Standalone makes its window anew
-# once while it starts, and under load the first one found may already be gone when it is read.
-wid=""
-findWindow() {
-    wid="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
-    [ -n "$wid" ]
+# anew, by the process that shows it, at every reading: the Standalone makes its window anew once
+# while it starts, and under load the first one found may already be gone when it is read. Every
+# wait is for what it waits for, bounded generously: a loaded machine starts the Standalone, and
+# JACK's clients, slowly (minutes; a passing run does not wait them out).
+source "$here/standalone_window.sh"
+startBound=240
+within() {
+    local seconds="$1" started=$SECONDS
+    shift
+    until "$@"; do
+        [ $((SECONDS - started)) -lt "$seconds" ] || return 1
+        sleep 0.1
+    done
 }
-for _ in $(seq 150); do
-    findWindow && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown"; exit 1; }
+shownOrEnded() { readWindow || ! kill -0 "$pid" 2>/dev/null; }
+within "$startBound" shownOrEnded
+[ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown within $startBound s"; exit 1; }
 if [ "$late" = late ]; then
     # The Standalone opens its audio device before it shows its window (its window exists, not yet
     # shown, before that).
-    for _ in $(seq 300); do
-        [ -n "$(timeout 10 xdotool search --onlyvisible --pid "$pid" --name '^Tamborel 2$' 2>/dev/null)" ] && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
+    visibleOrEnded() {
+        [ -n "$(timeout 10 xdotool search --onlyvisible --pid "$pid" --name '^Tamborel 2$' 2>/dev/null)" ] || ! kill -0 "$pid" 2>/dev/null
+    }
+    within "$startBound" visibleOrEnded
     startJackServer 512 || exit 1
     pass "the JACK server runs, started once the Standalone showed its window"
 fi
@@ -101,7 +104,7 @@ fi
 # loaded machine jack_lsp itself can fail to become a client ("Cannot open lsp client"): the
 # listing shown is the last one it made.
 bothOutputs() { grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; }
-end=$((SECONDS + 60))
+end=$((SECONDS + 180))
 while [ "$SECONDS" -lt "$end" ]; do
     timeout 5 jack_lsp > ports.txt 2>&1 && bothOutputs && break
     kill -0 "$pid" 2>/dev/null || break
@@ -117,14 +120,14 @@ else
 fi
 # The Standalone connects its outputs once its client is up: a little later on a loaded machine.
 connected() { timeout 5 jack_lsp -c 'Tamborel 2:out_1' > connections.txt 2>&1; grep -q 'system:playback_1' connections.txt; }
-end=$((SECONDS + 30))
+end=$((SECONDS + 120))
 while [ "$SECONDS" -lt "$end" ]; do
     connected && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
 connected && pass "out_1 goes to the server's playback" \
-    || fail "out_1 is not connected to system:playback_1 within 30 s; its connections: $(tr '\n' ' ' < connections.txt)"
+    || fail "out_1 is not connected to system:playback_1 within 120 s; its connections: $(tr '\n' ' ' < connections.txt)"
 
 # The peak of a capture of the Standalone's two outputs; "none" when jack_capture wrote nothing
 # in three tries (on a loaded machine it can fail to connect or time out: that measures nothing).
@@ -143,50 +146,20 @@ capturePeak() {
 quietPeak="$(capturePeak quiet.wav 1)"
 [ "$quietPeak" = "0.000000" ] && pass "silent before the sequencer runs" || fail "before the sequencer runs the peak is $quietPeak"
 
-WIDTH=0 HEIGHT=0
-geometry() {
-    WIDTH=0 HEIGHT=0
-    local reading
-    reading="$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" \
-        || { findWindow && reading="$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; } \
-        || return 1
-    eval "$reading"
-}
 # The product skin is 1290 wide; "Int Seq" off leaves it 504 high (the external sequencer's
 # panel at the bottom from 440), on it is 860 with the internal sequencer's panel from 440.
 editorWidth=1290 closedHeight=504 openHeight=860
-# The editor shows the closed layout: the window's frame (a border around it, a title bar above
-# it) is less high than the internal sequencer's panel, so a window that holds the open layout
-# is never taken for it. The editor can come up with the panel open and close it only when the
-# factory scene's "Int Seq" off reaches it, which on a loaded machine is seconds later: a click
-# placed from the open window's height hits the wrong spot.
-showsClosedLayout() {
-    geometry
-    local frame=$((HEIGHT - closedHeight - (WIDTH - editorWidth)))
-    [ "$WIDTH" -ge "$editorWidth" ] && [ "$frame" -ge 0 ] && [ "$frame" -lt $((openHeight - closedHeight)) ]
-}
-# While it starts, the window is looked for at every reading: the one found first can be
-# replaced before it reaches its size.
-for _ in $(seq 300); do
-    findWindow
-    showsClosedLayout && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-showsClosedLayout || { fail "the editor did not show its layout with Int Seq off within 30 s (the window is $WIDTH x $HEIGHT)"; exit 1; }
-border=$(((WIDTH - editorWidth) / 2))
-top=$((HEIGHT - closedHeight - border))
-closedWindowHeight=$HEIGHT
-openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
+# The editor shows the closed layout and keeps it: the window's frame (a border around it, a title
+# bar above it) is less high than the internal sequencer's panel, so a window that holds the open
+# layout is never taken for it, and a click is placed only from a size that stays.
+windowSizes="$PWD/window-sizes.txt"
+awaitEditorSize "$editorWidth" "$closedHeight" $((openHeight - closedHeight)) "$startBound" \
+    || { fail "the editor did not show its layout with Int Seq off: $awaitFailure"; exit 1; }
+openWindowHeight=$((HEIGHT + openHeight - closedHeight))
 
 # "Int Seq" (74 x 24 at (980, 15)) on; the window grows by the internal sequencer's panel.
-timeout 20 xdotool mousemove --window "$wid" $((border + 980 + 37)) $((top + 15 + 12)) click 1
-for _ in $(seq 200); do
-    geometry
-    [ "$HEIGHT" -eq "$openWindowHeight" ] && break
-    sleep 0.1
-done
-[ "$HEIGHT" -eq "$openWindowHeight" ] || fail "Int Seq did not open the sequencer within 20 s (the window is $HEIGHT high, not $openWindowHeight)"
+clickUntilHeight $((border + 980 + 37)) $((top + 15 + 12)) "$openWindowHeight" 30 4 \
+    || fail "Int Seq did not open the sequencer in $clicksMade clicks, each waited for 30 s (the window is $HEIGHT high, not $openWindowHeight)"
 sleep 1
 # "Start/Stop" (84 x 30 at (16, 30) of that panel) starts the factory pattern.
 timeout 20 xdotool mousemove --window "$wid" $((border + 16 + 42)) $((top + 440 + 30 + 15)) click 1

@@ -56,15 +56,29 @@ visibleWindowNamed() {
     echo "$found"
 }
 
-openbox > openbox.log 2>&1 &
-pids+=("$!")
-sleep 1
+# How long each step may take on a loaded machine: the Standalone's start, a window that a click
+# opens, the JACK client's ports. Minutes: a passing run does not wait them out.
+stepBound=180
+
+# The window manager, waited for until it manages the display (it is started again, a few times at
+# most, when it could not reach the display yet).
+wmRunning() { timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+for attempt in 1 2 3 4 5; do
+    openbox >> openbox.log 2>&1 &
+    wm=$!
+    until=$((SECONDS + 30))
+    until wmRunning || ! kill -0 "$wm" 2>/dev/null || [ "$SECONDS" -ge "$until" ]; do sleep 0.1; done
+    wmRunning && { pids+=("$wm"); break; }
+    echo "window manager start $attempt failed: $(tail -1 openbox.log)"
+    stopProcess "$wm" 3
+    wait "$wm" 2>/dev/null
+done
+wmRunning || { fail "the window manager did not start"; exit 1; }
 
 "$app" > app.log 2>&1 &
 pids+=("$!")
-wid="$(visibleWindowNamed '^Tamborel 2$' 60)"
-[ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown"; exit 1; }
-sleep 1
+wid="$(visibleWindowNamed '^Tamborel 2$' "$stepBound")"
+[ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown within $stepBound s"; exit 1; }
 
 startJackServer 512 || exit 1
 pass "the JACK server runs, started after the Standalone"
@@ -73,13 +87,14 @@ clientPorts > /dev/null && fail "the Standalone is a JACK client before JACK was
 
 # Clicks (the command given) until a shown window of the name is there, and gives its id: on a
 # loaded machine a click can come before what it is meant for is laid out or placed, and then
-# goes nowhere. Each click is waited for 10 s, all of them for a minute.
+# goes nowhere. Each click is waited for 30 s (a list's menu answers a second click by closing: one
+# that showed late must not be clicked shut), all of them for the step's bound.
 clickUntilShown() {
-    local name="$1" found="" until=$((SECONDS + 60))
+    local name="$1" found="" until=$((SECONDS + stepBound))
     shift
     while [ -z "$found" ] && [ "$SECONDS" -lt "$until" ]; do
         "$@" > /dev/null
-        found="$(visibleWindowNamed "$name" 10)"
+        found="$(visibleWindowNamed "$name" 30)"
     done
     echo "$found"
 }
@@ -97,7 +112,7 @@ clickSettingsItem() {
     timeout 20 xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 12)) sleep 0.3 click 1
 }
 settings="$(clickUntilShown '^Audio/MIDI Settings$' clickSettingsItem)"
-[ -n "$settings" ] || { fail "the Audio/MIDI Settings did not open within a minute"; exit 1; }
+[ -n "$settings" ] || { fail "the Audio/MIDI Settings did not open within $stepBound s"; exit 1; }
 
 # The device-type list spans 35 % to 95 % of the settings' width from 15 down; its menu lists
 # ALSA and JACK, 24 high each.
@@ -106,7 +121,7 @@ clickTypeList() {
     timeout 20 xdotool mousemove --window "$settings" $((SETTINGS_WIDTH * 65 / 100)) 25 click 1
 }
 types="$(clickUntilShown '^menu$' clickTypeList)"
-[ -n "$types" ] || { fail "the device-type list did not open within a minute"; exit 1; }
+[ -n "$types" ] || { fail "the device-type list did not open within $stepBound s"; exit 1; }
 eval "$(timeout 10 xdotool getwindowgeometry --shell "$types" | sed 's/^/TYPES_/')"
 typesBorder=$(((TYPES_HEIGHT - 2 * 24) / 2))
 timeout 20 xdotool mousemove --window "$types" $((TYPES_WIDTH / 2)) $((typesBorder + 24 + 12)) sleep 0.3 click 1
@@ -115,7 +130,7 @@ timeout 20 xdotool mousemove --window "$types" $((TYPES_WIDTH / 2)) $((typesBord
 # loaded machine jack_lsp itself can fail to become a client: the listing shown is the last one
 # it made.
 bothOutputs() { grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; }
-end=$((SECONDS + 60))
+end=$((SECONDS + stepBound))
 while [ "$SECONDS" -lt "$end" ]; do
     timeout 5 jack_lsp > ports.txt 2>&1 && bothOutputs && break
     sleep 0.1

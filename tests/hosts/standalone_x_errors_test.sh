@@ -2,8 +2,9 @@
 # Runs the Standalone build on a bare X server (a virtual display with no window manager, as a
 # kiosk, a remote session or a test rig has) and counts the X errors the server sends it, through
 # x_error_counter.py standing between the two: JUCE's own error handler hides them, and a program
-# whose handler ends it on an error would end on the first. The Standalone starts, shows its editor,
-# "Int Seq" is clicked on (the window grows), and it is ended by its id: it must have had no error.
+# whose handler ends it on an error would end on the first. The Standalone starts, shows its editor
+# (its window taking the closed editor's size once, with no other size before it), "Int Seq" is
+# clicked on (the window grows), and it is ended by its id: it must have had no error.
 #   standalone_x_errors_test.sh <Standalone executable> <work folder>
 set -uo pipefail
 
@@ -23,6 +24,8 @@ set -uo pipefail
 app="$1"
 work="$2"
 counter="$3"
+here="$4"
+python="$5"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pid="" counterPid=""
@@ -42,7 +45,7 @@ trap finish EXIT
 
 # What stands between the Standalone and the server: a display of its own, with the server's cookie.
 : > "$work/errors.txt"
-"$counter" "$work/errors.txt" > "$work/counter.txt" 2> "$work/counter.log" &
+"$python" "$counter" "$work/errors.txt" > "$work/counter.txt" 2> "$work/counter.log" &
 counterPid=$!
 number=""
 for _ in $(seq 300); do
@@ -58,38 +61,31 @@ cookie="$(timeout 10 xauth list "$DISPLAY" | awk '{ print $3; exit }')"
 DISPLAY=":$number" "$app" > "$work/app.log" 2>&1 &
 pid=$!
 
-# The window is looked for on the server itself, by the Standalone's process; every call to an X
-# tool is bounded, and every wait is for what the window shows, bounded generously.
-wid=""
-findWindow() {
-    wid="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
-    [ -n "$wid" ]
-}
-WIDTH=0 HEIGHT=0
-geometry() {
-    WIDTH=0 HEIGHT=0
-    findWindow && eval "$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
-}
-# The product skin's editor: 1290 wide; 504 high with "Int Seq" off, 860 with it on.
+# The window is looked for on the server itself, by the Standalone's process; every wait is for
+# what the window shows, bounded generously (minutes: a loaded machine starts the Standalone
+# slowly, and a passing run does not wait them out).
+source "$here/standalone_window.sh"
+windowSizes="$work/window-sizes.txt"
+: > "$windowSizes"
+# The product skin's editor: 1290 wide; 504 high with "Int Seq" off (the factory scene), 860 with
+# it on. The window is read for the click only once it holds the closed editor and keeps its size.
 editorWidth=1290 closedHeight=504 openHeight=860
-until=$((SECONDS + 60))
-until geometry && [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ]; do
-    kill -0 "$pid" 2>/dev/null || { fail "the Standalone ended by itself: $(tail -3 "$work/app.log")"; exit 1; }
-    [ "$SECONDS" -lt "$until" ] || { fail "no editor shown within 60 s (the window is ${WIDTH}x$HEIGHT)"; exit 1; }
-    sleep 0.1
-done
+awaitEditorSize "$editorWidth" "$closedHeight" $((openHeight - closedHeight)) 240 \
+    || { fail "no editor with \"Int Seq\" off shown: $awaitFailure (sizes seen: $(tr '\n' ',' < "$windowSizes"))"; exit 1; }
+closedWindow="${WIDTH}x$HEIGHT"
+# The window takes its size once: from the first reading as wide as the editor, every size it
+# showed is the closed editor's (it once showed the open sequencer's height first, for seconds
+# on a loaded machine, and then jumped).
+others="$(awk -v w="$editorWidth" -v closed="$closedWindow" '{ split($2, s, "x") } s[1] >= w && $2 != closed { print $2 " at " $1 " s" }' "$windowSizes" | tr '\n' ',')"
+[ -z "$others" ] || fail "the window showed other sizes than the closed editor's $closedWindow while it started: $others"
 # Its timers run a while with the editor shown (each tick once asked the server a question it
 # answered with an error).
 sleep 3
-border=$(((WIDTH - editorWidth) / 2))
-top=$((HEIGHT - closedHeight - border))
 grownHeight=$((HEIGHT + openHeight - closedHeight))
-timeout 20 xdotool mousemove --window "$wid" $((border + 980 + 37)) $((top + 15 + 12)) click 1
-until=$((SECONDS + 60))
-until geometry && [ "$HEIGHT" -eq "$grownHeight" ]; do
-    [ "$SECONDS" -lt "$until" ] || { fail "\"Int Seq\" did not open the internal sequencer within 60 s (the window is $HEIGHT high)"; break; }
-    sleep 0.1
-done
+# "Int Seq": 74 x 24 at (980, 15) of the editor.
+clickUntilHeight $((border + 980 + 37)) $((top + 15 + 12)) "$grownHeight" 30 4 \
+    || fail "\"Int Seq\" did not open the internal sequencer in $clicksMade clicks, each waited for 30 s (the window is $HEIGHT high, not $grownHeight)"
+[ "$clicksMade" -le 1 ] || echo "\"Int Seq\" acted on after $clicksMade clicks"
 sleep 2
 kill -0 "$pid" 2>/dev/null || fail "the Standalone ended by itself"
 finish
@@ -103,7 +99,7 @@ sort "$work/errors.txt" | uniq -c | sort -rn | head -10 | sed 's/^/    /'
 INNER
 chmod +x "$work/run.sh"
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/x_error_counter.py"; then
+if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/x_error_counter.py" "$here" "$python"; then
     echo "Standalone on a bare X server: no X error"
     exit 0
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the Standalone build on a virtual display of its own, under a window manager, with a fresh
 # home folder: it must show its window with the editor on the product's skin and keep running for
-# 3 s. Then "Int Seq" is clicked on and off many times with real pointer events, the pointer placed
-# once and never moved between clicks: each click must show, the window growing by the sequencer's
+# 3 s. Then, the window moved to the screen's top left (where it grows in place), "Int Seq" is
+# clicked on and off many times with real pointer events, the pointer placed once and never moved
+# between clicks: each click must show, the window growing by the sequencer's
 # panel or shrinking back, with no further event from the user (a click the Standalone's own X
 # round trips left in Xlib's queue once waited for the next mouse move). The first grown windows
 # must, once settled, show that panel painted (the window manager carries out a resize later than
@@ -29,6 +30,8 @@ set -uo pipefail
 app="$1"
 work="$2"
 colours="$3"
+here="$4"
+python="$5"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); [ -n "${wid:-}" ] && timeout 30 xwd -silent -id "$wid" -out "$work/failure-$failures.xwd" 2>/dev/null; }
 
@@ -57,19 +60,11 @@ pid=$!
 # Every call to an X tool is bounded: a loaded X server answers late. The window is looked up
 # anew, by the process that shows it, when it cannot be read: the Standalone makes its window anew
 # once while it starts, and under load the first one found may already be gone when it is read.
-wid=""
+source "$here/standalone_window.sh"
 findWindow() {
     wid="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
     [ -n "$wid" ]
 }
-for _ in $(seq 300); do
-    findWindow && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -n "$wid" ] || fail "no window shown within 30 s"
-
-WIDTH=0 HEIGHT=0
 geometry() {
     WIDTH=0 HEIGHT=0
     local reading
@@ -81,25 +76,24 @@ geometry() {
 
 # The editor opens on the product's skin, 1290 pixels wide at 100 % (the window adds its border),
 # with "Int Seq" off in the factory scene: the external sequencer's panel at the bottom, 504 high
-# in all. On, the internal one's makes it 860.
+# in all. On, the internal one's makes it 860. The window is read for the clicks once it holds
+# the closed editor and keeps its size (within minutes: a loaded machine starts it slowly).
 editorWidth=1290 closedHeight=504 openHeight=860
-# While it starts, the window is looked for at every reading: the one found first can be
-# replaced before it reaches its size.
-for _ in $(seq 200); do
-    findWindow && geometry
-    [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ "$WIDTH" -ge "$editorWidth" ] || fail "the window is $WIDTH wide, not the product skin's $editorWidth"
+windowSizes="$work/window-sizes.txt"
+awaitEditorSize "$editorWidth" "$closedHeight" $((openHeight - closedHeight)) 240 \
+    || fail "no editor with \"Int Seq\" off shown: $awaitFailure (sizes seen: $(tr '\n' ',' < "$windowSizes"))"
+# At the screen's top left it grows by the sequencer's panel where it stands: the pointer placed
+# once stays over "Int Seq".
+if [ "$failures" -eq 0 ]; then
+    moveToTopLeft 120 || fail "the window did not move to the screen's top left within 120 s (it is at $X, $Y)"
+    awaitEditorSize "$editorWidth" "$closedHeight" $((openHeight - closedHeight)) 120 \
+        || fail "the window did not stand still at the screen's top left: $awaitFailure"
+fi
+# Where the editor sits in the window (border, top: the border around it, the title bar above it)
+# and the window's heights, as read once it held the closed editor.
+closedWindowHeight=$HEIGHT
 sleep 3
 kill -0 "$pid" 2>/dev/null || fail "the Standalone ended by itself"
-
-# Where the editor sits in the window: the border around it, the title bar above it.
-geometry
-border=$(((WIDTH - editorWidth) / 2))
-top=$((HEIGHT - closedHeight - border))
-closedWindowHeight=$HEIGHT
 openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
 # The "Int Seq" toggle of the product skin's top panel: 74 x 24 at (980, 15).
 clickX=$((border + 980 + 37)) clickY=$((top + 15 + 12))
@@ -160,7 +154,7 @@ if [ "$failures" -eq 0 ]; then
             # Nothing moves the pointer now: the window must draw the area it grew into by itself.
             sleep 2
             timeout 30 xwd -silent -id "$wid" -out "$work/grown-$round.xwd"
-            reading="$("$colours" "$work/grown-$round.xwd" "$border" $((top + closedHeight)) "$editorWidth" $((openHeight - closedHeight)))"
+            reading="$("$python" "$colours" "$work/grown-$round.xwd" "$border" $((top + closedHeight)) "$editorWidth" $((openHeight - closedHeight)))"
             count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
             flat="$(echo "$reading" | sed -n 's/.*flat_rows=\([0-9]*\).*/\1/p')"
             echo "round $round: grown area $reading"
@@ -199,7 +193,7 @@ looksOf() {
         set -- $area
         rectangles+=($((border + $1)) $((top + $2)) "$3" "$4")
     done
-    "$colours" "$dump" "${rectangles[@]}" | sed -n 's/.*digest=\([0-9a-f]*\).*/\1/p'
+    "$python" "$colours" "$dump" "${rectangles[@]}" | sed -n 's/.*digest=\([0-9a-f]*\).*/\1/p'
 }
 
 # Whether within the bound the first area no longer looks as given and the second looks as given.
@@ -217,10 +211,18 @@ shows() {
 
 # Quick clicks on two buttons in turn, each unselected at the start; counts those that selected.
 quickClickPair() {
-    local nameA="$1" areaA="$2" nameB="$3" areaB="$4" plainA plainB
-    timeout 30 xwd -silent -id "$wid" -out "$work/plain.xwd"
-    read -r plainA plainB <<< "$(looksOf "$work/plain.xwd" "$areaA" "$areaB" | tr '\n' ' ')"
-    [ -n "$plainA" ] && [ -n "$plainB" ] || { fail "no reading of \"$nameA\" and \"$nameB\""; return; }
+    local nameA="$1" areaA="$2" nameB="$3" areaB="$4" plainA="" plainB="" last="" until=$((SECONDS + answerBound))
+    # Their looks once they stand still: the panel "Int Seq" has just opened can still be unpainted
+    # on a loaded machine, and a reference read then matches neither look of a button.
+    while :; do
+        timeout 30 xwd -silent -id "$wid" -out "$work/plain.xwd"
+        read -r plainA plainB <<< "$(looksOf "$work/plain.xwd" "$areaA" "$areaB" | tr '\n' ' ')"
+        [ -n "$plainA" ] && [ -n "$plainB" ] && [ "$plainA $plainB" = "$last" ] && break
+        last="$plainA $plainB"
+        [ "$SECONDS" -lt "$until" ] || { plainA="" plainB=""; break; }
+        sleep 0.5
+    done
+    [ -n "$plainA" ] && [ -n "$plainB" ] || { fail "no steady reading of \"$nameA\" and \"$nameB\" within $answerBound s"; return; }
     for round in $(seq "$quickRounds"); do
         [ $((quickTried - quickActed)) -lt "$givenUpAfter" ] || { echo "the quick clicks end after $givenUpAfter that did not select"; return; }
         for turn in A B; do
@@ -331,7 +333,8 @@ wait "$wm" 2>/dev/null
 INNER
 chmod +x "$work/run.sh"
 
-if CLICKS="${3:-60}" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py"; then
+if CLICKS="${3:-60}" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py" "$here" \
+    "$(python3 -c 'import sys; print(sys.executable)')"; then
     echo "Standalone under Xvfb: window shown, ran 3 s, acted on each click without pointer motion, drew the sequencer it grew into, selected with each quick click, ended by its id"
     exit 0
 fi
