@@ -356,9 +356,7 @@ TEST (Chorus, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
             renderInPlace (heard, fromHeard);
             renderInPlace (twin, fromTwin);
 
-            double largest = 0.0;
-            for (size_t i = 0; i < length; ++i)
-                largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+            const double largest = maxAbsDifference (fromHeard, fromTwin);
             const double own = std::max (peakOf (fromTwin.left, reopen + 1), peakOf (fromTwin.right, reopen + 1));
             std::cout << "[ closed chorus ] " << rate << " Hz, sound " << reopenAfter << " s after the close, " << (double) closedAfter / rate
                       << " s after the burst: its echoes " << own << "; largest difference from the twin emptied then " << largest << std::endl;

@@ -389,14 +389,9 @@ TEST (Delay, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         // A long glide stops a few hundred samples short in single precision: the echo is looked
         // for from 50 ms before its time on.
         const auto ownEcho = (size_t) ((0.45 + c.echoSeconds) * rate);
-        double before = 0.0, echo = 0.0, largest = 0.0;
-        for (size_t i = 0; i < length; ++i)
-        {
-            auto& level = i < ownEcho ? before : echo;
-            level = std::max ({ level, std::abs ((i < ownEcho ? fromHeard : fromTwin).left[i]),
-                                std::abs ((i < ownEcho ? fromHeard : fromTwin).right[i]) });
-            largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
-        }
+        const double before = std::max (peakOf (fromHeard.left, 0, ownEcho), peakOf (fromHeard.right, 0, ownEcho));
+        const double echo = std::max (peakOf (fromTwin.left, ownEcho), peakOf (fromTwin.right, ownEcho));
+        const double largest = maxAbsDifference (fromHeard, fromTwin);
         std::cout << "[ closed delay ] " << c.name << ": the gate closed " << (double) closedAfter / rate
                   << " s after the burst; before the new burst's own echo " << before << ", its echo "
                   << echo << "; largest difference from the twin emptied then " << largest
@@ -449,12 +444,8 @@ TEST (Delay, AGateThatClosesAndOpensAgainWithinABlockLetsGoAsWell)
     twin.reset();
     twin.process (fromTwin.left.data() + closesAt, fromTwin.right.data() + closesAt, (int32_t) (n - closesAt));
 
-    double largest = 0.0, echo = 0.0;
-    for (size_t i = closesAt; i < n; ++i)
-    {
-        largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
-        echo = std::max (echo, std::abs (fromTwin.left[i]));
-    }
+    const double largest = maxAbsDifference (fromHeard, fromTwin, closesAt);
+    const double echo = peakOf (fromTwin.left, closesAt);
     std::cout << "[ closed delay ] closed at sample " << closesAt << ", open again " << reopensAt - closesAt
               << " samples later: largest difference from the twin emptied then " << largest << ", the burst's echo " << echo << std::endl;
     EXPECT_GT (echo, 0.1);

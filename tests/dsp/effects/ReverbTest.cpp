@@ -374,9 +374,7 @@ TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         renderInPlace (heard, fromHeard);
         renderInPlace (twin, fromTwin);
 
-        double largest = 0.0;
-        for (size_t i = 0; i < length; ++i)
-            largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+        const double largest = maxAbsDifference (fromHeard, fromTwin);
         const double own = std::max (peakOf (fromTwin.left), peakOf (fromTwin.right));
         std::cout << "[ closed reverb ] " << c.name << ": the gate closed " << (double) closedAfter / rate
                   << " s after the burst; the new sound's reverb " << own << "; before it, heard "
