@@ -36,8 +36,8 @@ constexpr int blockSize = 256;
 constexpr int routeRow = 166, routeBus1 = 1;
 constexpr int reverbActive = 236, reverbPreDelay = 237, reverbEarlySize = 238, reverbEarlyModulation = 241,
               reverbLateSize = 242, reverbLateModulation = 246, reverbFx = 248;
-constexpr int delayActive = 226, delayFeedback = 227, delayTime = 232, delayRateSync = 233, delayRateDuration = 234,
-              delayFx = 235;
+constexpr int delayActive = 226, delayFeedback = 227, delayStereoSpread = 231, delayTime = 232, delayRateSync = 233,
+              delayRateDuration = 234, delayFx = 235;
 constexpr int syncFull = 2, syncFree = 3, quarterNote = 0, thirtySecondNote = 3;
 /** Bus 1 in the mixer's sources: the reverb's output, before the master bus. */
 constexpr int bus1Source = 1;
@@ -324,6 +324,13 @@ TEST (GatedEffectMemory, AClosedDelayNeverPlaysWhatItHeldBefore)
           { choiceAt (0.0, delayRateSync, syncFree), valueAt (0.0, delayTime, 500.0f), valueAt (0.0, delayFeedback, 90.0f),
             valueAt (0.0, delayFx, 0.0f) },
           { clavesAt (0.25, 1.0), valueAt (20.0, delayFx, 100.0f), clavesAt (30.0, 1.0) }, 25.0, 30.0, 0.5 },
+        // The spread holds the right side's echoes back by half the echo time; at twice the time
+        // it reads back a whole period of the old echoes, one of them at least.
+        { "echoes circulating at FX 0 %, the right side held back by the spread, FX raised and the time doubled while closed",
+          { choiceAt (0.0, delayRateSync, syncFree), valueAt (0.0, delayTime, 500.0f), valueAt (0.0, delayFeedback, 90.0f),
+            valueAt (0.0, delayFx, 0.0f), valueAt (0.0, delayStereoSpread, 100.0f) },
+          { clavesAt (0.25, 1.0), valueAt (20.0, delayFx, 100.0f), valueAt (20.0, delayTime, 1000.0f), clavesAt (30.0, 1.0) }, 25.0,
+          30.0, 1.0 },
     };
     for (const auto& c : cases)
     {

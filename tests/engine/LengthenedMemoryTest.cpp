@@ -102,8 +102,10 @@ struct Row
     /** The setting that lengthens the memory: its index, where it stands, where it goes. */
     int index;
     float from, to;
-    /** How long after the first sound's last loud sample the setting changes. */
+    /** How long after the first sound's last loud sample the setting changes; with fromMemory,
+        how long after the memory at the old setting has passed since it (before it, negative). */
     std::vector<double> changesAfter;
+    bool fromMemory;
     /** Where the next claves come: this long after the change, or, when negative, this long
         after the last loud sample whatever the change's moment. */
     double nextSound;
@@ -187,7 +189,7 @@ void walkRow (const Row& row)
     constexpr int compared = 96000;
     for (const double q : row.changesAfter)
     {
-        const int changeAt = lastLoud + 1 + samplesOf (q);
+        const int changeAt = lastLoud + 1 + (row.fromMemory ? memoryBefore : 0) + samplesOf (q);
         const int nextAt = row.nextSound >= 0.0 ? changeAt + samplesOf (row.nextSound) : lastLoud + 1 + samplesOf (-row.nextSound);
         ASSERT_GT (nextAt, changeAt);
 
@@ -217,31 +219,41 @@ void walkRow (const Row& row)
         // come before the effect let them go at the new setting: its gate holds for its own
         // memory (without the filters' 10 ms) at least, and closed it stands still.
         const bool before = changeAt - (lastLoud + 1) + 64 < memoryBefore && quietAtNext + 2 * blockSize < memoryAfter - filterMemory;
-        std::cout << "[ lengthened memory ] " << row.name << ", changed " << q << " s after the last loud sample"
+        const double changedAfter = (double) (changeAt - (lastLoud + 1)) / rate;
+        std::cout << "[ lengthened memory ] " << row.name << ", changed " << changedAfter << " s after the last loud sample"
                   << (passed ? " (the memory passed)" : (before ? " (within the memory)" : " (where a memory passes)"))
                   << ", the next claves " << quietAtNext / rate << " s after it"
                   << (quietAtNext < memoryAfter ? " (before the new memory passes)" : "") << ": difference " << d << " (peak " << peak
                   << ")\n";
         ASSERT_GT (peak, 0.001) << "the second claves are not heard";
+        if (row.fromMemory)
+        {
+            EXPECT_TRUE (passed || before) << changedAfter << " s: a column placed by the memory checks nothing";
+        }
         if (passed)
         {
-            EXPECT_LE (d, SilenceWatch::threshold) << q << " s: the memory had passed at the change, yet the setting glides";
+            EXPECT_LE (d, SilenceWatch::threshold) << changedAfter << " s: the memory had passed at the change, yet the setting glides";
         }
         if (before)
         {
-            EXPECT_GT (d, SilenceWatch::threshold) << q << " s: the lines still held the claves at the change, yet the setting is taken at once";
+            EXPECT_GT (d, SilenceWatch::threshold) << changedAfter << " s: the lines still held the claves at the change, yet the setting is taken at once";
         }
     }
 }
 
 TEST (LengthenedMemory, ASettingThatLengthensTheReverbsMemoryAfterItsQuietIsTakenAtTheNextSound)
 {
-    const std::vector<double> changes { 0.30, 0.40, 0.47, 0.50, 0.55, 0.60, 0.65, 0.70, 0.80 };
+    // Around the memory at the old setting: well within it, a little within it (by more than
+    // what the lines' reads and the watch's whole chunks leave uncounted), the first moment at
+    // which it has passed for certain, and on from there. A memory the effect reckons longer or
+    // shorter than its lines give, by more than a few hundred samples, fails a column.
+    const double firstPassed = (double) (blockSize + 64 + 1) / rate;
+    const std::vector<double> changes { -0.11, -0.05, -0.03, firstPassed, 0.03, 0.06, 0.14, 0.24, 0.39 };
     const Row rows[] = {
-        { "Reverb Pre Delay 0 to 300 ms", BusEffects::reverbFx, reverbPreDelay, 0.0f, 300.0f, changes, 0.3 },
-        { "Reverb Pre Delay 0 to 1000 ms", BusEffects::reverbFx, reverbPreDelay, 0.0f, 1000.0f, changes, 0.3 },
-        { "Reverb Early Size 1.1 to 20.5 m", BusEffects::reverbFx, reverbEarlySize, 1.1f, 20.5f, changes, 0.3 },
-        { "Reverb Late Size 5.1 to 51.1 m", BusEffects::reverbFx, reverbLateSize, 5.1f, 51.1f, changes, 0.3 },
+        { "Reverb Pre Delay 0 to 300 ms", BusEffects::reverbFx, reverbPreDelay, 0.0f, 300.0f, changes, true, 0.3 },
+        { "Reverb Pre Delay 0 to 1000 ms", BusEffects::reverbFx, reverbPreDelay, 0.0f, 1000.0f, changes, true, 0.3 },
+        { "Reverb Early Size 1.1 to 20.5 m", BusEffects::reverbFx, reverbEarlySize, 1.1f, 20.5f, changes, true, 0.3 },
+        { "Reverb Late Size 5.1 to 51.1 m", BusEffects::reverbFx, reverbLateSize, 5.1f, 51.1f, changes, true, 0.3 },
     };
     for (const auto& row : rows)
         walkRow (row);
@@ -253,11 +265,11 @@ TEST (LengthenedMemory, ASettingThatLengthensTheDelaysMemoryAfterItsQuietIsTaken
     // line still holds (what a line keeps beyond its memory is not this test's), and before the
     // new memory passes.
     const Row rows[] = {
-        { "Delay Time 100 to 600 ms", BusEffects::delayFx, delayTime, 100.0f, 600.0f, { 0.05, 0.08, 0.12, 0.16, 0.25, 0.40 }, -0.55 },
+        { "Delay Time 100 to 600 ms", BusEffects::delayFx, delayTime, 100.0f, 600.0f, { 0.05, 0.08, 0.12, 0.16, 0.25, 0.40 }, false, -0.55 },
         { "Delay Rate Duration 1/32 to 1/8", BusEffects::delayFx, delayRateDuration, (float) oneThirtySecond, (float) oneEighth,
-          { 0.03, 0.05, 0.09, 0.12, 0.16 }, -0.22 },
+          { 0.03, 0.05, 0.09, 0.12, 0.16 }, false, -0.22 },
         { "Delay locked to 1/8 at a host tempo of 240 to 120 BPM", BusEffects::delayFx, hostTempo, 240.0f, 120.0f,
-          { 0.05, 0.10, 0.15, 0.18 }, -0.22 },
+          { 0.05, 0.10, 0.15, 0.18 }, false, -0.22 },
     };
     for (const auto& row : rows)
         walkRow (row);

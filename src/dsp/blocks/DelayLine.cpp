@@ -86,10 +86,13 @@ void DelayLine::setDelaySamples (float delaySamples) noexcept
         delaySamples = std::max (delaySamples, (float) taps);
     }
     // The read window spans `taps` samples ending `delay` samples before the write index; with a
-    // small write index a delay above capacity - taps would start it before the buffer.
+    // small write index a delay above capacity - taps would start it before the buffer. The buffer
+    // keeps the size of the highest rate the line was prepared at: a delay is held to the line's
+    // length at the current rate, as in a line built at this rate, so that an owner's memory
+    // stays what its longest setting gives at any rate history.
     if (! (delaySamples >= 0.0f))
         delaySamples = 0.0f;
-    delaySamples = std::min (delaySamples, getMaximumDelay());
+    delaySamples = std::min (delaySamples, (float) (std::min (capacity, requiredCapacity()) - taps));
 
     targetDelay = delaySamples;
     countdown = 2.0f * delaySamples;

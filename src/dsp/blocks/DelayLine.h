@@ -46,7 +46,8 @@ public:
         currentDepth = targetDepth;
     }
 
-    /** The new target delay in samples; the line glides to it. */
+    /** The new target delay in samples, held to the line's length at the current rate; the line
+        glides to it. */
     void setDelaySamples (float delaySamples) noexcept;
     /** Target depth of the diffuser's random delay wander: the delay moves between d and d (1 +
         depth). */

@@ -164,6 +164,16 @@ double Chorus::readVoice (const double* line, double position) const noexcept
 
 void Chorus::process (double* left, double* right, int32_t numSamples) noexcept
 {
+    // The gate takes in the whole input before the block runs, as if all its sound came at the
+    // start: in a longer block than the gate's fall it could close ahead of a later loud sample,
+    // and the clearing at the block's end would take that sound. Such a block runs in pieces.
+    if (const int32_t longest = gate.getLongestCheckedBlock(); numSamples > longest)
+    {
+        for (int32_t done = 0; done < numSamples; done += longest)
+            process (left + done, right + done, std::min (longest, numSamples - done));
+        return;
+    }
+
     for (int32_t i = 0; i < numSamples; ++i)
         gate.check (left[i], right[i]);
 
@@ -237,8 +247,9 @@ void Chorus::process (double* left, double* right, int32_t numSamples) noexcept
     }
     // Nothing held when the gate closed may come out later: a reopen within a read's reach (after
     // feedback circulated unheard at Mix 0) would read it. The lines are short enough to empty at
-    // once (the gate closes only over a block whose input is quiet throughout, so all they hold
-    // is from before the close); the filters and the voices' outputs start afresh with the closed
+    // once (a loud input sample holds the gate's level above the threshold for longer than the
+    // block, so the gate closes only over a block whose input is quiet throughout: the lines hold
+    // nothing it brought); the filters and the voices' outputs start afresh with the closed
     // path's next block.
     if (closed)
         clearLines();

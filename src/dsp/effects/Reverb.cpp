@@ -250,6 +250,16 @@ void Reverb::colour (OnePoleFilterFloat& filter, float cutoffHz, float& left, fl
 
 void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
 {
+    // The gate takes in the whole input before the block runs, as if all its sound came at the
+    // start: in a longer block than the gate's fall it could close ahead of a later loud sample,
+    // and the forgetting at the block's end would take that sound. Such a block runs in pieces.
+    if (const int32_t longest = gate.getLongestCheckedBlock(); numSamples > longest)
+    {
+        for (int32_t done = 0; done < numSamples; done += longest)
+            process (left + done, right + done, std::min (longest, numSamples - done));
+        return;
+    }
+
     for (int32_t i = 0; i < numSamples; ++i)
         gate.check ((double) (float) finiteOrZero (left[i]), (double) (float) finiteOrZero (right[i]));
 
@@ -290,9 +300,9 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
                  || closed;
         done += n;
     }
-    // The gate closes only over a block whose input is quiet throughout (a loud input sample
-    // holds its level far above the threshold for longer than a block): what the lines hold at
-    // its end is all from before the close.
+    // A loud input sample holds its level above the threshold for longer than the block, so the
+    // gate closes only over a block whose input is quiet throughout: what the lines hold at its
+    // end is what they held at the close, run on through quiet input.
     if (closed)
         forgetHeld();
 }

@@ -9,7 +9,9 @@
 #include <cfloat>
 #include <cmath>
 #include <iostream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -59,6 +61,10 @@ TEST (ActivityGate, FallsSilentAbout27720SamplesAfterTheLastLoudSample)
             EXPECT_NEAR (n, 27720, 5);
         }
         EXPECT_NEAR (n / rate, 27720.0 / 44100.0, 0.001 * 27720.0 / 44100.0) << rate;
+        // A block the effects check whole before running it ends before the gate can close, and
+        // runs little short of that.
+        EXPECT_LT (gate.getLongestCheckedBlock(), n) << rate;
+        EXPECT_GT (gate.getLongestCheckedBlock(), 0.9 * n) << rate;
     }
 }
 
@@ -139,34 +145,42 @@ TEST (ActivityGate, CountsTheLongestMemoryOfAnyEffectAtEverySampleRate)
     // closes early or never. The longest memory the gate takes stays a normal level at every
     // rate, every effect's memory at its longest (the Delay's longest tempo-synced note, fully
     // spread; the Reverb's every line at its longest) stays within it, and the gate closes
-    // after exactly that memory.
-    for (const double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 })
+    // after exactly that memory. One Delay and one Reverb go through the rates up and down again:
+    // lines that keep the length a higher rate gave them hold no longer a memory at a lower one.
+    const double rates[] = { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
+    std::vector<double> visited (std::begin (rates), std::end (rates));
+    visited.insert (visited.end(), std::rbegin (rates) + 1, std::rend (rates));
+    SampleRateConstants constants;
+    constants.setSampleRate (rates[0]);
+    Delay delay (constants);
+    delay.setRateSync (2);
+    delay.setRateDuration (0);
+    delay.setTempo (0.01);
+    delay.setStereoSpread (1.0);
+    Reverb reverb (constants);
+    reverb.setPreDelay (1.0e3);
+    reverb.setEarlySize (1.0e6);
+    reverb.setLateSize (1.0e6, 1.0);
+    reverb.setEarlyModulation (1.0);
+    reverb.setLateModulation (1.0);
+    double highest = 0.0;
+    for (const double rate : visited)
     {
-        SCOPED_TRACE (std::to_string (rate) + " Hz");
-        SampleRateConstants constants;
+        highest = std::max (highest, rate);
+        SCOPED_TRACE (std::to_string (rate) + " Hz, after " + std::to_string (highest) + " Hz");
         constants.setSampleRate (rate);
+        delay.reset();
+        reverb.reset (true);
         ActivityGate gate;
         gate.prepare (constants);
         const double decay = gate.getDecayCoefficient();
         const double longestSamples = ActivityGate::longestMemorySeconds * rate;
         EXPECT_GT (std::pow (decay, longestSamples), DBL_MIN);
 
-        Delay delay (constants);
-        delay.setRateSync (2);
-        delay.setRateDuration (0);
-        delay.setTempo (0.01);
-        delay.setStereoSpread (1.0);
-        delay.reset();
-        Reverb reverb (constants);
-        reverb.setPreDelay (1.0e3);
-        reverb.setEarlySize (1.0e6);
-        reverb.setLateSize (1.0e6, 1.0);
-        reverb.setEarlyModulation (1.0);
-        reverb.setLateModulation (1.0);
         const int delayMemory = delay.getMemorySamples(), reverbMemory = reverb.getMemorySamples();
-        std::cout << "[ longest memory ] " << rate << " Hz: the Delay's " << delayMemory / rate << " s, the Reverb's "
-                  << reverbMemory / rate << " s, the gate counts " << ActivityGate::longestMemorySeconds << " s, where the level is "
-                  << std::pow (decay, longestSamples) << std::endl;
+        std::cout << "[ longest memory ] " << rate << " Hz after " << highest << " Hz: the Delay's " << delayMemory / rate
+                  << " s, the Reverb's " << reverbMemory / rate << " s, the gate counts " << ActivityGate::longestMemorySeconds
+                  << " s, where the level is " << std::pow (decay, longestSamples) << std::endl;
         EXPECT_LE (delayMemory, longestSamples);
         EXPECT_LE (reverbMemory, longestSamples);
 

@@ -356,13 +356,70 @@ TEST (Chorus, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
             renderInPlace (heard, fromHeard);
             renderInPlace (twin, fromTwin);
 
-            double largest = 0.0;
-            for (size_t i = 0; i < length; ++i)
-                largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+            const double largest = maxAbsDifference (fromHeard, fromTwin);
             const double own = std::max (peakOf (fromTwin.left, reopen + 1), peakOf (fromTwin.right, reopen + 1));
             std::cout << "[ closed chorus ] " << rate << " Hz, sound " << reopenAfter << " s after the close, " << (double) closedAfter / rate
                       << " s after the burst: its echoes " << own << "; largest difference from the twin emptied then " << largest << std::endl;
             EXPECT_GT (own, 0.001) << "the new sound gives no chorus of its own";
             EXPECT_EQ (largest, 0.0) << "what the Chorus held when its gate closed comes out";
         }
+}
+
+// The gate takes in a block's input before the block runs. In a block longer than its fall, it
+// can close inside the block while a later sample of the same block is loud: that sound's echoes
+// come out after the block as after the same input in short blocks, and what the lines held
+// before the close is let go all the same. The depth at 0: the voices read at a fixed delay,
+// whatever their oscillators did meanwhile.
+TEST (Chorus, ALongBlockKeepsASoundThatFollowsACloseInIt)
+{
+    struct Case
+    {
+        const char* name;
+        double mix, feedback, laterMix;
+    };
+    const Case cases[] = {
+        { "Mix 50 %", 0.5, 0.0, 0.5 },
+        { "Mix 100 %, fed back", 1.0, 0.6, 1.0 },
+        { "Mix 0 % over feedback circulating unheard, raised to 100 % after the block", 0.0, 1.0, 1.0 },
+    };
+    const double rate = 48000.0;
+    constexpr int block = 65536, burst = 4800;
+    auto constants = constantsAt (rate);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Chorus whole (constants), inShortBlocks (constants);
+        for (auto* chorus : { &whole, &inShortBlocks })
+        {
+            configure (*chorus, 0.0, 0.3, c.mix);
+            chorus->setFeedback (c.feedback);
+            chorus->prepare();
+        }
+        auto fromWhole = noiseStereo (block);
+        for (size_t i = burst; i < block - burst; ++i)
+            fromWhole.left[i] = fromWhole.right[i] = 0.0;
+        auto fromShort = fromWhole;
+        whole.process (fromWhole.left.data(), fromWhole.right.data(), block);
+        int closedAt = -1;
+        for (int at = 0; at < block; at += 256)
+        {
+            inShortBlocks.process (fromShort.left.data() + at, fromShort.right.data() + at, 256);
+            if (closedAt < 0 && ! inShortBlocks.isGateOpen())
+                closedAt = at + 256;
+        }
+        ASSERT_GT (closedAt, 0) << "the gate stays open from one burst to the other: the case shows nothing";
+        whole.setMix (c.laterMix);
+        inShortBlocks.setMix (c.laterMix);
+
+        Stereo tail ((size_t) (0.5 * rate)), shortTail (tail.size());
+        renderInPlace (whole, tail);
+        renderInPlace (inShortBlocks, shortTail);
+        const double heard = std::max (peakOf (tail.left), peakOf (tail.right));
+        const double expected = std::max (peakOf (shortTail.left), peakOf (shortTail.right));
+        const double largest = maxAbsDifference (tail, shortTail);
+        std::cout << "[ long block ] " << c.name << ": the gate closed " << (double) closedAt / rate << " s into the block; the echoes after one block of " << block << " samples " << heard
+                  << ", after blocks of 256 " << expected << ", largest difference " << largest << std::endl;
+        ASSERT_GT (expected, 0.01) << "the last burst gives no echoes";
+        EXPECT_LE (largest, 0.01 * expected) << "the last burst's echoes are not those of short blocks";
+    }
 }

@@ -206,6 +206,47 @@ TEST (Delay, TooLongARequestIsHeldAtTheLineCapacity)
     EXPECT_EQ (delay.getTargetDelaySamples (0), longest);
 }
 
+TEST (Delay, AfterADropInRateAnEchoIsHeldAtTheLongestOfTheNewRate)
+{
+    // The lines keep the length a higher rate gave them. A minute asked for at 1 BPM is still 24 s
+    // at the new rate, as from a Delay built there: its memory stays within what the gate counts,
+    // and the echo comes out 24 s after the burst.
+    struct Case
+    {
+        double from, to;
+    };
+    for (const auto& c : { Case { 96000.0, 48000.0 }, Case { 192000.0, 44100.0 } })
+    {
+        SCOPED_TRACE (std::to_string (c.from) + " Hz, then " + std::to_string (c.to) + " Hz");
+        auto constants = constantsAt (c.from);
+        Delay delay (constants);
+        configureSynced (delay, 2, 0, 1.0);
+        constants.setSampleRate (c.to);
+        configureSynced (delay, 2, 0, 1.0);
+
+        auto freshConstants = constantsAt (c.to);
+        Delay fresh (freshConstants);
+        configureSynced (fresh, 2, 0, 1.0);
+        EXPECT_EQ (delay.getTargetDelaySamples (0), fresh.getTargetDelaySamples (0));
+        EXPECT_EQ (delay.getTargetDelaySamples (1), fresh.getTargetDelaySamples (1));
+        EXPECT_LE (delay.getMemorySamples(), ActivityGate::longestMemorySeconds * c.to);
+
+        // The echo, through the line's 16-tap read, where the fresh Delay's comes.
+        auto buffer = burstAt ((size_t) (25.0 * c.to), 10, c.to);
+        auto expected = buffer;
+        renderInPlace (delay, buffer);
+        renderInPlace (fresh, expected);
+        const double sent = peakOf (burstAt (buffer.size(), 10, c.to).left);
+        const auto after = (size_t) (0.1 * c.to);
+        const double echo = peakOf (buffer.left, after), freshEcho = peakOf (expected.left, after);
+        std::cout << "[ rate drop ] " << c.from << " Hz, then " << c.to << " Hz: the echo " << echo << " at "
+                  << (double) peakIndex (buffer.left, after) / c.to << " s (built at the new rate " << freshEcho << " at "
+                  << (double) peakIndex (expected.left, after) / c.to << " s) of " << sent << std::endl;
+        EXPECT_NEAR (freshEcho, sent, 0.01 * sent);
+        EXPECT_EQ (maxAbsDifference (buffer, expected), 0.0) << "the echo is not that of a Delay built at the new rate";
+    }
+}
+
 TEST (Delay, KeepsRingingTenSecondsAfterTheEchoesDecayThenGivesZeros)
 {
     auto constants = constantsAt (44100.0);
@@ -348,14 +389,9 @@ TEST (Delay, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         // A long glide stops a few hundred samples short in single precision: the echo is looked
         // for from 50 ms before its time on.
         const auto ownEcho = (size_t) ((0.45 + c.echoSeconds) * rate);
-        double before = 0.0, echo = 0.0, largest = 0.0;
-        for (size_t i = 0; i < length; ++i)
-        {
-            auto& level = i < ownEcho ? before : echo;
-            level = std::max ({ level, std::abs ((i < ownEcho ? fromHeard : fromTwin).left[i]),
-                                std::abs ((i < ownEcho ? fromHeard : fromTwin).right[i]) });
-            largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
-        }
+        const double before = std::max (peakOf (fromHeard.left, 0, ownEcho), peakOf (fromHeard.right, 0, ownEcho));
+        const double echo = std::max (peakOf (fromTwin.left, ownEcho), peakOf (fromTwin.right, ownEcho));
+        const double largest = maxAbsDifference (fromHeard, fromTwin);
         std::cout << "[ closed delay ] " << c.name << ": the gate closed " << (double) closedAfter / rate
                   << " s after the burst; before the new burst's own echo " << before << ", its echo "
                   << echo << "; largest difference from the twin emptied then " << largest
@@ -408,12 +444,8 @@ TEST (Delay, AGateThatClosesAndOpensAgainWithinABlockLetsGoAsWell)
     twin.reset();
     twin.process (fromTwin.left.data() + closesAt, fromTwin.right.data() + closesAt, (int32_t) (n - closesAt));
 
-    double largest = 0.0, echo = 0.0;
-    for (size_t i = closesAt; i < n; ++i)
-    {
-        largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
-        echo = std::max (echo, std::abs (fromTwin.left[i]));
-    }
+    const double largest = maxAbsDifference (fromHeard, fromTwin, closesAt);
+    const double echo = peakOf (fromTwin.left, closesAt);
     std::cout << "[ closed delay ] closed at sample " << closesAt << ", open again " << reopensAt - closesAt
               << " samples later: largest difference from the twin emptied then " << largest << ", the burst's echo " << echo << std::endl;
     EXPECT_GT (echo, 0.1);

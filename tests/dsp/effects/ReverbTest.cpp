@@ -374,9 +374,7 @@ TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         renderInPlace (heard, fromHeard);
         renderInPlace (twin, fromTwin);
 
-        double largest = 0.0;
-        for (size_t i = 0; i < length; ++i)
-            largest = std::max ({ largest, std::abs (fromHeard.left[i] - fromTwin.left[i]), std::abs (fromHeard.right[i] - fromTwin.right[i]) });
+        const double largest = maxAbsDifference (fromHeard, fromTwin);
         const double own = std::max (peakOf (fromTwin.left), peakOf (fromTwin.right));
         std::cout << "[ closed reverb ] " << c.name << ": the gate closed " << (double) closedAfter / rate
                   << " s after the burst; the new sound's reverb " << own << "; before it, heard "
@@ -385,5 +383,70 @@ TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         EXPECT_GT (own, 0.001) << "the new sound gives no reverb of its own";
         EXPECT_EQ (largest, 0.0) << "what the Reverb held when its gate closed comes out";
         EXPECT_FALSE (heard.holdsForgotten()) << "the lines, written over, still read the slow way";
+    }
+}
+
+// The gate takes in a block's input before the block runs. In a block longer than its fall and
+// the memory, it can close inside the block while a later sample of the same block is loud: that
+// sound rings on after the block as after the same input in short blocks, and what the lines
+// held before the close is let go all the same.
+TEST (Reverb, ALongBlockKeepsASoundThatFollowsACloseInIt)
+{
+    struct Case
+    {
+        const char* name;
+        double wet, earlyLateMix, lateFeedback, preDelay;
+        /** After the block, before the tail. */
+        std::function<void (Reverb&)> later;
+    };
+    const auto nothing = [] (Reverb&) {};
+    const Case cases[] = {
+        { "FX 50 %, the early section", 0.5, 0.0, 0.0, 0.0, nothing },
+        { "FX 100 %, the early section behind Pre Delay 0.3 s: nothing of the last burst comes out within the block", 1.0, 0.0,
+          0.0, 0.3, nothing },
+        { "FX 0 % over a tail circulating unheard, raised to 100 % after the block", 0.0, 0.5, 0.95, 0.0,
+          [] (Reverb& r) { r.setWet (1.0); } },
+    };
+    const double rate = 48000.0;
+    constexpr int block = 98304, burst = 4800;
+    auto constants = constantsAt (rate);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Reverb whole (constants), inShortBlocks (constants);
+        for (auto* reverb : { &whole, &inShortBlocks })
+        {
+            configure (*reverb, c.wet, c.earlyLateMix, c.lateFeedback);
+            reverb->setEarlyModulation (0.0);
+            reverb->setLateModulation (0.0);
+            reverb->setPreDelay (c.preDelay);
+            reverb->reset (true);
+        }
+        auto fromWhole = noiseStereo (block);
+        for (size_t i = burst; i < block - burst; ++i)
+            fromWhole.left[i] = fromWhole.right[i] = 0.0;
+        auto fromShort = fromWhole;
+        whole.process (fromWhole.left.data(), fromWhole.right.data(), block);
+        int closedAt = -1;
+        for (int at = 0; at < block; at += 256)
+        {
+            inShortBlocks.process (fromShort.left.data() + at, fromShort.right.data() + at, 256);
+            if (closedAt < 0 && ! inShortBlocks.isRinging())
+                closedAt = at + 256;
+        }
+        ASSERT_GT (closedAt, 0) << "the gate stays open from one burst to the other: the case shows nothing";
+        c.later (whole);
+        c.later (inShortBlocks);
+
+        Stereo tail ((size_t) (3.0 * rate)), shortTail (tail.size());
+        renderInPlace (whole, tail);
+        renderInPlace (inShortBlocks, shortTail);
+        const double heard = std::max (peakOf (tail.left), peakOf (tail.right));
+        const double expected = std::max (peakOf (shortTail.left), peakOf (shortTail.right));
+        const double largest = maxAbsDifference (tail, shortTail);
+        std::cout << "[ long block ] " << c.name << ": the gate closed " << (double) closedAt / rate << " s into the block; the tail after one block of " << block << " samples " << heard
+                  << ", after blocks of 256 " << expected << ", largest difference " << largest << std::endl;
+        ASSERT_GT (expected, 0.01) << "the last burst gives no reverb";
+        EXPECT_LE (largest, 0.01 * expected) << "the last burst's reverb is not that of short blocks";
     }
 }
