@@ -21,6 +21,15 @@ juce::String describeWriteFailure (const ContentItem& record)
         return SaveFileChooser::describeFailure (juce::File (record.location));
     return "\"" + record.name + "\" could not be written.";
 }
+
+/** A read-only item's own tags are kept in its source's tagging file, so that file is told. */
+juce::String describeTagsWriteFailure (const ContentItem& record)
+{
+    if (record.source != nullptr && record.source->isReadOnly())
+        if (const auto& tagging = record.source->getUserTagging().getFile(); tagging != juce::File())
+            return SaveFileChooser::describeFailure (tagging);
+    return describeWriteFailure (record);
+}
 } // namespace
 
 ItemInfo::ItemInfo (BrowserPaneHost* browserToUse) : deleteButton (BrowserIcons::trash()), browser (browserToUse)
@@ -421,12 +430,13 @@ void ItemInfo::applyTags (const juce::StringArray& onTagsChosen, const juce::Str
         if (record == nullptr)
             continue;
         const auto stored = record->name;
-        const auto failure = describeWriteFailure (*record);
+        const auto failure = describeTagsWriteFailure (*record);
         if (! source->setItemTags (stored, newTags))
         {
-            // A source that keeps no tags wrote nothing it could fail at.
+            // A source that keeps no tags wrote nothing it could fail at; the items of one
+            // tagging file are told in one line.
             if (source->hasUserTaggingFile())
-                failures.add (failure);
+                failures.addIfNotAlreadyThere (failure);
             continue;
         }
         source->editItem (stored, [newTags] (ContentItem& entry) { entry.info.tags = newTags; });
