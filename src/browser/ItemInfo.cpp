@@ -21,16 +21,15 @@ juce::String describeWriteFailure (const ContentItem& record)
         return SaveFileChooser::describeFailure (juce::File (record.location));
     return "\"" + record.name + "\" could not be written.";
 }
+} // namespace
 
-/** A read-only item's own tags are kept in its source's tagging file, so that file is told. */
-juce::String describeTagsWriteFailure (const ContentItem& record)
+juce::String ItemInfo::describeTagsWriteFailure (const ContentItem& record)
 {
     if (record.source != nullptr && record.source->isReadOnly())
         if (const auto& tagging = record.source->getUserTagging().getFile(); tagging != juce::File())
             return SaveFileChooser::describeFailure (tagging);
     return describeWriteFailure (record);
 }
-} // namespace
 
 ItemInfo::ItemInfo (BrowserPaneHost* browserToUse) : deleteButton (BrowserIcons::trash()), browser (browserToUse)
 {
