@@ -300,6 +300,11 @@ void ContentBrowser::alertClosed (Orvo::AlertWindow* alert, int result)
         loadErrorAlert.reset();
         return;
     }
+    if (alert != nullptr && alert == writeFailureAlert.get())
+    {
+        writeFailureAlert.reset();
+        return;
+    }
     savingAlertClosed (alert, result);
 }
 

@@ -162,6 +162,9 @@ public:
     Orvo::AlertWindow* getSaveErrorAlert() const noexcept { return saveErrorAlert.get(); }
     /** The message of the last selected item that could not be loaded; null when closed. */
     Orvo::AlertWindow* getLoadErrorAlert() const noexcept { return loadErrorAlert.get(); }
+    /** The message of the last edit of the user's groups, or rename of a tag, whose file could
+        not be written; null when closed. */
+    Orvo::AlertWindow* getWriteFailureAlert() const noexcept { return writeFailureAlert.get(); }
     const juce::String& getPendingSaveName() const noexcept { return pendingSaveName; }
     const juce::String& getPendingSelectName() const noexcept { return pendingSelectName; }
     void setPendingSelectName (const juce::String& name) { pendingSelectName = name; }
@@ -270,6 +273,7 @@ protected:
     std::unique_ptr<Orvo::AlertWindow> overwriteQuestion;
     std::unique_ptr<Orvo::AlertWindow> saveErrorAlert;
     std::unique_ptr<Orvo::AlertWindow> loadErrorAlert;
+    std::unique_ptr<Orvo::AlertWindow> writeFailureAlert;
     juce::String pendingSaveName, pendingSelectName;
     juce::StringArray importedNames;
     juce::StringArray droppedFiles;
@@ -296,6 +300,9 @@ private:
     void updateItemInfoFromSources();
     void deliverTaxonomy (const FilterDesign& pending);
     void postTaxonomy (const FilterDesign& design);
+    /** Tells the files that could not be written, one line each; a message still open is
+        replaced by this one. Nothing when none failed. */
+    void tellWriteFailures (const juce::String& title, const juce::StringArray& failures);
     ContentItem* startingItem() const;
     void saveAnswered (int result);
     void overwriteAnswered (int result);

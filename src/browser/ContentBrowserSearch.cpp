@@ -3,6 +3,7 @@
 #include "browser/ContentBrowser.h"
 
 #include "content/ContentSource.h"
+#include "core/SaveFileChooser.h"
 
 namespace
 {
@@ -122,15 +123,32 @@ void ContentBrowser::deliverTaxonomy (const FilterDesign& pending)
 {
     if (! filtersEditor.taxonomy.equals (pending))
     {
+        const auto previous = filtersEditor.taxonomy;
         filtersEditor.setTaxonomy (pending);
         // The save first merges groups another instance wrote meanwhile, so it is not preceded
         // by a reload here (that would mark the change seen and the save would drop them).
-        filtersEditor.saveDesignFile();
+        if (! filtersEditor.saveDesignFile() && filtersEditor.hasUnsavedUserGroups())
+        {
+            // Shown, the edit would be gone at the next start without a word: the filter goes
+            // back to what it showed, with whatever the save found that another instance wrote.
+            auto kept = previous;
+            kept.merge (filtersEditor.userDesign);
+            filtersEditor.setTaxonomy (kept);
+            tellWriteFailures ("Filter", { SaveFileChooser::describeFailure (filtersEditor.designFile) });
+        }
         filtersEditor.setSelection (filtersEditor.selection.restrictedTo (filtersEditor.taxonomy));
         filtersEditor.updateTagStates();
         filtersEditor.updateShownDesign();
     }
     itemInfo.setTaxonomy (filtersEditor.taxonomy);
+}
+
+void ContentBrowser::tellWriteFailures (const juce::String& title, const juce::StringArray& failures)
+{
+    if (failures.isEmpty())
+        return;
+    writeFailureAlert.reset();
+    writeFailureAlert = Orvo::AlertWindow::showOk (*this, title, failures.joinIntoString ("\n"));
 }
 
 void ContentBrowser::adoptTaxonomy (const FilterComp& component)
@@ -140,12 +158,19 @@ void ContentBrowser::adoptTaxonomy (const FilterComp& component)
 
 void ContentBrowser::handleTagRenamed (const FilterComp& component, const juce::String& oldTag, const juce::String& newTag)
 {
+    struct Change
+    {
+        juce::String name;
+        juce::StringArray tags;
+        juce::String failure;
+    };
+    juce::StringArray failures;
     for (auto* source : sourcesManager.sources)
     {
         if (source == nullptr)
             continue;
         // Names first: a write may make the source report and replace its records.
-        juce::Array<std::pair<juce::String, juce::StringArray>> changes;
+        juce::Array<Change> changes;
         {
             const juce::ScopedLock lock (source->getItemsLock());
             for (auto* item : source->getItems())
@@ -155,14 +180,21 @@ void ContentBrowser::handleTagRenamed (const FilterComp& component, const juce::
                 auto tags = item->info.tags;
                 if (! tags.contains (newTag))
                     tags.set (tags.indexOf (oldTag), newTag);
-                changes.add ({ item->name, tags });
+                changes.add ({ item->name, tags, ItemInfo::describeTagsWriteFailure (*item) });
             }
         }
-        for (const auto& [name, tags] : changes)
-            if (source->setItemTags (name, tags))
-                source->editItem (name, [&tags = tags] (ContentItem& record) { record.info.tags = tags; });
+        for (const auto& change : changes)
+        {
+            if (source->setItemTags (change.name, change.tags))
+                source->editItem (change.name, [&tags = change.tags] (ContentItem& record) { record.info.tags = tags; });
+            else if (source->hasUserTaggingFile())
+                failures.addIfNotAlreadyThere (change.failure);
+        }
     }
     adoptTaxonomy (component);
+    // An item that keeps the old tag shows it again at the next refresh; without a word the user
+    // would believe the rename done.
+    tellWriteFailures (&component == &itemInfo.tagEditor ? "Tags" : "Filter", failures);
 }
 
 void ContentBrowser::handleTagMoved (const FilterComp& component, const juce::String&, const juce::String& targetGroup)

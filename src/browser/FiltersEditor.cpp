@@ -81,11 +81,7 @@ bool FiltersEditor::saveDesignFile()
         }
     }
 
-    auto user = taxonomy;
-    user.removeTags (factoryDesign.getAllTags());
-    user.removeGroupsNamed (factoryDesign.getGroupNames());
-    user.removeGroupsNamed (juce::StringArray (juce::String()));
-    const auto xml = writeFilterDesign (user).createXml();
+    const auto xml = writeFilterDesign (userPartOfTaxonomy()).createXml();
     if (xml == nullptr || ! BasePlugin::writeXmlFile (*xml, designFile))
         return false;
 
@@ -93,6 +89,22 @@ bool FiltersEditor::saveDesignFile()
     knownFileText = readDesignFileText();
     userDesign = userPartOf (knownFileText);
     return true;
+}
+
+FilterDesign FiltersEditor::userPartOfTaxonomy() const
+{
+    auto user = taxonomy;
+    user.removeTags (factoryDesign.getAllTags());
+    user.removeGroupsNamed (factoryDesign.getGroupNames());
+    user.removeGroupsNamed (juce::StringArray (juce::String()));
+    return user;
+}
+
+bool FiltersEditor::hasUnsavedUserGroups() const
+{
+    auto held = userDesign;
+    held.removeGroupsNamed (juce::StringArray (juce::String()));
+    return ! userPartOfTaxonomy().equals (held);
 }
 
 bool FiltersEditor::reloadUserDesignIfChangedOnDisk()

@@ -39,6 +39,9 @@ public:
         failed write keeps the previous file. Groups that another instance wrote into the file
         since this one last read or wrote it join the taxonomy first, so they are not lost. */
     bool saveDesignFile();
+    /** True when the user part of the taxonomy differs from what the file held when this editor
+        last read or wrote it: an edit of the user's groups that a failed save would lose. */
+    bool hasUnsavedUserGroups() const;
     /** Another instance (another track) may have written the file since this one read or wrote
         it: reads the user design again when the file's text changed. True when it did. */
     bool reloadUserDesignIfChangedOnDisk();
@@ -61,6 +64,8 @@ private:
     void tagStatesChanged();
     /** The user groups of a design text: without factory groups and factory tags. */
     FilterDesign userPartOf (const juce::String& text) const;
+    /** What the file keeps of the taxonomy: no factory groups or tags, no unnamed group. */
+    FilterDesign userPartOfTaxonomy() const;
     juce::String readDesignFileText() const;
 
     /** The file's text as this editor last read or wrote it. */

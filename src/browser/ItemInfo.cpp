@@ -23,6 +23,14 @@ juce::String describeWriteFailure (const ContentItem& record)
 }
 } // namespace
 
+juce::String ItemInfo::describeTagsWriteFailure (const ContentItem& record)
+{
+    if (record.source != nullptr && record.source->isReadOnly())
+        if (const auto& tagging = record.source->getUserTagging().getFile(); tagging != juce::File())
+            return SaveFileChooser::describeFailure (tagging);
+    return describeWriteFailure (record);
+}
+
 ItemInfo::ItemInfo (BrowserPaneHost* browserToUse) : deleteButton (BrowserIcons::trash()), browser (browserToUse)
 {
     selection.onChanged = [this] {
@@ -421,12 +429,13 @@ void ItemInfo::applyTags (const juce::StringArray& onTagsChosen, const juce::Str
         if (record == nullptr)
             continue;
         const auto stored = record->name;
-        const auto failure = describeWriteFailure (*record);
+        const auto failure = describeTagsWriteFailure (*record);
         if (! source->setItemTags (stored, newTags))
         {
-            // A source that keeps no tags wrote nothing it could fail at.
+            // A source that keeps no tags wrote nothing it could fail at; the items of one
+            // tagging file are told in one line.
             if (source->hasUserTaggingFile())
-                failures.add (failure);
+                failures.addIfNotAlreadyThere (failure);
             continue;
         }
         source->editItem (stored, [newTags] (ContentItem& entry) { entry.info.tags = newTags; });

@@ -141,6 +141,10 @@ public:
     static constexpr int maxAuthorLength = 64;
     static constexpr int maxDescriptionLength = 1024;
 
+    /** How a failed write of an item's tags is told: the file that keeps them (a read-only
+        item's own tags are kept in its source's tagging file). */
+    static juce::String describeTagsWriteFailure (const ContentItem& record);
+
     /** The message of the last edit whose file could not be written; null when closed. */
     Orvo::AlertWindow* getWriteFailureAlert() const noexcept { return writeFailureAlert.get(); }
 
@@ -158,8 +162,8 @@ private:
     void updateVisibility();
     /** Writes one text field of every selected item; the copies take what was written. */
     void applyText (bool author);
-    /** Tells, under the section's title, each item whose file could not be written (one line
-        each); a message still open is replaced by this one. Nothing when none failed. */
+    /** Tells, under the section's title, each file that could not be written (one line each);
+        a message still open is replaced by this one. Nothing when none failed. */
     void tellWriteFailures (const Header& section, const juce::StringArray& failures);
     static void limitLength (juce::TextEditor& editor, int maxLength);
 

@@ -134,6 +134,8 @@ public:
 
     Orvo::AlertWindow* getDeletePrompt() const noexcept { return deletePrompt.get(); }
     Orvo::InputTextWindow* getRenamePrompt() const noexcept { return renamePrompt.get(); }
+    /** The message of the last favourite whose file could not be written; null when closed. */
+    Orvo::AlertWindow* getWriteFailureAlert() const noexcept { return writeFailureAlert.get(); }
 
     //==============================================================================================
     const juce::Array<ContentItem*>& getItems() const noexcept { return items; }
@@ -196,6 +198,11 @@ private:
     void refreshAllCells();
     void renameFinished (const juce::String& newName);
     void selectedItemsSetFlag (bool pinnedSet, bool member);
+    /** Sets a favourite as the user asked; a favourites file that cannot take it is told. */
+    bool setFavourite (const ItemKey& key, bool member);
+    /** Tells the files that could not be written, one line each; a message still open is
+        replaced by this one. Nothing when none failed. */
+    void tellWriteFailures (const juce::StringArray& failures);
 
     /** What a record's place in the order was computed from; it holds while the record at that
         address still has them. */
@@ -238,6 +245,7 @@ private:
     int pendingIndex = -1;
     std::unique_ptr<Orvo::AlertWindow> deletePrompt;
     std::unique_ptr<Orvo::InputTextWindow> renamePrompt;
+    std::unique_ptr<Orvo::AlertWindow> writeFailureAlert;
     ItemKey renameTarget;
     int rowsPerColumn = 0;
     bool skipNextScroll = false;

@@ -167,7 +167,7 @@ void ResultsList::Item::iconClicked (bool pin)
     if (pin)
         pinnedFlag = source->setPinned (key.name, member);
     else
-        favouriteFlag = source->setFavourite (key.name, member);
+        favouriteFlag = list.setFavourite (key, member);
     source->getRefreshNotification().trigger();
     refresh();
 }

@@ -2,6 +2,7 @@
 
 #include "content/ContentSource.h"
 #include "core/BasePlugin.h"
+#include "core/SaveFileChooser.h"
 #include "gui/CharactersInputFilter.h"
 #include "gui/GuiFonts.h"
 #include "gui/ScaledGUI.h"
@@ -104,6 +105,7 @@ void ResultsList::selectedItemsSetFlag (bool pinnedSet, bool member)
     for (auto* item : selected)
         keys.add (ItemKey::of (item));
 
+    juce::StringArray failures;
     for (const auto& key : keys)
     {
         auto* source = key.source;
@@ -111,10 +113,29 @@ void ResultsList::selectedItemsSetFlag (bool pinnedSet, bool member)
             continue;
         if (pinnedSet)
             source->setPinned (key.name, member);
-        else
-            source->setFavourite (key.name, member);
+        else if (source->setFavourite (key.name, member) != member)
+            failures.addIfNotAlreadyThere (SaveFileChooser::describeFailure (source->getFavourites().getFile()));
         source->getRefreshNotification().trigger();
     }
+    tellWriteFailures (failures);
+}
+
+bool ResultsList::setFavourite (const ItemKey& key, bool member)
+{
+    auto* source = key.source;
+    const auto kept = source->setFavourite (key.name, member);
+    if (kept != member)
+        tellWriteFailures ({ SaveFileChooser::describeFailure (source->getFavourites().getFile()) });
+    return kept;
+}
+
+void ResultsList::tellWriteFailures (const juce::StringArray& failures)
+{
+    if (failures.isEmpty())
+        return;
+    // The star went back; without a word the user would believe the favourite kept.
+    writeFailureAlert.reset();
+    writeFailureAlert = Orvo::AlertWindow::showOk (*this, "Favorites", failures.joinIntoString ("\n"));
 }
 
 //==================================================================================================
@@ -148,6 +169,12 @@ void ResultsList::deleteButtonClicked()
 
 void ResultsList::alertClosed (Orvo::AlertWindow* alert, int result)
 {
+    if (alert != nullptr && alert == writeFailureAlert.get())
+    {
+        writeFailureAlert.reset();
+        grabKeyboardFocus();
+        return;
+    }
     if (alert != nullptr && alert == renamePrompt.get())
     {
         const auto newName = renamePrompt->getText();

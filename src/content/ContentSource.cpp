@@ -347,7 +347,10 @@ bool ContentSource::setItemTags (const juce::String& itemName, const juce::Strin
             if (! builtIn.contains (tag, false))
                 own.add (tag);
 
-        changeItems ([this, itemName, own] { userTagging.setTags (itemName, own); });
+        if (! isOnMessageThread())
+            changeItems ([this, itemName, own] { userTagging.setTags (itemName, own); });
+        else if (! userTagging.writeTags (itemName, own))
+            return false;
     }
     else if (! writeItemTags (itemName, tags))
     {
@@ -437,9 +440,9 @@ bool ContentSource::setFavourite (const juce::String& itemName, bool member)
 {
     if (! hasUserAttributes)
         return false;
-    favourites.set (itemName, member);
-    editItem (itemName, [member] (ContentItem& item) { item.favourite = member; });
-    return member;
+    const auto kept = isOnMessageThread() ? favourites.write (itemName, member) : favourites.set (itemName, member);
+    editItem (itemName, [kept] (ContentItem& item) { item.favourite = kept; });
+    return kept;
 }
 
 void ContentSource::noteItemRenamed (const juce::String& oldName, const juce::String& newName)

@@ -42,6 +42,10 @@ public:
         juce::StringArray getTags (const juce::String& itemName) const;
         /** Sets (or, for no tags, forgets) an item's user tags and schedules the save. */
         void setTags (const juce::String& itemName, const juce::StringArray& tags);
+        /** Message thread: sets (or forgets) an item's user tags and saves the file at once. When
+            the file cannot be written the map is as it was and false comes back; without a file
+            (no settings folder) the tags are kept for the session. */
+        bool writeTags (const juce::String& itemName, const juce::StringArray& tags);
         const juce::File& getFile() const noexcept { return file; }
         /** True when the map holds what the file does not: a change since the last load or save. */
         bool hasUnsavedChanges() const noexcept { return changed; }
@@ -71,6 +75,10 @@ public:
         bool toggle (const juce::String& itemName);
         /** Adds or removes; returns the flag given. */
         bool set (const juce::String& itemName, bool member);
+        /** Message thread: adds or removes and saves the file at once; returns the membership the
+            file holds, which is the old one when the file cannot be written. A set without a file
+            (the pinned items, or no settings folder) takes the change for the session. */
+        bool write (const juce::String& itemName, bool member);
         void load (const juce::StringArray& names);
         bool save();
         juce::ValueTree toValueTree() const;
@@ -150,6 +158,9 @@ public:
     /** Imports under a unique name; that name, or empty on failure. */
     juce::String importFile (const juce::File& file);
     bool removeItem (const juce::String& name);
+    /** A read-only source's own tags go to its tagging file, saved before the answer on the
+        message thread (posted and saved later from other threads); false when it cannot be
+        written, and the source then keeps the old tags. */
     bool setItemTags (const juce::String& name, const juce::StringArray& tags);
     /** Message thread: the item of exactly that name, else the first equal ignoring case. */
     ContentItem* findItem (const juce::String& name);
@@ -166,7 +177,8 @@ public:
         the list stay valid and onItemsChanged is not called. */
     void editItem (const juce::String& itemName, std::function<void (ContentItem&)> edit);
     /** Message thread: puts the name into the pinned (or favourites) set or takes it out, and
-        gives the entry the matching flag. Returns the membership. */
+        gives the entry the matching flag. Returns the membership: a favourite is saved at once,
+        and one its file cannot take keeps the old membership. */
     bool setPinned (const juce::String& itemName, bool member);
     bool setFavourite (const juce::String& itemName, bool member);
     /** The bookkeeping of a successful renameItem(): pinned and favourite follow the name,

@@ -146,6 +146,36 @@ void ContentSource::UserTagging::setTags (const juce::String& itemName, const ju
     triggerAsyncUpdate();
 }
 
+bool ContentSource::UserTagging::writeTags (const juce::String& itemName, const juce::StringArray& tags)
+{
+    jassert (isOnMessageThread());
+    bool had = false, wasChanged = false;
+    juce::StringArray previous;
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        loadIfNeverLoaded();
+        had = tagsOfItem.contains (itemName);
+        previous = had ? tagsOfItem[itemName] : juce::StringArray();
+        wasChanged = changed;
+        if (tags.isEmpty())
+            tagsOfItem.remove (itemName);
+        else
+            tagsOfItem.set (itemName, tags);
+        changed = true;
+    }
+    if (file == juce::File() || save())
+        return true;
+
+    // Shown as set, the tags would be gone at the next start without a word.
+    const juce::ScopedLock sl (source.itemsLock);
+    if (had)
+        tagsOfItem.set (itemName, previous);
+    else
+        tagsOfItem.remove (itemName);
+    changed = wasChanged;
+    return false;
+}
+
 void ContentSource::UserTagging::loadIfNeverLoaded()
 {
     // Whatever the file holds stays: a change must not write over entries it never read.
@@ -208,6 +238,28 @@ bool ContentSource::UserAttributes::set (const juce::String& itemName, bool memb
     }
     triggerAsyncUpdate();
     return member;
+}
+
+bool ContentSource::UserAttributes::write (const juce::String& itemName, bool member)
+{
+    jassert (isOnMessageThread());
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        loadIfNeverLoaded();
+    }
+    const auto wasMember = contains (itemName);
+    const auto wasChanged = changed;
+    set (itemName, member);
+    if (file == juce::File() || ! source.hasUserAttributes || wasMember == member || save())
+        return member;
+
+    const juce::ScopedLock sl (source.itemsLock);
+    if (wasMember)
+        members.set (itemName, true);
+    else
+        members.remove (itemName);
+    changed = wasChanged;
+    return wasMember;
 }
 
 void ContentSource::UserAttributes::load (const juce::StringArray& names)

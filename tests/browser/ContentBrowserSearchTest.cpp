@@ -4,6 +4,7 @@
 #include "BrowserFixture.h"
 
 #include "browser/FilterComp.h"
+#include "support/ScopedReadOnlyFolder.h"
 
 using namespace BrowserTests;
 
@@ -162,6 +163,88 @@ TEST_F (ContentBrowserSearchTest, RenamingATagRewritesItemsInPlaceUnlessTheyHold
     user->refresh (true);
     EXPECT_EQ (user->findItem ("One")->info.tags, juce::StringArray ({ "x", "b", "y" }));
     EXPECT_EQ (user->findItem ("Both")->info.tags, juce::StringArray ({ "a", "b" }));
+}
+
+TEST_F (ContentBrowserSearchTest, ATagRenameAFileCannotTakeIsToldAndThatItemKeepsTheOldTag)
+{
+    // "mine" is on a user item (in its own file) and, as the user's own tag, on a factory item
+    // (in the factory source's tagging file). One of the two folders is write-protected.
+    saveItem ("One", "1", { "x", "mine" });
+    const auto factoryName = factory()->getItemNames()[0];
+    auto factoryTags = factory()->findItem (factoryName)->info.tags;
+    factoryTags.add ("mine");
+    ASSERT_TRUE (factory()->setItemTags (factoryName, factoryTags));
+    TestSupport::pumpMessages();
+    factory()->refresh (false);
+    auto& b = makeBrowser();
+    const juce::File userFile (user->findItem ("One")->location);
+    const auto tagging = factory()->getUserTagging().getFile();
+    ASSERT_TRUE (userFile.existsAsFile() && tagging.existsAsFile());
+
+    const auto tagsOf = [&] (ContentSource& source, const juce::String& name) {
+        source.refresh (true);
+        TestSupport::pumpMessages();
+        const auto* record = source.findItem (name);
+        return record != nullptr ? record->info.tags : juce::StringArray();
+    };
+    const auto rename = [&] (const juce::String& from, const juce::String& to) {
+        b.handleTagRenamed (b.getFiltersEditor().filterComp, from, to);
+        TestSupport::pumpMessages();
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        ContentSource* refusing;
+        juce::String refusingItem;
+        ContentSource* taking;
+        juce::String takingItem;
+    };
+    const Case cases[] = {
+        { "an own tag of a factory item", tagging, factory(), factoryName, user, "One" },
+        { "a tag of a user item", userFile, user, "One", factory(), factoryName },
+    };
+    int told = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock before;
+        ASSERT_TRUE (c.file.loadFileAsData (before));
+        {
+            const TestSupport::ScopedReadOnlyFolder readOnly (c.file.getParentDirectory());
+            ASSERT_TRUE (readOnly.active);
+            rename ("mine", "ours");
+
+            auto* alert = b.getWriteFailureAlert();
+            EXPECT_NE (alert, nullptr) << "the rename a file did not take was not told";
+            if (alert != nullptr)
+            {
+                ++told;
+                EXPECT_EQ (alert->getTitle(), "Filter");
+                EXPECT_EQ (alert->getMessage().getText(), "\"" + c.file.getFullPathName() + "\" could not be written.");
+                alert->buttonClicked (alert->getDefaultButton());
+                TestSupport::pumpMessages();
+            }
+            EXPECT_EQ (b.getWriteFailureAlert(), nullptr);
+            juce::MemoryBlock after;
+            ASSERT_TRUE (c.file.loadFileAsData (after));
+            EXPECT_TRUE (after == before) << "the file changed";
+            EXPECT_TRUE (tagsOf (*c.refusing, c.refusingItem).contains ("mine"));
+            EXPECT_FALSE (tagsOf (*c.refusing, c.refusingItem).contains ("ours"));
+            EXPECT_TRUE (tagsOf (*c.taking, c.takingItem).contains ("ours"));
+        }
+
+        // Writable again: the rest follows, told nothing; then back for the next case.
+        rename ("mine", "ours");
+        EXPECT_EQ (b.getWriteFailureAlert(), nullptr) << "a rename that was written was told";
+        EXPECT_TRUE (tagsOf (*c.refusing, c.refusingItem).contains ("ours"));
+        rename ("ours", "mine");
+        EXPECT_EQ (b.getWriteFailureAlert(), nullptr);
+        EXPECT_TRUE (tagsOf (*c.refusing, c.refusingItem).contains ("mine"));
+        EXPECT_TRUE (tagsOf (*c.taking, c.takingItem).contains ("mine"));
+    }
+    RecordProperty ("told", told);
 }
 
 TEST_F (ContentBrowserSearchTest, TakingTheLastTagOutOfTheUnnamedGroupRemovesTheGroup)

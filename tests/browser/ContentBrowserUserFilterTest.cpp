@@ -3,6 +3,10 @@
 
 #include "BrowserFixture.h"
 
+#include "support/ScopedReadOnlyFolder.h"
+
+#include <functional>
+
 using namespace BrowserTests;
 
 namespace
@@ -65,4 +69,104 @@ TEST_F (UserFilterTest, AGroupAddedByOneInstanceSurvivesTheOthersSaveAndShowsThe
     EXPECT_NE (second->getFiltersEditor().filterComp.design.findGroup ("Mine"), nullptr);
 
     second.reset();
+}
+
+TEST_F (UserFilterTest, AGroupEditThatCannotBeWrittenIsToldAndTheFilterShowsTheFileAgain)
+{
+    // The user's groups are kept in "User.filter", in the settings folder; that folder is
+    // write-protected. The file already holds an earlier group.
+    saveItem ("Kick", "61", { "Punchy", "Dry" });
+    auto& contentBrowser = makeBrowser (true);
+    auto& filters = contentBrowser.getFiltersEditor();
+    const auto deliver = [&] (const FilterDesign& design) {
+        contentBrowser.getTaxonomyUpdate().post (design);
+        TestSupport::pumpMessages();
+    };
+    auto earlier = filters.taxonomy;
+    earlier.addGroup ("Earlier", {}, TagsOperator::Any);
+    earlier.moveTagToGroup ("Dry", "Earlier");
+    deliver (earlier);
+    ASSERT_NE (readFilterDesignText (userFilter().loadFileAsString()).findGroup ("Earlier"), nullptr);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (userFilter().loadFileAsData (before));
+    const auto settings = userFilter().getParentDirectory();
+    const auto filesBefore = settings.getNumberOfChildFiles (juce::File::findFiles, "*");
+
+    using Edit = std::function<void (FilterDesign&)>;
+    struct Case
+    {
+        const char* what;
+        Edit edit;
+        const char* group; // present in the file once written, absent before
+    };
+    const Case cases[] = {
+        { "a group added with a tag",
+          [] (FilterDesign& d) {
+              d.addGroup ("Mine", {}, TagsOperator::Any);
+              d.moveTagToGroup ("Punchy", "Mine");
+          },
+          "Mine" },
+        { "a group renamed", [] (FilterDesign& d) { d.findGroup ("Earlier")->name = "Later"; }, "Later" },
+        { "a tag moved out of its group", [] (FilterDesign& d) { d.moveTagToGroup ("Dry", {}); }, nullptr },
+    };
+
+    int told = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto shownBefore = filters.taxonomy;
+        ASSERT_NE (shownBefore.findGroup ("Earlier"), nullptr);
+        auto edited = filters.taxonomy;
+        c.edit (edited);
+        ASSERT_FALSE (edited.equals (shownBefore));
+        {
+            const TestSupport::ScopedReadOnlyFolder readOnly (settings);
+            ASSERT_TRUE (readOnly.active);
+            deliver (edited);
+
+            auto* alert = contentBrowser.getWriteFailureAlert();
+            EXPECT_NE (alert, nullptr) << "the groups that cannot be kept were not told";
+            if (alert != nullptr)
+            {
+                ++told;
+                EXPECT_EQ (alert->getTitle(), "Filter");
+                EXPECT_EQ (alert->getMessage().getText(), "\"" + userFilter().getFullPathName() + "\" could not be written.");
+                alert->buttonClicked (alert->getDefaultButton());
+                TestSupport::pumpMessages();
+            }
+            EXPECT_EQ (contentBrowser.getWriteFailureAlert(), nullptr);
+
+            // The filter shows what the file holds, and the file is whole.
+            EXPECT_TRUE (filters.taxonomy.equals (shownBefore)) << writeFilterDesign (filters.taxonomy).toXmlString();
+            juce::MemoryBlock after;
+            ASSERT_TRUE (userFilter().loadFileAsData (after));
+            EXPECT_TRUE (after == before) << "the file changed";
+            EXPECT_EQ (settings.getNumberOfChildFiles (juce::File::findFiles, "*"), filesBefore) << "a temporary was left";
+
+            // A refresh that finds a new tag writes nothing of the user's: nothing to tell.
+            saveItem ("Snare", "62", { juce::String ("Fresh ") + c.what });
+            contentBrowser.refresh();
+            TestSupport::pumpMessages();
+            EXPECT_EQ (contentBrowser.getWriteFailureAlert(), nullptr) << "a refresh that lost nothing was told";
+            ASSERT_NE (filters.taxonomy.findGroup ({}), nullptr);
+            EXPECT_TRUE (filters.taxonomy.findGroup ({})->tags.contains (juce::String ("Fresh ") + c.what));
+        }
+
+        // Writable again: the same edit is written and told nothing.
+        auto again = filters.taxonomy;
+        c.edit (again);
+        deliver (again);
+        EXPECT_EQ (contentBrowser.getWriteFailureAlert(), nullptr) << "a write that succeeded was told";
+        const auto written = readFilterDesignText (userFilter().loadFileAsString());
+        if (c.group != nullptr)
+            EXPECT_NE (written.findGroup (c.group), nullptr);
+        else
+            EXPECT_EQ (written.findGroupWithTag ("Dry"), nullptr);
+
+        // The next case starts from the earlier file.
+        ASSERT_TRUE (userFilter().replaceWithData (before.getData(), before.getSize()));
+        contentBrowser.refresh();
+        TestSupport::pumpMessages();
+    }
+    RecordProperty ("told", told);
 }

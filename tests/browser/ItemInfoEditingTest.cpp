@@ -382,3 +382,101 @@ TEST_F (ItemInfoEditing, AnEditThatCannotBeWrittenIsToldAndLeavesTheFileAndThePa
     EXPECT_EQ (user->findItem ("Here")->info.author, "Both");
     EXPECT_EQ (user->findItem ("Linked")->info.author, "Old author");
 }
+
+TEST_F (ItemInfoEditing, AnOwnTagOfAFactoryItemThatCannotBeWrittenIsToldAndNotShown)
+{
+    // Factory items keep the user's own tags in the source's tagging file, in the settings folder;
+    // that folder is write-protected. The file already holds an earlier tag of another item.
+    const juce::StringArray names { "Deep Kick", "Bright Snare", "Low Tom" };
+    const auto makeFactory = [&] {
+        auto* source = new MemorySource (plugin, "Factory", true);
+        for (const auto& name : names)
+            source->add (name, withTags ({ "Old" }));
+        return source;
+    };
+    auto* factory = makeFactory();
+    ownedSources.add (factory);
+    addSource (*factory);
+    factory->refresh (true);
+    info.setTaxonomy (designOf ({ { "Moods", { "Old", "Mine", "Earlier" } } }));
+    ASSERT_TRUE (factory->setItemTags ("Low Tom", { "Old", "Earlier" }));
+    pump();
+    const auto tagging = plugin.settings.getChildFile ("Factory.tagging");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (tagging.loadFileAsData (before));
+
+    const auto editTags = [&] {
+        info.tagsHeader.editButton.triggerClick();
+        pump();
+        ASSERT_EQ (info.editMode, 1);
+        clickTag ("Mine");
+        info.tagsHeader.okButton.triggerClick();
+        pump();
+    };
+    // The tags of an item as the next start finds them.
+    const auto tagsAfterRestart = [&] (const juce::String& name) {
+        std::unique_ptr<MemorySource> restarted (makeFactory());
+        restarted->refresh (true);
+        const auto* record = restarted->findItem (name);
+        return record != nullptr ? record->info.tags.joinIntoString ("|") : juce::String ("<none>");
+    };
+
+    // One item, then two: the message names the tagging file once.
+    const juce::StringArray selections[] = { { "Deep Kick" }, { "Deep Kick", "Bright Snare" } };
+    int told = 0;
+    for (const auto& chosen : selections)
+    {
+        SCOPED_TRACE (chosen.joinIntoString (", "));
+        search();
+        juce::Array<ContentItem*> items;
+        for (const auto& name : chosen)
+            items.add (shown (name));
+        list.selectItems (items);
+        ASSERT_EQ (info.selection.items.size(), chosen.size());
+        {
+            const TestSupport::ScopedReadOnlyFolder readOnly (plugin.settings);
+            ASSERT_TRUE (readOnly.active);
+            editTags();
+
+            auto* alert = info.getWriteFailureAlert();
+            EXPECT_NE (alert, nullptr) << "the tag that cannot be kept was not told";
+            if (alert != nullptr)
+            {
+                ++told;
+                EXPECT_EQ (alert->getTitle(), "Tags");
+                EXPECT_EQ (alert->getMessage().getText(), "\"" + tagging.getFullPathName() + "\" could not be written.");
+                alert->buttonClicked (alert->getDefaultButton());
+                pump();
+            }
+
+            // The pane and the source back on the old tags, the file whole, no temporary left.
+            EXPECT_EQ (info.editMode, 0);
+            EXPECT_EQ (info.onTags.joinIntoString ("|"), "Old");
+            for (const auto& name : chosen)
+            {
+                EXPECT_EQ (factory->findItem (name)->info.tags.joinIntoString ("|"), "Old") << name;
+                EXPECT_TRUE (factory->getUserTagging().getTags (name).isEmpty()) << name;
+            }
+            factory->refresh (false);
+            pump();
+            for (const auto& name : chosen)
+                EXPECT_EQ (factory->findItem (name)->info.tags.joinIntoString ("|"), "Old") << name << " after a refresh";
+            juce::MemoryBlock after;
+            ASSERT_TRUE (tagging.loadFileAsData (after));
+            EXPECT_TRUE (after == before) << "the file changed";
+            EXPECT_EQ (plugin.settings.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
+            EXPECT_EQ (plugin.settings.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "a temporary was left";
+            EXPECT_EQ (tagsAfterRestart ("Deep Kick"), "Old");
+        }
+        EXPECT_EQ (tagsAfterRestart ("Low Tom"), "Old|Earlier");
+    }
+    RecordProperty ("told", told);
+
+    // Writable again: the same edit is kept, told nothing, and found at the next start.
+    editTags();
+    EXPECT_EQ (info.getWriteFailureAlert(), nullptr) << "a write that succeeded was told";
+    EXPECT_EQ (info.onTags.joinIntoString ("|"), "Old|Mine");
+    EXPECT_EQ (tagsAfterRestart ("Deep Kick"), "Old|Mine");
+    EXPECT_EQ (tagsAfterRestart ("Bright Snare"), "Old|Mine");
+    EXPECT_EQ (tagsAfterRestart ("Low Tom"), "Old|Earlier");
+}

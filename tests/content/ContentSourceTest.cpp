@@ -2,6 +2,9 @@
 
 #include "content/FilterDesign.h"
 #include "content/StringLists.h"
+#include "support/ScopedReadOnlyFolder.h"
+
+#include <functional>
 
 using namespace ContentTests;
 
@@ -227,6 +230,81 @@ TEST_F (ContentSourceTest, FavouritesFileHasItsExactForm)
                "  <item name=\"Alpha\"/>\r\n"
                "  <item name=\"beta\"/>\r\n"
                "</UserAttributes>\r\n");
+}
+
+TEST_F (ContentSourceTest, AUserDataEditThatCannotBeWrittenIsRefusedAndLeavesTheFileAndTheSetAsTheyWere)
+{
+    // An own tag of a factory item goes to the tagging file, a favourite to the favourites file;
+    // each edit is answered only once its file holds it. The settings folder is write-protected.
+    using Edit = std::function<bool (MemoryContent&, const juce::String&)>;
+    using State = std::function<juce::String (MemoryContent&, const juce::String&)>;
+    struct Case
+    {
+        const char* what;
+        const char* fileName;
+        Edit edit;
+        State state;
+    };
+    const Case cases[] = {
+        { "own tag", "Factory.tagging",
+          [] (MemoryContent& s, const juce::String& item) { return s.setItemTags (item, { "A", "Mine" }); },
+          [] (MemoryContent& s, const juce::String& item) { return s.getUserTagging().getTags (item).joinIntoString ("|"); } },
+        { "favourite", "Factory.favorites",
+          [] (MemoryContent& s, const juce::String& item) { return s.setFavourite (item, true); },
+          [] (MemoryContent& s, const juce::String& item) { return juce::String (s.getFavourites().contains (item) ? "favourite" : ""); } },
+    };
+
+    int refused = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto restart = [this] {
+            auto source = makeSource (true, true, true, "Factory");
+            source->builtIn = { "A", "D" };
+            return source;
+        };
+        auto source = restart();
+        // What the file held before: an earlier edit of another item.
+        ASSERT_TRUE (c.edit (*source, "Alpha"));
+        pump();
+        const auto file = settingsFile (c.fileName);
+        juce::MemoryBlock before;
+        ASSERT_TRUE (file.loadFileAsData (before));
+        const auto earlier = c.state (*source, "Alpha");
+        ASSERT_FALSE (earlier.isEmpty());
+        ASSERT_TRUE (c.state (*source, "beta").isEmpty());
+
+        {
+            const TestSupport::ScopedReadOnlyFolder readOnly (plugin.settings);
+            ASSERT_TRUE (readOnly.active);
+            const auto accepted = c.edit (*source, "beta");
+            EXPECT_FALSE (accepted) << "an edit no file holds was answered as done";
+            refused += accepted ? 0 : 1;
+            pump();
+            EXPECT_EQ (c.state (*source, "beta"), juce::String()) << "the source keeps what the file does not hold";
+            EXPECT_FALSE (source->getUserTagging().hasUnsavedChanges() || source->getFavourites().hasUnsavedChanges());
+            juce::MemoryBlock after;
+            ASSERT_TRUE (file.loadFileAsData (after));
+            EXPECT_TRUE (after == before) << "the file changed";
+            EXPECT_EQ (fileNamesIn (plugin.settings, true), juce::StringArray (c.fileName)) << "a temporary was left";
+
+            // The next start, still protected: what the source showed is what it finds.
+            source = restart();
+            EXPECT_EQ (c.state (*source, "beta"), juce::String());
+            EXPECT_EQ (c.state (*source, "Alpha"), earlier);
+        }
+
+        // Writable again, the same edit is kept across a start.
+        EXPECT_TRUE (c.edit (*source, "beta"));
+        const auto edited = c.state (*source, "beta");
+        EXPECT_FALSE (edited.isEmpty());
+        source = restart();
+        EXPECT_EQ (c.state (*source, "beta"), edited);
+        EXPECT_EQ (c.state (*source, "Alpha"), earlier);
+        source.reset();
+        ASSERT_TRUE (file.deleteFile());
+    }
+    RecordProperty ("refused", refused);
 }
 
 TEST_F (ContentSourceTest, WithoutUserTaggingEveryTagChangeIsRefused)
