@@ -1,6 +1,7 @@
 // Cost of the time-based bus effects (Chorus, Delay, Filter, Reverb, Bit Crusher) per stereo
 // frame at 48 kHz, and of a bus chain running all ten effects. Each iteration processes one
 // 512-frame block with the gate open (fresh noise every block); "per_frame" is one stereo frame.
+// Also the Reverb over sparse material whose gaps close its gate, a whole gap per iteration.
 
 #include "BenchSupport.h"
 #include "dsp/effects/BitCrusher.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -132,6 +134,73 @@ void BM_Reverb (benchmark::State& state)
     runBlocks (state, reverb);
 }
 BENCHMARK (BM_Reverb);
+
+// Claves through the Reverb, one every 2 s, in 64-sample blocks: its gate closes in every gap and
+// each clave runs over lines that forgot what they held at the last close. Argument forgetting 1:
+// the Reverb as it runs; 0: its lines emptied at every close instead (outside the timing), the
+// same samples without a forgotten one to read around, the plain path's cost. "per_block" is one
+// 64-sample block of the scene; "closes" the closes per clave (1 when the gate closes in each gap),
+// "ringing" the share of blocks the gate is open; "energy" the output's per clave, the same in both.
+void BM_ReverbSparseClaves (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    constexpr int block = 64, period = 96000, blocksPerPeriod = period / block;
+    const bool forgetting = state.range (0) != 0;
+    const double rate = rateConstants().sampleRate;
+    Reverb reverb (rateConstants());
+    setUp (reverb);
+    // A smaller room and a shorter late decay than the other benchmarks': the tail dies away
+    // within the gap.
+    reverb.setLateSize (2.0, 0.0);
+    reverb.setLateFeedback (0.3);
+    reverb.reset (false);
+
+    // A clave: a 2.5 kHz tone dying away within 30 ms.
+    std::vector<double> clave ((size_t) (0.03 * rate));
+    for (size_t i = 0; i < clave.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        clave[i] = 0.5 * std::sin (2.0 * 3.141592653589793 * 2500.0 * t) * std::exp (-t / 0.006);
+    }
+    std::vector<double> left (block), right (block);
+    int closes = 0, ringing = 0;
+    double energy = 0.0;
+    const auto runPeriod = [&] (bool timed) {
+        for (int at = 0; at < period; at += block)
+        {
+            for (int i = 0; i < block; ++i)
+                left[(size_t) i] = right[(size_t) i] = (size_t) (at + i) < clave.size() ? clave[(size_t) (at + i)] : 0.0;
+            const bool wasRinging = reverb.isRinging();
+            reverb.process (left.data(), right.data(), block);
+            ringing += reverb.isRinging() ? 1 : 0;
+            for (int i = 0; i < block; ++i)
+                energy += left[(size_t) i] * left[(size_t) i] + right[(size_t) i] * right[(size_t) i];
+            if (wasRinging && ! reverb.isRinging())
+            {
+                ++closes;
+                if (! forgetting && timed)
+                    state.PauseTiming();
+                if (! forgetting)
+                    reverb.clearLines();
+                if (! forgetting && timed)
+                    state.ResumeTiming();
+            }
+        }
+    };
+    // The first clave meets lines that never forgot: the scene starts from the first close on.
+    runPeriod (false);
+    closes = ringing = 0;
+    energy = 0.0;
+    for (auto _ : state)
+        runPeriod (true);
+    const auto iterations = (double) state.iterations();
+    state.SetItemsProcessed ((int64_t) state.iterations() * blocksPerPeriod);
+    state.counters["per_block"] = benchmark::Counter ((double) blocksPerPeriod, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["closes"] = (double) closes / iterations;
+    state.counters["ringing"] = (double) ringing / (iterations * blocksPerPeriod);
+    state.counters["energy"] = energy / iterations;
+}
+BENCHMARK (BM_ReverbSparseClaves)->Arg (1)->Arg (0)->ArgName ("forgetting")->Iterations (8)->Unit (benchmark::kMillisecond);
 
 void BM_BitCrusher (benchmark::State& state)
 {

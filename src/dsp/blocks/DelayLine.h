@@ -68,6 +68,20 @@ public:
     void forgetStored() noexcept { freshSamples = 0; }
     /** True while a read can still reach a sample stored before the last forgetStored. */
     bool holdsForgotten() const noexcept { return freshSamples < capacity; }
+    /** True while a read of the next steps, at the line's settings of the moment (its delay
+        gliding to its target, its wander at either depth, the kernel's window), can reach a
+        sample stored before the last forgetStored. While it is false the plain forms give the
+        forgetting forms' bits, and countFresh counts what they write. */
+    bool readsReachForgotten() const noexcept
+    {
+        // A window reaches back its taps and its delay rounded up to a whole sample, which a whole
+        // number of fresh samples at least the longest read delay covers; one sample more covers
+        // the rounding of the wander's arithmetic against getLongestReadDelay's.
+        return freshSamples < capacity && (double) freshSamples < (double) getLongestReadDelay() + 1.0;
+    }
+    /** Audio thread: n samples a plain form wrote counted fresh, as a forgetting form counts its
+        own. */
+    void countFresh (int n) noexcept { freshSamples = std::min (freshSamples + n, capacity); }
     /** Audio thread: processSample, each tap of the read that reaches a forgotten sample taking
         zero instead: the bits of a line emptied at the forgetStored. */
     float processSampleForgetting (float input) noexcept;

@@ -275,14 +275,14 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
             const auto w = (size_t) dryWriteIndex;
             dryLeft[w] = dryLeft[w + 128] = dryRight[w] = dryRight[w + 128] = 0.0f;
             // Every line takes its zero and moves on; glides and modulation wait for sound.
-            if (forgetting)
-                forEachLine ([] (DelayLine& line) { line.writeSampleForgetting (0.0f); });
-            else
-                forEachLine ([] (DelayLine& line) { line.writeSample (0.0f); });
+            forEachLine ([] (DelayLine& line) { line.writeSample (0.0f); });
             left[i] = right[i] = 0.0;
             dryWriteIndex = (dryWriteIndex + 1) & 127;
             advanceSmoothed();
         }
+        // Lines that forgot count their zeros once for the block, not sample by sample.
+        if (forgetting)
+            forEachLine ([numSamples] (DelayLine& line) { line.countFresh (numSamples); });
         return;
     }
 
@@ -295,8 +295,7 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
     for (int32_t done = 0; done < numSamples;)
     {
         const int n = std::min (numSamples - done, nextRunLength());
-        const bool forgettingRun = forgetting && holdsForgotten();
-        closed = (forgettingRun ? processRun<true> (left + done, right + done, n) : processRun<false> (left + done, right + done, n))
+        closed = (forgetting ? processRun<true> (left + done, right + done, n) : processRun<false> (left + done, right + done, n))
                  || closed;
         done += n;
     }
@@ -363,6 +362,25 @@ bool Reverb::processRun (double* left, double* right, const int n) noexcept
         inR[(size_t) i] = (float) finiteOrZero (right[i]);
     }
 
+    // The forgetting read costs about half again the plain one, and a line needs it only while its
+    // longest read over the run reaches back past what it wrote since the close: asked of each
+    // line before its delay moves on (a delay gliding shorter reads longer early in the run).
+    // Every line of a forgetting Reverb counts what it writes, so that a length grown later still
+    // finds where the forgotten samples begin.
+    bool preDelayForgets[2] {}, crossFeedbackForgets[2] {}, earlyForgets[numEarlyUnits] {}, lateForgets[numLateUnits] {};
+    if constexpr (Forgetting)
+    {
+        for (size_t k = 0; k < 2; ++k)
+        {
+            preDelayForgets[k] = preDelay[k]->readsReachForgotten();
+            crossFeedbackForgets[k] = crossFeedback[k]->readsReachForgotten();
+        }
+        for (size_t k = 0; k < early.size(); ++k)
+            earlyForgets[k] = early[k]->readsReachForgotten();
+        for (size_t k = 0; k < late.size(); ++k)
+            lateForgets[k] = late[k]->readsReachForgotten();
+    }
+
     // The units' delay movements owe nothing to the signal: all of them and the places they read
     // first, four units at a time, then each unit's reads and writes at those places.
     std::array<std::array<DelayLine::ReadPlace, 4 * maxRun>, numEarlyUnits / 4> earlyPlaces;
@@ -371,40 +389,42 @@ bool Reverb::processRun (double* left, double* right, const int n) noexcept
     wanderUnits (late, latePlaces, n);
     const auto unitPlaces = [] (auto& places, size_t unit) { return places[unit / 4].data() + unit % 4; };
 
-    const auto diffuseUnit = [n] (DelayLine& unit, float* samples, const DelayLine::ReadPlace* places, bool polarity) {
-        if constexpr (Forgetting)
+    const auto diffuseUnit = [n] (DelayLine& unit, bool forgets, float* samples, const DelayLine::ReadPlace* places, bool polarity) {
+        if (forgets)
             unit.processDiffuserBlockForgetting (samples, places, 4, n, polarity);
         else
             unit.processDiffuserBlock (samples, places, 4, n, polarity);
+        if (Forgetting && ! forgets)
+            unit.countFresh (n);
     };
-    if constexpr (Forgetting)
+    const std::array<float, maxRun>* const preDelayIn[2] { &inL, &inR };
+    std::array<float, maxRun>* const preDelayOut[2] { &eL, &eR };
+    for (size_t k = 0; k < 2; ++k)
     {
-        preDelay[0]->processBlockForgetting (inL.data(), eL.data(), n);
-        preDelay[1]->processBlockForgetting (inR.data(), eR.data(), n);
-    }
-    else
-    {
-        preDelay[0]->processBlock (inL.data(), eL.data(), n);
-        preDelay[1]->processBlock (inR.data(), eR.data(), n);
+        if (preDelayForgets[k])
+            preDelay[k]->processBlockForgetting (preDelayIn[k]->data(), preDelayOut[k]->data(), n);
+        else
+            preDelay[k]->processBlock (preDelayIn[k]->data(), preDelayOut[k]->data(), n);
+        if (Forgetting && ! preDelayForgets[k])
+            preDelay[k]->countFresh (n);
     }
     for (size_t k = 0; k < 6; ++k)
     {
         // Left units 0, 2, .. start negative; right units 1, 3, .. start positive.
-        diffuseUnit (*early[2 * k], eL.data(), unitPlaces (earlyPlaces, 2 * k), (k & 1) != 0 ? positive : negative);
-        diffuseUnit (*early[2 * k + 1], eR.data(), unitPlaces (earlyPlaces, 2 * k + 1), (k & 1) != 0 ? negative : positive);
+        diffuseUnit (*early[2 * k], earlyForgets[2 * k], eL.data(), unitPlaces (earlyPlaces, 2 * k), (k & 1) != 0 ? positive : negative);
+        diffuseUnit (*early[2 * k + 1], earlyForgets[2 * k + 1], eR.data(), unitPlaces (earlyPlaces, 2 * k + 1),
+                     (k & 1) != 0 ? negative : positive);
     }
     for (int i = 0; i < n; ++i)
         colour (earlyColourFilter, smoothed[earlyColour][(size_t) i], eL[(size_t) i], eR[(size_t) i]);
 
-    if constexpr (Forgetting)
+    std::array<float, maxRun>* const crossFeedbackReads[2] { &readA, &readB };
+    for (size_t k = 0; k < 2; ++k)
     {
-        crossFeedback[0]->readDiffuserAheadForgetting (readA.data(), n);
-        crossFeedback[1]->readDiffuserAheadForgetting (readB.data(), n);
-    }
-    else
-    {
-        crossFeedback[0]->readDiffuserAhead (readA.data(), n);
-        crossFeedback[1]->readDiffuserAhead (readB.data(), n);
+        if (crossFeedbackForgets[k])
+            crossFeedback[k]->readDiffuserAheadForgetting (crossFeedbackReads[k]->data(), n);
+        else
+            crossFeedback[k]->readDiffuserAhead (crossFeedbackReads[k]->data(), n);
     }
     float outA = lastOutputA, outB = lastOutputB;
     for (int i = 0; i < n; ++i)
@@ -418,8 +438,9 @@ bool Reverb::processRun (double* left, double* right, const int n) noexcept
     }
     for (size_t k = 0; k < 8; ++k)
     {
-        diffuseUnit (*late[2 * k], lL.data(), unitPlaces (latePlaces, 2 * k), (k & 1) != 0 ? positive : negative);
-        diffuseUnit (*late[2 * k + 1], lR.data(), unitPlaces (latePlaces, 2 * k + 1), (k & 1) != 0 ? negative : positive);
+        diffuseUnit (*late[2 * k], lateForgets[2 * k], lL.data(), unitPlaces (latePlaces, 2 * k), (k & 1) != 0 ? positive : negative);
+        diffuseUnit (*late[2 * k + 1], lateForgets[2 * k + 1], lR.data(), unitPlaces (latePlaces, 2 * k + 1),
+                     (k & 1) != 0 ? negative : positive);
     }
     for (int i = 0; i < n; ++i)
         colour (lateColourFilter, smoothed[lateColour][(size_t) i], lL[(size_t) i], lR[(size_t) i]);

@@ -94,8 +94,9 @@ private:
     /** The longest run the late section's feedback allows (see processRun). */
     int nextRunLength() const noexcept;
     /** Audio thread: n samples, n at most nextRunLength(), of a ringing reverb, in place.
-        Forgetting: the lines' reads of what they held when the gate last closed take zeros.
-        True when the gate closed within the run. */
+        Forgetting: the lines' reads of what they held when the gate last closed take zeros, each
+        line reading the forgetting way only while its reach over the run meets such a sample,
+        and every line counting what it writes. True when the gate closed within the run. */
     template <bool Forgetting>
     bool processRun (double* left, double* right, int n) noexcept;
     /** When the gate closes: nothing held so far may come out again, at any setting given later

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,89 @@ TEST (DelayLineForget, AForgottenLineReadsAsALineEmptiedThenAndFreshReadsAsEver)
         EXPECT_EQ (differentFromKeeping, 0);
         EXPECT_EQ (heardBeforeFresh, 0);
         EXPECT_EQ (firstAlike + 1, capacity) << "the line counts its forgotten samples as written over before they are, or long after";
+    }
+}
+
+// The forgetting read costs more than the plain one: an owner takes it only while the line's
+// reach meets a forgotten sample, reads the plain way otherwise and counts those writes, and the
+// line's samples stay those of a line emptied at the forget, also once a new length reaches back
+// past what was written since.
+TEST (DelayLineForget, PlainReadsWhileTheReachStaysFreshGiveTheForgettingBits)
+{
+    struct Case
+    {
+        const char* name;
+        float delay;
+        /** A new length asked for this many samples after the forget (a whole number of blocks). */
+        int lengthenAfter;
+        float lengthenTo;
+    };
+    const auto constants = constantsAt (48000.0);
+    DelayLine probe (constants, 0.1f, false);
+    const float longest = probe.getMaximumDelay();
+    const Case cases[] = {
+        { "a whole-sample delay, lengthened to the longest", 100.0f, 1504, longest },
+        { "a fractional delay, lengthened to the longest", 1000.25f, 1504, longest },
+        { "the shortest delay, lengthened a little past what was written since", 0.0f, 304, 400.0f },
+        { "the longest delay, shortened", longest, 1504, 40.0f },
+    };
+    constexpr int block = 16;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DelayLine choosing (constants, 0.1f, false), emptied (constants, 0.1f, false);
+        for (auto* line : { &choosing, &emptied })
+        {
+            line->setDelaySamples (c.delay);
+            line->prepare();
+        }
+        const int capacity = choosing.getCapacity();
+        for (const float x : TestSupport::whiteNoise (capacity + 77, 5))
+        {
+            choosing.processSample (x);
+            emptied.processSample (x);
+        }
+        choosing.forgetStored();
+        emptied.clear();
+
+        const auto after = TestSupport::whiteNoise (2 * capacity, 6);
+        std::vector<float> fromChoosing (after.size()), fromEmptied (after.size());
+        int firstPlain = -1, forgettingAfterLengthening = 0;
+        for (int at = 0; at < (int) after.size(); at += block)
+        {
+            if (at == c.lengthenAfter)
+                for (auto* line : { &choosing, &emptied })
+                    line->setDelaySamples (c.lengthenTo);
+            const float* const in = after.data() + at;
+            if (choosing.readsReachForgotten())
+            {
+                choosing.processBlockForgetting (in, fromChoosing.data() + at, block);
+                forgettingAfterLengthening += at >= c.lengthenAfter ? 1 : 0;
+            }
+            else
+            {
+                if (firstPlain < 0)
+                    firstPlain = at;
+                choosing.processBlock (in, fromChoosing.data() + at, block);
+                choosing.countFresh (block);
+            }
+            emptied.processBlock (in, fromEmptied.data() + at, block);
+        }
+        int different = 0;
+        for (size_t i = 0; i < after.size(); ++i)
+            different += fromChoosing[i] != fromEmptied[i] ? 1 : 0;
+        std::cout << "[ choosing line ] " << c.name << ": reads unlike the emptied line's " << different
+                  << ", plain from " << firstPlain << ", forgetting blocks after the new length " << forgettingAfterLengthening
+                  << std::endl;
+        EXPECT_EQ (different, 0);
+        // The reach is the delay, the window and a sample's rounding: no longer forgetting than that.
+        EXPECT_GE (firstPlain, 0);
+        EXPECT_LE (firstPlain, (int) std::ceil (c.delay) + choosing.getTaps() + 2 + block);
+        if (c.lengthenTo > (float) c.lengthenAfter)
+        {
+            EXPECT_GT (forgettingAfterLengthening, 0) << "a length reaching back past the fresh samples reads the plain way";
+        }
+        EXPECT_FALSE (choosing.holdsForgotten());
     }
 }
 

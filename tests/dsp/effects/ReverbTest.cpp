@@ -329,7 +329,8 @@ TEST (Reverb, BlocksOfAnyLengthGiveTheSamplesOfOneByOne)
 // Once the gate has closed, nothing the lines, the cross feedback and the colour filters held
 // comes out, at any setting given later, even when sound comes back sooner than a line's reach
 // after the close. A twin whose lines are emptied at the same moment gives the same samples from
-// then on, to the bit.
+// then on, to the bit. Also where a length grows only after the new sound has run a while: the
+// lines then read what they wrote since the close and must reach back into the forgotten again.
 TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
 {
     struct Case
@@ -337,6 +338,9 @@ TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         const char* name;
         std::function<void (Reverb&)> later;
         double reopenSeconds;
+        /** A setting given this long after the new sound, none when empty. */
+        std::function<void (Reverb&)> afterSound = {};
+        double afterSoundSeconds = 0.0;
     };
     const auto wetOnly = [] (Reverb& r) { r.setWet (1.0); };
     const Case cases[] = {
@@ -345,6 +349,26 @@ TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         { "FX 100 %, Pre Delay 0 to 1 s", [] (Reverb& r) { r.setWet (1.0); r.setPreDelay (1.0); }, 0.02 },
         { "FX 100 %, Early Size raised to its largest", [] (Reverb& r) { r.setWet (1.0); r.setEarlySize (20.5); }, 0.01 },
         { "FX 100 %, Late Size raised to its largest", [] (Reverb& r) { r.setWet (1.0); r.setLateSize (51.1, 1.0); }, 0.01 },
+        { "FX 100 %, sound 20 ms after the close, Pre Delay 0 to 1 s 50 ms after it", wetOnly, 0.02,
+          [] (Reverb& r) { r.setPreDelay (1.0); }, 0.05 },
+        { "FX 100 %, sound 0.3 s after the close, Pre Delay 0 to 2 s 0.1 s after it", wetOnly, 0.3,
+          [] (Reverb& r) { r.setPreDelay (2.0); }, 0.1 },
+        { "FX 100 %, sound 10 ms after the close, Early Size raised to its largest 30 ms after it", wetOnly, 0.01,
+          [] (Reverb& r) { r.setEarlySize (20.5); }, 0.03 },
+        { "FX 100 %, sound 10 ms after the close, Late Size raised to its largest 30 ms after it", wetOnly, 0.01,
+          [] (Reverb& r) { r.setLateSize (51.1, 1.0); }, 0.03 },
+        // The longest late unit's wander then reaches back past what it wrote since the close.
+        { "FX 100 %, sound right after the close, Early and Late Modulation raised 32 ms after it", wetOnly, 0.0,
+          [] (Reverb& r) { r.setEarlyModulation (1.0); r.setLateModulation (1.0); }, 0.032 },
+        // Every unit's wander reaches back up to a tenth of its delay further than its delay.
+        { "FX 100 %, Early and Late Modulation at their deepest at once, sound right after the close",
+          [] (Reverb& r) {
+              r.setWet (1.0);
+              r.setEarlyModulation (1.0);
+              r.setLateModulation (1.0);
+              r.settleSmoothedValues();
+          },
+          0.0 },
     };
     const double rate = 44100.0;
     auto constants = constantsAt (rate);
@@ -371,8 +395,20 @@ TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
         const auto length = reopen + (size_t) (6.0 * rate);
         auto fromHeard = impulseStereo (length, reopen, 0.05);
         auto fromTwin = fromHeard;
-        renderInPlace (heard, fromHeard);
-        renderInPlace (twin, fromTwin);
+        const auto change = c.afterSound ? reopen + (size_t) (c.afterSoundSeconds * rate) : length;
+        const auto renderRange = [] (Reverb& reverb, Stereo& signal, size_t from, size_t to) {
+            for (size_t at = from; at < to; at += 256)
+                reverb.process (&signal.left[at], &signal.right[at], (int32_t) std::min ((size_t) 256, to - at));
+        };
+        renderRange (heard, fromHeard, 0, change);
+        renderRange (twin, fromTwin, 0, change);
+        if (c.afterSound)
+        {
+            c.afterSound (heard);
+            c.afterSound (twin);
+        }
+        renderRange (heard, fromHeard, change, length);
+        renderRange (twin, fromTwin, change, length);
 
         const double largest = maxAbsDifference (fromHeard, fromTwin);
         const double own = std::max (peakOf (fromTwin.left), peakOf (fromTwin.right));
