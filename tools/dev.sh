@@ -93,7 +93,7 @@ case "$mode" in
         cmake -S "$here" -B "$here/build-debug" -DCMAKE_BUILD_TYPE=Debug -DTAMBOREL_BUILD_BENCH=OFF
         cmake --build "$here/build-debug" --parallel "$jobs" --target Tamborel2_VST3 Tamborel2_LV2 tamborel_test_host
         cd "$here/build-debug"
-        # No test found is a failure: the run is registered only where xvfb-run is installed.
+        # No test found is a failure: the run is registered only where Xvfb and xauth are installed.
         ctest --output-on-failure --parallel "$jobs" --timeout 1200 --no-tests=error -R '^hosts\.DebugRun'
         ;;
     *)

@@ -3,7 +3,7 @@
 # standard error stream, and a run of the built bundles as a user's host drives them (sound,
 # instances made and deleted in a row, the editor opened and closed, on a display of its own),
 # followed by the LV2 manifest helper that the build runs on the library, must report neither.
-#   debug_run_quiet_test.sh <xvfb-run> <test host> <lv2 helper> <LV2 bundle folder> <work folder>
+#   debug_run_quiet_test.sh <virtual display runner> <test host> <lv2 helper> <LV2 bundle folder> <work folder>
 # Prints every report with its count; exits 1 when there is any but those below, when a run
 # itself failed, or when a host test of the run did not run to its end.
 set -uo pipefail

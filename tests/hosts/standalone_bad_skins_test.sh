@@ -266,7 +266,7 @@ echo "started with an odd default package, with the error box: $defaulted of 3"
 INNER
 chmod +x "$work/run.sh"
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$resources" "$work" \
+if "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$resources" "$work" \
     "$here/xwd_area_colours.py" "$here/xwd_closest_look.py" "$here/xwd_box_position.py" "$python" "$here"; then
     echo "Standalone over odd skin packages: started each time, the default skin under the error box or the error box alone"
     rm -rf "$work/app"

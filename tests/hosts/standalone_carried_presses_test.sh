@@ -465,7 +465,7 @@ finish
 INNER
 chmod +x "$work/run.sh"
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$wm" "$python" "$here"; then
+if "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$wm" "$python" "$here"; then
     echo "Standalone presses ($wm): Escape called each carried press off, a press let go outside loaded nothing," \
         "and the list showed what the selected slot holds"
     exit 0

@@ -179,7 +179,7 @@ kill -0 "$pid" 2>/dev/null && pass "the Standalone is still running" || fail "th
 INNER
 chmod +x run.sh
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app" "$here" "$late"; then
+if "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app" "$here" "$late"; then
     echo "Standalone on JACK: a client of the server, silent until started, plays the sequencer into JACK"
     exit 0
 fi

@@ -144,7 +144,7 @@ bothOutputs \
 INNER
 chmod +x run.sh
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app" "$here"; then
+if "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" ./run.sh "$app" "$here"; then
     echo "Standalone and a late JACK server: JACK chosen in the settings plays through the server"
     exit 0
 fi

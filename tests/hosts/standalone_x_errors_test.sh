@@ -99,7 +99,7 @@ sort "$work/errors.txt" | uniq -c | sort -rn | head -10 | sed 's/^/    /'
 INNER
 chmod +x "$work/run.sh"
 
-if xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/x_error_counter.py" "$here" "$python"; then
+if "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/x_error_counter.py" "$here" "$python"; then
     echo "Standalone on a bare X server: no X error"
     exit 0
 fi

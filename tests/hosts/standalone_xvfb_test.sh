@@ -333,7 +333,7 @@ wait "$wm" 2>/dev/null
 INNER
 chmod +x "$work/run.sh"
 
-if CLICKS="${3:-60}" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py" "$here" \
+if CLICKS="${3:-60}" "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py" "$here" \
     "$(python3 -c 'import sys; print(sys.executable)')"; then
     echo "Standalone under Xvfb: window shown, ran 3 s, acted on each click without pointer motion, drew the sequencer it grew into, selected with each quick click, ended by its id"
     exit 0
