@@ -395,18 +395,7 @@ TEST (Chorus, ALongBlockKeepsASoundThatFollowsACloseInIt)
             chorus->setFeedback (c.feedback);
             chorus->prepare();
         }
-        auto fromWhole = noiseStereo (block);
-        for (size_t i = burst; i < block - burst; ++i)
-            fromWhole.left[i] = fromWhole.right[i] = 0.0;
-        auto fromShort = fromWhole;
-        whole.process (fromWhole.left.data(), fromWhole.right.data(), block);
-        int closedAt = -1;
-        for (int at = 0; at < block; at += 256)
-        {
-            inShortBlocks.process (fromShort.left.data() + at, fromShort.right.data() + at, 256);
-            if (closedAt < 0 && ! inShortBlocks.isGateOpen())
-                closedAt = at + 256;
-        }
+        const int closedAt = renderBurstsWholeAndInShortBlocks (whole, inShortBlocks, block, burst, [] (const auto& e) { return e.isGateOpen(); });
         ASSERT_GT (closedAt, 0) << "the gate stays open from one burst to the other: the case shows nothing";
         whole.setMix (c.laterMix);
         inShortBlocks.setMix (c.laterMix);

@@ -125,6 +125,27 @@ int renderTwinsUntilClosed (Effect& heard, Effect& twin, double rate, IsOpen&& i
     return quietFor;
 }
 
+/** Runs noise bursts of burstSamples at the start and at the end of one block of blockSamples
+    (quiet between) through an effect as that one block and through its twin in blocks of 256:
+    the samples until the twin's gate (isOpen) closed, -1 when it stayed open throughout. */
+template <typename Effect, typename IsOpen>
+int renderBurstsWholeAndInShortBlocks (Effect& whole, Effect& inShortBlocks, int blockSamples, int burstSamples, IsOpen&& isOpen)
+{
+    auto fromWhole = noiseStereo ((size_t) blockSamples);
+    for (size_t i = (size_t) burstSamples; i < (size_t) (blockSamples - burstSamples); ++i)
+        fromWhole.left[i] = fromWhole.right[i] = 0.0;
+    auto fromShort = fromWhole;
+    whole.process (fromWhole.left.data(), fromWhole.right.data(), blockSamples);
+    int closedAt = -1;
+    for (int at = 0; at < blockSamples; at += 256)
+    {
+        inShortBlocks.process (fromShort.left.data() + at, fromShort.right.data() + at, std::min (256, blockSamples - at));
+        if (closedAt < 0 && ! isOpen (inShortBlocks))
+            closedAt = at + 256;
+    }
+    return closedAt;
+}
+
 /** Index of the first sample that is not exactly zero on either channel, -1 when none. */
 inline int firstNonZero (const Stereo& s)
 {
