@@ -43,15 +43,6 @@ fail() {
     failures=$((failures + 1))
     [ -n "${wid:-}" ] && timeout 30 xwd -silent -id "$wid" -out "$work/failure-$failures.xwd" 2>/dev/null
 }
-# Polls (every 0.1 s) until the command holds, for at most the seconds given.
-within() {
-    local seconds="$1" started=$SECONDS
-    shift
-    until "$@"; do
-        [ $((SECONDS - started)) -lt "$seconds" ] || return 1
-        sleep 0.1
-    done
-}
 
 # The editor's size on the product's default skin, with "Int Seq" off in the factory scene, and
 # without a skin.

@@ -77,14 +77,6 @@ pids+=("$pid")
 # JACK's clients, slowly (minutes; a passing run does not wait them out).
 source "$here/standalone_window.sh"
 startBound=240
-within() {
-    local seconds="$1" started=$SECONDS
-    shift
-    until "$@"; do
-        [ $((SECONDS - started)) -lt "$seconds" ] || return 1
-        sleep 0.1
-    done
-}
 shownOrEnded() { readWindow || ! kill -0 "$pid" 2>/dev/null; }
 within "$startBound" shownOrEnded
 [ -n "$wid" ] && pass "the Standalone shows its window" || { fail "no window shown within $startBound s"; exit 1; }

@@ -21,6 +21,16 @@ readWindow() {
     wid="$found"
 }
 
+# Polls (every 0.1 s) until the command holds, for at most the seconds given.
+within() {
+    local seconds="$1" started=$SECONDS
+    shift
+    until "$@"; do
+        [ $((SECONDS - started)) -lt "$seconds" ] || return 1
+        sleep 0.1
+    done
+}
+
 # The time in milliseconds.
 nowMs() { local t="${EPOCHREALTIME/./}"; echo $((t / 1000)); }
 
