@@ -3,6 +3,7 @@
 // (~/.config/<product name>.settings), so a setup saved by an earlier build still applies.
 
 #include "host/StandaloneDisplay.h"
+#include "host/StandaloneQuitSignals.h"
 #include "host/StandaloneWindow.h"
 
 #include <iostream>
@@ -45,19 +46,23 @@ public:
             getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             properties.getUserSettings(), false);
         window->setVisible (true);
+        quitSignals = std::make_unique<StandaloneQuitSignals> ([this] { systemRequestedQuit(); });
     }
 
     void shutdown() override
     {
+        // Every way of quitting ends here (the close button, a quit the system asks for, a signal):
+        // the instrument's state is kept here, once, while the plug-in still lives. Saved again
+        // unchanged (the close button saves it too) it leaves the settings as they were.
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
         window = nullptr;
         properties.saveIfNeeded();
+        quitSignals = nullptr;
     }
 
     void systemRequestedQuit() override
     {
-        if (window != nullptr)
-            window->pluginHolder->savePluginState();
-
         // A modal dialog still open is closed first; the request comes back once it is gone.
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
         {
@@ -76,6 +81,7 @@ public:
 private:
     juce::ApplicationProperties properties;
     std::unique_ptr<StandaloneWindow> window;
+    std::unique_ptr<StandaloneQuitSignals> quitSignals;
 };
 } // namespace
 

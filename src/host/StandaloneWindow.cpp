@@ -192,8 +192,10 @@ juce::String StandaloneWindow::SavedDeviceRetry::giveUpText() const
     const auto* device = window.getDeviceManager().getCurrentAudioDevice();
     const auto now = device != nullptr ? "Playing through " + device->getTypeName() + ": " + device->getName() + " instead."
                                        : juce::String ("No audio device is open: no sound.");
-    return "The saved audio device (" + saved + ") could not be opened within a minute. " + now
-           + " Choose a device in Options > Audio/MIDI Settings.";
+    // The search ends when the openings are spent, or else when the minute is.
+    const auto what = openingsLeft <= 0 ? "was found but could not be opened in " + juce::String (openings) + " tries."
+                                        : juce::String ("could not be opened within a minute.");
+    return "The saved audio device (" + saved + ") " + what + " " + now + " Choose a device in Options > Audio/MIDI Settings.";
 }
 
 void StandaloneWindow::SavedDeviceRetry::timerCallback()
@@ -204,7 +206,7 @@ void StandaloneWindow::SavedDeviceRetry::timerCallback()
         stop();
         return;
     }
-    if (--attemptsLeft < 0 || openingsLeft <= 0)
+    if (openingsLeft <= 0 || --attemptsLeft < 0)
     {
         stop();
         window.showDeviceNotice (giveUpText());
@@ -233,7 +235,7 @@ void StandaloneWindow::SavedDeviceRetry::timerCallback()
         stop();
 }
 
-StandaloneWindow::DeviceNotice::DeviceNotice (const juce::String& message)
+StandaloneWindow::DeviceNotice::DeviceNotice (const juce::String& message, std::function<void()> onDismiss)
     : dismiss ("OK")
 {
     text.setText (message, juce::dontSendNotification);
@@ -241,7 +243,7 @@ StandaloneWindow::DeviceNotice::DeviceNotice (const juce::String& message)
     text.setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (text);
     addAndMakeVisible (dismiss);
-    dismiss.onClick = [this] { setVisible (false); };
+    dismiss.onClick = std::move (onDismiss);
     setOpaque (true);
 }
 
@@ -265,18 +267,40 @@ void StandaloneWindow::DeviceNotice::resized()
 
 void StandaloneWindow::showDeviceNotice (const juce::String& message)
 {
-    deviceNotice = std::make_unique<DeviceNotice> (message);
-    // Above the content, which JUCE makes anew when the state is reset.
-    deviceNotice->setAlwaysOnTop (true);
+    const auto* content = getContentComponent();
+    const auto contentSize = content != nullptr ? content->getLocalBounds() : juce::Rectangle<int>();
+    // Hidden, not deleted, from its own button's click.
+    deviceNotice = std::make_unique<DeviceNotice> (message, [this] {
+        const auto* shown = getContentComponent();
+        const auto size = shown != nullptr ? shown->getLocalBounds() : juce::Rectangle<int>();
+        deviceNotice->setVisible (false);
+        fitAroundContent (size);
+    });
     Component::addAndMakeVisible (*deviceNotice);
-    resized();
+    fitAroundContent (contentSize);
+}
+
+void StandaloneWindow::fitAroundContent (juce::Rectangle<int> contentSize)
+{
+    if (contentSize.isEmpty())
+        resized();
+    else
+        setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
+}
+
+juce::BorderSize<int> StandaloneWindow::getContentComponentBorder()
+{
+    auto border = juce::StandaloneFilterWindow::getContentComponentBorder();
+    if (deviceNotice != nullptr && deviceNotice->isVisible())
+        border.setTop (border.getTop() + DeviceNotice::height);
+    return border;
 }
 
 void StandaloneWindow::resized()
 {
     juce::StandaloneFilterWindow::resized();
-    if (deviceNotice != nullptr)
-        deviceNotice->setBounds (getContentComponentBorder().subtractedFrom (getLocalBounds()).removeFromTop (DeviceNotice::height));
+    if (deviceNotice != nullptr && deviceNotice->isVisible())
+        deviceNotice->setBounds (juce::StandaloneFilterWindow::getContentComponentBorder().subtractedFrom (getLocalBounds()).removeFromTop (DeviceNotice::height));
 }
 
 void StandaloneWindow::buttonClicked (juce::Button*)

@@ -6,6 +6,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <functional>
 #include <memory>
 
 /** The Standalone's main window: JUCE's own, whose Audio/MIDI Settings look for devices anew.
@@ -26,8 +27,11 @@ public:
     /** Every device type of the manager looks for its devices again. */
     static void rescanDevices (juce::AudioDeviceManager& devices);
 
-    /** JUCE's layout, with the device notice along the top of the content. */
+    /** JUCE's layout, with the device notice in rows of its own above the content. */
     void resized() override;
+    /** JUCE's border around the content, with the device notice's rows above it while it shows:
+        the window grows by them and the editor keeps its size and all of its face. */
+    juce::BorderSize<int> getContentComponentBorder() override;
 
 private:
     /** Opens the audio device the settings name again while it could not be opened at start-up
@@ -55,8 +59,9 @@ private:
             device of the saved type. The saved type chosen again while its server is away names
             no device: that is still waiting for the saved one. */
         bool userChoseAnotherDevice() const;
-        /** What the window tells when the search gives up: the device it missed and what plays
-            now. */
+        /** What the window tells when the search gives up: the device it missed, why (the minute
+            passed, or the device was listed but did not open in as many tries as allowed), and
+            what plays now. */
         juce::String giveUpText() const;
         void stop();
 
@@ -67,12 +72,12 @@ private:
         bool looking = false;
     };
 
-    /** A line along the top of the window's content that tells what became of the saved audio
-        device, until the user dismisses it. */
+    /** A line above the window's content that tells what became of the saved audio device, until
+        the user dismisses it with its button (which calls onDismiss). */
     class DeviceNotice : public juce::Component
     {
     public:
-        explicit DeviceNotice (const juce::String& text);
+        DeviceNotice (const juce::String& text, std::function<void()> onDismiss);
 
         /** Its height: two lines of text. */
         static constexpr int height = 44;
@@ -85,8 +90,11 @@ private:
         juce::TextButton dismiss;
     };
 
-    /** Shows the notice over the top of the content (the editor stays its size). */
+    /** Shows the notice above the content; the window grows by its rows (the editor stays its
+        size) and gives them back when it is dismissed. */
     void showDeviceNotice (const juce::String& text);
+    /** Sizes the window around content of the size given, with the notice's rows while it shows. */
+    void fitAroundContent (juce::Rectangle<int> contentSize);
 
     /** The Options button: JUCE's menu, whose settings item opens showAudioSettings. */
     void buttonClicked (juce::Button*) override;
