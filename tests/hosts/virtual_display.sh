@@ -35,7 +35,9 @@ alive() { [ -n "$1" ] && [ -n "$2" ] && [ "$(startOf "$1")" = "$2" ]; }
 for owner in "$folders"/virtual-display.*/owner; do
     [ -f "$owner" ] || continue
     read -r ownerPid ownerStart deadServer deadServerStart deadDisplay < "$owner" || true
-    alive "${ownerPid:-}" "${ownerStart:-}" && continue
+    # A file read as it is written names nobody: that run is not taken for dead.
+    [ -n "${ownerStart:-}" ] || continue
+    alive "$ownerPid" "$ownerStart" && continue
     if alive "${deadServer:-}" "${deadServerStart:-}"; then
         kill -TERM "$deadServer" 2>/dev/null
         for _ in $(seq 50); do alive "$deadServer" "$deadServerStart" || break; sleep 0.1; done
@@ -48,7 +50,9 @@ for owner in "$folders"/virtual-display.*/owner; do
 done
 
 work="$(mktemp -d "$folders/virtual-display.XXXXXX")"
-echo "$$ $(startOf $$)" > "$work/owner"
+# Who owns the folder, written whole at once (renamed into place): other runs read it.
+own() { echo "$*" > "$work/owner.new" && mv -f "$work/owner.new" "$work/owner"; }
+own "$$ $(startOf $$)"
 server="" command=""
 # The command's process group: asked to end, then ended, within seconds.
 endCommand() {
@@ -108,7 +112,7 @@ if [ -z "$display" ]; then
     exit 1
 fi
 
-echo "$$ $(startOf $$) $server $(startOf "$server") $display" > "$work/owner"
+own "$$ $(startOf $$) $server $(startOf "$server") $display"
 
 # The command runs in a process group of its own, which a signal to this script ends whole; the
 # script waits for it where a trapped signal is handled at once (not after the command ended).

@@ -6,7 +6,8 @@
 # a user with Ctrl+C or a closed terminal: by SIGTERM, SIGINT or SIGHUP it must end its command and
 # its server and leave neither its folder nor the display's socket; by SIGKILL (no trap runs) its
 # server must still end, and the next run must remove what it left, also when the server was
-# killed with it (its socket and lock).
+# killed with it (its socket and lock), and nothing of a run whose owner file it reads as that is
+# being written.
 #   virtual_display_test.sh <runner> <runs at once | ended> <work folder>
 set -uo pipefail
 
@@ -115,6 +116,16 @@ if [ "$runs" = ended ]; then
         fi
     else
         sweep
+    fi
+    # A run's folder whose owner file is being written (empty when read) is not a dead run's.
+    folder="$work/writing"
+    mkdir -p "$folder/tmp/virtual-display.writing"
+    : > "$folder/tmp/virtual-display.writing/owner"
+    TMPDIR="$folder/tmp" "$runner" -a true
+    if [ -d "$folder/tmp/virtual-display.writing" ]; then
+        echo "a folder whose owner file was being written was left to its run"
+    else
+        fail "the runner removed a folder whose owner file was being written"
     fi
     [ "$failures" -eq 0 ]
     exit
