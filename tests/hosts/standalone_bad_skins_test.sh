@@ -31,11 +31,9 @@ set -uo pipefail
 app="$1"
 resources="$2"
 work="$3"
-coloursHelper="$4" closestLookHelper="$5" boxPositionHelper="$6" python="$7" here="$8"
-# The helpers run through the interpreter found once (a version manager's launcher in front of
-# python3 takes seconds a start on a loaded machine, and they run a dozen times).
-colours() { "$python" "$coloursHelper" "$@"; }
-closestLook() { "$python" "$closestLookHelper" "$@"; }
+boxPositionHelper="$4" python="$5" here="$6"
+# The helper runs through the interpreter found once (a version manager's launcher in front of
+# python3 takes seconds a start on a loaded machine).
 boxPosition() { "$python" "$boxPositionHelper" "$@"; }
 failures=0
 fail() {
@@ -100,19 +98,13 @@ PY
 }
 
 # Every call to an X tool is bounded: a loaded X server answers late, and a window can go while
-# it is asked about. The window is looked up anew for each use, by the process that shows it: the
-# X server can show the window of the Standalone started before for a moment after it ended (and
-# that one, at the bare editor's size, was taken for the new one's), and a Standalone that makes
-# its window anew is followed to the new one.
-findWindow() {
-    wid="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
-    [ -n "$wid" ]
-}
-WIDTH=0 HEIGHT=0
-geometry() {
-    WIDTH=0 HEIGHT=0
-    findWindow && eval "$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"
-}
+# it is asked about. The window is looked up anew for each use (findWindow), by the process that
+# shows it: the X server can show the window of the Standalone started before for a moment after
+# it ended (and that one, at the bare editor's size, was taken for the new one's), and a
+# Standalone that makes its window anew is followed to the new one. Every reading goes through one
+# watcher for the whole run (see standalone_window.sh).
+source "$here/standalone_window.sh"
+startWatcher "$python"
 # The window now, into the file given.
 dump() { findWindow && timeout 30 xwd -silent -id "$wid" -out "$1" 2>/dev/null; }
 
@@ -121,7 +113,6 @@ dump() { findWindow && timeout 30 xwd -silent -id "$wid" -out "$1" 2>/dev/null; 
 # $work/<case>.xwd. Sets pid, wid, border and top (where the editor sits in the window); false when
 # it did not get that far. A loaded machine starts the Standalone slowly: the waits are for
 # minutes, which a passing run does not wait out.
-source "$here/standalone_window.sh"
 startBound=240
 # The window's rows above the editor (its title bar) are fewer than the internal sequencer's panel
 # adds: a window holding the open sequencer is not taken for the closed editor.
@@ -211,7 +202,8 @@ for kind in sparse pipe fake; do
         fail "no look of the default skin to compare with: the start without settings failed"
     elif start "$work/app" Bad "$skinWidth" "$skinHeight"; then
         middle="$(middleOf "$skinWidth" "$skinHeight")"
-        covered="$(closestLook "$work/$case.xwd" $middle -- skin="$reference")"
+        ask closest "$work/$case.xwd" $middle -- skin="$reference"
+        covered="${answer#ok }"
         [ "$covered" = other ] || fail "no error box over the default skin"
         boxCentred "$work/$case.xwd" "$border" "$top" "$skinWidth" "$skinHeight" "$reference"
         # The box's default button has the keys: Return closes it. On the bare X server the keys
@@ -219,12 +211,13 @@ for kind in sparse pipe fake; do
         findWindow && timeout 20 xdotool mousemove --window "$wid" $((border + 20)) $((top + skinHeight - 20)) sleep 0.3 key Return \
             || fail "xdotool did not press Return over the window within 20 s"
         uncovered=other
+        # Read from the window as it is now, every 0.1 s, until the box has gone.
         closed() {
-            dump "$work/$case-closed.xwd" || return 1
-            uncovered="$(closestLook "$work/$case-closed.xwd" $middle -- skin="$reference")"
+            findWindow && ask closest "$wid" $middle -- skin="$reference" || return 1
+            uncovered="${answer#ok }"
             [ "$uncovered" = skin ]
         }
-        within 120 closed
+        within 240 closed || dump "$work/$case-closed.xwd"
         if [ "$covered" = other ] && [ "$uncovered" = skin ]; then
             remembered=$((remembered + 1))
         else
@@ -238,7 +231,8 @@ for kind in sparse pipe fake; do
     makeApp "$work/app"
     makeOdd "$kind" "$work/app/Resources/Skins/Default/1290.orvoskin"
     if start "$work/app" "" "$bareWidth" "$bareHeight"; then
-        reading="$(colours "$work/$case.xwd" $(middleOf "$bareWidth" "$bareHeight"))"
+        ask colours "$work/$case.xwd" $(middleOf "$bareWidth" "$bareHeight")
+        reading="${answer#ok }"
         count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
         echo "$case: editor middle $reading"
         # An editor without a skin is one colour; the box brings its frame, title and text.
@@ -253,12 +247,13 @@ done
 rm -f "$work/app/Resources/Skins/Bad/1290.orvoskin" "$work/app/Resources/Skins/Default/1290.orvoskin"
 echo "started with a remembered odd theme, on the default skin under the error box: $remembered of 3"
 echo "started with an odd default package, with the error box: $defaulted of 3"
+stopWatcher
 [ "$failures" -eq 0 ]
 INNER
 chmod +x "$work/run.sh"
 
 if "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$resources" "$work" \
-    "$here/xwd_area_colours.py" "$here/xwd_closest_look.py" "$here/xwd_box_position.py" "$python" "$here"; then
+    "$here/xwd_box_position.py" "$python" "$here"; then
     echo "Standalone over odd skin packages: started each time, the default skin under the error box or the error box alone"
     rm -rf "$work/app"
     exit 0

@@ -56,9 +56,7 @@ finish() {
         kill "$wmPid" 2>/dev/null
         wait "$wmPid" 2>/dev/null
     fi
-    local watcher="${WATCH_PID:-}"
-    [ -n "${WATCH[1]:-}" ] && exec {WATCH[1]}>&-
-    [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
+    stopWatcher
     [ "$failures" -eq 0 ]
     exit
 }
@@ -71,16 +69,10 @@ mkdir -p "$work/home/Documents"
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 
-# What the window shows, watched by one process for the whole run. A request's answer is left in
-# $answer; a wait ends well when it begins with "ok".
-coproc WATCH { exec "$python" "$helpers/xwindow_watch.py"; }
-ask() {
-    answer=""
-    # Each request waits for its own deadline (a minute at most): an answer later than that is none.
-    echo "$*" >&"${WATCH[1]}" && IFS= read -t 120 -r answer <&"${WATCH[0]}" \
-        || answer="error: the watcher ended or gave no answer within 120 s"
-    [[ $answer == ok* ]]
-}
+# What the window shows, watched and read by one process for the whole run (ask; see
+# standalone_window.sh): the window's lookup and size, its areas, its other windows, the pointer.
+source "$helpers/standalone_window.sh"
+startWatcher "$python"
 # A wait that must end well: past its deadline the run ends, as all that follows would be read
 # from a window in a state nobody knows. The time each wait took goes to waits-<wm>.txt.
 await() {
@@ -92,18 +84,10 @@ await() {
     fi
     stop "$what: $answer"
 }
-# How long a wait for the Standalone may take at most, on a loaded machine.
-deadline=30
-
-# Polls (every 0.1 s) for the process's own state, each bounded by the seconds given.
-within() {
-    local seconds="$1" started=$SECONDS
-    shift
-    until "$@"; do
-        [ $((SECONDS - started)) -lt "$seconds" ] || return 1
-        sleep 0.1
-    done
-}
+# How long a wait for the Standalone may take at most: minutes, on a machine loaded for long
+# (half a minute was passed while the Standalone was still answering). A passing run does not
+# wait them out: each wait ends when what it waits for shows.
+deadline=180
 
 if [ "$wm" = openbox ]; then
     wmRunning() { timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
@@ -130,26 +114,18 @@ xdo() {
     [ "$status" -ne 124 ] || stop "xdotool $* did not finish within 20 s"
     return "$status"
 }
-# The Standalone's window, looked up by its process: at the start, and again whenever the window
-# cannot be read, so that a window it makes anew is followed rather than kept by an old id.
-findWindow() {
-    local found
-    found="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
-    [ -n "$found" ] && wid="$found"
-}
+# The Standalone's window is looked up by its process (findWindow, readWindow): at the start, and
+# again at every reading, so that a window it makes anew is followed rather than kept by an old id.
 shown() { findWindow || ! kill -0 "$pid" 2>/dev/null; }
 # The Standalone's start, on a loaded machine: minutes, which a passing run does not wait out.
 startBound=240
 within "$startBound" shown
 [ -n "$wid" ] || stop "no window of the Standalone shown within $startBound s"
 
-WIDTH=0 HEIGHT=0 X=0 Y=0
-geometry() { findWindow && eval "$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; }
 # The product skin's editor: 1290 wide; 504 high with "Int Seq" off, 860 with it on.
 editorWidth=1290 closedHeight=504 openHeight=860
 sized() {
-    WIDTH=0 HEIGHT=0
-    geometry && [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ]
+    readWindow && [ "$WIDTH" -ge "$editorWidth" ] && [ "$HEIGHT" -ge "$closedHeight" ]
 }
 within "$startBound" sized || stop "the window is ${WIDTH}x$HEIGHT after $startBound s, not the product skin's editor"
 # The window at the screen's top left (1600 x 1200): the desktop right of and below it is bare,
@@ -161,11 +137,10 @@ within "$startBound" sized || stop "the window is ${WIDTH}x$HEIGHT after $startB
 # (windowmove --sync) then waited for good. So the move waits until the window is shown, and is
 # asked for again until the window has stood at the top left, at the closed editor's size, for a
 # second or two; all within the start's bound.
-mapped() { findWindow && timeout 10 xwininfo -id "$wid" 2>/dev/null | grep -q "Map State: IsViewable"; }
-within "$startBound" mapped || stop "the Standalone did not show its window within $startBound s"
+within "$startBound" viewable || stop "the Standalone did not show its window within $startBound s"
 standing="" standingSince=0
 atTopLeft() {
-    geometry || return 1
+    readWindow || return 1
     if [ "$X" -le 50 ] && [ "$Y" -le 50 ] && [ "$HEIGHT" -lt $((closedHeight + 100)) ]; then
         [ "$X $Y $WIDTH $HEIGHT" = "$standing" ] && [ $((SECONDS - standingSince)) -ge 2 ] && return
         [ "$X $Y $WIDTH $HEIGHT" = "$standing" ] || standing="$X $Y $WIDTH $HEIGHT" standingSince=$SECONDS
@@ -178,12 +153,12 @@ atTopLeft() {
 }
 within "$startBound" atTopLeft \
     || stop "the window did not stand at the screen's top left at the closed editor's size within $startBound s ($X, $Y, ${WIDTH}x$HEIGHT)"
-geometry
+readWindow
 border=$(((WIDTH - editorWidth) / 2))
 top=$((HEIGHT - closedHeight - border))
 editorHeight=$closedHeight
 outside="1450 1000"
-await "the editor painted" steady 60 0.5 "$wid" "$border" "$top" "$editorWidth" "$editorHeight"
+await "the editor painted" steady "$startBound" 0.5 "$wid" "$border" "$top" "$editorWidth" "$editorHeight"
 
 # Pointer positions and areas in the editor's coordinates.
 at() { echo $((border + $1)) $((top + $2)); }
@@ -211,11 +186,11 @@ settled() {
 }
 clickAt() { moveTo "$1" "$2"; xdo click 1; settled; }
 
-# "Int Seq" on: the internal sequencer's panel with the pattern slots.
-grown() { geometry; [ "$HEIGHT" -eq $((top + openHeight + border)) ]; }
-moveTo 1017 27
-xdo click 1
-within "$deadline" grown || stop "\"Int Seq\" did not open the internal sequencer (the window is $HEIGHT high)"
+# "Int Seq" on: the internal sequencer's panel with the pattern slots. A click made before the
+# window is ready for it goes nowhere: it is made again, only while the window has not grown.
+clickUntilHeight $(at 1017 27) $((top + openHeight + border)) "$deadline" 3 \
+    || stop "\"Int Seq\" did not open the internal sequencer in $clicksMade clicks, each waited for $deadline s (the window is $HEIGHT high)"
+[ "$clicksMade" -le 1 ] || echo "\"Int Seq\" acted on after $clicksMade clicks" | tee -a "$work/retries-$wm.txt"
 editorHeight=$openHeight
 settled
 
@@ -240,16 +215,21 @@ dumpAs() {
         || { findWindow && timeout 30 xwd -silent -id "$wid" -out "$work/$1.xwd"; } \
         || stop "the window could not be dumped as $1 within 30 s"
 }
-# Which reference dump (given as name=dump) the last look matches in the areas given by index.
+# Which reference dump (given as name=dump) the source (the window now, or a dump) looks like in
+# the areas given by index, into $closestName ("other" when none).
 closest() {
-    local indices="$1" rectangles=() i
-    shift
+    local source="$1" indices="$2" rectangles=() i
+    shift 2
     for i in $indices; do
         set -- ${areas[$i]} "$@"
         rectangles+=($((border + $1)) $((top + $2)) "$3" "$4")
         shift 4
     done
-    "$python" "$helpers/xwd_closest_look.py" "$work/look.xwd" "${rectangles[@]}" -- "$@"
+    # The window may have been made anew: looked up again, once.
+    ask closest "$source" "${rectangles[@]}" -- "$@" \
+        || { [ "$source" = "$wid" ] && findWindow && ask closest "$wid" "${rectangles[@]}" -- "$@"; } \
+        || stop "the window cannot be compared with the references: $answer"
+    closestName="${answer#ok }"
 }
 
 # A left press on a result, held, moved by a pixel, then carried (in steps, as a hand does) to
@@ -266,12 +246,23 @@ carry() {
 # 0.7 s, as the pointer moves: the hand goes on moving by a pixel until the Standalone grabs the
 # pointer, showing its own cursor, and its drag's image goes. Fails, with what was seen in
 # $dragNotOut, when the cursor does not change in time.
+# A drag whose grab was refused shows neither: its image goes and the cursor stays. The image
+# goes right after the grab that changes the cursor, so an image gone for seconds while the cursor
+# stays tells that drag, which is made again without waiting out the bound.
 dragNotOut=""
+imageGoneFor=10
 dragOutAsFiles() {
-    local x=$1 y=$2 moves=0 started=$SECONDS
+    local x=$1 y=$2 moves=0 started=$SECONDS imageGone="" cursorSeen
     until ask cursor-differs ownDrag 0.1; do
-        if [ $((SECONDS - started)) -ge "$deadline" ]; then
-            dragNotOut="after $moves moves: $answer"
+        cursorSeen="$answer"
+        if ask popups "$pid" "$wid" 0 0; then
+            imageGone="${imageGone:-$SECONDS}"
+        else
+            imageGone=""
+        fi
+        if [ $((SECONDS - started)) -ge "$deadline" ] \
+            || { [ -n "$imageGone" ] && [ $((SECONDS - imageGone)) -ge "$imageGoneFor" ]; }; then
+            dragNotOut="after $moves moves: $cursorSeen"
             ask popups "$pid" "$wid" 0 0
             dragNotOut+="; its image: $answer"
             # Who owns the drag's selection (JUCE takes it once its grab of the pointer succeeded,
@@ -358,9 +349,10 @@ pressOnce() {
 report() {
     local kind="$1" gesture="$2" loadAreas="$3" expectLoad="$4" expectList="$5" loaded shown
     shift 5
-    dumpAs look
-    loaded="$(closest "$loadAreas" "$@")"
-    shown="$(closest "0 1" "$@")"
+    closest "$wid" "$loadAreas" "$@"
+    loaded="$closestName"
+    closest "$wid" "0 1" "$@"
+    shown="$closestName"
     echo "$kind: $gesture: loads $loaded, the list shows $shown" | tee -a "$work/figures-$wm.txt"
     [ "$loaded" = "$expectLoad" ] || fail "$kind, $gesture: loads $loaded, not $expectLoad"
     [ "$shown" = "$expectList" ] || fail "$kind, $gesture: the list shows $shown, not $expectList"
@@ -384,9 +376,9 @@ patternReferences=("A=$work/pattern-A.xwd" "B=$work/pattern-B.xwd" "C=$work/patt
 apart() {
     local one="$1" area
     shift
-    cp "$work/$one.xwd" "$work/look.xwd"
     for area in 0 1 2 3; do
-        [ "$(closest "$area" "$@")" = other ] || fail "$one looks like another reference in area $area"
+        closest "$work/$one.xwd" "$area" "$@"
+        [ "$closestName" = other ] || fail "$one looks like another reference in area $area"
     done
 }
 apart pattern-A "B=$work/pattern-B.xwd" "C=$work/pattern-C.xwd"
@@ -400,8 +392,8 @@ clickAt $slot1
 # the name display and the grid (the selected slot's pattern).
 slot3Kept() {
     clickAt $slot3
-    dumpAs look
-    [ "$(closest "2 3" "kept=$work/pattern-slot3.xwd")" = kept ] || fail "pattern, $1: slot 3 changed"
+    closest "$wid" "2 3" "kept=$work/pattern-slot3.xwd"
+    [ "$closestName" = kept ] || fail "pattern, $1: slot 3 changed"
     clickAt $slot1
 }
 patternGesture() {

@@ -3,9 +3,55 @@
 # shows. The window is looked up anew at every reading by the Standalone's process ($pid): the
 # Standalone makes its window anew once while it starts, and the window found first can be gone
 # when it is read. Every call to an X tool is bounded: a loaded X server answers late.
+# A script that starts the watcher (startWatcher) reads through it: one process keeps its
+# connection to the X server for the whole run and answers each reading on a pipe, where a program
+# started for each reading (xdotool, xwd, a python helper) took seconds on a loaded machine, and
+# polls of many readings outlasted their tests' limits. Without it, xdotool reads.
 
 wid=""
 WIDTH=0 HEIGHT=0 X=0 Y=0
+VIEWABLE=0
+watching=""
+
+# Starts xwindow_watch.py (beside this file) on the display, with the interpreter given.
+startWatcher() {
+    coproc WATCH { exec "$1" "$(dirname "${BASH_SOURCE[0]}")/xwindow_watch.py"; }
+    watching=1
+}
+
+# Ends the watcher, if one was started: it ends when its input closes.
+stopWatcher() {
+    [ -n "$watching" ] || return 0
+    local watcher="${WATCH_PID:-}"
+    [ -n "${WATCH[1]:-}" ] && exec {WATCH[1]}>&-
+    [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
+    watching=""
+}
+
+# One request to the watcher (see xwindow_watch.py); its answer is left in $answer. True when the
+# answer begins with "ok". The watcher bounds each wait by its own deadline; the bound here only
+# tells a watcher that ended or hangs.
+ask() {
+    answer=""
+    echo "$*" >&"${WATCH[1]}" && IFS= read -t 900 -r answer <&"${WATCH[0]}" \
+        || answer="error: the watcher ended or gave no answer within 900 s"
+    [[ $answer == ok* ]]
+}
+
+# Sets wid to the Standalone's window now, looked up by its process; false (wid kept) when it
+# shows none. Through the watcher, the window's place, size and whether it is shown come with it.
+findWindow() {
+    local found
+    if [ -n "$watching" ]; then
+        ask window "$pid" Tamborel 2 || return 1
+        found="${answer#*(}"
+        read -r found X Y WIDTH HEIGHT VIEWABLE <<< "${found%)}"
+    else
+        found="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
+    fi
+    [ -n "$found" ] || return 1
+    wid="$found"
+}
 # Where the editor sits in the window, once awaitEditorSize has seen it: the border around it and
 # the window's own rows above it (the title bar and the border).
 border=0 top=0
@@ -13,12 +59,25 @@ border=0 top=0
 # Reads the window's size and place into WIDTH, HEIGHT, X and Y (the sizes 0 when it cannot).
 readWindow() {
     WIDTH=0 HEIGHT=0
+    if [ -n "$watching" ]; then
+        findWindow || { WIDTH=0 HEIGHT=0; return 1; }
+        return 0
+    fi
     local found reading
     found="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
     [ -n "$found" ] || return 1
     reading="$(timeout 10 xdotool getwindowgeometry --shell "$found" 2>/dev/null)" || return 1
     eval "$reading"
     wid="$found"
+}
+
+# Whether the window is shown (mapped and all its ancestors): read with it when watching.
+viewable() {
+    if [ -n "$watching" ]; then
+        findWindow && [ "$VIEWABLE" -eq 1 ]
+    else
+        findWindow && timeout 10 xwininfo -id "$wid" 2>/dev/null | grep -q "Map State: IsViewable"
+    fi
 }
 
 # Polls (every 0.1 s) until the command holds, for at most the seconds given.
@@ -110,13 +169,13 @@ reachesHeight() {
 # given at most. Sets clicksMade.
 #   clickUntilHeight <x> <y> <height> <seconds a click> <tries>
 clickUntilHeight() {
-    local x="$1" y="$2" wanted="$3" answer="$4" tries="$5"
+    local x="$1" y="$2" wanted="$3" eachClick="$4" tries="$5"
     clicksMade=0
     while [ "$clicksMade" -lt "$tries" ]; do
         readWindow && [ "$HEIGHT" -eq "$wanted" ] && return 0
         [ -n "$wid" ] && timeout 20 xdotool mousemove --window "$wid" "$x" "$y" click 1
         clicksMade=$((clicksMade + 1))
-        reachesHeight "$wanted" "$answer" && return 0
+        reachesHeight "$wanted" "$eachClick" && return 0
     done
     return 1
 }

@@ -29,9 +29,8 @@ cat > "$work/run.sh" <<'INNER'
 set -uo pipefail
 app="$1"
 work="$2"
-colours="$3"
-here="$4"
-python="$5"
+here="$3"
+python="$4"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); [ -n "${wid:-}" ] && timeout 30 xwd -silent -id "$wid" -out "$work/failure-$failures.xwd" 2>/dev/null; }
 
@@ -58,21 +57,11 @@ wmRunning || fail "the window manager did not start"
 "$app" > "$work/app.log" 2>&1 &
 pid=$!
 # Every call to an X tool is bounded: a loaded X server answers late. The window is looked up
-# anew, by the process that shows it, when it cannot be read: the Standalone makes its window anew
-# once while it starts, and under load the first one found may already be gone when it is read.
+# anew at every reading, by the process that shows it: the Standalone makes its window anew once
+# while it starts, and under load the first one found may already be gone when it is read. Every
+# reading (the window's size, its areas' colours) goes through one watcher for the whole run.
 source "$here/standalone_window.sh"
-findWindow() {
-    wid="$(timeout 10 xdotool search --all --pid "$pid" --name '^Tamborel 2$' 2>/dev/null | tail -1)"
-    [ -n "$wid" ]
-}
-geometry() {
-    WIDTH=0 HEIGHT=0
-    local reading
-    reading="$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)" \
-        || { findWindow && reading="$(timeout 10 xdotool getwindowgeometry --shell "$wid" 2>/dev/null)"; } \
-        || return 1
-    eval "$reading"
-}
+startWatcher "$python"
 
 # The editor opens on the product's skin, 1290 pixels wide at 100 % (the window adds its border),
 # with "Int Seq" off in the factory scene: the external sequencer's panel at the bottom, 504 high
@@ -98,20 +87,39 @@ openWindowHeight=$((closedWindowHeight + openHeight - closedHeight))
 # The "Int Seq" toggle of the product skin's top panel: 74 x 24 at (980, 15).
 clickX=$((border + 980 + 37)) clickY=$((top + 15 + 12))
 
-# How long the Standalone may take to act on a click: generous, for a loaded machine, where a
-# click's effect can come seconds late. A click that waits in a queue for a further event from the
-# user is never acted on, however long the wait; the runs of clicks end after a few of those.
-answerBound=30 givenUpAfter=3
+# How long the Standalone may take to act on a click or paint what it grew into: minutes, for a
+# machine loaded for long, where half a minute was passed while it still answered. A click that
+# waits in a queue for a further event from the user is never acted on, however long the wait;
+# the runs of clicks end after a few of those. A passing run does not wait the bound out.
+answerBound=180 givenUpAfter=3
 
 # Whether the window reaches the height within the bound.
-reaches() {
-    local wanted="$1" until=$((SECONDS + answerBound))
-    while :; do
-        geometry
-        [ "$HEIGHT" -eq "$wanted" ] && return 0
-        [ "$SECONDS" -lt "$until" ] || return 1
-        sleep 0.1
+reaches() { reachesHeight "$1" "$answerBound"; }
+
+# Reads areas (each "x y width height" in the editor) of the window now through the watcher: one
+# reading a line in $readings ("colours=<n> flat_rows=<n> digest=<hex>"). False when it cannot.
+readAreas() {
+    local rectangles=() area
+    readings=""
+    for area in "$@"; do
+        set -- $area
+        rectangles+=($((border + $1)) $((top + $2)) "$3" "$4")
     done
+    ask colours "$wid" "${rectangles[@]}" || { findWindow && ask colours "$wid" "${rectangles[@]}"; } || return 1
+    readings="$(sed 's/^ok //; s/ ; /\n/g' <<< "$answer")"
+}
+
+# Whether the area the window grew into shows the sequencer's panel: thousands of colours and no
+# stretch of bare rows. An area left unpainted is one colour (or a few text displays that drew
+# themselves). The last reading is left in $reading.
+grownArea="0 $closedHeight $editorWidth $((openHeight - closedHeight))"
+grownPainted() {
+    readAreas "$grownArea" || { reading="unreadable: $answer"; return 1; }
+    reading="$readings"
+    local count flat
+    count="$(sed -n 's/.*colours=\([0-9]*\).*/\1/p' <<< "$reading")"
+    flat="$(sed -n 's/.*flat_rows=\([0-9]*\).*/\1/p' <<< "$reading")"
+    [ "${count:-0}" -ge 1000 ] && [ "${flat:-999}" -lt 8 ]
 }
 
 # One click on "Int Seq" where the pointer already is. A click not acted on is not repeated: it
@@ -151,19 +159,14 @@ if [ "$failures" -eq 0 ]; then
         fi
         round=$(((click + 1) / 2))
         if [ "$wanted" -eq "$openWindowHeight" ] && [ "$round" -le "$paintedRounds" ]; then
-            # Nothing moves the pointer now: the window must draw the area it grew into by itself.
-            sleep 2
-            timeout 30 xwd -silent -id "$wid" -out "$work/grown-$round.xwd"
-            reading="$("$python" "$colours" "$work/grown-$round.xwd" "$border" $((top + closedHeight)) "$editorWidth" $((openHeight - closedHeight)))"
-            count="$(echo "$reading" | sed -n 's/.*colours=\([0-9]*\).*/\1/p')"
-            flat="$(echo "$reading" | sed -n 's/.*flat_rows=\([0-9]*\).*/\1/p')"
-            echo "round $round: grown area $reading"
-            # The sequencer's panel: thousands of colours and no stretch of bare rows. An area left
-            # unpainted is one colour (or a few text displays that drew themselves).
-            if [ "${count:-0}" -ge 1000 ] && [ "${flat:-999}" -lt 8 ]; then
+            # Nothing moves the pointer now: the window must draw the area it grew into by itself,
+            # which on a loaded machine comes seconds after the window grew.
+            grewAt=$(nowMs)
+            if within "$answerBound" grownPainted; then
                 drawn=$((drawn + 1))
+                echo "round $round: grown area painted $(($(nowMs) - grewAt)) ms after the window grew: $reading"
             else
-                fail "round $round: the grown area is not painted ($reading)"
+                fail "round $round: the grown area is not painted $answerBound s after the window grew ($reading)"
             fi
         else
             # The next click comes at another moment of the window's own work each time.
@@ -185,24 +188,21 @@ echo "grown area drawn in $drawn of $paintedRounds rounds"
 button3="152 510 62 30" button2="84 510 62 30" bankB="84 620 62 24" bankC="152 620 62 24"
 quickRounds=6
 
-# The digests of areas (each "x y width height" in the editor) of a window dump, one a line.
-looksOf() {
-    local dump="$1" rectangles=() area
-    shift
-    for area in "$@"; do
-        set -- $area
-        rectangles+=($((border + $1)) $((top + $2)) "$3" "$4")
-    done
-    "$python" "$colours" "$dump" "${rectangles[@]}" | sed -n 's/.*digest=\([0-9a-f]*\).*/\1/p'
+# The digests of areas (each "x y width height" in the editor) of the window now, one a line in
+# $looks (none when it cannot be read).
+looksNow() {
+    looks=""
+    readAreas "$@" || return 1
+    looks="$(sed -n 's/.*digest=\([0-9a-f]*\).*/\1/p' <<< "$readings")"
 }
 
 # Whether within the bound the first area no longer looks as given and the second looks as given.
 shows() {
     local until=$((SECONDS + answerBound)) first second
     while :; do
-        sleep 0.2
-        if timeout 30 xwd -silent -id "$wid" -out "$work/buttons.xwd"; then
-            read -r first second <<< "$(looksOf "$work/buttons.xwd" "$1" "$3" | tr '\n' ' ')"
+        sleep 0.1
+        if looksNow "$1" "$3"; then
+            read -r first second <<< "$(tr '\n' ' ' <<< "$looks")"
             [ -n "$first" ] && [ "$first" != "$2" ] && [ "$second" = "$4" ] && return 0
         fi
         [ "$SECONDS" -lt "$until" ] || return 1
@@ -215,8 +215,8 @@ quickClickPair() {
     # Their looks once they stand still: the panel "Int Seq" has just opened can still be unpainted
     # on a loaded machine, and a reference read then matches neither look of a button.
     while :; do
-        timeout 30 xwd -silent -id "$wid" -out "$work/plain.xwd"
-        read -r plainA plainB <<< "$(looksOf "$work/plain.xwd" "$areaA" "$areaB" | tr '\n' ' ')"
+        looksNow "$areaA" "$areaB"
+        read -r plainA plainB <<< "$(tr '\n' ' ' <<< "$looks")"
         [ -n "$plainA" ] && [ -n "$plainB" ] && [ "$plainA $plainB" = "$last" ] && break
         last="$plainA $plainB"
         [ "$SECONDS" -lt "$until" ] || { plainA="" plainB=""; break; }
@@ -234,6 +234,7 @@ quickClickPair() {
             sleep 0.3
             quickTried=$((quickTried + 1))
             timeout 20 xdotool click 1
+            # Each is clicked once: a quick click that does not select is what the test looks for.
             if shows "$area" "$plain" "$other" "$otherPlain"; then
                 quickActed=$((quickActed + 1))
                 acted[$name]=$((${acted[$name]:-0} + 1))
@@ -247,7 +248,7 @@ quickClickPair() {
 quickActed=0 quickTried=0
 declare -A acted=()
 if [ -n "$wid" ] && kill -0 "$pid" 2>/dev/null; then
-    geometry
+    readWindow
     if [ "$HEIGHT" -ne "$openWindowHeight" ]; then
         timeout 20 xdotool mousemove --window "$wid" "$clickX" "$clickY" sleep 0.3 click 1
         reaches "$openWindowHeight" || fail "\"Int Seq\" did not open the internal sequencer for the quick clicks"
@@ -267,15 +268,12 @@ echo "quick clicks acted on: pattern 3 ${acted[Pattern 3]:-0} of $quickRounds, p
 stateName="Gig State 2"
 stateFile="$HOME/Documents/$stateName"
 savedStates=0
-# The id of a shown window whose name matches, looked for every 0.1 s, as many times as given.
+# The id of a shown window of the Standalone with the name given, looked for every 0.1 s for the
+# seconds given, into $shownWindow (empty when none showed).
 visibleWindowNamed() {
-    local found=""
-    for _ in $(seq "$2"); do
-        found="$(timeout 10 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)"
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    echo "$found"
+    shownWindow=""
+    namedShown() { ask shown-window "$pid" "$1" && shownWindow="${answer#ok 0 (}" && shownWindow="${shownWindow%% *}"; }
+    within "$2" namedShown "$1"
 }
 if [ "$failures" -eq 0 ]; then
     if command -v zenity > /dev/null || command -v kdialog > /dev/null; then
@@ -285,7 +283,8 @@ if [ "$failures" -eq 0 ]; then
     # high than the title bar.
     titleBar=$((top - border))
     timeout 20 xdotool mousemove --window "$wid" 38 $((6 + (titleBar - 8) / 2)) click 1
-    menu="$(visibleWindowNamed '^menu$' $((answerBound * 10)))"
+    visibleWindowNamed menu "$answerBound"
+    menu="$shownWindow"
     [ -n "$menu" ] || fail "the Options menu did not open"
 fi
 if [ "$failures" -eq 0 ]; then
@@ -294,7 +293,8 @@ if [ "$failures" -eq 0 ]; then
     eval "$(timeout 10 xdotool getwindowgeometry --shell "$menu" | sed 's/^/MENU_/')"
     menuBorder=$(((MENU_HEIGHT - 4 * 24 - 2 * 11) / 2))
     timeout 20 xdotool mousemove --window "$menu" $((MENU_WIDTH / 2)) $((menuBorder + 24 + 11 + 12)) sleep 0.3 click 1
-    chooser="$(visibleWindowNamed '^Save current state$' $((answerBound * 10)))"
+    visibleWindowNamed "Save current state" "$answerBound"
+    chooser="$shownWindow"
     [ -n "$chooser" ] || fail "no chooser for \"Save current state...\""
 fi
 if [ "$failures" -eq 0 ]; then
@@ -329,11 +329,12 @@ kill -KILL "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 kill "$wm" 2>/dev/null
 wait "$wm" 2>/dev/null
+stopWatcher
 [ "$failures" -eq 0 ]
 INNER
 chmod +x "$work/run.sh"
 
-if CLICKS="${3:-60}" "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here/xwd_area_colours.py" "$here" \
+if CLICKS="${3:-60}" "$here/virtual_display.sh" -s "-screen 0 1600x1200x24 -nolisten tcp" "$work/run.sh" "$app" "$work" "$here" \
     "$(python3 -c 'import sys; print(sys.executable)')"; then
     echo "Standalone under Xvfb: window shown, ran 3 s, acted on each click without pointer motion, drew the sequencer it grew into, selected with each quick click, ended by its id"
     exit 0

@@ -5,6 +5,11 @@
 # run's server with its own cookie ("Authorization required"; 2 of 16 runs started at once). Here
 # the server is given a number from a range of this process's own and tells when it is ready on a
 # descriptor (-displayfd); a number another server holds makes it exit, and the next is tried.
+# It ends with what it started, whatever ends it: on SIGTERM, SIGINT or SIGHUP (CTest past a test's
+# limit, a user's Ctrl+C) it ends the command (its process group) and the server and removes its
+# folder. The server is told to end when this script dies, also by SIGKILL, where no trap runs
+# (setpriv's parent-death signal, where setpriv has it); and a run removes what a run that died
+# left: its folder, and its server's socket and lock once that server is gone.
 #   virtual_display.sh [-a] [-s "<server arguments>"] <command> [<argument> ...]
 set -uo pipefail
 
@@ -18,9 +23,49 @@ while [ $# -gt 0 ]; do
 done
 [ $# -gt 0 ] || { echo "usage: virtual_display.sh [-a] [-s \"<server arguments>\"] <command> [<argument> ...]" >&2; exit 2; }
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/virtual-display.XXXXXX")"
-server=""
+folders="${TMPDIR:-/tmp}"
+# When a process started, from /proc: with its id, it names the process (ids are used again).
+startOf() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
+alive() { [ -n "$1" ] && [ -n "$2" ] && [ "$(startOf "$1")" = "$2" ]; }
+
+# What runs that died left. Each run's folder names its runner and, once it has one, its server
+# and display; a server still running for a dead runner is ended (only that server: its number
+# may have been taken by another run's since), and the display's socket and lock are removed
+# unless a server listens there (the kernel's list of listening sockets tells).
+for owner in "$folders"/virtual-display.*/owner; do
+    [ -f "$owner" ] || continue
+    read -r ownerPid ownerStart deadServer deadServerStart deadDisplay < "$owner" || true
+    # A file read as it is written names nobody: that run is not taken for dead.
+    [ -n "${ownerStart:-}" ] || continue
+    alive "$ownerPid" "$ownerStart" && continue
+    if alive "${deadServer:-}" "${deadServerStart:-}"; then
+        kill -TERM "$deadServer" 2>/dev/null
+        for _ in $(seq 50); do alive "$deadServer" "$deadServerStart" || break; sleep 0.1; done
+    fi
+    if [ -n "${deadDisplay:-}" ]; then
+        grep -Eq " @?/tmp/.X11-unix/X$deadDisplay\$" /proc/net/unix \
+            || rm -f "/tmp/.X$deadDisplay-lock" "/tmp/.X11-unix/X$deadDisplay"
+    fi
+    rm -rf "$(dirname "$owner")"
+done
+
+work="$(mktemp -d "$folders/virtual-display.XXXXXX")"
+# Who owns the folder, written whole at once (renamed into place): other runs read it.
+own() { echo "$*" > "$work/owner.new" && mv -f "$work/owner.new" "$work/owner"; }
+own "$$ $(startOf $$)"
+server="" command=""
+# The command's process group: asked to end, then ended, within seconds.
+endCommand() {
+    kill -TERM -- "-$command" 2>/dev/null || return 0
+    for _ in $(seq 100); do
+        kill -0 -- "-$command" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    kill -KILL -- "-$command" 2>/dev/null
+}
 finish() {
+    trap '' TERM INT HUP
+    [ -z "$command" ] || endCommand
     if [ -n "$server" ]; then
         kill -TERM "$server" 2>/dev/null
         wait "$server" 2>/dev/null
@@ -28,7 +73,13 @@ finish() {
     rm -rf "$work"
 }
 trap finish EXIT
-trap 'exit 143' TERM INT
+trap 'finish; exit 143' TERM
+trap 'finish; exit 130' INT
+trap 'finish; exit 129' HUP
+
+# The server ends with this script also when it is killed (SIGKILL runs no trap).
+withParent=()
+setpriv --help 2>/dev/null | grep -q -- --pdeathsig && withParent=(setpriv --pdeathsig TERM)
 
 auth="$work/Xauthority"
 cookie="$(mcookie)"
@@ -40,7 +91,7 @@ for attempt in $(seq 0 39); do
     : > "$work/ready"
     xauth -q -f "$auth" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie" 2>/dev/null
     # shellcheck disable=SC2086 # the server's arguments are words by design, as with xvfb-run
-    Xvfb ":$number" -displayfd 3 $serverArgs -auth "$auth" 3>"$work/ready" >"$work/server.log" 2>&1 &
+    "${withParent[@]}" Xvfb ":$number" -displayfd 3 $serverArgs -auth "$auth" 3>"$work/ready" >"$work/server.log" 2>&1 &
     server=$!
     # Ready once it has written its number; a number in use ends it. Bounded for a loaded machine.
     for _ in $(seq 1200); do
@@ -61,6 +112,15 @@ if [ -z "$display" ]; then
     exit 1
 fi
 
-DISPLAY=":$display" XAUTHORITY="$auth" "$@"
+own "$$ $(startOf $$) $server $(startOf "$server") $display"
+
+# The command runs in a process group of its own, which a signal to this script ends whole; the
+# script waits for it where a trapped signal is handled at once (not after the command ended).
+set -m
+DISPLAY=":$display" XAUTHORITY="$auth" "$@" &
+command=$!
+set +m
+wait "$command"
 status=$?
+command=""
 exit "$status"

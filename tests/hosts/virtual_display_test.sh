@@ -2,7 +2,13 @@
 # Starts many runs of a virtual-display runner at the same moment, as CTest starts the host tests
 # side by side: each run's client must reach a server of its own (its display answers it, and no
 # other run has that display), and the runner must give back its command's exit status.
-#   virtual_display_test.sh <runner> <runs at once> <work folder>
+# With "ended" for the runs, the runner is ended instead, as CTest ends a test past its limit and
+# a user with Ctrl+C or a closed terminal: by SIGTERM, SIGINT or SIGHUP it must end its command and
+# its server and leave neither its folder nor the display's socket; by SIGKILL (no trap runs) its
+# server must still end, and the next run must remove what it left, also when the server was
+# killed with it (its socket and lock), and nothing of a run whose owner file it reads as that is
+# being written.
+#   virtual_display_test.sh <runner> <runs at once | ended> <work folder>
 set -uo pipefail
 
 runner="$1"
@@ -12,6 +18,118 @@ rm -rf "$work"
 mkdir -p "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/standalone_window.sh"
+
+# The bound for what follows a signal: seconds, minutes on a loaded machine.
+endBound=120
+# Starts the runner in a folder of its own (its TMPDIR), with a command that tells its process id
+# and display and then waits; its own process group, so that SIGINT reaches it as from a terminal.
+# Sets runnerPid, commandPid, display and serverPid (the runner's child) once the command runs.
+startRunner() {
+    local folder="$1"
+    mkdir -p "$folder/tmp"
+    set -m
+    TMPDIR="$folder/tmp" "$runner" -a -s "-screen 0 640x480x24 -nolisten tcp" \
+        sh -c 'echo $$ > "$1/command.tmp"; mv "$1/command.tmp" "$1/command"; exec sleep 600' sh "$folder" \
+        > "$folder/runner.log" 2>&1 &
+    runnerPid=$!
+    set +m
+    commandPid="" display="" serverPid=""
+    commandRuns() { [ -s "$folder/command" ] || ! kill -0 "$runnerPid" 2>/dev/null; }
+    within "$endBound" commandRuns
+    [ -s "$folder/command" ] || { fail "the runner's command did not start within $endBound s: $(tail -2 "$folder/runner.log")"; return 1; }
+    commandPid="$(cat "$folder/command")"
+    display="$(tr '\0' '\n' < "/proc/$commandPid/environ" 2>/dev/null | sed -n 's/^DISPLAY=://p')"
+    serverPid="$(ps -o pid=,comm= --ppid "$runnerPid" | awk '$2 == "Xvfb" { print $1 }')"
+    [ -n "$display" ] && [ -n "$serverPid" ] || { fail "no display or server found for the runner's command"; return 1; }
+}
+# Whether a process runs: one that ended but was not yet reaped by its parent does not.
+running() {
+    local state
+    state="$(sed "s/.*) //" "/proc/$1/stat" 2>/dev/null | cut -c1)"
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+# What is left of a run: each of its processes still running, its folder, the display's socket.
+leftOf() {
+    local folder="$1" left=""
+    running "$runnerPid" && left+=" the runner"
+    running "$commandPid" && left+=" the command"
+    running "$serverPid" && left+=" the server"
+    compgen -G "$folder/tmp/virtual-display.*" > /dev/null && left+=" the folder"
+    [ -e "/tmp/.X11-unix/X$display" ] && left+=" the socket"
+    [ -e "/tmp/.X$display-lock" ] && left+=" the lock"
+    echo "${left# }"
+}
+# Ends what a case left running (this test's own processes only).
+sweep() {
+    local process
+    for process in "$runnerPid" "$commandPid" "$serverPid"; do
+        [ -n "$process" ] && kill -KILL "$process" 2>/dev/null
+    done
+    wait "$runnerPid" 2>/dev/null
+    ended() { ! running "$runnerPid" && ! running "$commandPid" && ! running "$serverPid"; }
+    within "$endBound" ended
+}
+
+if [ "$runs" = ended ]; then
+    for signal in TERM INT HUP; do
+        folder="$work/$signal"
+        startRunner "$folder" || { sweep; continue; }
+        kill -"$signal" "$runnerPid"
+        nothingLeft() { [ -z "$(leftOf "$folder")" ]; }
+        if within "$endBound" nothingLeft; then
+            echo "SIG$signal: the runner ended its command and its server and left nothing"
+        else
+            fail "SIG$signal to the runner left $(leftOf "$folder") after $endBound s"
+        fi
+        sweep
+    done
+
+    folder="$work/KILL"
+    if startRunner "$folder"; then
+        kill -KILL "$runnerPid"
+        serverGone() { ! running "$serverPid"; }
+        if within "$endBound" serverGone; then
+            echo "SIGKILL: the runner's server ended with it"
+        else
+            fail "SIGKILL to the runner left its server running after $endBound s"
+        fi
+        sweep
+        TMPDIR="$folder/tmp" "$runner" -a true
+        left="$(leftOf "$folder")"
+        [ -z "$left" ] || fail "after SIGKILL to the runner, the next run left $left"
+    else
+        sweep
+    fi
+
+    # As a process tree is killed: the runner and its server at once, which leaves the socket.
+    folder="$work/KILL-tree"
+    if startRunner "$folder"; then
+        kill -KILL "$runnerPid" "$serverPid"
+        sweep
+        TMPDIR="$folder/tmp" "$runner" -a true
+        left="$(leftOf "$folder")"
+        if [ -z "$left" ]; then
+            echo "SIGKILL to the runner and its server: the next run removed the folder, socket and lock left"
+        else
+            fail "after SIGKILL to the runner and its server, the next run left $left"
+        fi
+    else
+        sweep
+    fi
+    # A run's folder whose owner file is being written (empty when read) is not a dead run's.
+    folder="$work/writing"
+    mkdir -p "$folder/tmp/virtual-display.writing"
+    : > "$folder/tmp/virtual-display.writing/owner"
+    TMPDIR="$folder/tmp" "$runner" -a true
+    if [ -d "$folder/tmp/virtual-display.writing" ]; then
+        echo "a folder whose owner file was being written was left to its run"
+    else
+        fail "the runner removed a folder whose owner file was being written"
+    fi
+    [ "$failures" -eq 0 ]
+    exit
+fi
 
 for i in $(seq "$runs"); do
     # xdpyinfo is bounded: a client refused by a server answers at once, an unready one could hang.

@@ -11,7 +11,11 @@ once beside the program and writes one request a line on its input; each gets on
     differs <name> <deadline>
         waits until an area no longer looks exactly as <name> remembers it
     steady <deadline> <quiet> <window> <x> <y> <width> <height> [...]
-        waits until the areas look alike (as xwd_closest_look.py compares) for <quiet> seconds
+        waits until the areas look alike for <quiet> seconds: text that JUCE repaints under
+        another clip comes out a shade apart on a few pixels, so a pixel counts as different only
+        when one of its channels is more than 40 apart, and an area looks alike when at most 0.1 %
+        of its pixels (and at least 12) differ so; a highlighted row, another name or another
+        pattern differs in hundreds of them
     popups <pid> <window> <count> <deadline>
         waits until <count> windows of the process <pid>, besides <window>, stand over the
         desktop (a drag's image, a menu, a tooltip: the windows the window manager does not frame)
@@ -32,9 +36,28 @@ once beside the program and writes one request a line on its input; each gets on
         tells whether another client could grab the pointer now, and lets it go at once: "ok" when
         it could (nobody holds it), "none" with the reason (already grabbed: a client holds it, as
         a program does while a button pressed in its window is down; frozen: a client holds the
-        pointer's events back, as a window manager does while it decides on a click)"""
+        pointer's events back, as a window manager does while it decides on a click)
+    window <pid> <name>
+        finds the last window of the process <pid> named <name> (the whole name), walking the
+        window tree as "xdotool search --all --pid <pid> --name '^<name>$'" does: "ok 0 (<window>
+        <x> <y> <width> <height> <viewable 1 or 0>)", its place on the screen, or "none"
+    shown-window <pid> <name>
+        the same among the windows shown (as with xdotool's --onlyvisible)
+    colours <source> <x> <y> <width> <height> [...]
+        how each area of <source> (a window, read now, or a window dump: xwd, ZPixmap at 32 bits a
+        pixel) is painted: "ok colours=<n> flat_rows=<longest run> digest=<hex>", one such reading
+        for each area, separated by " ; " (the number of distinct colours, the longest run of rows
+        one colour from end to end, and a digest of the pixels)
+    closest <source> <x> <y> <width> <height> [...] -- <name>=<dump> [...]
+        "ok <name>" of the first reference dump (of the same window at the same size) the source
+        looks like in every area, else "ok other"; alike as "steady" compares
+Reading the window through this one process costs a request on a pipe, where a program started
+for each reading (xdotool, xwd, a python helper) costs seconds on a loaded machine."""
 import ctypes
 import ctypes.util
+import hashlib
+import os
+import struct
 import sys
 import time
 
@@ -115,6 +138,9 @@ class Display:
         x.XUngrabPointer.argtypes = [pointer, ulong]
         x.XSync.argtypes = [pointer, ctypes.c_int]
         x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+        x.XTranslateCoordinates.argtypes = [pointer, ulong, ulong, ctypes.c_int, ctypes.c_int,
+                                            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                            ctypes.POINTER(ulong)]
         xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(XFixesCursorImage)
         xfixes.XFixesGetCursorImage.argtypes = [pointer]
         xfixes.XFixesQueryVersion.argtypes = [pointer, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
@@ -132,6 +158,8 @@ class Display:
         self.root = x.XDefaultRootWindow(self.display)
         self.pid_atom = x.XInternAtom(self.display, b"_NET_WM_PID", 0)
         self.drag_atom = x.XInternAtom(self.display, b"XdndSelection", 0)
+        self.net_name_atom = x.XInternAtom(self.display, b"_NET_WM_NAME", 0)
+        self.name_atom = x.XInternAtom(self.display, b"WM_NAME", 0)
 
     def area(self, window, x, y, width, height):
         """The area's pixels, one bytes object a row, or None while it cannot be read."""
@@ -176,6 +204,52 @@ class Display:
         finally:
             self.x.XFree(data)
 
+    def text_property(self, window, atom):
+        kind, form, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        if self.x.XGetWindowProperty(self.display, window, atom, 0, 1024, 0, 0, ctypes.byref(kind),
+                                     ctypes.byref(form), ctypes.byref(count), ctypes.byref(left),
+                                     ctypes.byref(data)) != 0 or not data:
+            return None
+        try:
+            return ctypes.string_at(data, count.value) if form.value == 8 else None
+        finally:
+            self.x.XFree(data)
+
+    def name_of(self, window):
+        for atom in (self.net_name_atom, self.name_atom):
+            name = self.text_property(window, atom)
+            if name is not None:
+                return name.decode("utf-8", "replace")
+        return None
+
+    def find(self, pid, name, shown_only=False):
+        """The last window of the process with the name (of those shown, when asked), in the order
+        xdotool's search finds them: a window's children first, then each child's own."""
+        found = []
+
+        def walk(window):
+            children = self.children(window)[0]
+            found.extend(c for c in children if self.pid_of(c) == pid and self.name_of(c) == name
+                         and (not shown_only or self.viewable(c)))
+            for child in children:
+                walk(child)
+        walk(self.root)
+        return found[-1] if found else None
+
+    def place(self, window):
+        """The window's place on the screen and its size, and whether it is shown; None when gone."""
+        attributes = XWindowAttributes()
+        if not self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)):
+            return None
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if self.children(window)[1] == attributes.root:
+            x.value, y.value = attributes.x, attributes.y
+        elif not self.x.XTranslateCoordinates(self.display, window, attributes.root, 0, 0, ctypes.byref(x),
+                                              ctypes.byref(y), ctypes.byref(child)):
+            return None
+        return x.value, y.value, attributes.width, attributes.height, attributes.map_state == IS_VIEWABLE
+
     def viewable(self, window):
         attributes = XWindowAttributes()
         return bool(self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))) \
@@ -214,6 +288,57 @@ class Display:
                 return True
             window = self.children(window)[1]
         return False
+
+
+class WindowSource:
+    """A window read now, area by area."""
+
+    def __init__(self, display, window):
+        self.display, self.window = display, window
+
+    def size(self):
+        place = self.display.place(self.window)
+        return place[2:4] if place else None
+
+    def area(self, x, y, width, height):
+        return self.display.area(self.window, x, y, width, height)
+
+
+class DumpSource:
+    """A window dump (xwd, ZPixmap at 32 bits a pixel), read from its file."""
+
+    def __init__(self, path):
+        with open(path, "rb") as dump:
+            data = dump.read()
+        fields = struct.unpack(">25I", data[:100])
+        header_size, pixmap_format, bits_per_pixel = fields[0], fields[2], fields[11]
+        self.line, self.width, self.height, ncolours = fields[12], fields[4], fields[5], fields[19]
+        if pixmap_format != 2 or bits_per_pixel != 32:
+            raise ValueError("unsupported dump %s: format %d, %d bits a pixel" % (path, pixmap_format, bits_per_pixel))
+        self.pixels = memoryview(data)[header_size + 12 * ncolours:]
+
+    def size(self):
+        return self.width, self.height
+
+    def area(self, x, y, width, height):
+        if x < 0 or y < 0 or x + width > self.width or y + height > self.height:
+            return None
+        return [self.pixels[row * self.line + 4 * x:row * self.line + 4 * (x + width)].tobytes()
+                for row in range(y, y + height)]
+
+
+def painted(rows):
+    """How an area is painted: distinct colours, the longest run of rows one colour from end to end
+    (a window area nobody painted is one or two colours; the product's panels are thousands), the
+    digest of its pixels (whether it looks as it did at another reading)."""
+    colours, digest, flat, longest = set(), hashlib.sha1(), 0, 0
+    for row in rows:
+        digest.update(row)
+        row_colours = set(memoryview(row).cast("I"))
+        colours |= row_colours
+        flat = flat + 1 if len(row_colours) == 1 else 0
+        longest = max(longest, flat)
+    return "colours=%d flat_rows=%d digest=%s" % (len(colours), longest, digest.hexdigest())
 
 
 def differing_pixels(a, b, width, allowed):
@@ -265,6 +390,49 @@ class Watch:
         self.display = Display()
         self.kept = {}
         self.cursors = {}
+        self.dumps = {}
+
+    def source(self, spec):
+        """A window (its id) or a dump (its path; read once while its file stays unchanged)."""
+        if "/" not in spec:
+            return WindowSource(self.display, int(spec, 0))
+        stamp = os.stat(spec).st_mtime_ns
+        if spec not in self.dumps or self.dumps[spec][0] != stamp:
+            self.dumps[spec] = (stamp, DumpSource(spec))
+        return self.dumps[spec][1]
+
+    def window(self, pid, *name, shown_only=False):
+        found = self.display.find(int(pid), " ".join(name), shown_only)
+        place = self.display.place(found) if found else None
+        if place is None:
+            return "none no window of process %s named %s" % (pid, " ".join(name))
+        return "ok 0 (%d %d %d %d %d %d)" % ((found,) + place[:4] + (int(place[4]),))
+
+    def shown_window(self, pid, *name):
+        return self.window(pid, *name, shown_only=True)
+
+    def colours(self, spec, *numbers):
+        source, readings = self.source(spec), []
+        for area in rectangles(numbers):
+            rows = source.area(*area)
+            if rows is None:
+                return "error %s cannot be read at %s" % (spec, " ".join(map(str, area)))
+            readings.append(painted(rows))
+        return "ok " + " ; ".join(readings)
+
+    def closest(self, spec, *words):
+        split = words.index("--")
+        source, areas = self.source(spec), rectangles(words[:split])
+        size = source.size()
+        looks = [source.area(*area) for area in areas]
+        if size is None or any(look is None for look in looks):
+            return "error %s cannot be read there" % spec
+        for reference in words[split + 1:]:
+            name, path = reference.split("=", 1)
+            other = self.source(path)
+            if tuple(other.size()) == tuple(size) and alike(areas, looks, [other.area(*area) for area in areas]):
+                return "ok " + name
+        return "ok other"
 
     def keep(self, name, window, *numbers):
         window, areas = int(window), rectangles(numbers)
@@ -349,7 +517,9 @@ def main():
     requests = {"keep": watch.keep, "differs": watch.differs, "steady": watch.steady, "popups": watch.popups,
                 "popup-focus": watch.popup_focus, "cursor": watch.cursor, "cursor-differs": watch.cursor_differs,
                 "focus": watch.focus, "drag-owner": watch.drag_owner,
-                "pointer-grab": watch.pointer_grab}
+                "pointer-grab": watch.pointer_grab, "window": watch.window,
+                "shown-window": watch.shown_window, "colours": watch.colours,
+                "closest": watch.closest}
     for line in sys.stdin:
         words = line.split()
         if not words:
@@ -357,7 +527,7 @@ def main():
         request = requests.get(words[0])
         try:
             answer = request(*words[1:]) if request else "error unknown request %s" % words[0]
-        except (TypeError, ValueError, KeyError) as error:
+        except (TypeError, ValueError, KeyError, OSError) as error:
             answer = "error %s: %s" % (words[0], error)
         print(answer, flush=True)
 
