@@ -301,7 +301,8 @@ private:
     void deliverTaxonomy (const FilterDesign& pending);
     void postTaxonomy (const FilterDesign& design);
     /** Tells the files that could not be written, one line each; a message still open is
-        replaced by this one. Nothing when none failed. */
+        replaced by one that names its files and then these, under its title. Nothing when none
+        failed. */
     void tellWriteFailures (const juce::String& title, const juce::StringArray& failures);
     ContentItem* startingItem() const;
     void saveAnswered (int result);

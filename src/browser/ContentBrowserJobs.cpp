@@ -190,6 +190,7 @@ void ContentBrowser::startDeleteJob()
             resized();
             if (onContentChanged)
                 onContentChanged (this);
+            resultsList.tellDeleteFailures();
         },
         *this, "Delete in Progress", juce::String());
 }

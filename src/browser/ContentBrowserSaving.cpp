@@ -4,6 +4,7 @@
 #include "browser/ContentBrowser.h"
 
 #include "content/ContentSource.h"
+#include "core/SaveFileChooser.h"
 #include "gui/AlertWindow.h"
 #include "gui/CharactersInputFilter.h"
 #include "gui/InputTextWindow.h"
@@ -70,10 +71,17 @@ void ContentBrowser::saveOverExisting (const juce::String& name)
     auto* source = sourcesManager.defaultWritableSource;
     if (source == nullptr)
         return;
-    if (source->saveItem (name))
-        pendingSelectName = name;
-    else
+    // Saved in other letters, the item takes the new name, and its heart must follow it.
+    const auto* record = source->findItem (name);
+    const auto carriesFavourite = record != nullptr && record->name != name && record->favourite;
+    if (! source->saveItem (name))
+    {
         showSaveError (name);
+        return;
+    }
+    pendingSelectName = name;
+    if (carriesFavourite && source->getFavourites().hasUnsavedChanges())
+        tellWriteFailures ("Favorites", { SaveFileChooser::describeFailure (source->getFavourites().getFile()) });
 }
 
 void ContentBrowser::showSaveError (const juce::String& name)

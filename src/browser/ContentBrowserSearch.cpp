@@ -147,8 +147,20 @@ void ContentBrowser::tellWriteFailures (const juce::String& title, const juce::S
 {
     if (failures.isEmpty())
         return;
+    // One edit may fail in two saves in turn (a tag rename: the items' files, then the user's
+    // groups when the taxonomy is delivered): a message still open keeps its files and its title,
+    // so that no file that refused goes untold.
+    auto shownTitle = title;
+    auto lines = failures;
+    if (writeFailureAlert != nullptr)
+    {
+        shownTitle = writeFailureAlert->getTitle();
+        lines = juce::StringArray::fromLines (writeFailureAlert->getMessage().getText());
+        for (const auto& failure : failures)
+            lines.addIfNotAlreadyThere (failure);
+    }
     writeFailureAlert.reset();
-    writeFailureAlert = Orvo::AlertWindow::showOk (*this, title, failures.joinIntoString ("\n"));
+    writeFailureAlert = Orvo::AlertWindow::showOk (*this, shownTitle, lines.joinIntoString ("\n"));
 }
 
 void ContentBrowser::adoptTaxonomy (const FilterComp& component)

@@ -81,6 +81,9 @@ public:
     void setShowSelectedOnly (bool shouldShowSelectedOnly);
     /** The body of the delete job, run on the job's thread. */
     void deleteSelectedItems();
+    /** Message thread, once the delete job has ended: tells the favourites files that could not
+        lose a deleted favourite's entry. */
+    void tellDeleteFailures();
 
     /** A source reported that its items changed: its records may be gone. Called at once by
         the sources pane (message thread, or a thread holding the message-manager lock). */
@@ -134,7 +137,8 @@ public:
 
     Orvo::AlertWindow* getDeletePrompt() const noexcept { return deletePrompt.get(); }
     Orvo::InputTextWindow* getRenamePrompt() const noexcept { return renamePrompt.get(); }
-    /** The message of the last favourite whose file could not be written; null when closed. */
+    /** The message of the last favourite whose file could not be written (set, cleared, carried
+        by a rename or dropped by a delete); null when closed. */
     Orvo::AlertWindow* getWriteFailureAlert() const noexcept { return writeFailureAlert.get(); }
 
     //==============================================================================================
@@ -246,6 +250,8 @@ private:
     std::unique_ptr<Orvo::AlertWindow> deletePrompt;
     std::unique_ptr<Orvo::InputTextWindow> renamePrompt;
     std::unique_ptr<Orvo::AlertWindow> writeFailureAlert;
+    // Written by the delete job under the message-manager lock, told once it has ended.
+    juce::StringArray deleteFailures;
     ItemKey renameTarget;
     int rowsPerColumn = 0;
     bool skipNextScroll = false;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace
 {
@@ -216,7 +217,7 @@ void ResultsList::renameFinished (const juce::String& newName)
 
     // Pinned and favourite follow the name, the source's callback runs and the entry is renamed;
     // as a change of the list it reports changed items, so the records are not touched after it.
-    source->noteItemRenamed (oldName, newName);
+    const auto favouriteCarried = source->noteItemRenamed (oldName, newName);
 
     for (auto* cell : cells)
         if (cell->key.source == source && cell->key.name == oldName)
@@ -267,6 +268,10 @@ void ResultsList::renameFinished (const juce::String& newName)
 
     if (onItemRenamed)
         onItemRenamed (source->findItem (newName), oldName);
+    // The heart stayed with the old name in the file: without a word the user would believe it
+    // carried, and find it gone at the next start.
+    if (! favouriteCarried)
+        tellWriteFailures ({ SaveFileChooser::describeFailure (source->getFavourites().getFile()) });
 }
 
 //==================================================================================================
@@ -283,6 +288,7 @@ void ResultsList::deleteSelectedItems()
         const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
         if (! lock.lockWasGained())
             return;
+        deleteFailures.clear();
         clearCells();
         int smallest = -1;
         for (auto* item : selected)
@@ -304,8 +310,11 @@ void ResultsList::deleteSelectedItems()
         const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
         if (! lock.lockWasGained())
             return;
-        if (entry.source != nullptr)
-            entry.source->removeItem (entry.name);
+        if (entry.source == nullptr)
+            continue;
+        const auto wasFavourite = entry.source->hasUserAttributeFiles() && entry.source->getFavourites().contains (entry.name);
+        if (entry.source->removeItem (entry.name) && wasFavourite && entry.source->getFavourites().hasUnsavedChanges())
+            deleteFailures.addIfNotAlreadyThere (SaveFileChooser::describeFailure (entry.source->getFavourites().getFile()));
     }
 
     const juce::MessageManagerLock lock (juce::Thread::getCurrentThread());
@@ -316,6 +325,12 @@ void ResultsList::deleteSelectedItems()
     // The cells are left to the search that follows the job.
     showSelectedOnly = false;
     updateHighlights();
+}
+
+void ResultsList::tellDeleteFailures()
+{
+    // The item is gone and shows no heart, but its file keeps the entry until it can be written.
+    tellWriteFailures (std::exchange (deleteFailures, {}));
 }
 
 //==================================================================================================

@@ -281,15 +281,14 @@ bool ContentSource::saveItem (const juce::String& itemName)
         // Only a letter-case change can reach here: the lookup ignores case.
         const auto oldName = existing->name;
         changeItems ([this, oldName, itemName] {
-            for (auto* set : { &pinned, &favourites })
+            if (pinned.contains (oldName))
             {
-                if (set->contains (oldName))
-                {
-                    set->set (oldName, false);
-                    set->set (itemName, true);
-                }
+                pinned.set (oldName, false);
+                pinned.set (itemName, true);
             }
         });
+        // A rename, written as a rename's favourite is: the refresh below shows what the file holds.
+        favourites.move (oldName, itemName);
     }
 
     refreshNotification.triggerAsyncUpdate();
@@ -322,13 +321,13 @@ bool ContentSource::removeItem (const juce::String& itemName)
         if (index >= 0)
             items.remove (index);
 
-        for (auto* set : { &pinned, &favourites })
-        {
-            set->set (storedName, false);
-            set->set (itemName, false);
-        }
+        pinned.set (storedName, false);
+        pinned.set (itemName, false);
         notifyItemsChanged();
     });
+    // Outside the change, so that the file is written before the answer on the message thread.
+    favourites.forget (storedName);
+    favourites.forget (itemName);
 
     refreshNotification.triggerAsyncUpdate();
     return true;
@@ -445,19 +444,13 @@ bool ContentSource::setFavourite (const juce::String& itemName, bool member)
     return kept;
 }
 
-void ContentSource::noteItemRenamed (const juce::String& oldName, const juce::String& newName)
+bool ContentSource::noteItemRenamed (const juce::String& oldName, const juce::String& newName)
 {
     changeItems ([this, oldName, newName] {
-        if (hasUserAttributes)
+        if (hasUserAttributes && pinned.contains (oldName))
         {
-            for (auto* set : { &pinned, &favourites })
-            {
-                if (set->contains (oldName))
-                {
-                    set->set (oldName, false);
-                    set->set (newName, true);
-                }
-            }
+            pinned.set (oldName, false);
+            pinned.set (newName, true);
         }
 
         const auto index = findIndexOf (oldName, true);
@@ -468,6 +461,13 @@ void ContentSource::noteItemRenamed (const juce::String& oldName, const juce::St
             onItemRenamed (oldName, newName);
         notifyItemsChanged();
     });
+    if (! hasUserAttributes)
+        return true;
+
+    // Outside the change, so that the file is written before the answer on the message thread.
+    const auto carried = favourites.move (oldName, newName);
+    editItem (newName, [this, newName] (ContentItem& item) { item.favourite = favourites.contains (newName); });
+    return carried;
 }
 
 bool ContentSource::isLegalItemName (const juce::String& itemName)

@@ -75,6 +75,16 @@ public:
         bool toggle (const juce::String& itemName);
         /** Adds or removes; returns the flag given. */
         bool set (const juce::String& itemName, bool member);
+        /** The item of that name is gone (deleted, or renamed away): its entry is dropped, and
+            an entry of that name the file still holds gives nothing to a later item of the name.
+            On the message thread, outside a change, the file is written at once; false when
+            the name was a member and the file could not be written (it is tried again at every
+            later save). Elsewhere the save is posted. */
+        bool forget (const juce::String& itemName);
+        /** A rename: the old name's membership goes to the new name, written as forget() writes.
+            When the file cannot take it the new name is no member either (the file does not
+            hold it) and false comes back. */
+        bool move (const juce::String& oldName, const juce::String& newName);
         /** Message thread: adds or removes and saves the file at once; returns the membership the
             file holds, which is the old one when the file cannot be written. A set without a file
             (the pinned items, or no settings folder) takes the change for the session. */
@@ -93,12 +103,19 @@ public:
 
     private:
         void loadIfNeverLoaded();
+        /** Saves at once where the answer can be waited for, else posts the save. */
+        bool saveNowOrLater();
+        /** After a read of the file: the entries of items gone are taken by no item of the name. */
+        void setAsideForgottenEntries (const juce::StringArray& namesInFile, const juce::StringArray& itemNames);
 
         std::function<void()> callback;
         ContentSource& source;
         juce::String name;
         juce::File file;
         juce::HashMap<juce::String, bool> members;
+        // Names of items gone whose entries the file may still hold: a deleted or renamed item
+        // whose file could not be written since, or an entry read without an item of its name.
+        juce::StringArray forgotten;
         bool loaded = false, changed = false;
     };
 
@@ -154,9 +171,15 @@ public:
     juce::Array<ContentItem*> search (const FilterDesign& filter, const juce::String& text,
                                       bool favouritesOnly, bool pinnedOnly);
     bool loadItemByName (const juce::String& name);
+    /** Under a name of other letter case than the item's, the item takes that name, with its pin
+        and its favourite (written as noteItemRenamed() writes it: a favourites file that cannot
+        take it leaves getFavourites().hasUnsavedChanges() set). */
     bool saveItem (const juce::String& name);
     /** Imports under a unique name; that name, or empty on failure. */
     juce::String importFile (const juce::File& file);
+    /** Deletes the item and forgets it. A favourite's entry goes from the favourites file before
+        the answer on the message thread; getFavourites().hasUnsavedChanges() then tells that the
+        file could not lose it (the entry gives nothing to a later item of the name). */
     bool removeItem (const juce::String& name);
     /** A read-only source's own tags go to its tagging file, saved before the answer on the
         message thread (posted and saved later from other threads); false when it cannot be
@@ -182,8 +205,9 @@ public:
     bool setPinned (const juce::String& itemName, bool member);
     bool setFavourite (const juce::String& itemName, bool member);
     /** The bookkeeping of a successful renameItem(): pinned and favourite follow the name,
-        onItemRenamed is called and the entry takes the new name. */
-    void noteItemRenamed (const juce::String& oldName, const juce::String& newName);
+        onItemRenamed is called and the entry takes the new name. False when the favourites file
+        could not take the favourite's new name: the entry then shows none, as the file holds. */
+    bool noteItemRenamed (const juce::String& oldName, const juce::String& newName);
 
     /** True for a name that is one legal file name: not empty, ".", or "..", no "/" or "\". */
     static bool isLegalItemName (const juce::String& name);

@@ -235,9 +235,70 @@ bool ContentSource::UserAttributes::set (const juce::String& itemName, bool memb
                 members.remove (itemName);
             changed = true;
         }
+        // Given by the user, the entry is the new item's own.
+        if (member)
+            forgotten.removeString (itemName);
     }
     triggerAsyncUpdate();
     return member;
+}
+
+bool ContentSource::UserAttributes::forget (const juce::String& itemName)
+{
+    if (! isOnMessageThread())
+    {
+        source.changeItems ([this, itemName] { forget (itemName); });
+        return true;
+    }
+
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        loadIfNeverLoaded();
+        if (! members.contains (itemName))
+            return true;
+        members.remove (itemName);
+        forgotten.addIfNotAlreadyThere (itemName);
+        changed = true;
+    }
+    return saveNowOrLater();
+}
+
+bool ContentSource::UserAttributes::move (const juce::String& oldName, const juce::String& newName)
+{
+    if (! isOnMessageThread())
+    {
+        source.changeItems ([this, oldName, newName] { move (oldName, newName); });
+        return true;
+    }
+
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        loadIfNeverLoaded();
+        if (! members.contains (oldName) || oldName == newName)
+            return true;
+        members.remove (oldName);
+        forgotten.addIfNotAlreadyThere (oldName);
+        members.set (newName, true);
+        forgotten.removeString (newName);
+        changed = true;
+    }
+    if (saveNowOrLater())
+        return true;
+
+    // Shown on the new name, the favourite would be gone at the next start without a word; the
+    // old name's entry, still in the file, stays set aside for any later item of that name.
+    const juce::ScopedLock sl (source.itemsLock);
+    members.remove (newName);
+    return false;
+}
+
+bool ContentSource::UserAttributes::saveNowOrLater()
+{
+    // Inside a change the items lock is held: no file is written under it.
+    if (file != juce::File() && source.changeDepth == 0 && isOnMessageThread())
+        return save();
+    triggerAsyncUpdate();
+    return true;
 }
 
 bool ContentSource::UserAttributes::write (const juce::String& itemName, bool member)
@@ -249,6 +310,7 @@ bool ContentSource::UserAttributes::write (const juce::String& itemName, bool me
     }
     const auto wasMember = contains (itemName);
     const auto wasChanged = changed;
+    const auto wasForgotten = forgotten.contains (itemName);
     set (itemName, member);
     if (file == juce::File() || ! source.hasUserAttributes || wasMember == member || save())
         return member;
@@ -258,6 +320,8 @@ bool ContentSource::UserAttributes::write (const juce::String& itemName, bool me
         members.set (itemName, true);
     else
         members.remove (itemName);
+    if (wasForgotten)
+        forgotten.addIfNotAlreadyThere (itemName);
     changed = wasChanged;
     return wasMember;
 }
@@ -270,9 +334,45 @@ void ContentSource::UserAttributes::load (const juce::StringArray& names)
     const juce::ScopedLock sl (source.itemsLock);
     if (changed)
         save();
-    fromValueTree (readTree (file), names);
+    const auto tree = readTree (file);
+    fromValueTree (tree, names);
     loaded = true;
     changed = false;
+
+    juce::StringArray namesInFile;
+    if (tree.hasType ("UserAttributes"))
+        for (const auto& child : tree)
+            if (child.hasType ("item"))
+                namesInFile.add (child.getProperty ("name").toString());
+    setAsideForgottenEntries (namesInFile, names);
+}
+
+void ContentSource::UserAttributes::setAsideForgottenEntries (const juce::StringArray& namesInFile,
+                                                              const juce::StringArray& itemNames)
+{
+    // An entry read without its item belongs to an item gone: a later item of that name is
+    // another one.
+    for (const auto& entry : namesInFile)
+        if (! members.contains (entry))
+            forgotten.addIfNotAlreadyThere (entry);
+
+    juce::StringArray stillInFile;
+    for (const auto& entry : forgotten)
+    {
+        if (! namesInFile.contains (entry))
+            continue;
+        stillInFile.add (entry);
+        if (! members.contains (entry))
+            continue;
+        members.remove (entry);
+        // A new item took the name: its heart is not the old item's, and the file must lose the
+        // entry before a restart could hand it over.
+        if (itemNames.contains (entry))
+            changed = true;
+    }
+    forgotten = stillInFile;
+    if (changed)
+        save();
 }
 
 bool ContentSource::UserAttributes::save()
@@ -282,7 +382,12 @@ bool ContentSource::UserAttributes::save()
 
     const auto written = writeTree (toValueTree(), file);
     if (written)
+    {
         changed = false;
+        // The file now holds exactly the members: no entry of an item gone is left in it.
+        const juce::ScopedLock sl (source.itemsLock);
+        forgotten.clear();
+    }
     return written;
 }
 

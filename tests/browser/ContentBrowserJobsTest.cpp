@@ -1,11 +1,13 @@
 // The browser's background jobs: importing dropped files, deleting the selection and rewriting a
 // source, each behind a progress window; what they refuse or skip, how they end when the browser
-// goes away under them, and the lists matching the disk once they settled.
+// goes away under them, and the lists matching the disk once they settled. Also the favourites a
+// delete or a rename leaves behind.
 
 #include "BrowserFixture.h"
 
 #include "content/Preset.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/ScopedWriteRefusal.h"
 
 #include <atomic>
 #include <thread>
@@ -406,4 +408,122 @@ TEST_F (JobsTest, DestroyingTheBrowserEndsAJobWaitingForItsLockOrBetweenItems)
         listedBySource.sort (true);
         EXPECT_EQ (listedBySource, filesOnDisk());
     }
+}
+
+TEST_F (JobsTest, AFavouriteARenameOrTheDeleteJobCannotTakeOutOfItsFileIsToldAndTheHeartsMatchTheFile)
+{
+    // "Kick" and "Snare" are favourites, kept in the favourites file of the settings folder. "Kick"
+    // is renamed to "Kick Old", saved over as "kick" (which renames it) or deleted while that file
+    // can be written, while its folder is write-protected, or while no file can grow (a full disk:
+    // renaming and deleting an item need no space). The items' own folder stays writable.
+    using Blocked = TestSupport::ScopedWriteRefusal::Kind;
+    enum class Action { rename, saveInOtherLetters, remove };
+    struct Case
+    {
+        const char* what;
+        Action action;
+        Blocked blocked;
+    };
+    const Case cases[] = {
+        { "renamed, file writable", Action::rename, Blocked::none },
+        { "renamed, folder write-protected", Action::rename, Blocked::readOnlyFolder },
+        { "renamed, disk full", Action::rename, Blocked::fullDisk },
+        { "saved as kick, file writable", Action::saveInOtherLetters, Blocked::none },
+        { "saved as kick, folder write-protected", Action::saveInOtherLetters, Blocked::readOnlyFolder },
+        { "deleted, file writable", Action::remove, Blocked::none },
+        { "deleted, folder write-protected", Action::remove, Blocked::readOnlyFolder },
+        { "deleted, disk full", Action::remove, Blocked::fullDisk },
+    };
+
+    int told = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        browser.reset();
+        for (const auto& file : folder().findChildFiles (juce::File::findFiles, false, "*"))
+            ASSERT_TRUE (file.deleteFile());
+        user->refresh (true);
+        saveItem ("Kick", "1");
+        saveItem ("Snare", "2");
+        ASSERT_TRUE (user->setFavourite ("Kick", true));
+        ASSERT_TRUE (user->setFavourite ("Snare", true));
+        const auto favourites = user->getFavourites().getFile();
+        ASSERT_TRUE (favourites.existsAsFile());
+        auto& b = makeBrowser (true);
+        open();
+        auto& list = b.getResultsList();
+        const auto blocked = c.blocked != Blocked::none;
+        // The browser of the moment: a restart builds another.
+        const auto hearts = [&] {
+            juce::StringArray names;
+            for (auto* item : browser->getResultsList().getItems())
+                if (item->favourite)
+                    names.add (item->name);
+            names.sort (true);
+            return names.joinIntoString (",");
+        };
+        const juce::String newName = c.action == Action::rename ? "Kick Old" : "kick";
+        const auto carried = c.action != Action::remove && ! blocked;
+        const auto expected = carried ? newName + ",Snare" : juce::String ("Snare");
+
+        {
+            const TestSupport::ScopedWriteRefusal refusal (c.blocked, favourites.getParentDirectory());
+            ASSERT_TRUE (refusal.active);
+
+            if (c.action == Action::rename)
+            {
+                list.toggleItemSelection (listed ("Kick"), true);
+                list.showRenamePrompt (list.getCurrentKey());
+                ASSERT_NE (list.getRenamePrompt(), nullptr);
+                list.getRenamePrompt()->getTextField().setText (newName, true);
+                list.alertClosed (list.getRenamePrompt(), Orvo::AlertWindow::ok);
+                TestSupport::pumpMessages();
+                auto* cell = list.findCell ({ user, newName });
+                ASSERT_NE (cell, nullptr);
+                EXPECT_EQ (cell->favouriteButton.getToggleState(), ! blocked) << "the renamed item's heart";
+            }
+            else if (c.action == Action::saveInOtherLetters)
+            {
+                b.saveOverExisting (newName);
+                TestSupport::pumpMessages();
+                ASSERT_NE (listed (newName), nullptr);
+            }
+            else
+            {
+                list.selectItems ({ listed ("Kick") });
+                b.startDeleteJob();
+                settle();
+                EXPECT_EQ (listed ("Kick"), nullptr);
+            }
+
+            // The browser tells what its own save could not write, the list what its commands could not.
+            auto* alert = c.action == Action::saveInOtherLetters ? b.getWriteFailureAlert() : list.getWriteFailureAlert();
+            if (blocked)
+            {
+                EXPECT_NE (alert, nullptr) << "the favourite its file could not follow was not told";
+            }
+            else
+            {
+                EXPECT_EQ (alert, nullptr) << "a favourite its file followed was told";
+            }
+            if (alert != nullptr)
+            {
+                told += blocked ? 1 : 0;
+                EXPECT_EQ (alert->getTitle(), "Favorites");
+                EXPECT_EQ (alert->getMessage().getText(), "\"" + favourites.getFullPathName() + "\" could not be written.");
+                alert->buttonClicked (alert->getDefaultButton());
+                TestSupport::pumpMessages();
+            }
+            EXPECT_EQ (hearts(), expected) << "shown at once";
+            b.refresh();
+            TestSupport::pumpMessages();
+            EXPECT_EQ (hearts(), expected) << "after a refresh";
+        }
+        // Writable again, the next start shows the same.
+        browser.reset();
+        user->refresh (true);
+        makeBrowser (true);
+        EXPECT_EQ (hearts(), expected) << "after a restart";
+    }
+    RecordProperty ("told", told);
 }

@@ -25,6 +25,19 @@ protected:
         return nullptr;
     }
 
+    /** Gives the first factory item the user's own tag (kept in the factory's tagging file) and
+        returns that item's name. */
+    juce::String giveAFactoryItemTheOwnTag (const juce::String& tag)
+    {
+        const auto name = factory()->getItemNames()[0];
+        auto tags = factory()->findItem (name)->info.tags;
+        tags.add (tag);
+        EXPECT_TRUE (factory()->setItemTags (name, tags));
+        TestSupport::pumpMessages();
+        factory()->refresh (false);
+        return name;
+    }
+
     /** Switches tags on in the tag filter's selection, in one group of that name. */
     void select (const juce::String& groupName, const juce::StringArray& tags, TagsOperator op = TagsOperator::Any)
     {
@@ -170,12 +183,7 @@ TEST_F (ContentBrowserSearchTest, ATagRenameAFileCannotTakeIsToldAndThatItemKeep
     // "mine" is on a user item (in its own file) and, as the user's own tag, on a factory item
     // (in the factory source's tagging file). One of the two folders is write-protected.
     saveItem ("One", "1", { "x", "mine" });
-    const auto factoryName = factory()->getItemNames()[0];
-    auto factoryTags = factory()->findItem (factoryName)->info.tags;
-    factoryTags.add ("mine");
-    ASSERT_TRUE (factory()->setItemTags (factoryName, factoryTags));
-    TestSupport::pumpMessages();
-    factory()->refresh (false);
+    const auto factoryName = giveAFactoryItemTheOwnTag ("mine");
     auto& b = makeBrowser();
     const juce::File userFile (user->findItem ("One")->location);
     const auto tagging = factory()->getUserTagging().getFile();
@@ -263,4 +271,79 @@ TEST_F (ContentBrowserSearchTest, TakingTheLastTagOutOfTheUnnamedGroupRemovesThe
     EXPECT_EQ (unnamedGroup(), nullptr);
     ASSERT_NE (taxonomy().findGroup ("Mine"), nullptr);
     EXPECT_EQ (taxonomy().findGroup ("Mine")->tags, juce::StringArray ({ "Homemade" }));
+}
+
+TEST_F (ContentBrowserSearchTest, ATagRenameThatNeitherTheTaggingFileNorTheUserGroupsTakeNamesBothFiles)
+{
+    // "mine" is the user's own tag of a factory item (in the factory source's tagging file) and
+    // sits in a group of the user's ("User.filter"); both files are in the settings folder, which
+    // is write-protected. The rename is made in the filter or in the item pane's tag editor.
+    const auto factoryName = giveAFactoryItemTheOwnTag ("mine");
+    auto& b = makeBrowser();
+    auto withGroup = taxonomy();
+    withGroup.addGroup ("Mood", {}, TagsOperator::Any);
+    withGroup.moveTagToGroup ("mine", "Mood");
+    b.getTaxonomyUpdate().post (withGroup);
+    TestSupport::pumpMessages();
+    ASSERT_NE (taxonomy().findGroup ("Mood"), nullptr);
+    ASSERT_TRUE (taxonomy().findGroup ("Mood")->tags.contains ("mine"));
+    const auto tagging = factory()->getUserTagging().getFile();
+    ASSERT_TRUE (tagging.existsAsFile() && userFilter().existsAsFile());
+    ASSERT_EQ (tagging.getParentDirectory(), userFilter().getParentDirectory());
+
+    struct Case
+    {
+        const char* what;
+        FilterComp& component;
+        const char* title;
+    };
+    const Case cases[] = {
+        { "in the filter", b.getFiltersEditor().filterComp, "Filter" },
+        { "in the item pane", b.getItemInfo().tagEditor, "Tags" },
+    };
+    int toldBoth = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto shownBefore = taxonomy();
+        juce::MemoryBlock taggingBefore, filterBefore;
+        ASSERT_TRUE (tagging.loadFileAsData (taggingBefore) && userFilter().loadFileAsData (filterBefore));
+        {
+            const TestSupport::ScopedReadOnlyFolder readOnly (tagging.getParentDirectory());
+            ASSERT_TRUE (readOnly.active);
+            // As the tag's rename prompt does: the component's design first, then the browser.
+            c.component.design = shownBefore;
+            auto* group = c.component.design.findGroupWithTag ("mine");
+            ASSERT_NE (group, nullptr);
+            group->tags.set (group->tags.indexOf ("mine"), "ours");
+            c.component.rebuildRows();
+            b.handleTagRenamed (c.component, "mine", "ours");
+            TestSupport::pumpMessages();
+
+            auto* alert = b.getWriteFailureAlert();
+            ASSERT_NE (alert, nullptr) << "the rename the files did not take was not told";
+            const auto lines = juce::StringArray::fromLines (alert->getMessage().getText());
+            const auto taggingLine = "\"" + tagging.getFullPathName() + "\" could not be written.";
+            const auto filterLine = "\"" + userFilter().getFullPathName() + "\" could not be written.";
+            EXPECT_TRUE (lines.contains (taggingLine)) << lines.joinIntoString ("\n");
+            EXPECT_TRUE (lines.contains (filterLine)) << lines.joinIntoString ("\n");
+            EXPECT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
+            EXPECT_EQ (alert->getTitle(), c.title);
+            toldBoth += lines.contains (taggingLine) && lines.contains (filterLine) ? 1 : 0;
+            alert->buttonClicked (alert->getDefaultButton());
+            TestSupport::pumpMessages();
+            EXPECT_EQ (b.getWriteFailureAlert(), nullptr);
+
+            // What the files hold is shown: the old tag on the item and in the user's group.
+            EXPECT_TRUE (taxonomy().equals (shownBefore)) << writeFilterDesign (taxonomy()).toXmlString();
+            factory()->refresh (false);
+            TestSupport::pumpMessages();
+            EXPECT_TRUE (factory()->findItem (factoryName)->info.tags.contains ("mine"));
+            EXPECT_FALSE (factory()->findItem (factoryName)->info.tags.contains ("ours"));
+            juce::MemoryBlock taggingAfter, filterAfter;
+            ASSERT_TRUE (tagging.loadFileAsData (taggingAfter) && userFilter().loadFileAsData (filterAfter));
+            EXPECT_TRUE (taggingAfter == taggingBefore && filterAfter == filterBefore) << "a file changed";
+        }
+    }
+    RecordProperty ("toldBoth", toldBoth);
 }

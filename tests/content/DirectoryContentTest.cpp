@@ -3,6 +3,8 @@
 #include "core/XmlDocumentReader.h"
 #include "support/FileFlippedWithPipe.h"
 #include "support/LargeFiles.h"
+#include "support/ScopedReadOnlyFolder.h"
+#include "support/ScopedWriteRefusal.h"
 #include "support/UnreadableFiles.h"
 
 using namespace ContentTests;
@@ -455,4 +457,186 @@ TEST_F (DirectoryContentTest, CaptureAndApplyTheStateText)
     EXPECT_TRUE (source->applyStateText (text));
     EXPECT_EQ (source->getState(), "captured");
     EXPECT_FALSE (source->applyStateText ("not a document"));
+}
+
+//==================================================================================================
+// What the favourites become when their items are renamed or deleted, with the favourites file
+// writable or not.
+
+namespace
+{
+class FavouritesFollowTheItemsTest : public DirectoryContentTest
+{
+protected:
+    juce::File favouritesFile() const { return plugin.settings.getChildFile ("User.favorites"); }
+
+    /** The names the favourites file lists, in its order. */
+    juce::StringArray namesInFile() const
+    {
+        juce::StringArray names;
+        if (const auto xml = juce::parseXML (favouritesFile()))
+            for (const auto* item : xml->getChildWithTagNameIterator ("item"))
+                names.add (item->getStringAttribute ("name"));
+        return names;
+    }
+
+    /** The names whose entries show a heart, sorted. */
+    static juce::StringArray hearts (ContentSource& source)
+    {
+        juce::StringArray names;
+        for (const auto& name : source.getItemNames())
+            if (const auto* record = source.findItem (name); record != nullptr && record->favourite)
+                names.add (name);
+        names.sort (true);
+        return names;
+    }
+
+    /** The hearts the source shows after a refresh, the way the browser refreshes it. */
+    static juce::StringArray heartsAfterAReload (ContentSource& source)
+    {
+        source.refresh (false);
+        pump();
+        return hearts (source);
+    }
+};
+} // namespace
+
+TEST_F (FavouritesFollowTheItemsTest, ARenameOrDeleteShowsTheHeartsTheFileHoldsAndNoEntryPassesToANewItemOfTheName)
+{
+    // "Kick" and "Snare" are favourites. "Kick" is renamed to "Kick Old" or deleted while the
+    // favourites file can be written, while its folder is write-protected, or while no file can
+    // grow (a full disk: renaming and deleting an item need no space). A new "Kick" is saved
+    // afterwards. The items live in their own folder, which stays writable.
+    using Blocked = TestSupport::ScopedWriteRefusal::Kind;
+    struct Case
+    {
+        const char* what;
+        bool rename;
+        Blocked blocked;
+    };
+    const Case cases[] = {
+        { "renamed, file writable", true, Blocked::none },
+        { "renamed, folder write-protected", true, Blocked::readOnlyFolder },
+        { "renamed, disk full", true, Blocked::fullDisk },
+        { "deleted, file writable", false, Blocked::none },
+        { "deleted, folder write-protected", false, Blocked::readOnlyFolder },
+        { "deleted, disk full", false, Blocked::fullDisk },
+    };
+
+    int mismatches = 0, passedToANewItem = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        plugin.settings.deleteRecursively();
+        writeItem ("Kick.txi", "kick");
+        writeItem ("Snare.txi", "snare");
+        auto source = makeSource();
+        ASSERT_TRUE (source->setFavourite ("Kick", true));
+        ASSERT_TRUE (source->setFavourite ("Snare", true));
+        pump();
+        ASSERT_EQ (namesInFile(), juce::StringArray ({ "Kick", "Snare" }));
+        const auto blocked = c.blocked != Blocked::none;
+        const auto restart = [&] {
+            source.reset();
+            source = makeSource();
+        };
+
+        {
+            const TestSupport::ScopedWriteRefusal refusal (c.blocked, plugin.settings);
+            ASSERT_TRUE (refusal.active);
+
+            if (c.rename)
+            {
+                ASSERT_TRUE (source->renameItem ("Kick", "Kick Old"));
+                source->noteItemRenamed ("Kick", "Kick Old");
+            }
+            else
+            {
+                ASSERT_TRUE (source->removeItem ("Kick"));
+            }
+            pump();
+
+            // What the list shows is what the file holds: the heart went with the name or not at all.
+            const juce::StringArray carried { "Kick Old", "Snare" }, kept { "Snare" };
+            const auto& expected = c.rename && ! blocked ? carried : kept;
+            const auto shown = hearts (*source);
+            EXPECT_EQ (shown.joinIntoString (","), expected.joinIntoString (",")) << "shown at once";
+            mismatches += shown == expected ? 0 : 1;
+            EXPECT_EQ (heartsAfterAReload (*source).joinIntoString (","), expected.joinIntoString (","));
+            if (blocked)
+            {
+                EXPECT_EQ (namesInFile().joinIntoString (","), "Kick,Snare") << "the file changed";
+                EXPECT_EQ (fileNamesIn (plugin.settings, true), juce::StringArray ({ "User.favorites" }))
+                    << "a temporary was left";
+            }
+            else
+            {
+                EXPECT_EQ (namesInFile().joinIntoString (","), expected.joinIntoString (","));
+            }
+            restart();
+            EXPECT_EQ (hearts (*source).joinIntoString (","), expected.joinIntoString (",")) << "after a restart";
+
+            // A new item of the old name, saved while the file still cannot be written (where the
+            // disk is full it cannot be saved at all): no heart the user never gave it.
+            if (c.blocked == Blocked::readOnlyFolder)
+            {
+                source->setState ("new kick");
+                ASSERT_TRUE (source->saveItem ("Kick"));
+                pump();
+                EXPECT_FALSE (source->findItem ("Kick")->favourite) << "saved while the file cannot be written";
+                passedToANewItem += source->findItem ("Kick")->favourite ? 1 : 0;
+                EXPECT_FALSE (heartsAfterAReload (*source).contains ("Kick")) << "saved while the file cannot be written";
+            }
+        }
+
+        // The file writable again: a new "Kick" is no favourite, now or after a restart.
+        if (source->findItem ("Kick") == nullptr)
+        {
+            source->setState ("new kick");
+            ASSERT_TRUE (source->saveItem ("Kick"));
+            pump();
+        }
+        const auto newKickHeart = heartsAfterAReload (*source).contains ("Kick");
+        EXPECT_FALSE (newKickHeart) << "a new item took the old entry";
+        restart();
+        const auto newKickHeartAfterRestart = hearts (*source).contains ("Kick");
+        EXPECT_FALSE (newKickHeartAfterRestart) << "a new item took the old entry after a restart";
+        passedToANewItem += newKickHeart || newKickHeartAfterRestart ? 1 : 0;
+        EXPECT_FALSE (namesInFile().contains ("Kick")) << "the entry of the old item is still in the file";
+        EXPECT_EQ (hearts (*source).contains ("Kick Old"), c.rename && ! blocked);
+        EXPECT_TRUE (hearts (*source).contains ("Snare"));
+    }
+    RecordProperty ("mismatches", mismatches);
+    RecordProperty ("passedToANewItem", passedToANewItem);
+}
+
+TEST_F (FavouritesFollowTheItemsTest, AUserItemsOwnTagsTravelInItsFileWhateverTheSettingsFolder)
+{
+    // A folder source keeps an item's tags in the item's own file, never in a tagging file: a
+    // rename carries them and a delete takes them away, with the settings folder write-protected.
+    ContentItemInfo tagged;
+    tagged.tags = { "Mine" };
+    writeItem ("Kick.txi", "kick", tagged);
+    auto source = makeSource();
+    const auto tagsOf = [&] (const juce::String& name) {
+        source.reset();
+        source = makeSource();
+        const auto* record = source->findItem (name);
+        return record != nullptr ? record->info.tags.joinIntoString ("|") : juce::String ("<none>");
+    };
+    ASSERT_TRUE (plugin.settings.createDirectory());
+    const TestSupport::ScopedReadOnlyFolder readOnly (plugin.settings);
+    ASSERT_TRUE (readOnly.active);
+
+    ASSERT_TRUE (source->renameItem ("Kick", "Kick Old"));
+    EXPECT_TRUE (source->noteItemRenamed ("Kick", "Kick Old")) << "no favourite to carry";
+    EXPECT_EQ (tagsOf ("Kick Old"), "Mine");
+    ASSERT_TRUE (source->removeItem ("Kick Old"));
+    source->setState ("new");
+    ASSERT_TRUE (source->saveItem ("Kick Old"));
+    pump();
+    EXPECT_EQ (tagsOf ("Kick Old"), "");
+    EXPECT_TRUE (fileNamesIn (plugin.settings, true).isEmpty());
 }
