@@ -44,19 +44,23 @@ int DelayLine::requiredCapacity() const noexcept
     return samples > (float) minimumCapacity ? (int) samples : minimumCapacity;
 }
 
-void DelayLine::prepare()
+void DelayLine::growForRate()
 {
     const int required = requiredCapacity();
-    if (capacity < required)
-    {
-        capacity = required;
-        buffer.assign ((size_t) capacity * 2, 0.0f);
-        freshSamples = capacity;
-    }
-    else
-    {
+    if (capacity >= required)
+        return;
+    capacity = required;
+    buffer.assign ((size_t) capacity * 2, 0.0f);
+    freshSamples = capacity;
+}
+
+void DelayLine::prepare()
+{
+    // A grown buffer starts zeroed.
+    const int before = capacity;
+    growForRate();
+    if (capacity == before)
         clear();
-    }
 
     randomWalkCoefficient = (float) (1.0 - std::exp (-1.0 / (double) targetDelay)) * constants.onePoleScaleF;
     settleSmoothedValues();

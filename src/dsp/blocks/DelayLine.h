@@ -33,6 +33,10 @@ public:
     /** After a rate change: grows (never shrinks) the buffer, re-derives the coefficients, settles
         the delay and the depth of its wander to their targets and clears the buffer. */
     void prepare();
+    /** After a rate change, before the line takes its delay for the new rate: the buffer grown
+        (never shrunk) for the rate, nothing else changed. A delay given before it is held to the
+        old rate's buffer; prepare then re-derives the rest from the delay given after it. */
+    void growForRate();
     /** Zeroes the stored signal only: the write index, the delay (and a glide in progress) and
         the random walk stay as they are. Core lock, not while rendering. */
     void clear() noexcept;
