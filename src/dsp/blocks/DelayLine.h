@@ -96,13 +96,6 @@ public:
         stands once the steps before it have written); writeDiffuserAheadForgetting completes it. */
     void readDiffuserAheadForgetting (float* reads, int n) noexcept;
     void writeDiffuserAheadForgetting (const float* input, const float* reads, float* output, int n, bool polarity) noexcept;
-    /** Audio thread: writeSample, the sample counted fresh (an owner's silent path over a line
-        that holdsForgotten). */
-    void writeSampleForgetting (float input) noexcept
-    {
-        writeSample (input);
-        freshSamples = std::min (freshSamples + 1, capacity);
-    }
     /** Audio thread: one step of the modulated all-pass unit; polarity selects
         (g - z^-d) / (1 - g z^-d) (set) or -(g + z^-d) / (1 + g z^-d) (clear). */
     void processDiffuser (float input, float& output, bool polarity) noexcept;
