@@ -36,6 +36,11 @@ constexpr int delayActive = 226, delayStereoSpread = 231, delayTime = 232, delay
 constexpr int reverbActive = 236, reverbPreDelay = 237, reverbEarlySize = 238, reverbEarlyModulation = 241,
               reverbLateSize = 242, reverbLateModulation = 246, reverbFx = 248;
 constexpr int lookAhead5Ms = 0;
+constexpr int routeBus2 = 0, loCutActiveRow = 146, peak1ActiveRow = 151, hiCutActiveRow = 149;
+constexpr int distortionActive = 184, distortionSplitActive = 187, distortionPreamp = 190, eq1Active = 196, eq1LowGain = 198,
+              eq1Bell1Gain = 201, eq2Active = 211;
+constexpr int chorusActive = 249, chorusFx = 259, bitCrusherActive = 260, bitCrusherAntiAliasActive = 263,
+              bitCrusherInterpolationActive = 267, dynamics1Active = 270, dynamics1LookAhead = 272, filterActive = 310;
 
 struct Scene
 {
@@ -84,6 +89,35 @@ const Scene masterScene { "claves through the master's multiband at 5 ms look-ah
                               e.setValue (limiterThreshold, -24.0f);
                           },
                           0.2 };
+
+const Scene bus1Scene { "claves through its strip's cuts and peak, then Bus 1's Distortion (split), EQ 1 and EQ 2",
+                        [] (EngineRender& e) {
+                            e.setStripBool (TAMBOREL::Claves, loCutActiveRow, true);
+                            e.setStripBool (TAMBOREL::Claves, hiCutActiveRow, true);
+                            e.setStripBool (TAMBOREL::Claves, peak1ActiveRow, true);
+                            e.setStripInt (TAMBOREL::Claves, routeRow, routeBus1);
+                            e.setBool (distortionActive, true);
+                            e.setBool (distortionSplitActive, true);
+                            e.setValue (distortionPreamp, 12.0f);
+                            e.setBool (eq1Active, true);
+                            e.setValue (eq1LowGain, 6.0f);
+                            e.setValue (eq1Bell1Gain, -6.0f);
+                            e.setBool (eq2Active, true);
+                        },
+                        0.2 };
+const Scene bus2Scene { "claves on Bus 2: Chorus, Bit Crusher (both filters), Dyn 1 at 5 ms look-ahead, Filter",
+                        [] (EngineRender& e) {
+                            e.setStripInt (TAMBOREL::Claves, routeRow, routeBus2);
+                            e.setBool (chorusActive, true);
+                            e.setValue (chorusFx, 100.0f);
+                            e.setBool (bitCrusherActive, true);
+                            e.setBool (bitCrusherAntiAliasActive, true);
+                            e.setBool (bitCrusherInterpolationActive, true);
+                            e.setBool (dynamics1Active, true);
+                            e.setInt (dynamics1LookAhead, lookAhead5Ms);
+                            e.setBool (filterActive, true);
+                        },
+                        0.3 };
 
 std::unique_ptr<EngineRender> makeEngine (double rate, const EngineRender::Setup& setup = {})
 {
@@ -136,6 +170,11 @@ TEST (RestoredBeforeThePrepare, AProjectSoundsAsSetAfterThePrepareAtAnyRate)
         { stripScene, { 384000.0 } },
         { masterScene, { 192000.0 } },
         { masterScene, { 384000.0 } },
+        { bus1Scene, { 192000.0 } },
+        { bus1Scene, { 384000.0 } },
+        { bus2Scene, { 192000.0 } },
+        { bus2Scene, { 384000.0 } },
+        { bus2Scene, { 384000.0, 48000.0 } },
     };
     for (const auto& c : cases)
     {
