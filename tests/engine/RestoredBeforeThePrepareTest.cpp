@@ -12,6 +12,7 @@
 #include "engine/Tamborel.h"
 #include "support/EngineRender.h"
 #include "support/InstrumentRender.h"
+#include "support/RateConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 namespace RestoredBeforeThePrepare
 {
 using TestSupport::EngineRender;
+using TestSupport::ratesText;
 
 constexpr int blockSize = 256;
 constexpr int routeRow = 166, routeBus1 = 1, spreadRow = 169, sendSpreadRow = 174, compressorActiveRow = 159,
@@ -137,14 +139,6 @@ std::vector<float> answerToTheClaves (EngineRender& engine, double rate, double 
     const auto& right = result.output (0, 1);
     both.insert (both.end(), right.begin(), right.end());
     return both;
-}
-
-std::string ratesText (const std::vector<double>& rates)
-{
-    std::string text;
-    for (const double rate : rates)
-        text += (text.empty() ? "" : " -> ") + std::to_string ((int) rate);
-    return text;
 }
 
 TEST (RestoredBeforeThePrepare, AProjectSoundsAsSetAfterThePrepareAtAnyRate)

@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace FxTest;
+using TestSupport::ratesText;
 
 namespace
 {
@@ -40,14 +41,6 @@ Stereo answerToABurst (Reverb& reverb, double rate)
     auto signal = noiseBurst ((size_t) (0.8 * rate), (size_t) (0.01 * rate));
     renderInPlace (reverb, signal);
     return signal;
-}
-
-std::string ratesText (const std::vector<double>& rates)
-{
-    std::string text;
-    for (const double rate : rates)
-        text += (text.empty() ? "" : " -> ") + std::to_string ((int) rate);
-    return text;
 }
 } // namespace
 
