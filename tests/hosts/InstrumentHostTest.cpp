@@ -610,6 +610,59 @@ TEST_P (InstrumentHostTest, AProjectRestoredAfterPrepareMakesItsFirstNoteAsItsSe
         }
 }
 
+TEST_P (InstrumentHostTest, AProjectRestoredBeforeThePrepareAt192kHzSoundsAsRestoredAfterIt)
+{
+    // As a host reopens a project in a 192 kHz session: the instance, built at 44.1 kHz, takes the
+    // project before the host prepares it at the session's rate. Heard against the same project
+    // restored after the prepare: the claves through Bus 1's Reverb alone, wet only, at its
+    // largest late size, modulations off. (LV2 takes a state with the next block, so there the
+    // project always comes after the prepare.)
+    constexpr double sessionRate = 192000.0;
+    constexpr int claves = 75;
+    const auto source = load();
+    ASSERT_NE (source, nullptr);
+    juce::MemoryBlock hostState;
+    auto document = pluginDocument (GetParam(), *source, hostState);
+    ASSERT_NE (document, nullptr);
+    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>> {
+             { "CL Route", "Bus 1" }, { "Reverb Active", "On" }, { "Reverb FX", "100" }, { "Reverb Late Size", "51.1" },
+             { "Reverb Early Modulation", "0" }, { "Reverb Late Modulation", "0" } })
+        setSceneValue (*document, name, value);
+    const auto project = withPluginDocument (GetParam(), hostState, *document);
+
+    const auto loadAtTheSessionRate = [this] {
+        juce::String error;
+        auto instance = HostedPlugin::load (GetParam(), sessionRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance != nullptr)
+            instance->enableAllBuses();
+        return instance;
+    };
+    const auto restoredBefore = loadAtTheSessionRate(), restoredAfter = loadAtTheSessionRate();
+    ASSERT_NE (restoredBefore, nullptr);
+    ASSERT_NE (restoredAfter, nullptr);
+    restoredBefore->setStateInformation (project.getData(), (int) project.getSize());
+    restoredBefore->prepareToPlay (sessionRate, blockSize);
+    restoredAfter->prepareToPlay (sessionRate, blockSize);
+    restoredAfter->setStateInformation (project.getData(), (int) project.getSize());
+    // The first blocks carry the factory scene's all-notes-off (and LV2's state).
+    for (auto* instance : { restoredBefore.get(), restoredAfter.get() })
+        render (*instance, 2 * blockSize);
+
+    const int length = (int) (0.7 * sessionRate);
+    const auto heard = render (*restoredBefore, length, { { claves, 0 } });
+    const auto expected = render (*restoredAfter, length, { { claves, 0 } });
+    float largest = 0.0f;
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < (size_t) length; ++i)
+            largest = std::max (largest, std::abs (heard.channels[c][i] - expected.channels[c][i]));
+    const float peak = std::max (peakOf (expected.channels[0]), peakOf (expected.channels[1]));
+    std::cout << "[ restored before the prepare ] " << HostedPlugin::formatName (GetParam())
+              << " at 192 kHz: largest difference from the project restored after it " << largest << " on a peak of " << peak << std::endl;
+    ASSERT_GT (peak, 0.001f) << "the claves are not heard";
+    EXPECT_EQ (largest, 0.0f) << "the project restored before the prepare sounds otherwise";
+}
+
 TEST_P (InstrumentHostTest, ABusEffectSettingTheHostChangesWhileTheHatsPlayHoldsFromTheNextKick)
 {
     // The factory routing: the hats on the master keep the buses running while nothing enters

@@ -25,6 +25,7 @@ DelayLine::DelayLine (const SampleRateConstants& sampleRateConstants, const floa
     : constants (sampleRateConstants), maxLength (maxLengthSeconds), compensating (compensation)
 {
     capacity = requiredCapacity();
+    lengthAtRate = capacity;
     buffer.assign ((size_t) capacity * 2, 0.0f);
     freshSamples = capacity;
     setKernel (ownTable);
@@ -44,7 +45,7 @@ int DelayLine::requiredCapacity() const noexcept
     return samples > (float) minimumCapacity ? (int) samples : minimumCapacity;
 }
 
-void DelayLine::prepare()
+void DelayLine::growForRate()
 {
     const int required = requiredCapacity();
     if (capacity < required)
@@ -53,10 +54,16 @@ void DelayLine::prepare()
         buffer.assign ((size_t) capacity * 2, 0.0f);
         freshSamples = capacity;
     }
-    else
-    {
+    lengthAtRate = std::min (capacity, required);
+}
+
+void DelayLine::prepare()
+{
+    // A grown buffer starts zeroed.
+    const int before = capacity;
+    growForRate();
+    if (capacity == before)
         clear();
-    }
 
     randomWalkCoefficient = (float) (1.0 - std::exp (-1.0 / (double) targetDelay)) * constants.onePoleScaleF;
     settleSmoothedValues();
@@ -568,12 +575,12 @@ void DelayLine::processBlock (const float* input, float* output, const int n) no
         // position and kernel phase follows the write index, and the run's writes, made first,
         // reach nothing a read of the run still needs.
         int run = 0;
-        const int maximumDelay = capacity - taps;
+        const int maximumDelay = capacity - taps, longestDelay = lengthAtRate - taps;
         double delay = 0.0;
-        if (isGlideStill() && groups > 0 && maximumDelay >= 0)
+        if (isGlideStill() && groups > 0 && longestDelay >= 0)
         {
             delay = (double) currentDelay;
-            delay = delay >= 0.0 ? std::min (delay, (double) maximumDelay) : 0.0;
+            delay = delay >= 0.0 ? std::min (delay, (double) longestDelay) : 0.0;
             run = std::min (std::min (n - i, longestRun), std::min (capacity - writeIndex, maximumDelay - (int) std::ceil (delay) - 2));
         }
         const double firstPosition = (double) (writeIndex + capacity - taps) - delay;
@@ -671,9 +678,10 @@ void DelayLine::placeReadsFour (const DelayLine* const (&lines)[4], const float*
     };
     const __m128i lineOffset = lanes ([] (const DelayLine& line) { return line.capacity - line.taps; });
     const __m128i lastIndex = lanes ([] (const DelayLine& line) { return line.capacity - 1; });
+    const __m128i longestDelay = lanes ([] (const DelayLine& line) { return line.lengthAtRate - line.taps; });
     const __m128i linePhases = lanes ([] (const DelayLine& line) { return line.phases; });
     const __m128i lastPhase = _mm_sub_epi32 (linePhases, _mm_set1_epi32 (1));
-    const __m128d maximumDelay[2] { _mm_cvtepi32_pd (lineOffset), _mm_cvtepi32_pd (_mm_unpackhi_epi64 (lineOffset, lineOffset)) };
+    const __m128d maximumDelay[2] { _mm_cvtepi32_pd (longestDelay), _mm_cvtepi32_pd (_mm_unpackhi_epi64 (longestDelay, longestDelay)) };
     const __m128d phaseCount[2] { _mm_cvtepi32_pd (linePhases), _mm_cvtepi32_pd (_mm_unpackhi_epi64 (linePhases, linePhases)) };
     __m128i at = lanes ([] (const DelayLine& line) { return line.writeIndex; });
 
@@ -686,7 +694,7 @@ void DelayLine::placeReadsFour (const DelayLine* const (&lines)[4], const float*
     for (const auto* line : lines)
         singlePrecision = singlePrecision && line->capacity < (1 << 28) && line->capacity - line->taps >= 0 && line->phases > 0
                           && (line->phases & (line->phases - 1)) == 0;
-    const Float4 maximumDelayF = (Float4) _mm_cvtepi32_ps (lineOffset);
+    const Float4 maximumDelayF = (Float4) _mm_cvtepi32_ps (longestDelay);
     const Float4 phaseCountF = (Float4) _mm_cvtepi32_ps (linePhases);
     const Float4 zero = splat (0.0f), one = splat (1.0f);
     for (; i < n; ++i)
@@ -726,7 +734,7 @@ void DelayLine::placeReadsFour (const DelayLine* const (&lines)[4], const float*
             const DelayLine& line = *lines[k];
             const int32_t writeAt = (line.writeIndex + i) % line.capacity;
             double delay = (double) delays[4 * i + k];
-            delay = delay >= 0.0 ? std::min (delay, (double) (line.capacity - line.taps)) : 0.0;
+            delay = delay >= 0.0 ? std::min (delay, (double) (line.lengthAtRate - line.taps)) : 0.0;
             const double position = (double) (writeAt + line.capacity - line.taps) - delay;
             const int start = (int) position;
             places[4 * i + k] = ReadPlace { start, std::min ((int) ((position - start) * line.phases), line.phases - 1) };

@@ -33,6 +33,11 @@ public:
     /** After a rate change: grows (never shrinks) the buffer, re-derives the coefficients, settles
         the delay and the depth of its wander to their targets and clears the buffer. */
     void prepare();
+    /** After a rate change, before the line takes its delay for the new rate: the buffer grown
+        (never shrunk) and the line's length set for the rate, nothing else changed. A delay given
+        before it is held to the old rate's length; prepare then re-derives the rest from the delay
+        given after it. */
+    void growForRate();
     /** Zeroes the stored signal only: the write index, the delay (and a glide in progress) and
         the random walk stay as they are. Core lock, not while rendering. */
     void clear() noexcept;
@@ -66,8 +71,9 @@ public:
         calls whose names end in Forgetting honour it (and count what they write); clear and
         prepare end it (the line then holds nothing). */
     void forgetStored() noexcept { freshSamples = 0; }
-    /** True while a read can still reach a sample stored before the last forgetStored. */
-    bool holdsForgotten() const noexcept { return freshSamples < capacity; }
+    /** True while a read can still reach a sample stored before the last forgetStored: no read
+        reaches back further than the line's length at the current rate. */
+    bool holdsForgotten() const noexcept { return freshSamples < lengthAtRate; }
     /** True while a read of the next steps, at the line's settings of the moment (its delay
         gliding to its target, its wander at either depth, the kernel's window), can reach a
         sample stored before the last forgetStored. While it is false the plain forms give the
@@ -77,7 +83,7 @@ public:
         // A window reaches back its taps and its delay rounded up to a whole sample, which a whole
         // number of fresh samples at least the longest read delay covers; one sample more covers
         // the rounding of the wander's arithmetic against getLongestReadDelay's.
-        return freshSamples < capacity && (double) freshSamples < (double) getLongestReadDelay() + 1.0;
+        return holdsForgotten() && (double) freshSamples < (double) getLongestReadDelay() + 1.0;
     }
     /** Audio thread: n samples a plain form wrote counted fresh, as a forgetting form counts its
         own. */
@@ -92,13 +98,6 @@ public:
         stands once the steps before it have written); writeDiffuserAheadForgetting completes it. */
     void readDiffuserAheadForgetting (float* reads, int n) noexcept;
     void writeDiffuserAheadForgetting (const float* input, const float* reads, float* output, int n, bool polarity) noexcept;
-    /** Audio thread: writeSample, the sample counted fresh (an owner's silent path over a line
-        that holdsForgotten). */
-    void writeSampleForgetting (float input) noexcept
-    {
-        writeSample (input);
-        freshSamples = std::min (freshSamples + 1, capacity);
-    }
     /** Audio thread: one step of the modulated all-pass unit; polarity selects
         (g - z^-d) / (1 - g z^-d) (set) or -(g + z^-d) / (1 + g z^-d) (clear). */
     void processDiffuser (float input, float& output, bool polarity) noexcept;
@@ -198,9 +197,10 @@ public:
     float getTargetDelay() const noexcept { return targetDelay; }
     float getCurrentDelay() const noexcept { return currentDelay; }
     float getSmoothingCoefficient() const noexcept { return smoothingCoefficient; }
-    /** The longest delay whose interpolation window stays inside the buffer at every write
-        position. */
-    float getMaximumDelay() const noexcept { return (float) (capacity - taps); }
+    /** The longest delay a read takes: the line's length at the current rate less the window, so
+        that the window stays inside the buffer at every write position, and a line prepared at a
+        lower rate than before reads as one built there. */
+    float getMaximumDelay() const noexcept { return (float) (lengthAtRate - taps); }
 
 private:
     int requiredCapacity() const noexcept;
@@ -238,6 +238,9 @@ private:
     const SampleRateConstants& constants;
     PolyphaseSincTableFloat ownTable { 4, 16 };
     int32_t capacity = 0;
+    /** The length at the current rate: the capacity, or less after a drop in rate (the buffer
+        keeps the size of the highest rate). Delays and reads are held to it. */
+    int32_t lengthAtRate = 0;
     float maxLength;
     bool compensating;
     std::vector<float> buffer;
@@ -260,7 +263,7 @@ private:
 
 inline bool DelayLine::placeRead (const int32_t at, double delaySamples, int& start, int& phase) const noexcept
 {
-    const int maximumDelay = capacity - taps;
+    const int maximumDelay = lengthAtRate - taps;
     if (groups == 0 || maximumDelay < 0)
         return false;
 

@@ -52,19 +52,17 @@ void Reverb::reset (bool sampleRateChanged)
     {
         gate.prepare (constants);
         smoothingCoefficient = constants.smoothingStepF * constants.onePoleScaleF;
-        for (auto& line : preDelay)
-            line->prepare();
-        updateEarlyDelays();
-        for (auto& line : early)
-            line->prepare();
-        // The cross-feedback lengths follow the rate as well, so the late decay keeps its time.
-        updateCrossFeedbackDelays();
-        for (auto& line : crossFeedback)
-            line->prepare();
-        updateLateDelays();
-        for (auto& line : late)
-            line->prepare();
+        // A line takes its length at the new rate only once its buffer has grown for the rate:
+        // given before, it would be held to the old rate's buffer (a host restores a project
+        // before it prepares). The cross-feedback lengths follow the rate as well, so the late
+        // decay keeps its time.
+        forEachLine ([] (DelayLine& line) { line.growForRate(); });
         updatePreDelay();
+        updateEarlyDelays();
+        updateCrossFeedbackDelays();
+        updateLateDelays();
+        // Then each unit's wander takes its pace from its new length, and every delay its target.
+        forEachLine ([] (DelayLine& line) { line.prepare(); });
         earlyColourFilter.updateCoefficients();
         lateColourFilter.updateCoefficients();
     }

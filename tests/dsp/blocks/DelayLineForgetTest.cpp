@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,5 +195,88 @@ TEST (DelayLineForget, ClearingEndsTheForgetting)
     line.forgetStored();
     line.prepare();
     EXPECT_FALSE (line.holdsForgotten());
+}
+
+// The buffer keeps the size of the highest rate the line was prepared at. After a drop in rate the
+// line reads, also where its wander reaches past its longest delay, and forgets as one built at the
+// new rate: no read reaches back further than its length there, so the forgetting ends once that
+// length has been written over, not the whole buffer.
+TEST (DelayLineForget, AfterADropInRateALineReadsAndForgetsAsOneBuiltAtTheNewRate)
+{
+    struct Case
+    {
+        double from, to;
+    };
+    const PolyphaseSincTableFloat fineKernel (512, 8);
+    for (const auto& c : { Case { 192000.0, 48000.0 }, Case { 192000.0, 44100.0 }, Case { 96000.0, 88200.0 } })
+    {
+        SCOPED_TRACE (std::to_string (c.from) + " Hz, then " + std::to_string (c.to) + " Hz");
+        auto movedConstants = constantsAt (c.from);
+        const auto builtConstants = constantsAt (c.to);
+        RandomGenerator movedSeeds, builtSeeds;
+        std::vector<std::unique_ptr<DelayLine>> moved, built;
+        for (int k = 0; k < 4; ++k)
+        {
+            moved.push_back (std::make_unique<DelayLine> (movedConstants, 0.05f, false, &movedSeeds));
+            built.push_back (std::make_unique<DelayLine> (builtConstants, 0.05f, false, &builtSeeds));
+        }
+        movedConstants.setSampleRate (c.to);
+        for (int k = 0; k < 4; ++k)
+            for (auto* line : { moved[(size_t) k].get(), built[(size_t) k].get() })
+            {
+                if (k < 2)
+                    line->setKernel (fineKernel);
+                line->growForRate();
+                line->setDiffusion (0.5f);
+                // The longest delay, wandering up to three times further: past the length at the rate.
+                line->setDelaySamples (1.0e6f);
+                line->setModulationDepth (2.0f);
+                line->prepare();
+            }
+        ASSERT_GT (moved[0]->getCapacity(), built[0]->getCapacity());
+        const int length = built[0]->getCapacity();
+        EXPECT_EQ (moved[0]->getMaximumDelay(), built[0]->getMaximumDelay());
+
+        // The units' way (four wanders at once, placed reads, blocks) and one unit step by step.
+        const auto noise = TestSupport::whiteNoise (4 * length, 9);
+        std::vector<float> delays (4 * 64);
+        std::vector<DelayLine::ReadPlace> places (4 * 64);
+        std::vector<float> movedOut (4 * 64), builtOut (4 * 64);
+        float largest = 0.0f;
+        for (size_t at = 0; at < noise.size(); at += 64)
+        {
+            for (auto* lines : { &moved, &built })
+            {
+                DelayLine* const four[4] { (*lines)[0].get(), (*lines)[1].get(), (*lines)[2].get(), (*lines)[3].get() };
+                const DelayLine* const readers[4] { four[0], four[1], four[2], four[3] };
+                DelayLine::wanderFour (four, delays.data(), 64);
+                DelayLine::placeReadsFour (readers, delays.data(), places.data(), 64);
+                float* const out = (lines == &moved ? movedOut : builtOut).data();
+                for (int k = 0; k < 3; ++k)
+                {
+                    std::copy (noise.begin() + (long) at, noise.begin() + (long) at + 64, out + 64 * k);
+                    four[k]->processDiffuserBlock (out + 64 * k, places.data() + k, 4, 64, k == 1);
+                }
+                for (int i = 0; i < 64; ++i)
+                    four[3]->processDiffuser (noise[at + (size_t) i], out[3 * 64 + i], true);
+            }
+            for (size_t i = 0; i < movedOut.size(); ++i)
+                largest = std::max (largest, std::abs (movedOut[i] - builtOut[i]));
+        }
+        EXPECT_EQ (largest, 0.0f) << "the line does not read as one built at the new rate";
+
+        // Once the length at the rate has been written over, nothing forgotten is left to reach.
+        int writes = 0;
+        moved[0]->forgetStored();
+        while (moved[0]->holdsForgotten() && writes < 10 * moved[0]->getCapacity())
+        {
+            moved[0]->processSampleForgetting (0.25f);
+            ++writes;
+        }
+        std::cout << "[ forgetting after a drop in rate ] " << c.from << " Hz, then " << c.to << " Hz: a line of "
+                  << moved[0]->getCapacity() << " samples forgets for " << writes << " writes (its length at the rate "
+                  << length << "); largest difference from lines built at the new rate " << largest << std::endl;
+        EXPECT_EQ (writes, length);
+    }
 }
 } // namespace DelayLineForget

@@ -357,9 +357,11 @@ TEST (Reverb, NothingHeldWhenTheGateClosedComesOutAtALaterSetting)
           [] (Reverb& r) { r.setEarlySize (20.5); }, 0.03 },
         { "FX 100 %, sound 10 ms after the close, Late Size raised to its largest 30 ms after it", wetOnly, 0.01,
           [] (Reverb& r) { r.setLateSize (51.1, 1.0); }, 0.03 },
-        // The longest late unit's wander then reaches back past what it wrote since the close.
-        { "FX 100 %, sound right after the close, Early and Late Modulation raised 32 ms after it", wetOnly, 0.0,
-          [] (Reverb& r) { r.setEarlyModulation (1.0); r.setLateModulation (1.0); }, 0.032 },
+        // The depths glide up from the sound on (a time constant of about 10,000 samples): when the
+        // fresh writes first cover the longest late unit's delay (about 30 ms), its wander already
+        // reaches back past them. Raised once they cover it (32 ms after the sound), it never does.
+        { "FX 100 %, sound right after the close, Early and Late Modulation raised with it", wetOnly, 0.0,
+          [] (Reverb& r) { r.setEarlyModulation (1.0); r.setLateModulation (1.0); }, 0.0 },
         // Every unit's wander reaches back up to a tenth of its delay further than its delay.
         { "FX 100 %, Early and Late Modulation at their deepest at once, sound right after the close",
           [] (Reverb& r) {
