@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void ActivityGate::prepare (const SampleRateConstants& constants) noexcept
 {
@@ -52,6 +53,17 @@ bool ActivityGate::staysActiveFor (int numSamples) const noexcept
     // by one against the power taken at once.
     return isActive()
            && std::max (level[0], level[1]) * std::pow (decayCoefficient, (double) std::max (numSamples, 0)) >= 2.0 * threshold;
+}
+
+int ActivityGate::getDecaysSurelyOpen() const noexcept
+{
+    // A close needs the louder level below the threshold and at or below the quiet level: above
+    // either it stays open. The margin of staysActiveFor.
+    const double louder = std::max (level[0], level[1]);
+    const double floor = 2.0 * std::min (threshold, quietLevel);
+    if (! isActive() || ! (louder >= floor))
+        return 0;
+    return (int) std::min (std::floor (std::log (floor / louder) / std::log (decayCoefficient)), (double) (std::numeric_limits<int>::max() / 2));
 }
 
 void ActivityGate::clear() noexcept

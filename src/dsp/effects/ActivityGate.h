@@ -51,6 +51,9 @@ public:
     /** True when nothing can close the gate within the next numSamples decays, whatever the
         signal: a channel's level stays above the threshold through them. */
     bool staysActiveFor (int numSamples) const noexcept;
+    /** How many decays from now surely leave the gate open, whatever the signal (0 when the next
+        may close it): a stretch of one sample more can close it at its last sample only. */
+    int getDecaysSurelyOpen() const noexcept;
     bool isChannelActive (int channel) const noexcept { return active[channel & 1]; }
     /** The longest block an effect may check whole before running it (at least 1): a level a
         loud sample raised at the block's start stays above the threshold to its end, so the gate
