@@ -174,13 +174,9 @@ void Chorus::process (double* left, double* right, int32_t numSamples) noexcept
 
 int32_t Chorus::processClosed (const double* left, const double* right, int32_t numSamples) noexcept
 {
-    int32_t quiet = 0;
-    for (; quiet < numSamples; ++quiet)
-    {
+    const int32_t quiet = ActivityGate::countQuiet (left, right, numSamples);
+    if (quiet < numSamples)
         gate.check (left[quiet], right[quiet]);
-        if (gate.isActive())
-            break;
-    }
     if (quiet == 0)
         return 0;
     // The quiet input passes unchanged; the lines take zeros and the filters and the voices'

@@ -260,13 +260,11 @@ void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
 
 int32_t Reverb::processClosed (double* left, double* right, int32_t numSamples) noexcept
 {
-    int32_t quiet = 0;
-    for (; quiet < numSamples; ++quiet)
-    {
-        gate.check ((double) (float) finiteOrZero (left[quiet]), (double) (float) finiteOrZero (right[quiet]));
-        if (gate.isActive())
-            break;
-    }
+    // The gate hears the input as the lines take it: in single precision, a non-finite sample as 0.
+    const auto heard = [] (double x) { return (double) (float) finiteOrZero (x); };
+    const int32_t quiet = ActivityGate::countQuiet (left, right, numSamples, heard);
+    if (quiet < numSamples)
+        gate.check (heard (left[quiet]), heard (right[quiet]));
     if (quiet == 0)
         return 0;
 
