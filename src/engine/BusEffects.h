@@ -92,12 +92,16 @@ public:
         settleSmoothedValues), for the first chunk after the buses stood still. */
     void settleSmoothedValues() noexcept;
 
-    /** Whether effect fxId is the Reverb or the Delay and its tail still rings on either channel
-        (its gate is open). The caller counts it only where a bus runs it: a switched-off effect is
-        not processed, so its gate would never close. */
+    /** Whether effect fxId has a gate and it is open: something of its own may still come out
+        (the Reverb's and the Delay's tails, the Chorus's echoes, a filter's ringing), and what
+        moves only while it runs (the Chorus's oscillators) has to stop at the sample its gate
+        closes, not where the sources fall silent, which a host's block decides. The caller counts
+        it only where a bus runs it: a switched-off effect is not processed, so its gate would
+        never close. */
     bool isTailRinging (int fxId) const noexcept
     {
-        return (fxId == reverbFx && reverb.isRinging()) || (fxId == delayFx && delay.isRinging());
+        const bool gated = isValidFx (fxId) && fxId != distortionFx && fxId != dynamics1Fx && fxId != dynamics2Fx;
+        return gated && ! isGateClosed (fxId);
     }
 
     /** The Dynamics of FX id 7 or 8, else null. */

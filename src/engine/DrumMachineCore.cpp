@@ -169,8 +169,11 @@ void DrumMachineCore::renderBlock (int n, bool)
 
     bool instrumentSounded = false, triggerSounded = false;
     const auto renderSource = [n] (DrumMachineInstrument& source) {
+        // A source that sounded at the chunk's start has its sound in the chunk even when it fell
+        // silent before the chunk's end, as a short note in a long host block does.
+        const bool soundedAtStart = source.sounding;
         source.render (n);
-        if (! source.sounding)
+        if (! soundedAtStart && ! source.sounding)
             return false;
         auto& strip = source.strip;
         // The strip writes the same samples to its master-path and individual outputs.
@@ -256,7 +259,7 @@ void DrumMachineCore::renderBlock (int n, bool)
 
 bool DrumMachineCore::hasRingingBusTail() const noexcept
 {
-    for (const int fx : { (int) BusEffects::reverbFx, (int) BusEffects::delayFx })
+    for (int fx = 0; fx < BusEffects::numFx; ++fx)
         if (effects.isTailRinging (fx) && effects.isActive (fx) && (buses[0].holdsFx (fx) || buses[1].holdsFx (fx)))
             return true;
     return false;

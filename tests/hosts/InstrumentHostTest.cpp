@@ -56,18 +56,19 @@ struct Rendered
     std::vector<std::pair<juce::int64, juce::MidiMessage>> midi;
 };
 
-/** Renders numSamples in blocks, with notes at absolute samples (note, sample). */
+/** Renders numSamples in blocks (of blockSize unless given), with notes at absolute samples
+    (note, sample). */
 Rendered render (juce::AudioPluginInstance& instance, int numSamples, const std::vector<std::pair<int, int>>& notes = {},
-                 HostTransport* transport = nullptr)
+                 HostTransport* transport = nullptr, int block = blockSize)
 {
     const int channels = instance.getTotalNumOutputChannels();
     Rendered result;
     result.channels.assign ((size_t) channels, std::vector<float> ((size_t) numSamples, 0.0f));
-    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    for (int start = 0; start < numSamples; start += blockSize)
+    for (int start = 0; start < numSamples; start += block)
     {
-        const int n = std::min (blockSize, numSamples - start);
+        const int n = std::min (block, numSamples - start);
         buffer.setSize (channels, n, false, false, true);
         buffer.clear();
         midi.clear();
@@ -196,15 +197,16 @@ void giveState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& ho
 class InstrumentHostTest : public ::testing::TestWithParam<Format>
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> load()
+    /** An instance prepared for blocks of up to maximumBlock samples. */
+    std::unique_ptr<juce::AudioPluginInstance> load (int maximumBlock = blockSize)
     {
         juce::String error;
-        auto instance = HostedPlugin::load (GetParam(), rate, blockSize, error);
+        auto instance = HostedPlugin::load (GetParam(), rate, maximumBlock, error);
         EXPECT_NE (instance, nullptr) << error;
         if (instance != nullptr)
         {
             instance->enableAllBuses();
-            instance->prepareToPlay (rate, blockSize);
+            instance->prepareToPlay (rate, maximumBlock);
             // The first block carries the factory scene's all-notes-off.
             render (*instance, blockSize);
         }
@@ -724,6 +726,44 @@ TEST_P (InstrumentHostTest, ABusEffectSettingTheHostChangesWhileTheHatsPlayHolds
               << juce::Decibels::gainToDecibels (peakOf (out.channels[0], 0, 240) / peakOf (expected.channels[0], 0, 240))
               << " dB against the gain down all along, largest difference " << largest << " (peak " << peak << ")" << std::endl;
     EXPECT_LT (largest, 1.0e-3f * peak) << "the kick glides from the old gain";
+}
+
+TEST_P (InstrumentHostTest, ABounceInLongBlocksSoundsAsPlaybackInShortOnes)
+{
+    // A host bouncing a project hands over blocks as long as it likes: the Chorus on Bus 1 as it
+    // comes, claves at 0 s and 1.315 s (the Chorus fell silent between them, inside one long
+    // block), rendered in blocks of 65536 and of 256 by two instances of the same project.
+    static constexpr int clavesNote = 75, longBlock = 65536, shortBlock = 256;
+    const int secondHit = (int) (1.315 * rate), length = secondHit + (int) (0.7 * rate);
+    const auto bounce = [this, secondHit, length] (int block) {
+        const auto instance = load (block);
+        if (instance == nullptr)
+            return Rendered {};
+        juce::MemoryBlock hostState;
+        auto document = pluginDocument (GetParam(), *instance, hostState);
+        if (document == nullptr)
+            return Rendered {};
+        for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>> {
+                 { "CL Route", "Bus 1" }, { "Bus 1 FX Chain Order", "51234" }, { "Bus 2 FX Chain Order", "6789" }, { "Chorus Active", "On" } })
+            setSceneValue (*document, name, value);
+        giveState (*instance, withPluginDocument (GetParam(), hostState, *document));
+        return render (*instance, length, { { clavesNote, 0 }, { clavesNote, secondHit } }, nullptr, block);
+    };
+    const auto inLongBlocks = bounce (longBlock);
+    const auto inShortBlocks = bounce (shortBlock);
+    ASSERT_GE (inLongBlocks.channels.size(), 2u);
+    ASSERT_GE (inShortBlocks.channels.size(), 2u);
+    float largest = 0.0f;
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < (size_t) length; ++i)
+            largest = std::max (largest, std::abs (inLongBlocks.channels[c][i] - inShortBlocks.channels[c][i]));
+    const float late = std::max (peakOf (inShortBlocks.channels[0], secondHit), peakOf (inShortBlocks.channels[1], secondHit));
+    std::cout << "[ bounce ] " << HostedPlugin::formatName (GetParam()) << ": the late claves' peak in blocks of " << longBlock << " "
+              << std::max (peakOf (inLongBlocks.channels[0], secondHit), peakOf (inLongBlocks.channels[1], secondHit)) << ", of "
+              << shortBlock << " " << late << "; largest difference " << largest << std::endl;
+    ASSERT_GT (peakOf (inShortBlocks.channels[0], 0, secondHit), 0.01f) << "the first claves are not heard";
+    ASSERT_GT (late, 0.01f) << "the late claves are not heard";
+    EXPECT_LE (largest, 1.0e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, InstrumentHostTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

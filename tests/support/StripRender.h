@@ -5,6 +5,7 @@
 #include "support/RateConstants.h"
 #include "support/TestVoices.h"
 
+#include <algorithm>
 #include <vector>
 
 // A channel strip fed by a test voice at one rate: rows are set as the engine's dispatch sets
@@ -21,9 +22,10 @@ class StripRender
 public:
     static constexpr int blockSize = 128;
 
-    explicit StripRender (double rate) : constants (constantsAt (rate)), voice (constants, {})
+    /** Renders blocks of up to largestBlock samples, as a host prepared for them. */
+    explicit StripRender (double rate, int largestBlock = blockSize) : constants (constantsAt (rate)), voice (constants, {})
     {
-        voice.setBlockSize (blockSize);
+        voice.setBlockSize (std::max (largestBlock, 1));
         voice.prepare();
         voice.setAudible (true);
     }
@@ -47,7 +49,7 @@ public:
     }
 
     /** The input as the voice's signal, struck at its first sample, in blocks of at most
-        blockLength samples. */
+        blockLength samples (at most the largest block it was built for). */
     StripOutputs render (const std::vector<double>& input, int blockLength = blockSize)
     {
         voice.signal = input;

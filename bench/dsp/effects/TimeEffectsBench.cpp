@@ -1,7 +1,8 @@
 // Cost of the time-based bus effects (Chorus, Delay, Filter, Reverb, Bit Crusher) per stereo
 // frame at 48 kHz, and of a bus chain running all ten effects. Each iteration processes one
 // 512-frame block with the gate open (fresh noise every block); "per_frame" is one stereo frame.
-// Also the Reverb over sparse material whose gaps close its gate, a whole gap per iteration.
+// Also the Reverb over sparse material whose gaps close its gate, a whole gap per iteration, and
+// the Chorus and the Reverb closed, over silence.
 
 #include "BenchSupport.h"
 #include "dsp/effects/BitCrusher.h"
@@ -107,6 +108,31 @@ void BM_Chorus (benchmark::State& state)
 }
 BENCHMARK (BM_Chorus);
 
+/** Silent 512-frame blocks through an effect whose gate has closed: what a stage costs while
+    nothing plays through it. */
+template <typename Effect>
+void BM_Closed (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Effect effect (rateConstants());
+    setUp (effect);
+    std::vector<double> left (blockSize), right (blockSize);
+    for (int i = 0; i < 60 * 48000 / blockSize; ++i)
+    {
+        std::fill (left.begin(), left.end(), 0.0);
+        std::fill (right.begin(), right.end(), 0.0);
+        effect.process (left.data(), right.data(), blockSize);
+    }
+    for (auto _ : state)
+    {
+        effect.process (left.data(), right.data(), blockSize);
+        benchmark::DoNotOptimize (left.data());
+    }
+    countFrames (state);
+}
+
+BENCHMARK_TEMPLATE (BM_Closed, Chorus);
+
 void BM_Delay (benchmark::State& state)
 {
     BENCH_LIKE_THE_AUDIO_THREAD;
@@ -134,6 +160,7 @@ void BM_Reverb (benchmark::State& state)
     runBlocks (state, reverb);
 }
 BENCHMARK (BM_Reverb);
+BENCHMARK_TEMPLATE (BM_Closed, Reverb);
 
 // Claves through the Reverb, one every 2 s, in 64-sample blocks: its gate closes in every gap and
 // each clave runs over lines that forgot what they held at the last close. Argument forgetting 1:

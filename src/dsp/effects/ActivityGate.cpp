@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 void ActivityGate::prepare (const SampleRateConstants& constants) noexcept
 {
@@ -52,6 +53,19 @@ bool ActivityGate::staysActiveFor (int numSamples) const noexcept
     // by one against the power taken at once.
     return isActive()
            && std::max (level[0], level[1]) * std::pow (decayCoefficient, (double) std::max (numSamples, 0)) >= 2.0 * threshold;
+}
+
+int ActivityGate::getDecaysSurelyOpen() const noexcept
+{
+    // A close needs the louder level below the threshold and at or below the quiet level: above
+    // either it stays open. The decays taken one by one round apart from the power taken at once
+    // by far less than the margin (some 1e-11 of the level over the longest memory); a small one
+    // leaves the stretch before a close that must run a sample at a time a few samples long.
+    const double louder = std::max (level[0], level[1]);
+    const double floor = (1.0 + 1.0e-9) * std::min (threshold, quietLevel);
+    if (! isActive() || ! (louder >= floor))
+        return 0;
+    return (int) std::min (std::floor (std::log (floor / louder) / std::log (decayCoefficient)), (double) (std::numeric_limits<int>::max() / 2));
 }
 
 void ActivityGate::clear() noexcept

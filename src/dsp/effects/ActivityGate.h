@@ -2,6 +2,8 @@
 
 #include "dsp/blocks/SilenceWatch.h"
 
+#include <cmath>
+
 class SampleRateConstants;
 
 /** The signal detector at the head of every time-based bus effect: it tells the effect when both
@@ -40,6 +42,36 @@ public:
         raise (1, right);
     }
 
+    /** Whether a sample raises its channel. */
+    static bool isLoud (double sample) noexcept { return sample > threshold || sample < -threshold; }
+
+    /** The number of leading samples of both channels that raise neither (the gate's checks of
+        them would change nothing), each sample taken as heard (x) gives it: a closed stage runs
+        that far before it opens. */
+    template <typename Heard>
+    static int countQuiet (const double* left, const double* right, int numSamples, Heard&& heard) noexcept
+    {
+        // Eight at a time without a branch a sample, as cheap as the checks a closed stage made
+        // before; the loud one is then found among its eight.
+        int i = 0;
+        for (; i + 8 <= numSamples; i += 8)
+        {
+            bool loud = false;
+            for (int k = i; k < i + 8; ++k)
+                loud = loud | (std::abs (heard (left[k])) > threshold) | (std::abs (heard (right[k])) > threshold);
+            if (loud)
+                break;
+        }
+        while (i < numSamples && ! isLoud (heard (left[i])) && ! isLoud (heard (right[i])))
+            ++i;
+        return i;
+    }
+
+    static int countQuiet (const double* left, const double* right, int numSamples) noexcept
+    {
+        return countQuiet (left, right, numSamples, [] (double x) { return x; });
+    }
+
     /** One sample of decay, then the silence check. True when this check closed the gate: the
         effect's memory has passed, and what it still holds may be let go. */
     bool decay() noexcept;
@@ -51,6 +83,9 @@ public:
     /** True when nothing can close the gate within the next numSamples decays, whatever the
         signal: a channel's level stays above the threshold through them. */
     bool staysActiveFor (int numSamples) const noexcept;
+    /** How many decays from now surely leave the gate open, whatever the signal (0 when the next
+        may close it): a stretch of one sample more can close it at its last sample only. */
+    int getDecaysSurelyOpen() const noexcept;
     bool isChannelActive (int channel) const noexcept { return active[channel & 1]; }
     /** The longest block an effect may check whole before running it (at least 1): a level a
         loud sample raised at the block's start stays above the threshold to its end, so the gate
@@ -63,7 +98,7 @@ public:
 private:
     void raise (int channel, double sample) noexcept
     {
-        if (sample > threshold || sample < -threshold)
+        if (isLoud (sample))
         {
             active[channel] = true;
             level[channel] = 1.0;

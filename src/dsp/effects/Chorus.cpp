@@ -164,38 +164,42 @@ double Chorus::readVoice (const double* line, double position) const noexcept
 
 void Chorus::process (double* left, double* right, int32_t numSamples) noexcept
 {
-    // The gate takes in the whole input before the block runs, as if all its sound came at the
-    // start: in a longer block than the gate's fall it could close ahead of a later loud sample,
-    // and the clearing at the block's end would take that sound. Such a block runs in pieces.
-    if (const int32_t longest = gate.getLongestCheckedBlock(); numSamples > longest)
+    // The gate decides at every sample, as it would in blocks of one sample: the oscillators and
+    // the glides move only while it is open, so where it opens and closes inside a block must not
+    // depend on where the host's blocks fall (a bounce in long blocks sounds as playback does).
+    for (int32_t done = 0; done < numSamples;)
+        done += gate.isActive() ? processOpen (left + done, right + done, numSamples - done)
+                                : processClosed (left + done, right + done, numSamples - done);
+}
+
+int32_t Chorus::processClosed (const double* left, const double* right, int32_t numSamples) noexcept
+{
+    const int32_t quiet = ActivityGate::countQuiet (left, right, numSamples);
+    if (quiet < numSamples)
+        gate.check (left[quiet], right[quiet]);
+    if (quiet == 0)
+        return 0;
+    // The quiet input passes unchanged; the lines take zeros and the filters and the voices'
+    // outputs start afresh at the next sound.
+    lowCut.clear();
+    highCut.clear();
+    voiceOutput.fill (0.0);
+    for (int32_t i = 0; i < quiet; ++i)
     {
-        for (int32_t done = 0; done < numSamples; done += longest)
-            process (left + done, right + done, std::min (longest, numSamples - done));
-        return;
+        for (auto& line : lines)
+            line[(size_t) writeIndex] = line[(size_t) (writeIndex + lineLength)] = 0.0;
+        if (++writeIndex >= lineLength)
+            writeIndex = 0;
     }
+    return quiet;
+}
 
-    for (int32_t i = 0; i < numSamples; ++i)
-        gate.check (left[i], right[i]);
-
-    if (! gate.isActive())
-    {
-        lowCut.clear();
-        highCut.clear();
-        voiceOutput.fill (0.0);
-        for (int32_t i = 0; i < numSamples; ++i)
-        {
-            for (auto& line : lines)
-                line[(size_t) writeIndex] = line[(size_t) (writeIndex + lineLength)] = 0.0;
-            if (++writeIndex >= lineLength)
-                writeIndex = 0;
-        }
-        return;
-    }
-
+int32_t Chorus::processOpen (double* left, double* right, int32_t numSamples) noexcept
+{
     const double halfBase = 0.5 * baseDelaySamples;
-    bool closed = false;
     for (int32_t i = 0; i < numSamples; ++i)
     {
+        gate.check (left[i], right[i]);
         smoother.advanceAll();
         const auto s = [this] (int index) { return smoother.getCurrent (index); };
         const double dryL = left[i], dryR = right[i];
@@ -240,17 +244,19 @@ void Chorus::process (double* left, double* right, int32_t numSamples) noexcept
         right[i] = dryR + (wetR - dryR) * s (mix);
 
         gate.check (left[i], right[i]);
-        closed = gate.decay() || closed;
+        const bool closed = gate.decay();
 
         if (++writeIndex >= lineLength)
             writeIndex = 0;
+
+        // Nothing held when the gate closed may come out later: a reopen within a read's reach
+        // (after feedback circulated unheard at Mix 0) would read it. The lines are short enough
+        // to empty at once; the closed path takes the next sample.
+        if (closed)
+        {
+            clearLines();
+            return i + 1;
+        }
     }
-    // Nothing held when the gate closed may come out later: a reopen within a read's reach (after
-    // feedback circulated unheard at Mix 0) would read it. The lines are short enough to empty at
-    // once (a loud input sample holds the gate's level above the threshold for longer than the
-    // block, so the gate closes only over a block whose input is quiet throughout: the lines hold
-    // nothing it brought); the filters and the voices' outputs start afresh with the closed
-    // path's next block.
-    if (closed)
-        clearLines();
+    return numSamples;
 }

@@ -81,6 +81,12 @@ private:
         weightA, weightB, feedback, mix, wetGain, numSmoothed
     };
 
+    /** The samples from the first up to the first that opens the gate, which stays closed over
+        them: the count taken. */
+    int32_t processClosed (const double* left, const double* right, int32_t numSamples) noexcept;
+    /** The samples from the first up to the one whose output closes the gate, that one
+        included: the count taken. */
+    int32_t processOpen (double* left, double* right, int32_t numSamples) noexcept;
     double readVoice (const double* line, double position) const noexcept;
     static const double* sharedKernel();
 

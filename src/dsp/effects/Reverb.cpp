@@ -248,60 +248,68 @@ void Reverb::colour (OnePoleFilterFloat& filter, float cutoffHz, float& left, fl
 
 void Reverb::process (double* left, double* right, int32_t numSamples) noexcept
 {
-    // The gate takes in the whole input before the block runs, as if all its sound came at the
-    // start: in a longer block than the gate's fall it could close ahead of a later loud sample,
-    // and the forgetting at the block's end would take that sound. Such a block runs in pieces.
-    if (const int32_t longest = gate.getLongestCheckedBlock(); numSamples > longest)
-    {
-        for (int32_t done = 0; done < numSamples; done += longest)
-            process (left + done, right + done, std::min (longest, numSamples - done));
-        return;
-    }
+    // The gate decides at every sample, as it would in blocks of one sample: the modulation and
+    // the glides move only while it is open, so where it opens and closes inside a block must not
+    // depend on where the host's blocks fall (a bounce in long blocks sounds as playback does).
+    for (int32_t done = 0; done < numSamples;)
+        done += gate.isActive() ? processOpen (left + done, right + done, numSamples - done)
+                                : processClosed (left + done, right + done, numSamples - done);
+}
 
-    for (int32_t i = 0; i < numSamples; ++i)
-        gate.check ((double) (float) finiteOrZero (left[i]), (double) (float) finiteOrZero (right[i]));
+int32_t Reverb::processClosed (double* left, double* right, int32_t numSamples) noexcept
+{
+    // The gate hears the input as the lines take it: in single precision, a non-finite sample as 0.
+    const auto heard = [] (double x) { return (double) (float) finiteOrZero (x); };
+    const int32_t quiet = ActivityGate::countQuiet (left, right, numSamples, heard);
+    if (quiet < numSamples)
+        gate.check (heard (left[quiet]), heard (right[quiet]));
+    if (quiet == 0)
+        return 0;
 
     // Forgotten samples are asked for only until they have been written over: usually never, and
     // the lines are asked only after a close, not at every block.
     if (linesMayHoldForgotten)
         linesMayHoldForgotten = holdsForgotten();
-    const bool forgetting = linesMayHoldForgotten;
-    if (! gate.isActive())
+    for (int32_t i = 0; i < quiet; ++i)
     {
-        for (int32_t i = 0; i < numSamples; ++i)
-        {
-            const auto w = (size_t) dryWriteIndex;
-            dryLeft[w] = dryLeft[w + 128] = dryRight[w] = dryRight[w + 128] = 0.0f;
-            // Every line takes its zero and moves on; glides and modulation wait for sound.
-            forEachLine ([] (DelayLine& line) { line.writeSample (0.0f); });
-            left[i] = right[i] = 0.0;
-            dryWriteIndex = (dryWriteIndex + 1) & 127;
-            advanceSmoothed();
-        }
-        // Lines that forgot count their zeros once for the block, not sample by sample.
-        if (forgetting)
-            forEachLine ([numSamples] (DelayLine& line) { line.countFresh (numSamples); });
-        return;
+        const auto w = (size_t) dryWriteIndex;
+        dryLeft[w] = dryLeft[w + 128] = dryRight[w] = dryRight[w + 128] = 0.0f;
+        // Every line takes its zero and moves on; glides and modulation wait for sound.
+        forEachLine ([] (DelayLine& line) { line.writeSample (0.0f); });
+        left[i] = right[i] = 0.0;
+        dryWriteIndex = (dryWriteIndex + 1) & 127;
+        advanceSmoothed();
     }
+    // Lines that forgot count their zeros once for the stretch, not sample by sample.
+    if (linesMayHoldForgotten)
+        forEachLine ([quiet] (DelayLine& line) { line.countFresh (quiet); });
+    return quiet;
+}
+
+int32_t Reverb::processOpen (double* left, double* right, int32_t numSamples) noexcept
+{
+    if (linesMayHoldForgotten)
+        linesMayHoldForgotten = holdsForgotten();
+    const bool forgetting = linesMayHoldForgotten;
 
     // The lines are let go only once nothing they hold can still come out: a hit still inside a
     // long pre-delay has left the input, and its reverb is yet to be heard. The memory is asked
-    // only where the gate could close within the block, not while sound keeps it open.
+    // only where the gate could close within the stretch, not while sound keeps it open.
     if (! gate.staysActiveFor (numSamples))
         gate.setMemorySamples (getMemorySamples());
-    bool closed = false;
     for (int32_t done = 0; done < numSamples;)
     {
-        const int n = std::min (numSamples - done, nextRunLength());
-        closed = (forgetting ? processRun<true> (left + done, right + done, n) : processRun<false> (left + done, right + done, n))
-                 || closed;
+        // A run can close the gate only at its last sample: what follows a close must not run on.
+        const int n = std::min ({ numSamples - done, nextRunLength(), gate.getDecaysSurelyOpen() + 1 });
+        const bool closed = forgetting ? processRun<true> (left + done, right + done, n) : processRun<false> (left + done, right + done, n);
         done += n;
+        if (closed)
+        {
+            forgetHeld();
+            return done;
+        }
     }
-    // A loud input sample holds its level above the threshold for longer than the block, so the
-    // gate closes only over a block whose input is quiet throughout: what the lines hold at its
-    // end is what they held at the close, run on through quiet input.
-    if (closed)
-        forgetHeld();
+    return numSamples;
 }
 
 int Reverb::nextRunLength() const noexcept
@@ -475,6 +483,7 @@ bool Reverb::processRun (double* left, double* right, const int n) noexcept
         right[i] = (double) (wetGain * wR + dryGain * dryRight[delayed]);
 
         dryWriteIndex = (dryWriteIndex + 1) & 127;
+        gate.check ((double) inL[j], (double) inR[j]);
         gate.check (left[i], right[i]);
         closed = gate.decay() || closed;
     }

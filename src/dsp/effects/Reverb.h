@@ -91,6 +91,12 @@ private:
     enum Smoothed { earlyColour, lateColour, earlyLateMix, wet, numSmoothed };
     static constexpr int maxRun = 64;
 
+    /** The samples from the first up to the first that opens the gate, which stays closed over
+        them: the count taken. */
+    int32_t processClosed (double* left, double* right, int32_t numSamples) noexcept;
+    /** The samples from the first up to the one whose output closes the gate, that one
+        included: the count taken. */
+    int32_t processOpen (double* left, double* right, int32_t numSamples) noexcept;
     /** The longest run the late section's feedback allows (see processRun). */
     int nextRunLength() const noexcept;
     /** Audio thread: n samples, n at most nextRunLength(), of a ringing reverb, in place.

@@ -190,3 +190,48 @@ TEST (ActivityGate, CountsTheLongestMemoryOfAnyEffectAtEverySampleRate)
         EXPECT_NEAR (samplesUntilInactive (gate, 2 * longest), longest, 2);
     }
 }
+
+// A stage runs its open path in stretches the gate surely stays open through: the count may not
+// reach past the close, with a memory or without, and may not fall short of it by more than a few
+// samples (the samples before a close would otherwise run one by one).
+TEST (ActivityGate, TheDecaysSurelyOpenEndJustBeforeTheClose)
+{
+    for (const double rate : { 44100.0, 48000.0, 192000.0 })
+        for (const int memory : { 0, 100000 })
+        {
+            SCOPED_TRACE (std::to_string ((int) rate) + " Hz, memory " + std::to_string (memory));
+            SampleRateConstants constants;
+            constants.setSampleRate (rate);
+            ActivityGate gate;
+            gate.prepare (constants);
+            gate.setMemorySamples (memory);
+            gate.check (0.5, -0.5);
+            const int surely = gate.getDecaysSurelyOpen();
+            ActivityGate twin = gate;
+            const int closesAt = samplesUntilInactive (twin, 2000000);
+            ASSERT_GT (closesAt, 0);
+            EXPECT_LT (surely, closesAt);
+            EXPECT_GE (surely, closesAt - 4);
+            gate.decay();
+            EXPECT_EQ (gate.getDecaysSurelyOpen(), surely - 1);
+        }
+    ActivityGate closed;
+    EXPECT_EQ (closed.getDecaysSurelyOpen(), 0);
+}
+
+// A closed stage scans its input for the first sample that would open the gate.
+TEST (ActivityGate, CountQuietStopsAtTheFirstSampleAboveTheThreshold)
+{
+    const double t = ActivityGate::threshold;
+    for (const int loudAt : { 0, 3, 7, 8, 13, 39 })
+        for (const int channel : { 0, 1 })
+        {
+            std::vector<double> left (40, t), right (40, -t);
+            left[5] = std::nan ("");
+            (channel == 0 ? left : right)[(size_t) loudAt] = (channel == 0 ? 1.5 : -1.5) * t;
+            EXPECT_EQ (ActivityGate::countQuiet (left.data(), right.data(), 40), loudAt) << loudAt << " " << channel;
+            EXPECT_EQ (ActivityGate::countQuiet (left.data(), right.data(), loudAt), loudAt);
+        }
+    const std::vector<double> quiet (21, 0.0);
+    EXPECT_EQ (ActivityGate::countQuiet (quiet.data(), quiet.data(), 21), 21);
+}

@@ -96,15 +96,18 @@ TEST (ChannelStrip, ABlockGivesWhatItsSamplesGiveOneByOne)
         { "settings gliding", gliding, false, 5 },
         { "disabled", everything, true, 10, false },
     };
+    // Up to blocks longer than the whole input, the strip falling asleep and waking inside one.
     for (const double rate : { 44100.0, 48000.0 })
         for (const auto& c : cases)
-            for (const int block : { 64, 128 })
+        {
+            StripRender oneByOne (rate);
+            applyStripSettings (oneByOne, c);
+            const auto input = stripHitsWithSilences (rate);
+            const auto expected = oneByOne.render (input, 1);
+            for (const int block : { 64, 128, 256, 4096, 65536, 98304 })
             {
-                StripRender whole (rate), oneByOne (rate);
+                StripRender whole (rate, block);
                 applyStripSettings (whole, c);
-                applyStripSettings (oneByOne, c);
-                const auto input = stripHitsWithSilences (rate);
-                const auto expected = oneByOne.render (input, 1);
                 const auto out = whole.render (input, block);
                 const auto label = std::string (c.name) + " at " + std::to_string ((int) rate) + ", blocks of " + std::to_string (block);
                 ASSERT_EQ (out.mainL, expected.mainL) << label;
@@ -125,4 +128,5 @@ TEST (ChannelStrip, ABlockGivesWhatItsSamplesGiveOneByOne)
                     EXPECT_GT (stripPeakOf (out.mainL), 1e-3) << label << ": the case must sound";
                 }
             }
+        }
 }
