@@ -163,10 +163,11 @@ chooseType() {
 # JACK lists each port once it is registered, one after the other: the wait is for both. On a
 # loaded machine jack_lsp itself can fail to become a client: the listing shown is the last one
 # it made. The server can also refuse the client with which the Standalone looks for its devices
-# as JACK is chosen, when it cannot tell the client of its arrival in time (it says so in its
-# output): nothing opens then, and ALSA and JACK are chosen again, as a user would.
+# as JACK is chosen, when it cannot tell the client of its arrival in time, or lose one that gave
+# up waiting for it (it says so in its output): nothing opens then, and ALSA and JACK are chosen
+# again, as a user would.
 bothOutputs() { grep -qx 'Tamborel 2:out_1' ports.txt && grep -qx 'Tamborel 2:out_2' ports.txt; }
-refusedClients() { grep -cE '^Cannot (notify add|create new) client' jackd.log; }
+refusedClients() { grep -cE '^Cannot (notify add client|create new client|read socket)' jackd.log; }
 refusedSince() { [ "$(refusedClients)" -gt "$1" ]; }
 for choice in 1 2 3; do
     since=$(refusedClients)

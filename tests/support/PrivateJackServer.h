@@ -121,18 +121,20 @@ public:
         return "jackd runs" + serverOutput();
     }
 
-    /** How many clients the server has refused so far, by its own account: on a loaded machine
-        it refuses one it cannot tell of its arrival in time ("Cannot notify add client",
-        "Cannot create new client"), which libjack says to the client only while no JUCE JACK
-        device of the process is open (JUCE takes libjack's messages then). */
+    /** How many clients the server has failed so far, by its own account: on a loaded machine it
+        refuses one it cannot tell of its arrival in time ("Cannot notify add client", "Cannot
+        create new client") and loses one that gave up waiting for it ("Cannot read socket").
+        libjack tells the client only while no JUCE JACK device of the process is open (JUCE
+        takes libjack's messages then). */
     int getRefusedClients() const
     {
         juce::StringArray lines;
         lines.addLines (log.loadFileAsString());
         int count = 0;
         for (const auto& line : lines)
-            if (line.startsWith ("Cannot notify add client") || line.startsWith ("Cannot create new client"))
-                ++count;
+            for (const char* failure : { "Cannot notify add client", "Cannot create new client", "Cannot read socket" })
+                if (line.startsWith (failure))
+                    ++count;
         return count;
     }
 
