@@ -54,6 +54,67 @@ juce::ComboBox* outputList (juce::AudioDeviceSelectorComponent& selector)
     return label != nullptr ? dynamic_cast<juce::ComboBox*> (label->getAttachedComponent()) : nullptr;
 }
 
+/** How long a user on a loaded machine waits for what a click opens before clicking again, and
+    for a whole choice from a menu. */
+constexpr int clickAnswerMs = 60000, menuChoiceMs = 240000;
+
+/** The Options button of the window's title bar. */
+juce::TextButton* optionsButton (juce::Component& window)
+{
+    return TestSupport::findChild<juce::TextButton> (window, [] (juce::TextButton& b) { return b.getButtonText() == "Options"; });
+}
+
+/** The device-type list of the settings shown, once their dialog has the keyboard focus (waited
+    for): a click on the list before that opens its menu, which closes at once. */
+juce::ComboBox* focusedTypeList()
+{
+    auto* selector = shownSelector();
+    auto* list = selector != nullptr ? typeList (*selector) : nullptr;
+    if (list != nullptr)
+        TestSupport::settleKeyboardFocus (*list, clickAnswerMs);
+    return list;
+}
+
+/** Whether the settings shown have the type chosen in their list. */
+bool typeChosen (const juce::String& typeName)
+{
+    auto* selector = shownSelector();
+    auto* list = selector != nullptr ? typeList (*selector) : nullptr;
+    return list != nullptr && list->getText() == typeName;
+}
+
+/** Opens a popup menu with a click on the opener (looked up anew before each click) and clicks the
+    item, as a user does on a slow machine, until the choice is done: each click is waited for, and
+    made again only when it was not acted on (no menu showed the item, or the choice was not done
+    after the item was clicked). False, past the bound, when the choice is not done. */
+template <typename Opener, typename Done>
+bool chooseFromMenu (XTestPointer& pointer, Opener&& opener, const juce::String& item, Done&& done)
+{
+    const auto start = juce::Time::getMillisecondCounter();
+    // Each step is told as it is taken (and flushed): a run ended at its limit shows where it was.
+    const auto tell = [&] (const char* step) {
+        std::cout << (juce::Time::getMillisecondCounter() - start) / 1000 << " s: " << step << " (for \"" << item << "\")" << std::endl;
+    };
+    while (! done() && juce::Time::getMillisecondCounter() - start < (juce::uint32) menuChoiceMs)
+    {
+        if (TestSupport::findPopupMenuItem (item) == nullptr)
+        {
+            auto* component = opener();
+            if (component == nullptr)
+                return false;
+            tell ("the menu's opener clicked");
+            TestSupport::leftClickOn (pointer, *component, component->getLocalBounds().getCentre());
+        }
+        if (TestSupport::clickPopupMenuItem (pointer, item, clickAnswerMs))
+        {
+            tell ("the item clicked");
+            TestSupport::pumpMessagesUntil (done, clickAnswerMs);
+        }
+    }
+    tell (done() ? "chosen" : "not chosen");
+    return done();
+}
+
 struct StandaloneWindowOnALateJackServer : ::testing::TestWithParam<bool>
 {
     void SetUp() override
@@ -63,7 +124,7 @@ struct StandaloneWindowOnALateJackServer : ::testing::TestWithParam<bool>
         settings.setValue ("audioSetup", juce::parseXML (R"(<DEVICESETUP deviceType="ALSA"/>)").get());
         window = std::make_unique<StandaloneWindow> ("Tamborel 2", juce::Colours::black, &settings, false);
         window->setVisible (true);
-        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return window->getPeer() != nullptr && window->isShowing(); }, 10000));
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return window->getPeer() != nullptr && window->isShowing(); }, 120000));
         TestSupport::syncWithXServer();
         TestSupport::pumpMessages();
         ASSERT_NE (window->getDeviceManager().getCurrentAudioDeviceType(), "JACK");
@@ -104,25 +165,38 @@ TEST_P (StandaloneWindowOnALateJackServer, ChoosingJackInTheSettingsOpensTheServ
     if (serverBeforeSettings && ! startServer())
         return;
 
-    // Options > Audio/MIDI Settings..., as a user opens them.
-    auto* options = TestSupport::findChild<juce::TextButton> (*window, [] (juce::TextButton& b) { return b.getButtonText() == "Options"; });
-    ASSERT_NE (options, nullptr);
-    TestSupport::leftClickOn (pointer, *options, options->getLocalBounds().getCentre());
-    ASSERT_TRUE (TestSupport::clickPopupMenuItem (pointer, "Audio/MIDI Settings...")) << "no Options menu";
-    juce::AudioDeviceSelectorComponent* selector = nullptr;
-    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return (selector = shownSelector()) != nullptr; }, 10000)) << "no settings shown";
-    TestSupport::syncWithXServer();
-    TestSupport::pumpMessages();
-
     auto& devices = window->getDeviceManager();
+    juce::AudioIODeviceType* jack = nullptr;
+    for (auto* type : devices.getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+            jack = type;
+    ASSERT_NE (jack, nullptr);
+
+    // Options > Audio/MIDI Settings..., as a user opens them. On a loaded machine the server can
+    // refuse the client that looks for its devices as the settings open (the server says so): the
+    // settings then list none, and are opened again, as a user would.
+    juce::AudioDeviceSelectorComponent* selector = nullptr;
+    for (int opening = 1;; ++opening)
+    {
+        ASSERT_NE (optionsButton (*window), nullptr);
+        const int refusedBefore = server.getRefusedClients();
+        const bool shown = chooseFromMenu (pointer, [&] { return optionsButton (*window); }, "Audio/MIDI Settings...",
+                                           [] { return shownSelector() != nullptr; });
+        const bool refused = server.getRefusedClients() > refusedBefore;
+        ASSERT_TRUE (shown) << "no settings shown within " << menuChoiceMs / 1000 << " s";
+        selector = shownSelector();
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        if (! serverBeforeSettings || ! refused || jack->getDeviceNames (false).contains (PrivateJackServer::deviceName()) || opening == 3)
+            break;
+        std::cout << "the JACK server refused the settings' search for its devices: the settings are opened again\n";
+        selector->findParentComponentOfClass<juce::DialogWindow>()->exitModalState (0);
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([] { return shownSelector() == nullptr; }, 120000));
+    }
+
     if (serverBeforeSettings)
     {
         // What choosing JACK will open comes from this list.
-        juce::AudioIODeviceType* jack = nullptr;
-        for (auto* type : devices.getAvailableDeviceTypes())
-            if (type->getTypeName() == "JACK")
-                jack = type;
-        ASSERT_NE (jack, nullptr);
         EXPECT_TRUE (jack->getDeviceNames (false).contains (PrivateJackServer::deviceName()))
             << "the settings opened on JACK's devices as they were at start-up: "
             << jack->getDeviceNames (false).joinIntoString (", ");
@@ -130,29 +204,50 @@ TEST_P (StandaloneWindowOnALateJackServer, ChoosingJackInTheSettingsOpensTheServ
     else if (! startServer())
         return;
 
-    // The device type chosen from its list.
-    auto* types = typeList (*selector);
-    ASSERT_NE (types, nullptr);
-    TestSupport::leftClickOn (pointer, *types, types->getLocalBounds().getCentre());
-    ASSERT_TRUE (TestSupport::clickPopupMenuItem (pointer, "JACK")) << "JACK is not offered";
-
-    const bool opened = TestSupport::pumpMessagesUntil ([&] {
+    // The device type chosen from its list. On a loaded machine the server can refuse the client
+    // that looks for its devices as JACK is chosen (the server says so): nothing opens then, or
+    // the dialog lists no device. ALSA and JACK are then chosen again, as a user
+    // would. Opening a device, and the dialog hearing of it (a message later), are slow on a
+    // loaded machine: each is waited for, up to minutes.
+    ASSERT_NE (typeList (*selector), nullptr);
+    const auto onTheServersDevice = [&] {
         auto* device = devices.getCurrentAudioDevice();
         return device != nullptr && device->getName() == PrivateJackServer::deviceName();
-    }, 10000);
+    };
+    juce::ComboBox* outputs = nullptr;
+    const auto showsTheServersDevice = [&] {
+        selector = shownSelector();
+        outputs = selector != nullptr ? outputList (*selector) : nullptr;
+        return outputs != nullptr && outputs->getText() == PrivateJackServer::deviceName();
+    };
+    bool opened = false;
+    for (int choice = 1;; ++choice)
+    {
+        const int refusedBefore = server.getRefusedClients();
+        const auto refused = [&] { return server.getRefusedClients() > refusedBefore; };
+        ASSERT_TRUE (chooseFromMenu (pointer, focusedTypeList, "JACK", [] { return typeChosen ("JACK"); }))
+            << "JACK could not be chosen within " << menuChoiceMs / 1000 << " s";
+        opened = TestSupport::pumpMessagesUntil ([&] { return onTheServersDevice() || refused(); }, 120000) && onTheServersDevice();
+        if (opened)
+            TestSupport::pumpMessagesUntil ([&] { return showsTheServersDevice() || refused(); }, 120000);
+        if ((opened && showsTheServersDevice()) || ! refused() || choice == 3)
+            break;
+        std::cout << "the JACK server refused the search for its devices: ALSA and JACK are chosen again" << std::endl;
+        ASSERT_TRUE (chooseFromMenu (pointer, focusedTypeList, "ALSA", [] { return typeChosen ("ALSA"); }))
+            << "ALSA could not be chosen within " << menuChoiceMs / 1000 << " s";
+    }
     auto* device = devices.getCurrentAudioDevice();
     const auto openedName = device != nullptr ? device->getTypeName() + " " + device->getName() : juce::String ("none");
     std::cout << "JACK chosen " << (serverBeforeSettings ? "after the server started" : "with the server started while the settings were open")
               << ": device " << openedName << "\n";
-    EXPECT_TRUE (opened) << "opened: " << openedName;
+    EXPECT_TRUE (opened) << "opened: " << openedName << "; the JACK server: " << server.getState();
     EXPECT_EQ (devices.getCurrentAudioDeviceType(), "JACK");
 
     // The dialog shows the device it opened.
-    selector = shownSelector();
+    showsTheServersDevice();
     ASSERT_NE (selector, nullptr);
-    auto* outputs = outputList (*selector);
     ASSERT_NE (outputs, nullptr);
-    EXPECT_EQ (outputs->getText(), PrivateJackServer::deviceName());
+    EXPECT_EQ (outputs->getText(), PrivateJackServer::deviceName()) << "the JACK server: " << server.getState();
     juce::StringArray offered;
     for (int i = 0; i < outputs->getNumItems(); ++i)
         offered.add (outputs->getItemText (i));
@@ -212,6 +307,7 @@ private:
     int saved = -1;
 };
 
+
 /** How many of the lines are libjack's own complaints that it found no server to connect to. */
 int jackConnectionErrors (const juce::StringArray& lines)
 {
@@ -251,7 +347,7 @@ struct StandaloneWindowMissingItsSavedDevice : ::testing::Test
         settings.setValue ("audioSetup", juce::parseXML (setup).get());
         window = std::make_unique<StandaloneWindow> ("Tamborel 2", juce::Colours::black, &settings, false);
         window->setVisible (true);
-        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return window->getPeer() != nullptr && window->isShowing(); }, 10000));
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return window->getPeer() != nullptr && window->isShowing(); }, 120000));
         TestSupport::syncWithXServer();
         TestSupport::pumpMessages();
         ASSERT_FALSE (onJackSystem()) << "no JACK server runs yet";
@@ -284,31 +380,17 @@ struct StandaloneWindowMissingItsSavedDevice : ::testing::Test
         Options > Audio/MIDI Settings... unless they are open; true once the list shows it. */
     bool chooseTypeInTheSettings (const juce::String& typeName)
     {
-        auto* selector = shownSelector();
-        if (selector == nullptr)
-        {
-            auto* options = TestSupport::findChild<juce::TextButton> (*window, [] (juce::TextButton& b) { return b.getButtonText() == "Options"; });
-            if (options == nullptr)
-                return false;
-            TestSupport::leftClickOn (pointer, *options, options->getLocalBounds().getCentre());
-            if (! TestSupport::clickPopupMenuItem (pointer, "Audio/MIDI Settings..."))
-                return false;
-            if (! TestSupport::pumpMessagesUntil ([&] { return (selector = shownSelector()) != nullptr; }, 10000))
-                return false;
-            TestSupport::syncWithXServer();
-            TestSupport::pumpMessages();
-        }
-        auto* types = typeList (*selector);
-        if (types == nullptr)
+        if (shownSelector() == nullptr
+            && ! chooseFromMenu (pointer, [&] { return optionsButton (*window); }, "Audio/MIDI Settings...",
+                                 [] { return shownSelector() != nullptr; }))
             return false;
-        TestSupport::leftClickOn (pointer, *types, types->getLocalBounds().getCentre());
-        if (! TestSupport::clickPopupMenuItem (pointer, typeName))
+        TestSupport::syncWithXServer();
+        TestSupport::pumpMessages();
+        if (! chooseFromMenu (pointer, focusedTypeList, typeName, [&] { return typeChosen (typeName); }))
             return false;
         return TestSupport::pumpMessagesUntil ([&] {
-            auto* shown = shownSelector();
-            auto* list = shown != nullptr ? typeList (*shown) : nullptr;
-            return list != nullptr && list->getText() == typeName && window->getDeviceManager().getCurrentAudioDeviceType() == typeName;
-        }, 20000);
+            return typeChosen (typeName) && window->getDeviceManager().getCurrentAudioDeviceType() == typeName;
+        }, 120000);
     }
 
     XTestPointer pointer;
@@ -354,7 +436,7 @@ TEST_F (StandaloneWindowMissingItsSavedDevice, AMinuteWithoutItIsToldOnceInTheWi
     auto* dismiss = TestSupport::findChild<juce::TextButton> (*label->getParentComponent());
     ASSERT_NE (dismiss, nullptr) << "the notice has no button to dismiss it";
     TestSupport::leftClickOn (pointer, *dismiss, dismiss->getLocalBounds().getCentre());
-    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return shownTextsMentioning (*window, "system").isEmpty(); }, 10000))
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return shownTextsMentioning (*window, "system").isEmpty(); }, 120000))
         << "the notice stays after its button was clicked";
 
     // The search over, libjack's own messages reach the terminal as before.

@@ -14,8 +14,8 @@ mkdir -p "$work/home"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$work"
 
-# A server name of its own per run, so parallel test runs never share a JACK server.
-export JACK_DEFAULT_SERVER="tamborel-jalv-$$-$RANDOM"
+# The JACK server is named after the slot the run takes (see jack_server.sh), so parallel test runs
+# never share one.
 export JACK_NO_AUDIO_RESERVATION=1
 # No client starts a server of its own: only the one started below is ever used.
 export JACK_NO_START_SERVER=1

@@ -21,11 +21,13 @@ cd "$work"
 
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-# A server name of its own per run, so parallel test runs never share a JACK server, and no client
-# starts a server of its own: only the one started below is ever used.
-export JACK_DEFAULT_SERVER="tamborel-standalone-$$-$RANDOM"
+# The JACK server is named after the slot the run takes (see jack_server.sh), so parallel test runs
+# never share one, and no client starts a server of its own: only the one started below is ever
+# used.
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1
+# The JACK server ends with this script, whatever ends it (see jack_server.sh).
+export JACK_SERVER_OWNER=$$
 
 # The audio setup the Standalone keeps in its settings file once JACK was chosen in its
 # Audio/MIDI Settings: the JACK server's "system" playback as its output.
@@ -64,6 +66,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The server's name comes with its slot: the Standalone must know it when it starts.
+claimJackSlot 300 || exit 1
 [ "$late" = late ] || startJackServer 512 || exit 1
 
 "$app" > app.log 2>&1 &
@@ -111,14 +115,16 @@ else
     exit 1
 fi
 # The Standalone connects its outputs once its client is up: a little later on a loaded machine.
+# What the loop saw decides: jack_lsp asked once more can fail to become a client by itself.
 connected() { timeout 5 jack_lsp -c 'Tamborel 2:out_1' > connections.txt 2>&1; grep -q 'system:playback_1' connections.txt; }
+sawConnection=""
 end=$((SECONDS + 120))
 while [ "$SECONDS" -lt "$end" ]; do
-    connected && break
+    connected && { sawConnection=yes; break; }
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-connected && pass "out_1 goes to the server's playback" \
+[ -n "$sawConnection" ] && pass "out_1 goes to the server's playback" \
     || fail "out_1 is not connected to system:playback_1 within 120 s; its connections: $(tr '\n' ' ' < connections.txt)"
 
 # The peak of a capture of the Standalone's two outputs; "none" when jack_capture wrote nothing
@@ -178,5 +184,6 @@ fi
 echo "Standalone on JACK failed; its output:"
 tail -20 app.log
 echo "the JACK server's output:"
-tail -10 jackd.log 2>/dev/null
+source "$here/jack_server.sh"
+[ -e jackd.log ] && jackOutputEnds < jackd.log
 exit 1
