@@ -243,7 +243,8 @@ TEST (DelayLineForget, AfterADropInRateALineReadsAndForgetsAsOneBuiltAtTheNewRat
         std::vector<DelayLine::ReadPlace> places (4 * 64);
         std::vector<float> movedOut (4 * 64), builtOut (4 * 64);
         float largest = 0.0f;
-        for (size_t at = 0; at < noise.size(); at += 64)
+        // Whole blocks of 64 only: the noise's length need not be a multiple of them.
+        for (size_t at = 0; at + 64 <= noise.size(); at += 64)
         {
             for (auto* lines : { &moved, &built })
             {
