@@ -3,6 +3,7 @@
 // (~/.config/<product name>.settings), so a setup saved by an earlier build still applies.
 
 #include "host/StandaloneDisplay.h"
+#include "host/StandaloneDisplayLoss.h"
 #include "host/StandaloneQuitSignals.h"
 #include "host/StandaloneWindow.h"
 
@@ -47,6 +48,8 @@ public:
             properties.getUserSettings(), false);
         window->setVisible (true);
         quitSignals = std::make_unique<StandaloneQuitSignals> ([this] { systemRequestedQuit(); });
+        // After the window: JUCE installs its own handler when it opens its display.
+        displayLoss = std::make_unique<StandaloneDisplayLoss> ([this] { keepAtDisplayLoss(); });
     }
 
     void shutdown() override
@@ -59,6 +62,7 @@ public:
         window = nullptr;
         properties.saveIfNeeded();
         quitSignals = nullptr;
+        displayLoss = nullptr;
     }
 
     void systemRequestedQuit() override
@@ -79,9 +83,30 @@ public:
     }
 
 private:
+    /** The display went away: no shutdown follows, Xlib ends the process next. What the shutdown
+        and the window's going would keep is kept here, with nothing that calls X: the state, the
+        audio setup, the window's place, all written to the settings file. */
+    void keepAtDisplayLoss()
+    {
+        if (window != nullptr)
+        {
+            auto& holder = *window->pluginHolder;
+            holder.savePluginState();
+            holder.saveAudioDeviceState();
+            if (auto* settings = holder.settings.get())
+            {
+                settings->setValue ("windowX", window->getX());
+                settings->setValue ("windowY", window->getY());
+            }
+        }
+        properties.saveIfNeeded();
+        std::cerr << getApplicationName() << ": the connection to the X display broke; the state is kept." << std::endl;
+    }
+
     juce::ApplicationProperties properties;
     std::unique_ptr<StandaloneWindow> window;
     std::unique_ptr<StandaloneQuitSignals> quitSignals;
+    std::unique_ptr<StandaloneDisplayLoss> displayLoss;
 };
 } // namespace
 
