@@ -8,6 +8,9 @@
 #include "parameters/EnumParameter.h"
 #include "parameters/ParameterManager.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #ifndef TAMBOREL_DEVELOPER_DIGEST
  #define TAMBOREL_DEVELOPER_DIGEST ""
 #endif
@@ -16,6 +19,33 @@ namespace
 {
 const juce::String makerFolderName ("Orvo Group");
 const juce::String processingQualityName ("Processing Quality");
+
+/** The file that holds this code: the plug-in's library, or the program it is linked into (the
+    Standalone). JUCE takes a program's file from its argv[0], resolved against the current folder:
+    a Standalone started by its bare name from a folder on PATH would look for its files in the
+    folder it was started from. A program is therefore found by the kernel's link to it, which also
+    leads through links to it. */
+juce::File moduleOfThisCode()
+{
+    const auto named = juce::File::getSpecialLocation (juce::File::currentApplicationFile);
+    Dl_info info {};
+    link_map* map = nullptr;
+    const bool found = dladdr1 (reinterpret_cast<void*> (&moduleOfThisCode), &info, reinterpret_cast<void**> (&map), RTLD_DL_LINKMAP) != 0;
+    // The program itself is the one object the loader keeps without a name.
+    if (! found || map == nullptr || map->l_name == nullptr || map->l_name[0] != '\0')
+        return named;
+
+    const juce::File self ("/proc/self/exe");
+    auto program = self.getLinkedTarget();
+    if (program == self)
+        return named;
+    // A program replaced on disk while it runs (a new build) is named with this mark: its files
+    // are beside the new one.
+    const juce::String replacedMark (" (deleted)");
+    if (! program.exists() && program.getFullPathName().endsWith (replacedMark))
+        program = juce::File (program.getFullPathName().dropLastCharacters (replacedMark.length()));
+    return program;
+}
 
 /** Where the plug-in's own files travel: VST3 "Contents/Resources", the LV2 bundle folder, or a
     "Resources" folder beside any other module (the Standalone executable). Copying a bundle thus
@@ -39,7 +69,7 @@ bool runsInHostExe()
 
 //==================================================================================================
 BasePlugin::BasePlugin (std::unique_ptr<ParameterManager> manager)
-    : moduleFile (juce::File::getSpecialLocation (juce::File::currentApplicationFile)),
+    : moduleFile (moduleOfThisCode()),
       userDataRoot (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)),
       parameterManager (std::move (manager)),
       midiControlMap (*parameterManager),
