@@ -28,25 +28,8 @@ work="$2"
 here="$3"
 python="$4"
 step="$5"
-failures=0
-pid=""
-fail() { echo "FAIL ($step): $*"; failures=$((failures + 1)); }
-pass() { echo "ok   ($step): $*"; }
-cleanup() {
-    [ -n "$pid" ] || return
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=""
-}
-trap cleanup EXIT
-
-source "$here/standalone_window.sh"
-# Each wait is for what it waits for, bounded for a loaded machine: minutes, which a passing run
-# does not wait out.
-startBound=240
-# The product skin is 1290 wide; "Int Seq" off leaves it 504 high, on it is 860.
-editorWidth=1290 closedHeight=504 openHeight=860
-ended() { ! kill -0 "$pid" 2>/dev/null; }
+source "$here/standalone_run.sh"
+label="$step"
 savedIntSeq() { "$python" "$here/saved_int_seq.py" "$home/.config/Tamborel 2.settings"; }
 
 # The X server of this display, by its command line (a server told where to write its number

@@ -22,32 +22,14 @@ app="$1"
 work="$2"
 here="$3"
 python="$4"
-failures=0
-pid=""
-fail() { echo "FAIL ($signal): $*"; failures=$((failures + 1)); }
-pass() { echo "ok   ($signal): $*"; }
-# Ends a Standalone still running by its id (one that did not end by itself).
-cleanup() {
-    [ -n "$pid" ] || return
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=""
-}
-trap cleanup EXIT
-
-source "$here/standalone_window.sh"
-# Each wait is for what it waits for, bounded for a loaded machine, which starts the Standalone
-# slowly: minutes, which a passing run does not wait out.
-startBound=240
-# The product skin is 1290 wide; "Int Seq" off leaves it 504 high, on it is 860.
-editorWidth=1290 closedHeight=504 openHeight=860
-ended() { ! kill -0 "$pid" 2>/dev/null; }
+source "$here/standalone_run.sh"
 
 # The value of "Int Seq" in the state the settings file keeps ("none" without a state), and how
 # many states the file holds.
 savedIntSeq() { "$python" "$here/saved_int_seq.py" "$1"; }
 
 for signal in INT TERM HUP; do
+    label="$signal"
     home="$work/$signal-home"
     mkdir -p "$home"
     HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \

@@ -22,21 +22,7 @@ set -uo pipefail
 app="$1"
 work="$2"
 here="$3"
-failures=0
-pid=""
-fail() { echo "FAIL ($case): $*"; failures=$((failures + 1)); }
-pass() { echo "ok   ($case): $*"; }
-cleanup() {
-    [ -n "$pid" ] || return
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pid=""
-}
-trap cleanup EXIT
-
-source "$here/standalone_window.sh"
-startBound=240
-ended() { ! kill -0 "$pid" 2>/dev/null; }
+source "$here/standalone_run.sh"
 
 appFolder="$(dirname "$app")"
 elsewhere="$work/elsewhere"
@@ -45,15 +31,15 @@ relative="$(realpath --relative-to="$elsewhere" "$app")"
 
 # start <case> <PATH's first folder or "-"> <command>
 start() {
-    case="$1"
+    label="$1"
     local pathFirst="$2" command="$3" home="$work/$1-home"
     mkdir -p "$home"
     local path="$PATH"
     [ "$pathFirst" = - ] || path="$pathFirst:$PATH"
     (cd "$elsewhere" && HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        XDG_CACHE_HOME="$home/.cache" PATH="$path" exec "$command") > "$work/$case.log" 2>&1 &
+        XDG_CACHE_HOME="$home/.cache" PATH="$path" exec "$command") > "$work/$label.log" 2>&1 &
     pid=$!
-    windowSizes="$work/$case-window-sizes.txt"
+    windowSizes="$work/$label-window-sizes.txt"
     if awaitEditorSize 1290 504 100 "$startBound"; then
         pass "the product skin's editor shows"
     else
