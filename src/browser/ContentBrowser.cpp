@@ -303,6 +303,7 @@ void ContentBrowser::alertClosed (Orvo::AlertWindow* alert, int result)
     if (alert != nullptr && alert == writeFailureAlert.get())
     {
         writeFailureAlert.reset();
+        toldWriteFailures.clear();
         return;
     }
     savingAlertClosed (alert, result);

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BasePlugin;
@@ -274,6 +275,8 @@ protected:
     std::unique_ptr<Orvo::AlertWindow> saveErrorAlert;
     std::unique_ptr<Orvo::AlertWindow> loadErrorAlert;
     std::unique_ptr<Orvo::AlertWindow> writeFailureAlert;
+    // What the open write failure message tells: each heading's title and files, in told order.
+    std::vector<std::pair<juce::String, juce::StringArray>> toldWriteFailures;
     juce::String pendingSaveName, pendingSelectName;
     juce::StringArray importedNames;
     juce::StringArray droppedFiles;
@@ -300,9 +303,10 @@ private:
     void updateItemInfoFromSources();
     void deliverTaxonomy (const FilterDesign& pending);
     void postTaxonomy (const FilterDesign& design);
-    /** Tells the files that could not be written, one line each; a message still open is
-        replaced by one that names its files and then these, under its title. Nothing when none
-        failed. */
+    /** Tells the files that could not be written, one line each, under the title. A message still
+        open is replaced by one that names its files and then these: under one heading when the
+        titles are the same, else each title heads its own files and the message's title names
+        them all. Nothing when none failed. */
     void tellWriteFailures (const juce::String& title, const juce::StringArray& failures);
     ContentItem* startingItem() const;
     void saveAnswered (int result);

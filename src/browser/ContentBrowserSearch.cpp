@@ -5,6 +5,8 @@
 #include "content/ContentSource.h"
 #include "core/SaveFileChooser.h"
 
+#include <algorithm>
+
 namespace
 {
 /** A copy of the design with every group's operator Any: the taxonomy says which tags exist, the
@@ -26,6 +28,16 @@ juce::StringArray intersection (const juce::StringArray& first, const juce::Stri
         if (second.contains (s) && ! result.contains (s))
             result.add (s);
     return result;
+}
+
+/** "A", "A and B", "A, B and C". */
+juce::String listedInProse (const juce::StringArray& names)
+{
+    if (names.size() < 2)
+        return names.joinIntoString ({});
+    juce::StringArray first (names);
+    first.removeRange (names.size() - 1, 1);
+    return first.joinIntoString (", ") + " and " + names[names.size() - 1];
 }
 
 /** Distinct tags of a design. */
@@ -148,19 +160,26 @@ void ContentBrowser::tellWriteFailures (const juce::String& title, const juce::S
     if (failures.isEmpty())
         return;
     // One edit may fail in two saves in turn (a tag rename: the items' files, then the user's
-    // groups when the taxonomy is delivered): a message still open keeps its files and its title,
-    // so that no file that refused goes untold.
-    auto shownTitle = title;
-    auto lines = failures;
-    if (writeFailureAlert != nullptr)
+    // groups when the taxonomy is delivered), and another may fail while that message is open: the
+    // message keeps every file that refused, each under the heading of the edit that failed.
+    if (writeFailureAlert == nullptr)
+        toldWriteFailures.clear();
+    auto heading = std::find_if (toldWriteFailures.begin(), toldWriteFailures.end(),
+                                 [&title] (const auto& told) { return told.first == title; });
+    if (heading == toldWriteFailures.end())
+        heading = toldWriteFailures.insert (heading, { title, {} });
+    for (const auto& failure : failures)
+        heading->second.addIfNotAlreadyThere (failure);
+
+    // Under one heading alone the message is its files, under its title.
+    juce::StringArray titles, parts;
+    for (const auto& [shownTitle, lines] : toldWriteFailures)
     {
-        shownTitle = writeFailureAlert->getTitle();
-        lines = juce::StringArray::fromLines (writeFailureAlert->getMessage().getText());
-        for (const auto& failure : failures)
-            lines.addIfNotAlreadyThere (failure);
+        titles.add (shownTitle);
+        parts.add (toldWriteFailures.size() == 1 ? lines.joinIntoString ("\n") : shownTitle + ":\n" + lines.joinIntoString ("\n"));
     }
     writeFailureAlert.reset();
-    writeFailureAlert = Orvo::AlertWindow::showOk (*this, shownTitle, lines.joinIntoString ("\n"));
+    writeFailureAlert = Orvo::AlertWindow::showOk (*this, listedInProse (titles), parts.joinIntoString ("\n\n"));
 }
 
 void ContentBrowser::adoptTaxonomy (const FilterComp& component)

@@ -276,6 +276,10 @@ bool ContentSource::saveItem (const juce::String& itemName)
     if (! (existing.has_value() ? overwriteItem (itemName) : createItem (itemName)))
         return false;
 
+    // A new item: the heart of an item missing under that name is not its own.
+    if (! existing.has_value())
+        favourites.claim (itemName);
+
     if (existing.has_value() && existing->name != itemName && hasUserAttributes)
     {
         // Only a letter-case change can reach here: the lookup ignores case.
@@ -301,6 +305,7 @@ juce::String ContentSource::importFile (const juce::File& file)
     const auto uniqueName = makeUniqueNameIgnoringCase (getNamesInUse(), file.getFileNameWithoutExtension());
     if (readOnly || ! isLegalItemName (uniqueName) || ! importItemFile (file, uniqueName))
         return {};
+    favourites.claim (uniqueName);
 
     refreshNotification.triggerAsyncUpdate();
     return uniqueName;

@@ -83,14 +83,22 @@ public:
         bool forget (const juce::String& itemName);
         /** A rename: the old name's membership goes to the new name, written as forget() writes.
             When the file cannot take it the new name is no member either (the file does not
-            hold it) and false comes back. */
+            hold it) and false comes back. The rename of an item that is no member claims the
+            new name. */
         bool move (const juce::String& oldName, const juce::String& newName);
+        /** The application gave the name to an item of its own (saved as new, imported, renamed
+            to): an entry of that name kept for an item missing now is another item's. It is
+            dropped and written as forget() writes; false when the file could not lose it. */
+        bool claim (const juce::String& itemName);
         /** Message thread: adds or removes and saves the file at once; returns the membership the
             file holds, which is the old one when the file cannot be written. A set without a file
             (the pinned items, or no settings folder) takes the change for the session. */
         bool write (const juce::String& itemName, bool member);
+        /** Reads the file; with names given, the members are the entries of those items, and the
+            other entries are kept in the file for items missing for now. */
         void load (const juce::StringArray& names);
         bool save();
+        /** The members and the entries kept for items away, in natural order ignoring case. */
         juce::ValueTree toValueTree() const;
         void fromValueTree (const juce::ValueTree& tree, const juce::StringArray& names);
         void dropUnknownItems (const juce::StringArray& names);
@@ -105,17 +113,22 @@ public:
         void loadIfNeverLoaded();
         /** Saves at once where the answer can be waited for, else posts the save. */
         bool saveNowOrLater();
-        /** After a read of the file: the entries of items gone are taken by no item of the name. */
-        void setAsideForgottenEntries (const juce::StringArray& namesInFile, const juce::StringArray& itemNames);
+        /** After a read of the file: the entries of items gone are taken by no item of the name,
+            and those of items missing for now are kept aside. */
+        void sortEntriesRead (const juce::StringArray& namesInFile, const juce::StringArray& itemNames);
 
         std::function<void()> callback;
         ContentSource& source;
         juce::String name;
         juce::File file;
         juce::HashMap<juce::String, bool> members;
-        // Names of items gone whose entries the file may still hold: a deleted or renamed item
-        // whose file could not be written since, or an entry read without an item of its name.
+        // Names of items gone whose entries the file may still hold: an item the application
+        // deleted or renamed away (or whose name it gave to another item) while the file could
+        // not be written.
         juce::StringArray forgotten;
+        // Entries the file held without an item at the last read: items missing for now, whose
+        // entries every save writes back and whose hearts come back with them.
+        juce::StringArray away;
         bool loaded = false, changed = false;
     };
 
@@ -173,9 +186,11 @@ public:
     bool loadItemByName (const juce::String& name);
     /** Under a name of other letter case than the item's, the item takes that name, with its pin
         and its favourite (written as noteItemRenamed() writes it: a favourites file that cannot
-        take it leaves getFavourites().hasUnsavedChanges() set). */
+        take it leaves getFavourites().hasUnsavedChanges() set). A new item claims its name in
+        the favourites (UserAttributes::claim()). */
     bool saveItem (const juce::String& name);
-    /** Imports under a unique name; that name, or empty on failure. */
+    /** Imports under a unique name, which the new item claims in the favourites; that name, or
+        empty on failure. */
     juce::String importFile (const juce::File& file);
     /** Deletes the item and forgets it. A favourite's entry goes from the favourites file before
         the answer on the message thread; getFavourites().hasUnsavedChanges() then tells that the

@@ -235,9 +235,12 @@ bool ContentSource::UserAttributes::set (const juce::String& itemName, bool memb
                 members.remove (itemName);
             changed = true;
         }
-        // Given by the user, the entry is the new item's own.
+        // Given by the user, the entry is the item's own.
         if (member)
+        {
             forgotten.removeString (itemName);
+            away.removeString (itemName);
+        }
     }
     triggerAsyncUpdate();
     return member;
@@ -271,25 +274,61 @@ bool ContentSource::UserAttributes::move (const juce::String& oldName, const juc
         return true;
     }
 
+    bool carried = false, newNameHadEntry = false;
     {
         const juce::ScopedLock sl (source.itemsLock);
         loadIfNeverLoaded();
-        if (! members.contains (oldName) || oldName == newName)
+        if (oldName == newName)
             return true;
-        members.remove (oldName);
-        forgotten.addIfNotAlreadyThere (oldName);
-        members.set (newName, true);
-        forgotten.removeString (newName);
-        changed = true;
+        if (members.contains (oldName))
+        {
+            members.remove (oldName);
+            forgotten.addIfNotAlreadyThere (oldName);
+            newNameHadEntry = away.contains (newName) || forgotten.contains (newName);
+            away.removeString (newName);
+            members.set (newName, true);
+            forgotten.removeString (newName);
+            changed = carried = true;
+        }
+    }
+    // Not a favourite: an entry the file holds for an item away under the new name is not its.
+    if (! carried)
+    {
+        claim (newName);
+        return true;
     }
     if (saveNowOrLater())
         return true;
 
     // Shown on the new name, the favourite would be gone at the next start without a word; the
-    // old name's entry, still in the file, stays set aside for any later item of that name.
+    // old name's entry, still in the file, stays set aside for any later item of that name, and
+    // so does an entry the file held under the new name, which was another item's.
     const juce::ScopedLock sl (source.itemsLock);
     members.remove (newName);
+    if (newNameHadEntry)
+        forgotten.addIfNotAlreadyThere (newName);
     return false;
+}
+
+bool ContentSource::UserAttributes::claim (const juce::String& itemName)
+{
+    if (! isOnMessageThread())
+    {
+        source.changeItems ([this, itemName] { claim (itemName); });
+        return true;
+    }
+
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        loadIfNeverLoaded();
+        if (! members.contains (itemName) && ! away.contains (itemName))
+            return true;
+        members.remove (itemName);
+        away.removeString (itemName);
+        forgotten.addIfNotAlreadyThere (itemName);
+        changed = true;
+    }
+    return saveNowOrLater();
 }
 
 bool ContentSource::UserAttributes::saveNowOrLater()
@@ -311,6 +350,7 @@ bool ContentSource::UserAttributes::write (const juce::String& itemName, bool me
     const auto wasMember = contains (itemName);
     const auto wasChanged = changed;
     const auto wasForgotten = forgotten.contains (itemName);
+    const auto wasAway = away.contains (itemName);
     set (itemName, member);
     if (file == juce::File() || ! source.hasUserAttributes || wasMember == member || save())
         return member;
@@ -322,6 +362,8 @@ bool ContentSource::UserAttributes::write (const juce::String& itemName, bool me
         members.remove (itemName);
     if (wasForgotten)
         forgotten.addIfNotAlreadyThere (itemName);
+    if (wasAway)
+        away.addIfNotAlreadyThere (itemName);
     changed = wasChanged;
     return wasMember;
 }
@@ -344,18 +386,14 @@ void ContentSource::UserAttributes::load (const juce::StringArray& names)
         for (const auto& child : tree)
             if (child.hasType ("item"))
                 namesInFile.add (child.getProperty ("name").toString());
-    setAsideForgottenEntries (namesInFile, names);
+    sortEntriesRead (namesInFile, names);
 }
 
-void ContentSource::UserAttributes::setAsideForgottenEntries (const juce::StringArray& namesInFile,
-                                                              const juce::StringArray& itemNames)
+void ContentSource::UserAttributes::sortEntriesRead (const juce::StringArray& namesInFile,
+                                                     const juce::StringArray& itemNames)
 {
-    // An entry read without its item belongs to an item gone: a later item of that name is
-    // another one.
-    for (const auto& entry : namesInFile)
-        if (! members.contains (entry))
-            forgotten.addIfNotAlreadyThere (entry);
-
+    // Only the application's own deletes and renames set an entry aside: a later item of that
+    // name is another one.
     juce::StringArray stillInFile;
     for (const auto& entry : forgotten)
     {
@@ -371,6 +409,15 @@ void ContentSource::UserAttributes::setAsideForgottenEntries (const juce::String
             changed = true;
     }
     forgotten = stillInFile;
+
+    // Any other entry without its item is an item missing for now (moved out and back in a file
+    // manager, a synced folder not complete yet): the file keeps it, and the item has its heart
+    // again when it is back.
+    away.clear();
+    for (const auto& entry : namesInFile)
+        if (! members.contains (entry) && ! forgotten.contains (entry))
+            away.addIfNotAlreadyThere (entry);
+
     if (changed)
         save();
 }
@@ -384,7 +431,7 @@ bool ContentSource::UserAttributes::save()
     if (written)
     {
         changed = false;
-        // The file now holds exactly the members: no entry of an item gone is left in it.
+        // The file now holds the members and the entries of items away: none of an item gone.
         const juce::ScopedLock sl (source.itemsLock);
         forgotten.clear();
     }
@@ -395,7 +442,13 @@ juce::ValueTree ContentSource::UserAttributes::toValueTree() const
 {
     juce::ValueTree tree ("UserAttributes");
     tree.setProperty ("name", name, nullptr);
-    for (const auto& member : getNames())
+    auto entries = getNames();
+    {
+        const juce::ScopedLock sl (source.itemsLock);
+        entries.addArray (away);
+    }
+    entries.sortNatural();
+    for (const auto& member : entries)
     {
         juce::ValueTree item ("item");
         item.setProperty ("name", member, nullptr);
@@ -411,6 +464,7 @@ void ContentSource::UserAttributes::fromValueTree (const juce::ValueTree& tree, 
 
     const juce::ScopedLock sl (source.itemsLock);
     members.clear();
+    away.clear();
     if (tree.hasType ("UserAttributes"))
         for (const auto& child : tree)
             if (child.hasType ("item"))

@@ -1,7 +1,7 @@
 // The browser's background jobs: importing dropped files, deleting the selection and rewriting a
 // source, each behind a progress window; what they refuse or skip, how they end when the browser
 // goes away under them, and the lists matching the disk once they settled. Also the favourites a
-// delete or a rename leaves behind.
+// delete or a rename leaves behind, or a preset away for a while.
 
 #include "BrowserFixture.h"
 
@@ -526,4 +526,51 @@ TEST_F (JobsTest, AFavouriteARenameOrTheDeleteJobCannotTakeOutOfItsFileIsToldAnd
         EXPECT_EQ (hearts(), expected) << "after a restart";
     }
     RecordProperty ("told", told);
+}
+
+TEST_F (JobsTest, AFavouriteWhosePresetIsAwayAtAReloadHasItsHeartWhenItIsBack)
+{
+    // "Kick" and "Snare" are favourites. Kick's file is moved out of the user folder, the user
+    // chooses "Reload" on the user source and takes Snare's heart off; the file is moved back and
+    // the source reloaded again.
+    saveItem ("Kick", "1");
+    saveItem ("Snare", "2");
+    ASSERT_TRUE (user->setFavourite ("Kick", true));
+    ASSERT_TRUE (user->setFavourite ("Snare", true));
+    auto& b = makeBrowser (true);
+    open();
+    const auto hearts = [&] {
+        juce::StringArray on;
+        for (auto* item : browser->getResultsList().getItems())
+            if (auto* cell = browser->getResultsList().findCell ({ user, item->name }); cell != nullptr && cell->favouriteButton.getToggleState())
+                on.add (item->name);
+        on.sort (true);
+        return on.joinIntoString (",");
+    };
+    const auto reload = [&] {
+        b.getSourcesManager().itemMenuChosen (user, 1); // "Reload"
+        TestSupport::pumpMessages();
+    };
+    const auto kick = folder().getChildFile ("Kick.tsp"), away = drops.getChildFile ("Kick.tsp");
+    ASSERT_EQ (hearts(), juce::String ("Kick,Snare"));
+
+    ASSERT_TRUE (kick.moveFileTo (away));
+    reload();
+    EXPECT_EQ (listed ("Kick"), nullptr);
+    EXPECT_EQ (hearts(), juce::String ("Snare"));
+    auto* snare = b.getResultsList().findCell ({ user, "Snare" });
+    ASSERT_NE (snare, nullptr);
+    snare->favouriteButton.triggerClick();
+    TestSupport::pumpMessages();
+    EXPECT_EQ (b.getResultsList().getWriteFailureAlert(), nullptr);
+
+    ASSERT_TRUE (away.moveFileTo (kick));
+    reload();
+    const auto shown = hearts();
+    EXPECT_EQ (shown, juce::String ("Kick")) << "the heart of the preset that was away";
+    RecordProperty ("heartBack", shown == "Kick" ? 1 : 0);
+    browser.reset();
+    user->refresh (true);
+    makeBrowser (true);
+    EXPECT_EQ (hearts(), juce::String ("Kick")) << "after a restart";
 }

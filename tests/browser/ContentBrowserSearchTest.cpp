@@ -299,7 +299,7 @@ TEST_F (ContentBrowserSearchTest, ATagRenameThatNeitherTheTaggingFileNorTheUserG
     };
     const Case cases[] = {
         { "in the filter", b.getFiltersEditor().filterComp, "Filter" },
-        { "in the item pane", b.getItemInfo().tagEditor, "Tags" },
+        { "in the item pane", b.getItemInfo().tagEditor, "Tags and Filter" },
     };
     int toldBoth = 0;
     for (const auto& c : cases)
@@ -327,8 +327,12 @@ TEST_F (ContentBrowserSearchTest, ATagRenameThatNeitherTheTaggingFileNorTheUserG
             const auto filterLine = "\"" + userFilter().getFullPathName() + "\" could not be written.";
             EXPECT_TRUE (lines.contains (taggingLine)) << lines.joinIntoString ("\n");
             EXPECT_TRUE (lines.contains (filterLine)) << lines.joinIntoString ("\n");
-            EXPECT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
-            EXPECT_EQ (alert->getTitle(), c.title);
+            int fileLines = 0;
+            for (const auto& shown : lines)
+                fileLines += shown.endsWith ("could not be written.") ? 1 : 0;
+            EXPECT_EQ (fileLines, 2) << lines.joinIntoString ("\n");
+            // The item pane's edit fails in its tags, then in the user's groups: each has its heading.
+            EXPECT_EQ (alert->getTitle(), juce::String (c.title));
             toldBoth += lines.contains (taggingLine) && lines.contains (filterLine) ? 1 : 0;
             alert->buttonClicked (alert->getDefaultButton());
             TestSupport::pumpMessages();
@@ -346,4 +350,103 @@ TEST_F (ContentBrowserSearchTest, ATagRenameThatNeitherTheTaggingFileNorTheUserG
         }
     }
     RecordProperty ("toldBoth", toldBoth);
+}
+
+TEST_F (ContentBrowserSearchTest, AFailureToldWhileAnotherIsOpenSitsUnderItsOwnHeading)
+{
+    // The settings folder holds the factory's tagging file (the user's own tag "mine" of a factory
+    // item), the user's groups ("User.filter", where "mine" sits in "Mood") and the user's
+    // favourites ("Kick"); it is write-protected. A tag rename fails in two files in turn, a save
+    // over the favourite in other letters (which renames it) in one: each failure told while
+    // another's message is open joins that message.
+    giveAFactoryItemTheOwnTag ("mine");
+    saveItem ("Kick", "1");
+    auto& b = makeBrowser();
+    auto withGroup = taxonomy();
+    withGroup.addGroup ("Mood", {}, TagsOperator::Any);
+    withGroup.moveTagToGroup ("mine", "Mood");
+    b.getTaxonomyUpdate().post (withGroup);
+    TestSupport::pumpMessages();
+    const auto tagging = factory()->getUserTagging().getFile();
+    const auto favourites = user->getFavourites().getFile();
+    ASSERT_EQ (tagging.getParentDirectory(), userFilter().getParentDirectory());
+    ASSERT_EQ (favourites.getParentDirectory(), userFilter().getParentDirectory());
+    const auto line = [] (const juce::File& file) { return "\"" + file.getFullPathName() + "\" could not be written."; };
+
+    enum Edit { tagInItemPane, tagInFilter, favouriteSavedOver };
+    struct Heading
+    {
+        juce::String title;
+        juce::StringArray lines;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Edit> edits;
+        juce::String title;
+        std::vector<Heading> headings;
+    };
+    const Case cases[] = {
+        { "a favourite saved over", { favouriteSavedOver }, "Favorites", { { "Favorites", { line (favourites) } } } },
+        { "a tag renamed in the filter", { tagInFilter }, "Filter", { { "Filter", { line (tagging), line (userFilter()) } } } },
+        { "a tag renamed in the item pane", { tagInItemPane }, "Tags and Filter",
+          { { "Tags", { line (tagging) } }, { "Filter", { line (userFilter()) } } } },
+        { "a tag renamed in the item pane, then a favourite saved over", { tagInItemPane, favouriteSavedOver },
+          "Tags, Filter and Favorites",
+          { { "Tags", { line (tagging) } }, { "Filter", { line (userFilter()) } }, { "Favorites", { line (favourites) } } } },
+        { "a favourite saved over, then a tag renamed in the filter", { favouriteSavedOver, tagInFilter }, "Favorites and Filter",
+          { { "Favorites", { line (favourites) } }, { "Filter", { line (tagging), line (userFilter()) } } } },
+    };
+
+    int misplaced = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto kick = user->findItem ("Kick")->name;
+        ASSERT_TRUE (user->setFavourite (kick, true));
+        const auto shownBefore = taxonomy();
+        {
+            const TestSupport::ScopedReadOnlyFolder readOnly (userFilter().getParentDirectory());
+            ASSERT_TRUE (readOnly.active);
+            for (const auto edit : c.edits)
+            {
+                if (edit == favouriteSavedOver)
+                {
+                    b.saveOverExisting (kick == "Kick" ? "kick" : "Kick");
+                }
+                else
+                {
+                    // As the tag's rename prompt does: the component's design first, then the browser.
+                    auto& component = edit == tagInItemPane ? b.getItemInfo().tagEditor : b.getFiltersEditor().filterComp;
+                    component.design = shownBefore;
+                    auto* group = component.design.findGroupWithTag ("mine");
+                    ASSERT_NE (group, nullptr);
+                    group->tags.set (group->tags.indexOf ("mine"), "ours");
+                    component.rebuildRows();
+                    b.handleTagRenamed (component, "mine", "ours");
+                }
+                TestSupport::pumpMessages();
+            }
+
+            auto* alert = b.getWriteFailureAlert();
+            ASSERT_NE (alert, nullptr);
+            // One heading alone is the message users know: its lines under its title.
+            juce::StringArray parts;
+            for (const auto& heading : c.headings)
+                parts.add (c.headings.size() == 1 ? heading.lines.joinIntoString ("\n")
+                                                  : heading.title + ":\n" + heading.lines.joinIntoString ("\n"));
+            const auto expected = parts.joinIntoString ("\n\n");
+            EXPECT_EQ (alert->getTitle(), c.title);
+            EXPECT_EQ (alert->getMessage().getText(), expected);
+            misplaced += alert->getTitle() == c.title && alert->getMessage().getText() == expected ? 0 : 1;
+            alert->buttonClicked (alert->getDefaultButton());
+            TestSupport::pumpMessages();
+            EXPECT_EQ (b.getWriteFailureAlert(), nullptr);
+            EXPECT_TRUE (taxonomy().equals (shownBefore));
+        }
+        // Writable again: the favourites file lets the old name go.
+        user->refresh (true);
+        TestSupport::pumpMessages();
+    }
+    RecordProperty ("misplaced", misplaced);
 }

@@ -640,3 +640,133 @@ TEST_F (FavouritesFollowTheItemsTest, AUserItemsOwnTagsTravelInItsFileWhateverTh
     EXPECT_EQ (tagsOf ("Kick Old"), "");
     EXPECT_TRUE (fileNamesIn (plugin.settings, true).isEmpty());
 }
+
+TEST_F (FavouritesFollowTheItemsTest, AFavouriteWhoseFileIsAwayForAWhileKeepsItsEntryAndHasItsHeartBack)
+{
+    // "Kick" and "Snare" are favourites, "Hat" is not; "Kick" is pinned. Kick's file leaves the
+    // folder (a file manager, a sync tool) and comes back; in between the source is reloaded (the
+    // browser's "Reload": a forced refresh) or restarted (pins restored from the state), the user
+    // changes other items, or gives the name "Kick" to an item of the application's own.
+    enum Step { out, allOut, back, allBack, reload, restart, heartOnHat, heartOffSnare, snareToLower,
+                saveNewKick, hatToKick, importKick };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        juce::String hearts, inFile;
+    };
+    const Case cases[] = {
+        { "away at a Reload, back at the next", { out, reload, back, reload }, "Kick,Snare", "Kick,Snare" },
+        { "away at a restart, back at the next", { out, restart, back, restart }, "Kick,Snare", "Kick,Snare" },
+        { "away at a Reload, back at a restart", { out, reload, back, restart }, "Kick,Snare", "Kick,Snare" },
+        { "away across several scans", { out, reload, reload, restart, reload, back, reload }, "Kick,Snare", "Kick,Snare" },
+        { "away while other hearts change", { out, reload, heartOnHat, heartOffSnare, restart, back, reload }, "Hat,Kick", "Hat,Kick" },
+        { "the folder empty at a scan", { allOut, reload, restart, allBack, reload }, "Kick,Snare", "Kick,Snare" },
+        { "another favourite renamed in letter case", { out, reload, snareToLower, back, reload }, "Kick,snare", "Kick,snare" },
+        { "a new Kick saved while it is away", { out, reload, saveNewKick, reload }, "Snare", "Snare" },
+        { "another item renamed to Kick", { out, reload, hatToKick, reload }, "Snare", "Snare" },
+        { "a Kick imported", { out, restart, importKick, reload }, "Snare", "Snare" },
+    };
+
+    const auto away = root.folder.getChildFile ("away"), drops = root.folder.getChildFile ("drops");
+    int heartsLost = 0, entriesGone = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (const auto& dir : { folder, away, drops, plugin.settings })
+            dir.deleteRecursively();
+        for (const auto& dir : { folder, away, drops })
+            dir.createDirectory();
+        for (const auto* name : { "Kick", "Snare", "Hat" })
+            writeItem (juce::String (name) + ".txi", name);
+        auto source = makeSource();
+        ASSERT_TRUE (source->setFavourite ("Kick", true));
+        ASSERT_TRUE (source->setFavourite ("Snare", true));
+        source->setPinned ("Kick", true);
+        pump();
+        ASSERT_EQ (namesInFile(), juce::StringArray ({ "Kick", "Snare" }));
+        bool kickPinned = true;
+
+        const auto move = [&] (const juce::File& from, const juce::File& to, bool all) {
+            for (const auto& file : from.findChildFiles (juce::File::findFiles, false, "*.txi"))
+            {
+                if (all || file.getFileName() == "Kick.txi")
+                {
+                    ASSERT_TRUE (file.moveFileTo (to.getChildFile (file.getFileName())));
+                }
+            }
+        };
+        for (const auto step : c.steps)
+        {
+            switch (step)
+            {
+                case out:           move (folder, away, false); break;
+                case allOut:        move (folder, away, true); break;
+                case back:          move (away, folder, false); break;
+                case allBack:       move (away, folder, true); break;
+                case reload:        source->refresh (true); pump(); break;
+                case heartOnHat:    ASSERT_TRUE (source->setFavourite ("Hat", true)); break;
+                case heartOffSnare: ASSERT_FALSE (source->setFavourite ("Snare", false)); break;
+                case restart:
+                {
+                    // Restored pins are those of the items there (all of them in an empty
+                    // folder), as ever.
+                    const auto state = source->createStateTree();
+                    source.reset();
+                    source = makeSource();
+                    source->restoreStateTree (state);
+                    kickPinned = kickPinned && (source->findItem ("Kick") != nullptr || source->getNumItems() == 0);
+                    break;
+                }
+                case snareToLower:
+                    ASSERT_TRUE (source->renameItem ("Snare", "snare"));
+                    ASSERT_TRUE (source->noteItemRenamed ("Snare", "snare"));
+                    break;
+                case saveNewKick:
+                    source->setState ("new kick");
+                    ASSERT_TRUE (source->saveItem ("Kick"));
+                    break;
+                case hatToKick:
+                    ASSERT_TRUE (source->renameItem ("Hat", "Kick"));
+                    ASSERT_TRUE (source->noteItemRenamed ("Hat", "Kick"));
+                    break;
+                case importKick:
+                    BasePlugin::writeXmlFile (*TextItemFormat::makeDocument ("imported", {}), drops.getChildFile ("Kick.txi"));
+                    ASSERT_EQ (source->importFile (drops.getChildFile ("Kick.txi")), "Kick");
+                    break;
+            }
+            pump();
+            if (step >= saveNewKick)
+            {
+                source->refresh (false);
+                pump();
+                EXPECT_FALSE (source->findItem ("Kick")->favourite) << "another item took the heart of the Kick away";
+            }
+            if (step == out || step == allOut)
+                continue;
+            // While Kick is away nothing shows it, and its entry stays where it is.
+            if (source->findItem ("Kick") == nullptr)
+            {
+                EXPECT_TRUE (namesInFile().contains ("Kick")) << "the entry of the item away left the file at step " << (int) step;
+            }
+        }
+
+        const auto shown = hearts (*source).joinIntoString (",");
+        EXPECT_EQ (shown, c.hearts);
+        heartsLost += shown == c.hearts ? 0 : 1;
+        const auto file = namesInFile().joinIntoString (",");
+        EXPECT_EQ (file, c.inFile) << "the favourites file";
+        entriesGone += file == c.inFile ? 0 : 1;
+        // A pin lives for the session; a restart while Kick is away prunes it, as ever.
+        if (juce::StringArray::fromTokens (c.hearts, ",", {}).contains ("Kick"))
+        {
+            EXPECT_EQ (source->findItem ("Kick")->pinned, kickPinned);
+        }
+        source.reset();
+        source = makeSource();
+        EXPECT_EQ (hearts (*source).joinIntoString (","), c.hearts) << "after a restart";
+        EXPECT_EQ (namesInFile().joinIntoString (","), c.inFile) << "after a restart";
+    }
+    RecordProperty ("heartsLost", heartsLost);
+    RecordProperty ("entriesGone", entriesGone);
+}

@@ -194,3 +194,36 @@ TEST_F (PackageContentTest, EntryNamesSplitAtEitherSeparator)
         EXPECT_EQ (PackageContent::getEntryExtension (c.entry), c.extension) << c.entry;
     }
 }
+
+TEST_F (PackageContentTest, AFavouriteMissingFromThePackageAtOneStartKeepsItsEntryAndHasItsHeartAtTheNext)
+{
+    // "Bass One" and "Path" are favourites. One start finds a package without "Bass One" (an
+    // update installed half way, a copy restored from an older backup), and the user gives "Soft
+    // Pad" a heart; the next start finds the whole package again.
+    const auto heartsOf = [] (ContentSource& source) {
+        juce::StringArray names;
+        for (const auto& name : source.getItemNames())
+            if (source.findItem (name)->favourite)
+                names.add (name);
+        names.sort (true);
+        return names.joinIntoString (",");
+    };
+    const auto favourites = plugin.settings.getChildFile ("Factory.favorites");
+    auto source = makeSource (standardInner());
+    ASSERT_TRUE (source->setFavourite ("Bass One", true));
+    ASSERT_TRUE (source->setFavourite ("Path", true));
+    source.reset();
+
+    source = makeSource (makeZip ({ { "Path.txi", itemText ("win") }, { "Sub/Soft Pad.txi", itemText ("pad") } }));
+    EXPECT_EQ (heartsOf (*source), juce::String ("Path"));
+    ASSERT_TRUE (source->setFavourite ("Soft Pad", true));
+    source->refresh (true);
+    pump();
+    source.reset();
+    EXPECT_TRUE (favourites.loadFileAsString().contains ("\"Bass One\"")) << "the entry of the item missing left the file";
+
+    source = makeSource (standardInner());
+    const auto shown = heartsOf (*source);
+    EXPECT_EQ (shown, juce::String ("Bass One,Path,Soft Pad"));
+    RecordProperty ("heartLost", shown.contains ("Bass One") ? 0 : 1);
+}
