@@ -11,13 +11,6 @@ void ActivityGate::prepare (const SampleRateConstants& constants) noexcept
     decayCoefficient = 1.0 - 0.0004 * (double) constants.onePoleScaleF;
     samplePeriod = constants.samplePeriod;
     quietLevel = std::pow (decayCoefficient, (double) memorySamples);
-    longestCheckedBlock = longestCheckedBlockFor (decayCoefficient);
-}
-
-int ActivityGate::longestCheckedBlockFor (double decayCoefficient) noexcept
-{
-    // With the margin of staysActiveFor.
-    return std::max (1, (int) std::floor (std::log (2.0 * threshold) / std::log (decayCoefficient)));
 }
 
 void ActivityGate::setMemorySamples (int numSamples) noexcept

@@ -88,10 +88,6 @@ public:
         both the levels' fall and the hold. */
     int getDecaysSurelyOpen() const noexcept;
     bool isChannelActive (int channel) const noexcept { return active[channel & 1]; }
-    /** The longest block an effect may check whole before running it (at least 1): a level a
-        loud sample raised at the block's start stays above the threshold to its end, so the gate
-        cannot close inside the block ahead of a loud sample of the same block. */
-    int getLongestCheckedBlock() const noexcept { return longestCheckedBlock; }
 
     /** Both channels inactive, levels and timer cleared. */
     void clear() noexcept;
@@ -118,7 +114,4 @@ private:
         the memory has passed (1 for none). */
     double quietLevel = 1.0;
     double samplePeriod = 1.0 / 44100.0;
-    int longestCheckedBlock = longestCheckedBlockFor (decayCoefficient);
-
-    static int longestCheckedBlockFor (double decayCoefficient) noexcept;
 };

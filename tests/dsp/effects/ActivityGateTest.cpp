@@ -61,10 +61,6 @@ TEST (ActivityGate, FallsSilentAbout27720SamplesAfterTheLastLoudSample)
             EXPECT_NEAR (n, 27720, 5);
         }
         EXPECT_NEAR (n / rate, 27720.0 / 44100.0, 0.001 * 27720.0 / 44100.0) << rate;
-        // A block the effects check whole before running it ends before the gate can close, and
-        // runs little short of that.
-        EXPECT_LT (gate.getLongestCheckedBlock(), n) << rate;
-        EXPECT_GT (gate.getLongestCheckedBlock(), 0.9 * n) << rate;
     }
 }
 
