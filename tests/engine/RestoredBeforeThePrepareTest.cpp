@@ -64,6 +64,22 @@ const Scene reverbScene { "claves on Bus 1, Reverb FX 100 %, Early Size 20.5 m, 
                               e.setValue (reverbLateModulation, 0.0f);
                           },
                           0.7 };
+// The units' wander takes its pace from their lengths, which the settings give.
+const Scene modulatedReverbScene { "claves on Bus 1, Reverb FX 100 %, Early Size 20.5 m, Late Size 51.1 m, modulations 30 %",
+                                   [] (EngineRender& e) {
+                                       reverbScene.settings (e);
+                                       e.setValue (reverbEarlyModulation, 30.0f);
+                                       e.setValue (reverbLateModulation, 30.0f);
+                                   },
+                                   0.7 };
+const Scene factoryModulationReverbScene { "claves on Bus 1, Reverb FX 100 %, Late Size 20 m, the factory modulations",
+                                           [] (EngineRender& e) {
+                                               e.setStripInt (TAMBOREL::Claves, routeRow, routeBus1);
+                                               e.setBool (reverbActive, true);
+                                               e.setValue (reverbFx, 100.0f);
+                                               e.setValue (reverbLateSize, 20.0f);
+                                           },
+                                           0.7 };
 const Scene delayScene { "claves on Bus 1, Delay 1000 ms unsynced, Stereo Spread 100 %, FX 100 %",
                          [] (EngineRender& e) {
                              e.setStripInt (TAMBOREL::Claves, routeRow, routeBus1);
@@ -158,6 +174,12 @@ TEST (RestoredBeforeThePrepare, AProjectSoundsAsSetAfterThePrepareAtAnyRate)
         { reverbScene, { 384000.0 } },
         { reverbScene, { 192000.0, 96000.0 } },
         { reverbScene, { 96000.0, 384000.0 } },
+        { modulatedReverbScene, { 44100.0 } },
+        { modulatedReverbScene, { 48000.0 } },
+        { modulatedReverbScene, { 96000.0 } },
+        { modulatedReverbScene, { 192000.0 } },
+        { modulatedReverbScene, { 192000.0, 96000.0 } },
+        { factoryModulationReverbScene, { 48000.0 } },
         { delayScene, { 192000.0 } },
         { delayScene, { 384000.0 } },
         { stripScene, { 192000.0 } },

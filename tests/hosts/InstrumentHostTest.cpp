@@ -617,52 +617,58 @@ TEST_P (InstrumentHostTest, AProjectRestoredBeforeThePrepareAt192kHzSoundsAsRest
     // As a host reopens a project in a 192 kHz session: the instance, built at 44.1 kHz, takes the
     // project before the host prepares it at the session's rate. Heard against the same project
     // restored after the prepare: the claves through Bus 1's Reverb alone, wet only, at its
-    // largest late size, modulations off. (LV2 takes a state with the next block, so there the
-    // project always comes after the prepare.)
+    // largest late size, modulations off, and on (the units' wander takes its pace from the
+    // lengths the project gives). (LV2 takes a state with the next block, so there the project
+    // always comes after the prepare.)
     constexpr double sessionRate = 192000.0;
     constexpr int claves = 75;
-    const auto source = load();
-    ASSERT_NE (source, nullptr);
-    juce::MemoryBlock hostState;
-    auto document = pluginDocument (GetParam(), *source, hostState);
-    ASSERT_NE (document, nullptr);
-    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>> {
-             { "CL Route", "Bus 1" }, { "Reverb Active", "On" }, { "Reverb FX", "100" }, { "Reverb Late Size", "51.1" },
-             { "Reverb Early Modulation", "0" }, { "Reverb Late Modulation", "0" } })
-        setSceneValue (*document, name, value);
-    const auto project = withPluginDocument (GetParam(), hostState, *document);
+    for (const char* modulation : { "0", "30" })
+    {
+        SCOPED_TRACE (std::string ("modulations ") + modulation + " %");
+        const auto source = load();
+        ASSERT_NE (source, nullptr);
+        juce::MemoryBlock hostState;
+        auto document = pluginDocument (GetParam(), *source, hostState);
+        ASSERT_NE (document, nullptr);
+        for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>> {
+                 { "CL Route", "Bus 1" }, { "Reverb Active", "On" }, { "Reverb FX", "100" }, { "Reverb Late Size", "51.1" },
+                 { "Reverb Early Modulation", modulation }, { "Reverb Late Modulation", modulation } })
+            setSceneValue (*document, name, value);
+        const auto project = withPluginDocument (GetParam(), hostState, *document);
 
-    const auto loadAtTheSessionRate = [this] {
-        juce::String error;
-        auto instance = HostedPlugin::load (GetParam(), sessionRate, blockSize, error);
-        EXPECT_NE (instance, nullptr) << error;
-        if (instance != nullptr)
-            instance->enableAllBuses();
-        return instance;
-    };
-    const auto restoredBefore = loadAtTheSessionRate(), restoredAfter = loadAtTheSessionRate();
-    ASSERT_NE (restoredBefore, nullptr);
-    ASSERT_NE (restoredAfter, nullptr);
-    restoredBefore->setStateInformation (project.getData(), (int) project.getSize());
-    restoredBefore->prepareToPlay (sessionRate, blockSize);
-    restoredAfter->prepareToPlay (sessionRate, blockSize);
-    restoredAfter->setStateInformation (project.getData(), (int) project.getSize());
-    // The first blocks carry the factory scene's all-notes-off (and LV2's state).
-    for (auto* instance : { restoredBefore.get(), restoredAfter.get() })
-        render (*instance, 2 * blockSize);
+        const auto loadAtTheSessionRate = [this] {
+            juce::String error;
+            auto instance = HostedPlugin::load (GetParam(), sessionRate, blockSize, error);
+            EXPECT_NE (instance, nullptr) << error;
+            if (instance != nullptr)
+                instance->enableAllBuses();
+            return instance;
+        };
+        const auto restoredBefore = loadAtTheSessionRate(), restoredAfter = loadAtTheSessionRate();
+        ASSERT_NE (restoredBefore, nullptr);
+        ASSERT_NE (restoredAfter, nullptr);
+        restoredBefore->setStateInformation (project.getData(), (int) project.getSize());
+        restoredBefore->prepareToPlay (sessionRate, blockSize);
+        restoredAfter->prepareToPlay (sessionRate, blockSize);
+        restoredAfter->setStateInformation (project.getData(), (int) project.getSize());
+        // The first blocks carry the factory scene's all-notes-off (and LV2's state).
+        for (auto* instance : { restoredBefore.get(), restoredAfter.get() })
+            render (*instance, 2 * blockSize);
 
-    const int length = (int) (0.7 * sessionRate);
-    const auto heard = render (*restoredBefore, length, { { claves, 0 } });
-    const auto expected = render (*restoredAfter, length, { { claves, 0 } });
-    float largest = 0.0f;
-    for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < (size_t) length; ++i)
-            largest = std::max (largest, std::abs (heard.channels[c][i] - expected.channels[c][i]));
-    const float peak = std::max (peakOf (expected.channels[0]), peakOf (expected.channels[1]));
-    std::cout << "[ restored before the prepare ] " << HostedPlugin::formatName (GetParam())
-              << " at 192 kHz: largest difference from the project restored after it " << largest << " on a peak of " << peak << std::endl;
-    ASSERT_GT (peak, 0.001f) << "the claves are not heard";
-    EXPECT_EQ (largest, 0.0f) << "the project restored before the prepare sounds otherwise";
+        const int length = (int) (0.7 * sessionRate);
+        const auto heard = render (*restoredBefore, length, { { claves, 0 } });
+        const auto expected = render (*restoredAfter, length, { { claves, 0 } });
+        float largest = 0.0f;
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < (size_t) length; ++i)
+                largest = std::max (largest, std::abs (heard.channels[c][i] - expected.channels[c][i]));
+        const float peak = std::max (peakOf (expected.channels[0]), peakOf (expected.channels[1]));
+        std::cout << "[ restored before the prepare ] " << HostedPlugin::formatName (GetParam()) << " at 192 kHz, modulations "
+                  << modulation << " %: largest difference from the project restored after it " << largest << " on a peak of "
+                  << peak << std::endl;
+        ASSERT_GT (peak, 0.001f) << "the claves are not heard";
+        EXPECT_EQ (largest, 0.0f) << "the project restored before the prepare sounds otherwise";
+    }
 }
 
 TEST_P (InstrumentHostTest, ABusEffectSettingTheHostChangesWhileTheHatsPlayHoldsFromTheNextKick)
@@ -730,40 +736,91 @@ TEST_P (InstrumentHostTest, ABusEffectSettingTheHostChangesWhileTheHatsPlayHolds
 
 TEST_P (InstrumentHostTest, ABounceInLongBlocksSoundsAsPlaybackInShortOnes)
 {
-    // A host bouncing a project hands over blocks as long as it likes: the Chorus on Bus 1 as it
-    // comes, claves at 0 s and 1.315 s (the Chorus fell silent between them, inside one long
-    // block), rendered in blocks of 65536 and of 256 by two instances of the same project.
-    static constexpr int clavesNote = 75, longBlock = 65536, shortBlock = 256;
-    const int secondHit = (int) (1.315 * rate), length = secondHit + (int) (0.7 * rate);
-    const auto bounce = [this, secondHit, length] (int block) {
-        const auto instance = load (block);
-        if (instance == nullptr)
-            return Rendered {};
-        juce::MemoryBlock hostState;
-        auto document = pluginDocument (GetParam(), *instance, hostState);
-        if (document == nullptr)
-            return Rendered {};
-        for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>> {
-                 { "CL Route", "Bus 1" }, { "Bus 1 FX Chain Order", "51234" }, { "Bus 2 FX Chain Order", "6789" }, { "Chorus Active", "On" } })
-            setSceneValue (*document, name, value);
-        giveState (*instance, withPluginDocument (GetParam(), hostState, *document));
-        return render (*instance, length, { { clavesNote, 0 }, { clavesNote, secondHit } }, nullptr, block);
+    // A host bouncing a project hands over blocks as long as it likes: claves at 0 s and again
+    // once the effect fell silent behind them, inside one long block, rendered in long blocks and
+    // in blocks of 256 by two instances of the same project. A host's automation lands between
+    // blocks, at a sample where both block sizes start one.
+    struct Bounce
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> values;
+        double secondHitSeconds;
+        int longBlock;
+        /** The parameter the host automates (its first slot), or none, the sample where it moves
+            and the normalised value it moves to. */
+        const char* automated = nullptr;
+        int automatedAt = 0;
+        float automatedTo = 0.0f;
     };
-    const auto inLongBlocks = bounce (longBlock);
-    const auto inShortBlocks = bounce (shortBlock);
-    ASSERT_GE (inLongBlocks.channels.size(), 2u);
-    ASSERT_GE (inShortBlocks.channels.size(), 2u);
-    float largest = 0.0f;
-    for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < (size_t) length; ++i)
-            largest = std::max (largest, std::abs (inLongBlocks.channels[c][i] - inShortBlocks.channels[c][i]));
-    const float late = std::max (peakOf (inShortBlocks.channels[0], secondHit), peakOf (inShortBlocks.channels[1], secondHit));
-    std::cout << "[ bounce ] " << HostedPlugin::formatName (GetParam()) << ": the late claves' peak in blocks of " << longBlock << " "
-              << std::max (peakOf (inLongBlocks.channels[0], secondHit), peakOf (inLongBlocks.channels[1], secondHit)) << ", of "
-              << shortBlock << " " << late << "; largest difference " << largest << std::endl;
-    ASSERT_GT (peakOf (inShortBlocks.channels[0], 0, secondHit), 0.01f) << "the first claves are not heard";
-    ASSERT_GT (late, 0.01f) << "the late claves are not heard";
-    EXPECT_LE (largest, 1.0e-6f);
+    static constexpr int clavesNote = 75, shortBlock = 256;
+    const Bounce bounces[] = {
+        { "the Chorus as it comes on Bus 1, claves at 0 s and 1.315 s",
+          { { "CL Route", "Bus 1" }, { "Bus 1 FX Chain Order", "51234" }, { "Bus 2 FX Chain Order", "6789" }, { "Chorus Active", "On" } },
+          1.315,
+          65536 },
+        // The late units' lengths glide while the tail rings, and the Reverb's memory with them,
+        // still falling where its gate closes.
+        { "the Reverb as it comes on Bus 1, Late Size 30 m automated to its least at 2.048 s, claves at 0 s and 4.5 s",
+          { { "CL Route", "Bus 1" }, { "Reverb Active", "On" }, { "Reverb Late Size", "30" } },
+          4.5,
+          98304,
+          "Reverb Late Size",
+          98304,
+          0.0f },
+    };
+    for (const auto& b : bounces)
+    {
+        SCOPED_TRACE (b.name);
+        const int secondHit = (int) (b.secondHitSeconds * rate), length = secondHit + (int) (0.7 * rate);
+        const auto bounce = [this, &b, secondHit, length] (int block) {
+            const auto instance = load (block);
+            if (instance == nullptr)
+                return Rendered {};
+            juce::MemoryBlock hostState;
+            auto document = pluginDocument (GetParam(), *instance, hostState);
+            if (document == nullptr)
+                return Rendered {};
+            for (const auto& [name, value] : b.values)
+                setSceneValue (*document, name, value);
+            // The slot is found by its name while it is empty.
+            auto* const slot = b.automated != nullptr ? firstSlot (*instance) : nullptr;
+            if (b.automated != nullptr && (slot == nullptr || ! mapFirstSlot (*document, b.automated)))
+                return Rendered {};
+            giveState (*instance, withPluginDocument (GetParam(), hostState, *document));
+
+            const int automatedAt = b.automated != nullptr ? b.automatedAt : length;
+            const std::vector<std::pair<int, int>> notes { { clavesNote, 0 }, { clavesNote, secondHit } };
+            auto out = render (*instance, automatedAt, notes, nullptr, block);
+            if (automatedAt < length)
+            {
+                slot->setValue (b.automatedTo);
+                std::vector<std::pair<int, int>> later;
+                for (const auto& [note, at] : notes)
+                    if (at >= automatedAt)
+                        later.push_back ({ note, at - automatedAt });
+                const auto rest = render (*instance, length - automatedAt, later, nullptr, block);
+                for (size_t c = 0; c < out.channels.size(); ++c)
+                    out.channels[c].insert (out.channels[c].end(), rest.channels[c].begin(), rest.channels[c].end());
+            }
+            return out;
+        };
+        const auto inLongBlocks = bounce (b.longBlock);
+        const auto inShortBlocks = bounce (shortBlock);
+        ASSERT_GE (inLongBlocks.channels.size(), 2u);
+        ASSERT_GE (inShortBlocks.channels.size(), 2u);
+        float largest = 0.0f;
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < (size_t) length; ++i)
+                largest = std::max (largest, std::abs (inLongBlocks.channels[c][i] - inShortBlocks.channels[c][i]));
+        const float late = std::max (peakOf (inShortBlocks.channels[0], secondHit), peakOf (inShortBlocks.channels[1], secondHit));
+        std::cout << "[ bounce ] " << HostedPlugin::formatName (GetParam()) << ", " << b.name << ": the late claves' peak in blocks of "
+                  << b.longBlock << " "
+                  << std::max (peakOf (inLongBlocks.channels[0], secondHit), peakOf (inLongBlocks.channels[1], secondHit)) << ", of "
+                  << shortBlock << " " << late << "; largest difference " << largest << std::endl;
+        ASSERT_GT (peakOf (inShortBlocks.channels[0], 0, secondHit), 0.01f) << "the first claves are not heard";
+        ASSERT_GT (late, 0.01f) << "the late claves are not heard";
+        EXPECT_LE (largest, 1.0e-6f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, InstrumentHostTest, ::testing::Values (Format::vst3, Format::lv2), formatLabel);

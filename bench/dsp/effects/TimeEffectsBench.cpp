@@ -1,8 +1,9 @@
 // Cost of the time-based bus effects (Chorus, Delay, Filter, Reverb, Bit Crusher) per stereo
 // frame at 48 kHz, and of a bus chain running all ten effects. Each iteration processes one
 // 512-frame block with the gate open (fresh noise every block); "per_frame" is one stereo frame.
-// Also the Reverb over sparse material whose gaps close its gate, a whole gap per iteration, and
-// the Chorus and the Reverb closed, over silence.
+// Also the Reverb over sparse material whose gaps close its gate, a whole gap per iteration, a
+// hit through it while its room glides down across its close, and the Chorus and the Reverb
+// closed, over silence.
 
 #include "BenchSupport.h"
 #include "dsp/effects/BitCrusher.h"
@@ -228,6 +229,54 @@ void BM_ReverbSparseClaves (benchmark::State& state)
     state.counters["energy"] = energy / iterations;
 }
 BENCHMARK (BM_ReverbSparseClaves)->Arg (1)->Arg (0)->ArgName ("forgetting")->Iterations (8)->Unit (benchmark::kMillisecond);
+
+// A hit through the Reverb while its sizes, pre-delay and modulations glide down from a large
+// room (Late Size 40 m to 1.1 m, Early Size 15 m to 0.5 m, Pre Delay 0.3 s to 0, modulations
+// 100 % to 30 %), in 512-frame blocks up to the block its gate closes in: the close falls inside
+// a block while the memory still falls, and the gate takes each sample's own memory where it may
+// close. An iteration is the whole ring; "per_block" one of its blocks, "blocks" how many.
+void BM_ReverbGlideAcrossClose (benchmark::State& state)
+{
+    BENCH_LIKE_THE_AUDIO_THREAD;
+    Reverb reverb (rateConstants());
+    setUp (reverb);
+    const auto settings = [&reverb] (double preDelay, double earlySize, double lateSize, double modulation) {
+        reverb.setPreDelay (preDelay);
+        reverb.setEarlySize (earlySize);
+        reverb.setLateSize (lateSize, (lateSize - 1.1) / 50.0);
+        reverb.setEarlyModulation (modulation);
+        reverb.setLateModulation (modulation);
+    };
+    NoiseBlock hit;
+    std::vector<double> left (blockSize), right (blockSize);
+    int blocks = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        settings (0.3, 15.0, 40.0, 1.0);
+        reverb.reset (true);
+        settings (0.0, 0.5, 1.1, 0.3);
+        hit.refill();
+        state.ResumeTiming();
+        blocks = 0;
+        do
+        {
+            // The hit, then silence.
+            const bool first = blocks == 0;
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                left[i] = first ? hit.left[i] : 0.0;
+                right[i] = first ? hit.right[i] : 0.0;
+            }
+            reverb.process (left.data(), right.data(), blockSize);
+            benchmark::DoNotOptimize (left.data());
+            ++blocks;
+        } while (reverb.isRinging());
+    }
+    state.counters["blocks"] = (double) blocks;
+    state.counters["per_block"] = benchmark::Counter ((double) blocks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_ReverbGlideAcrossClose)->Iterations (4)->Unit (benchmark::kMillisecond);
 
 void BM_BitCrusher (benchmark::State& state)
 {

@@ -65,9 +65,25 @@ void DelayLine::prepare()
     if (capacity == before)
         clear();
 
-    randomWalkCoefficient = (float) (1.0 - std::exp (-1.0 / (double) targetDelay)) * constants.onePoleScaleF;
+    randomWalkCoefficient = randomWalkCoefficientFor (targetDelay);
     settleSmoothedValues();
     smoothingCoefficient = 0.0001f * constants.onePoleScaleF;
+}
+
+float DelayLine::randomWalkCoefficientFor (const float delaySamples) const noexcept
+{
+    return (float) (1.0 - std::exp (-1.0 / (double) delaySamples)) * constants.onePoleScaleF;
+}
+
+float DelayLine::getLongestReadDelayAfter (const int steps) const noexcept
+{
+    // Wander::step's glide steps; a step that leaves its value leaves it for good.
+    float delay = currentDelay, depth = currentDepth;
+    for (int i = 0; i < steps && ! glideStandsStill (delay, targetDelay, smoothingCoefficient); ++i)
+        delay += (targetDelay - delay) * smoothingCoefficient;
+    for (int i = 0; i < steps && ! glideStandsStill (depth, targetDepth, smoothingCoefficient); ++i)
+        depth += (targetDepth - depth) * smoothingCoefficient;
+    return longestReadDelay (delay, depth);
 }
 
 void DelayLine::clear() noexcept
@@ -101,6 +117,11 @@ void DelayLine::setDelaySamples (float delaySamples) noexcept
         delaySamples = 0.0f;
     delaySamples = std::min (delaySamples, (float) (std::min (capacity, requiredCapacity()) - taps));
 
+    // The wander's pace follows the length wherever it is given, as prepare derives it: a length
+    // set after the prepare (a user turning a size, a host handing the project over late) then
+    // wanders as the same length set before it. Setters only, never per sample.
+    if (delaySamples != targetDelay)
+        randomWalkCoefficient = randomWalkCoefficientFor (delaySamples);
     targetDelay = delaySamples;
     countdown = 2.0f * delaySamples;
 }

@@ -52,7 +52,7 @@ public:
     }
 
     /** The new target delay in samples, held to the line's length at the current rate; the line
-        glides to it. */
+        glides to it, and its wander takes its pace from it. */
     void setDelaySamples (float delaySamples) noexcept;
     /** Target depth of the diffuser's random delay wander: the delay moves between d and d (1 +
         depth). */
@@ -148,11 +148,14 @@ public:
     /** The longest delay a read can reach, in samples, while the delay glides to its target and
         wanders with either depth, the interpolator's window included: how long a sample written
         now can still come out. */
-    float getLongestReadDelay() const noexcept
-    {
-        const float longest = std::max (currentDelay, targetDelay) * (1.0f + std::max (std::max (currentDepth, targetDepth), 0.0f));
-        return std::min (std::max (longest, 0.0f), getMaximumDelay()) + (float) taps;
-    }
+    float getLongestReadDelay() const noexcept { return longestReadDelay (currentDelay, currentDepth); }
+    /** getLongestReadDelay once the delay and the wander's depth have reached their targets: the
+        least it falls to while the settings stay, as both glides only move towards their targets. */
+    float getLongestReadDelayAtTargets() const noexcept { return longestReadDelay (targetDelay, targetDepth); }
+    /** getLongestReadDelay after the next `steps` steps of the diffuser's delay and depth glides,
+        each step taken as the diffuser takes it (a plain read glides the delay alike and leaves the
+        depth, which then stands at its target in every owner). */
+    float getLongestReadDelayAfter (int steps) const noexcept;
     float getDiffusion() const noexcept { return diffusion; }
     /** Audio thread: stores one sample and moves on without reading; the delay glide and the
         modulation stand still (an owner's silent path). */
@@ -204,6 +207,13 @@ public:
 
 private:
     int requiredCapacity() const noexcept;
+    float longestReadDelay (float delay, float depth) const noexcept
+    {
+        const float longest = std::max (delay, targetDelay) * (1.0f + std::max (std::max (depth, targetDepth), 0.0f));
+        return std::min (std::max (longest, 0.0f), getMaximumDelay()) + (float) taps;
+    }
+    /** The wander's smoothing for a delay of the given length: it walks about once per length. */
+    float randomWalkCoefficientFor (float delaySamples) const noexcept;
     /** A glide step that leaves its value where it is leaves it there for good (the step depends
         on the value, the target and the coefficient alone): the glide can be skipped. */
     static bool glideStandsStill (float value, float target, float coefficient) noexcept

@@ -11,13 +11,6 @@ void ActivityGate::prepare (const SampleRateConstants& constants) noexcept
     decayCoefficient = 1.0 - 0.0004 * (double) constants.onePoleScaleF;
     samplePeriod = constants.samplePeriod;
     quietLevel = std::pow (decayCoefficient, (double) memorySamples);
-    longestCheckedBlock = longestCheckedBlockFor (decayCoefficient);
-}
-
-int ActivityGate::longestCheckedBlockFor (double decayCoefficient) noexcept
-{
-    // With the margin of staysActiveFor.
-    return std::max (1, (int) std::floor (std::log (2.0 * threshold) / std::log (decayCoefficient)));
 }
 
 void ActivityGate::setMemorySamples (int numSamples) noexcept
@@ -61,11 +54,20 @@ int ActivityGate::getDecaysSurelyOpen() const noexcept
     // either it stays open. The decays taken one by one round apart from the power taken at once
     // by far less than the margin (some 1e-11 of the level over the longest memory); a small one
     // leaves the stretch before a close that must run a sample at a time a few samples long.
-    const double louder = std::max (level[0], level[1]);
-    const double floor = (1.0 + 1.0e-9) * std::min (threshold, quietLevel);
-    if (! isActive() || ! (louder >= floor))
+    if (! isActive())
         return 0;
-    return (int) std::min (std::floor (std::log (floor / louder) / std::log (decayCoefficient)), (double) (std::numeric_limits<int>::max() / 2));
+    const double louder = std::max (level[0], level[1]);
+    const auto decaysAbove = [this, louder] (double bound) {
+        const double floor = (1.0 + 1.0e-9) * bound;
+        return louder >= floor ? std::floor (std::log (floor / louder) / std::log (decayCoefficient)) : 0.0;
+    };
+    const double byLevels = decaysAbove (std::min (threshold, quietLevel));
+    // The timer grows only at decays that leave both levels below the threshold, by one period
+    // each: it reaches the hold no sooner than that many periods after the levels have fallen.
+    // Its sums drift from the periods counted at once by far less than the sample left out.
+    const double periodsToHold = (holdTimeSeconds - silenceSeconds) / samplePeriod;
+    const double byHold = periodsToHold > 1.0 ? decaysAbove (threshold) + std::floor ((1.0 - 1.0e-9) * periodsToHold) - 1.0 : 0.0;
+    return (int) std::min (std::max (byLevels, byHold), (double) (std::numeric_limits<int>::max() / 2));
 }
 
 void ActivityGate::clear() noexcept

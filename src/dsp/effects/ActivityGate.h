@@ -9,8 +9,8 @@ class SampleRateConstants;
 /** The signal detector at the head of every time-based bus effect: it tells the effect when both
     channels have been quiet long enough that its DSP can be skipped.
 
-    Audio thread: check, decay, setMemorySamples (an effect hands over its memory at each block)
-    and the queries; prepare and setHoldTime under the core lock. */
+    Audio thread: check, decay, setMemorySamples (an effect hands over its memory where the gate
+    may close) and the queries; prepare and setHoldTime under the core lock. */
 class ActivityGate
 {
 public:
@@ -84,13 +84,10 @@ public:
         signal: a channel's level stays above the threshold through them. */
     bool staysActiveFor (int numSamples) const noexcept;
     /** How many decays from now surely leave the gate open, whatever the signal (0 when the next
-        may close it): a stretch of one sample more can close it at its last sample only. */
+        may close it): a stretch of one sample more can close it at its last sample only. Counts
+        both the levels' fall and the hold. */
     int getDecaysSurelyOpen() const noexcept;
     bool isChannelActive (int channel) const noexcept { return active[channel & 1]; }
-    /** The longest block an effect may check whole before running it (at least 1): a level a
-        loud sample raised at the block's start stays above the threshold to its end, so the gate
-        cannot close inside the block ahead of a loud sample of the same block. */
-    int getLongestCheckedBlock() const noexcept { return longestCheckedBlock; }
 
     /** Both channels inactive, levels and timer cleared. */
     void clear() noexcept;
@@ -117,7 +114,4 @@ private:
         the memory has passed (1 for none). */
     double quietLevel = 1.0;
     double samplePeriod = 1.0 / 44100.0;
-    int longestCheckedBlock = longestCheckedBlockFor (decayCoefficient);
-
-    static int longestCheckedBlockFor (double decayCoefficient) noexcept;
 };

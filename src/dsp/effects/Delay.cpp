@@ -68,10 +68,20 @@ void Delay::settleSmoothedValues() noexcept
 
 int Delay::getMemorySamples() const noexcept
 {
-    const double longest = (double) std::max (lineLeft.getLongestReadDelay(), lineRight.getLongestReadDelay());
-    const double spreadShare = 0.5 * std::max (smoother.getCurrent (spreadAmount), smoother.getTarget (spreadAmount));
-    const double spreadSamples = std::min (spreadShare * longest, (double) spreadBuffer.size());
-    return (int) std::ceil (longest + spreadSamples) + 1;
+    return memorySamples ((double) std::max (lineLeft.getLongestReadDelay(), lineRight.getLongestReadDelay()),
+                          0.5 * std::max (smoother.getCurrent (spreadAmount), smoother.getTarget (spreadAmount)));
+}
+
+int Delay::getMemorySamplesAtTargets() const noexcept
+{
+    return memorySamples ((double) std::max (lineLeft.getLongestReadDelayAtTargets(), lineRight.getLongestReadDelayAtTargets()),
+                          0.5 * smoother.getTarget (spreadAmount));
+}
+
+int Delay::memorySamples (const double longestReadDelay, const double spreadShare) const noexcept
+{
+    const double spreadSamples = std::min (spreadShare * longestReadDelay, (double) spreadBuffer.size());
+    return (int) std::ceil (longestReadDelay + spreadSamples) + 1;
 }
 
 void Delay::updateDelayTimes() noexcept
@@ -160,8 +170,13 @@ void Delay::setMix (double v) noexcept { smoother.setTarget (mix, v); }
 
 void Delay::process (double* left, double* right, int32_t numSamples) noexcept
 {
-    // At a slow enough tempo an echo lies beyond the hold: the gate waits for it as well.
-    gate.setMemorySamples (getMemorySamples());
+    // At a slow enough tempo an echo lies beyond the hold: the gate waits for it as well. It
+    // closes at a sample by the memory at that sample's start, as in blocks of one sample: while
+    // an echo time or the spread glides, the memory falls sample by sample (towards its value at
+    // the targets, as no setting changes within a block).
+    leastMemory = getMemorySamplesAtTargets();
+    gate.setMemorySamples (leastMemory);
+    decaysSurelyOpen = gate.getDecaysSurelyOpen();
     // Forgotten samples are asked for only until they have been written over: usually never.
     for (int32_t i = 0; i < numSamples;)
         i = holdsForgotten() ? processFrom<true> (left, right, i, numSamples) : processFrom<false> (left, right, i, numSamples);
@@ -173,6 +188,9 @@ int32_t Delay::processFrom (double* left, double* right, const int32_t from, con
     const auto bufferLength = (int32_t) spreadBuffer.size();
     for (int32_t i = from; i < numSamples; ++i)
     {
+        // A decay the least memory cannot keep from closing the gate takes the sample's own.
+        if (decaysSurelyOpen == 0 && gate.isActive())
+            gate.setMemorySamples (getMemorySamples());
         const double dryL = finiteOrZero (left[i]), dryR = finiteOrZero (right[i]);
         gate.check (dryL, dryR);
         smoother.advanceAll();
@@ -233,6 +251,15 @@ int32_t Delay::processFrom (double* left, double* right, const int32_t from, con
 
         const bool closed = gate.decay();
         gate.check (left[i], right[i]);
+        if (decaysSurelyOpen > 0)
+        {
+            --decaysSurelyOpen;
+        }
+        else
+        {
+            gate.setMemorySamples (leastMemory);
+            decaysSurelyOpen = gate.getDecaysSurelyOpen();
+        }
         if (closed)
         {
             forgetHeld();

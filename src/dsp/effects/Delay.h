@@ -96,6 +96,11 @@ private:
         (a longer echo or a raised FX would reach it), and 2 x 24 s of lines are too long to empty
         on the audio thread; the lines and the spread forget it instead, the feedback with it. */
     void forgetHeld() noexcept;
+    /** The memory from the lines' reach and the spread's share of it. */
+    int memorySamples (double longestReadDelay, double spreadShare) const noexcept;
+    /** The memory once the echo times and the spread have reached their targets: the least it
+        falls to within a block, where no setting changes and the glides only shorten it. */
+    int getMemorySamplesAtTargets() const noexcept;
 
     const SampleRateConstants& constants;
     ActivityGate gate;
@@ -112,6 +117,10 @@ private:
     DelayLine lineLeft, lineRight;
     std::vector<double> spreadBuffer;
     int32_t spreadWriteIndex = 0, spreadReadIndex = 0, spreadLength = 8;
+    /** The block's least memory and how many decays from the next sample on surely leave the
+        gate open under it: the gate takes a sample's own memory only where it may close. */
+    int leastMemory = 0;
+    int decaysSurelyOpen = 0;
     /** Spread entries written since the gate last closed, up to the buffer's length (all fresh). */
     int32_t spreadFresh = 0;
     double lastOutputLeft = 0.0, lastOutputRight = 0.0;

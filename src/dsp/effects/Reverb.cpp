@@ -110,19 +110,34 @@ void Reverb::settleSmoothedValues() noexcept
 
 int Reverb::getMemorySamples() const noexcept
 {
+    return memorySamples ([] (const DelayLine& line) { return line.getLongestReadDelay(); });
+}
+
+int Reverb::getMemorySamplesAtTargets() const noexcept
+{
+    return memorySamples ([] (const DelayLine& line) { return line.getLongestReadDelayAtTargets(); });
+}
+
+int Reverb::getMemorySamplesAfter (const int steps) const noexcept
+{
+    return memorySamples ([steps] (const DelayLine& line) { return line.getLongestReadDelayAfter (steps); });
+}
+
+template <typename Reach>
+int Reverb::memorySamples (Reach&& reach) const noexcept
+{
     // What enters a side runs through its pre-delay, its side's early and late units (even units
     // left, odd right) and its cross-feedback line into the other side's late units: the longer
     // of the two ways, not both sides' lines one after the other.
     double lateUnits[2] { 0.0, 0.0 };
     for (size_t k = 0; k < late.size(); ++k)
-        lateUnits[k & 1] += (double) late[k]->getLongestReadDelay();
+        lateUnits[k & 1] += (double) reach (*late[k]);
     double longest = 0.0;
     for (size_t side = 0; side < 2; ++side)
     {
-        double way = (double) preDelay[side]->getLongestReadDelay() + lateUnits[0] + lateUnits[1]
-                     + (double) crossFeedback[side]->getLongestReadDelay();
+        double way = (double) reach (*preDelay[side]) + lateUnits[0] + lateUnits[1] + (double) reach (*crossFeedback[side]);
         for (size_t k = side; k < early.size(); k += 2)
-            way += (double) early[k]->getLongestReadDelay();
+            way += (double) reach (*early[k]);
         longest = std::max (longest, way);
     }
     return (int) std::ceil ((double) latency + longest);
@@ -293,14 +308,34 @@ int32_t Reverb::processOpen (double* left, double* right, int32_t numSamples) no
     const bool forgetting = linesMayHoldForgotten;
 
     // The lines are let go only once nothing they hold can still come out: a hit still inside a
-    // long pre-delay has left the input, and its reverb is yet to be heard. The memory is asked
-    // only where the gate could close within the stretch, not while sound keeps it open.
-    if (! gate.staysActiveFor (numSamples))
-        gate.setMemorySamples (getMemorySamples());
+    // long pre-delay has left the input, and its reverb is yet to be heard. The gate closes at a
+    // sample by the memory at that sample's start, as in blocks of one sample: while a length or a
+    // wander depth glides, the memory falls sample by sample (towards its value at the targets,
+    // as no setting changes within a block). The memory is asked only where the gate could close
+    // within the stretch, not while sound keeps it open.
+    const bool mayClose = ! gate.staysActiveFor (numSamples);
+    const int leastMemory = mayClose ? getMemorySamplesAtTargets() : 0;
     for (int32_t done = 0; done < numSamples;)
     {
         // A run can close the gate only at its last sample: what follows a close must not run on.
-        const int n = std::min ({ numSamples - done, nextRunLength(), gate.getDecaysSurelyOpen() + 1 });
+        int n = std::min (numSamples - done, nextRunLength());
+        if (mayClose)
+        {
+            // No sample closes a gate that the least memory keeps open. Else the run ends at the
+            // first sample that may close, and that sample takes its own memory: the memory of a
+            // later sample, never longer, keeps the samples before it open at least as surely.
+            gate.setMemorySamples (leastMemory);
+            if (gate.getDecaysSurelyOpen() < n)
+            {
+                gate.setMemorySamples (getMemorySamplesAfter (n - 1));
+                const int shorter = std::min (n, gate.getDecaysSurelyOpen() + 1);
+                if (shorter < n)
+                {
+                    n = shorter;
+                    gate.setMemorySamples (getMemorySamplesAfter (n - 1));
+                }
+            }
+        }
         const bool closed = forgetting ? processRun<true> (left + done, right + done, n) : processRun<false> (left + done, right + done, n);
         done += n;
         if (closed)

@@ -97,6 +97,14 @@ private:
     /** The samples from the first up to the one whose output closes the gate, that one
         included: the count taken. */
     int32_t processOpen (double* left, double* right, int32_t numSamples) noexcept;
+    /** getMemorySamples with each line's reach as `reach` gives it. */
+    template <typename Reach>
+    int memorySamples (Reach&& reach) const noexcept;
+    /** The memory once every glide has reached its target: the least it falls to within a block,
+        where no setting changes and the glides only shorten the lines' reach. */
+    int getMemorySamplesAtTargets() const noexcept;
+    /** The memory after the next `steps` samples of a ringing reverb. */
+    int getMemorySamplesAfter (int steps) const noexcept;
     /** The longest run the late section's feedback allows (see processRun). */
     int nextRunLength() const noexcept;
     /** Audio thread: n samples, n at most nextRunLength(), of a ringing reverb, in place.

@@ -61,10 +61,6 @@ TEST (ActivityGate, FallsSilentAbout27720SamplesAfterTheLastLoudSample)
             EXPECT_NEAR (n, 27720, 5);
         }
         EXPECT_NEAR (n / rate, 27720.0 / 44100.0, 0.001 * 27720.0 / 44100.0) << rate;
-        // A block the effects check whole before running it ends before the gate can close, and
-        // runs little short of that.
-        EXPECT_LT (gate.getLongestCheckedBlock(), n) << rate;
-        EXPECT_GT (gate.getLongestCheckedBlock(), 0.9 * n) << rate;
     }
 }
 
@@ -196,25 +192,29 @@ TEST (ActivityGate, CountsTheLongestMemoryOfAnyEffectAtEverySampleRate)
 // samples (the samples before a close would otherwise run one by one).
 TEST (ActivityGate, TheDecaysSurelyOpenEndJustBeforeTheClose)
 {
+    // With the Delay's hold the timer keeps the gate open after the levels have fallen, and the
+    // memory may reach past the hold.
     for (const double rate : { 44100.0, 48000.0, 192000.0 })
-        for (const int memory : { 0, 100000 })
-        {
-            SCOPED_TRACE (std::to_string ((int) rate) + " Hz, memory " + std::to_string (memory));
-            SampleRateConstants constants;
-            constants.setSampleRate (rate);
-            ActivityGate gate;
-            gate.prepare (constants);
-            gate.setMemorySamples (memory);
-            gate.check (0.5, -0.5);
-            const int surely = gate.getDecaysSurelyOpen();
-            ActivityGate twin = gate;
-            const int closesAt = samplesUntilInactive (twin, 2000000);
-            ASSERT_GT (closesAt, 0);
-            EXPECT_LT (surely, closesAt);
-            EXPECT_GE (surely, closesAt - 4);
-            gate.decay();
-            EXPECT_EQ (gate.getDecaysSurelyOpen(), surely - 1);
-        }
+        for (const double hold : { 0.0, 10.0 })
+            for (const int memory : { 0, 100000, (int) (12.0 * rate) })
+            {
+                SCOPED_TRACE (std::to_string ((int) rate) + " Hz, hold " + std::to_string (hold) + " s, memory " + std::to_string (memory));
+                SampleRateConstants constants;
+                constants.setSampleRate (rate);
+                ActivityGate gate;
+                gate.prepare (constants);
+                gate.setHoldTime (hold);
+                gate.setMemorySamples (memory);
+                gate.check (0.5, -0.5);
+                const int surely = gate.getDecaysSurelyOpen();
+                ActivityGate twin = gate;
+                const int closesAt = samplesUntilInactive (twin, 4000000);
+                ASSERT_GT (closesAt, 0);
+                EXPECT_LT (surely, closesAt);
+                EXPECT_GE (surely, closesAt - 4);
+                gate.decay();
+                EXPECT_EQ (gate.getDecaysSurelyOpen(), surely - 1);
+            }
     ActivityGate closed;
     EXPECT_EQ (closed.getDecaysSurelyOpen(), 0);
 }

@@ -31,6 +31,10 @@ struct Stage
     std::function<void (double*, double*, int)> process;
     /** Whether its gate is open now (always true for a stage without one). */
     std::function<bool()> isOpen;
+    /** A setting the host changes between two blocks at laterSeconds (its blocks start there
+        anew, as a host splits them at an automation point), or none. */
+    std::function<void()> later = {};
+    double laterSeconds = 0.0;
 };
 
 struct StageCase
@@ -39,6 +43,8 @@ struct StageCase
     /** The second hit's time: after the gate closed behind the first at every block size. */
     double secondHitSeconds;
     std::function<Stage (const SampleRateConstants&, int blockSize)> make;
+    /** The first hit's level against the second's. */
+    double firstHitGain = 1.0;
 };
 
 /** An effect configured, with the query that tells whether its gate is open. */
@@ -80,6 +86,39 @@ void defaultChorus (Chorus& chorus, double depth = 0.2)
     chorus.prepare();
 }
 
+/** What a glide of the Reverb starts from or goes to. */
+struct ReverbSettings
+{
+    double preDelay, earlySize, lateSize, modulation;
+};
+
+void applyReverbSettings (Reverb& reverb, const ReverbSettings& s)
+{
+    reverb.setPreDelay (s.preDelay);
+    reverb.setEarlySize (s.earlySize);
+    reverb.setLateSize (s.lateSize, (s.lateSize - 1.1) / 50.0);
+    reverb.setEarlyModulation (s.modulation);
+    reverb.setLateModulation (s.modulation);
+}
+
+/** The Reverb settled at `from`, then given `to` at the first hit: its lengths and wander depths
+    glide while it rings, and its memory with them, still falling where its gate may close. */
+Stage glidingReverb (const SampleRateConstants& c, const ReverbSettings& from, const ReverbSettings& to)
+{
+    return ringingEffect<Reverb> (c, [&from, &to] (Reverb& e) {
+        e.setEarlyDiffusion (0.5);
+        e.setEarlyColourHz (12000.0);
+        e.setLateDiffusion (0.5);
+        e.setLateFeedback (0.3);
+        e.setLateColourHz (8000.0);
+        e.setEarlyLateMix (0.5);
+        e.setWet (0.5);
+        applyReverbSettings (e, from);
+        e.reset (true);
+        applyReverbSettings (e, to);
+    });
+}
+
 std::vector<StageCase> stageCases()
 {
     return {
@@ -104,6 +143,42 @@ std::vector<StageCase> stageCases()
                   e.reset (true);
               });
           } },
+        { "Reverb, Late Size gliding 40 m to 1.1 m across the close, modulations 30 %", 6.0,
+          [] (const SampleRateConstants& c, int) {
+              return glidingReverb (c, { 0.0, 2.1, 40.0, 0.3 }, { 0.0, 2.1, 1.1, 0.3 });
+          } },
+        { "Reverb, Pre Delay gliding 1 s to 0 across the close, modulations 30 %", 6.0,
+          [] (const SampleRateConstants& c, int) {
+              return glidingReverb (c, { 1.0, 2.1, 5.1, 0.3 }, { 0.0, 2.1, 5.1, 0.3 });
+          } },
+        { "Reverb, Late Size 40 m to 1.1 m, Early Size 15 m to 0.5 m, Pre Delay 0.3 s to 0 and modulations 100 % to "
+          "30 % gliding across the close",
+          6.0,
+          [] (const SampleRateConstants& c, int) {
+              return glidingReverb (c, { 0.3, 15.0, 40.0, 1.0 }, { 0.0, 0.5, 1.1, 0.3 });
+          } },
+        // At a slow enough tempo an echo lies beyond the Delay's hold, and its memory with it. A
+        // first hit too faint for its echo to keep the gate open, then the tempo turned up while
+        // the gate waits for that echo: the echo time glides down, and the memory with it, still
+        // falling where the gate closes.
+        { "Delay, 1/4 dotted at 8 BPM, Stereo Spread 100 %, a faint hit, the tempo turned to 120 BPM at 12 s", 20.0,
+          [] (const SampleRateConstants& c, int) {
+              auto stage = ringingEffect<Delay> (c, [] (Delay& e) {
+                  e.setFilterType (0);
+                  e.setFeedback (0.0);
+                  e.setStereoSpread (1.0);
+                  e.setRateSync (1);
+                  e.setRateDuration (0);
+                  e.setTempo (8.0);
+                  e.setMix (0.2);
+                  e.reset();
+              });
+              auto* const delay = static_cast<Delay*> (stage.owner.get());
+              stage.later = [delay] { delay->setTempo (120.0); };
+              stage.laterSeconds = 12.0;
+              return stage;
+          },
+          5.0e-5 },
         { "Delay, 100 ms fed back 30 %", 12.3,
           [] (const SampleRateConstants& c, int) {
               return ringingEffect<Delay> (c, [] (Delay& e) {
@@ -189,7 +264,7 @@ std::vector<StageCase> stageCases()
 
 /** Two short noise hits, one at 0 and one at secondHitSeconds, in a signal running on a second
     past the second. */
-Stereo twoHits (double rate, double secondHitSeconds)
+Stereo twoHits (double rate, double secondHitSeconds, double firstHitGain)
 {
     const auto hitLength = (size_t) (0.02 * rate);
     const auto second = (size_t) (secondHitSeconds * rate);
@@ -198,7 +273,7 @@ Stereo twoHits (double rate, double secondHitSeconds)
     for (size_t at : { (size_t) 0, second })
         for (size_t i = 0; i < hitLength; ++i)
         {
-            const double fall = std::exp (-(double) i / (0.004 * rate));
+            const double fall = std::exp (-(double) i / (0.004 * rate)) * (at == 0 ? firstHitGain : 1.0);
             s.left[at + i] = noise.left[i] * fall;
             s.right[at + i] = noise.right[i] * fall;
         }
@@ -212,23 +287,36 @@ struct Rendered
     bool closedBetween = false;
 };
 
+/** The block size of a render in one block, however long. */
+constexpr int wholeSignal = 0;
+
 Rendered renderInBlocks (const StageCase& c, double rate, int blockSize)
 {
     auto constants = constantsAt (rate);
-    auto stage = c.make (constants, blockSize);
-    Rendered r { twoHits (rate, c.secondHitSeconds) };
+    Rendered r { twoHits (rate, c.secondHitSeconds, c.firstHitGain) };
     const auto second = (size_t) (c.secondHitSeconds * rate);
-    for (size_t start = 0; start < r.out.size(); start += (size_t) blockSize)
+    const auto block = blockSize == wholeSignal ? r.out.size() : (size_t) blockSize;
+    auto stage = c.make (constants, (int) block);
+    const auto later = stage.later ? (size_t) (stage.laterSeconds * rate) : r.out.size();
+    const auto renderPart = [&] (size_t from, size_t to) {
+        for (size_t start = from; start < to; start += block)
+        {
+            const auto n = std::min (block, to - start);
+            stage.process (r.out.left.data() + start, r.out.right.data() + start, (int) n);
+            if (start + n < second && ! stage.isOpen())
+                r.closedBetween = true;
+        }
+    };
+    renderPart (0, later);
+    if (later < r.out.size())
     {
-        const auto n = std::min ((size_t) blockSize, r.out.size() - start);
-        stage.process (r.out.left.data() + start, r.out.right.data() + start, (int) n);
-        if (start + n < second && ! stage.isOpen())
-            r.closedBetween = true;
+        stage.later();
+        renderPart (later, r.out.size());
     }
     return r;
 }
 
-constexpr int blockSizes[] = { 1, 64, 256, 4096, 65536, 98304 };
+constexpr int blockSizes[] = { 1, 64, 256, 4096, 65536, 98304, wholeSignal };
 constexpr int referenceBlock = 256;
 
 /** The largest difference of each stage's output at each block size from its output in blocks of
@@ -246,12 +334,13 @@ void expectEveryBlockSizeAlike (double rate, const std::vector<StageCase>& cases
         const double heard = std::max (peakOf (reference.out.left), peakOf (reference.out.right));
         ASSERT_GT (heard, 0.01);
         std::ostringstream row;
-        row << "[ block sizes ] " << c.name << " at " << rate << " Hz:";
+        row << "[ block sizes ] " << c.name << " at " << rate << " Hz, peak " << heard << ":";
         for (const int blockSize : blockSizes)
         {
             const double largest = maxAbsDifference (renderInBlocks (c, rate, blockSize).out, reference.out);
-            row << "  " << blockSize << ": " << largest;
-            EXPECT_LE (largest, 1.0e-6) << "in blocks of " << blockSize;
+            const std::string blocks = blockSize == wholeSignal ? std::string ("whole") : std::to_string (blockSize);
+            row << "  " << blocks << ": " << largest;
+            EXPECT_LE (largest, 1.0e-6) << "in blocks of " << blocks;
         }
         std::cout << row.str() << std::endl;
     }

@@ -106,3 +106,55 @@ TEST (Reverb, PreparedAtAnotherRateSoundsAsOneBuiltAndSetThere)
         EXPECT_EQ (largest, 0.0) << "the Reverb does not sound as one built at the rate";
     }
 }
+
+// A user turning the sizes while the host runs, or a host that hands the project over only after it
+// prepares: the settings come after the prepare. Each unit's wander takes its pace from its length
+// wherever the length is given, so the Reverb sounds as one whose settings came before the prepare
+// (a project reopened), to the bit, the modulations on, after any order of rates.
+TEST (Reverb, SettingsGivenAfterThePrepareSoundAsGivenBeforeIt)
+{
+    const std::vector<double> rateOrders[] = {
+        { 44100.0 },
+        { 44100.0, 48000.0 },
+        { 44100.0, 96000.0 },
+        { 44100.0, 192000.0 },
+        { 44100.0, 192000.0, 96000.0 },
+        { 44100.0, 384000.0, 48000.0, 192000.0 },
+    };
+    constexpr double modulation = 0.3;
+    for (const auto& rates : rateOrders)
+    {
+        const double rate = rates.back();
+        SCOPED_TRACE (ratesText (rates) + " Hz");
+        const auto prepareInTurn = [&rates] (SampleRateConstants& constants, Reverb& reverb) {
+            reverb.reset (true);
+            for (size_t k = 1; k < rates.size(); ++k)
+            {
+                constants.setSampleRate (rates[k]);
+                reverb.reset (true);
+            }
+        };
+
+        auto beforeConstants = constantsAt (rates.front());
+        Reverb before (beforeConstants);
+        setLargest (before, modulation);
+        prepareInTurn (beforeConstants, before);
+
+        auto afterConstants = constantsAt (rates.front());
+        Reverb after (afterConstants);
+        prepareInTurn (afterConstants, after);
+        setLargest (after, modulation);
+        // As the engine settles an effect that stood still: no glide from the old lengths.
+        after.settleSmoothedValues();
+
+        const auto heard = answerToABurst (after, rate);
+        const auto expected = answerToABurst (before, rate);
+        const double largest = maxAbsDifference (heard, expected);
+        const double peak = std::max (peakOf (expected.left), peakOf (expected.right));
+        std::cout << "[ reverb rates ] " << ratesText (rates) << " Hz, modulations " << modulation
+                  << ": largest difference of the settings given after the prepare from those given before " << largest
+                  << " on a peak of " << peak << std::endl;
+        ASSERT_GT (peak, 0.01) << "the burst gives no reverb";
+        EXPECT_EQ (largest, 0.0) << "the settings given after the prepare sound otherwise";
+    }
+}
