@@ -5,6 +5,10 @@
 # run's server with its own cookie ("Authorization required"; 2 of 16 runs started at once). Here
 # the server is given a number from a range of this process's own and tells when it is ready on a
 # descriptor (-displayfd); a number another server holds makes it exit, and the next is tried.
+# The server never resets (-noreset): by default an X server resets when its last client leaves,
+# and closes every connection still being opened then, so a client that opened the display as
+# another one left found no display ("error no X display"; a connection made before the last
+# client leaves was closed in each of 3 runs).
 # It ends with what it started, whatever ends it: on SIGTERM, SIGINT or SIGHUP (CTest past a test's
 # limit, a user's Ctrl+C) it ends the command (its process group) and the server and removes its
 # folder. The server is told to end when this script dies, also by SIGKILL, where no trap runs
@@ -91,7 +95,7 @@ for attempt in $(seq 0 39); do
     : > "$work/ready"
     xauth -q -f "$auth" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie" 2>/dev/null
     # shellcheck disable=SC2086 # the server's arguments are words by design, as with xvfb-run
-    "${withParent[@]}" Xvfb ":$number" -displayfd 3 $serverArgs -auth "$auth" 3>"$work/ready" >"$work/server.log" 2>&1 &
+    "${withParent[@]}" Xvfb ":$number" -displayfd 3 $serverArgs -noreset -auth "$auth" 3>"$work/ready" >"$work/server.log" 2>&1 &
     server=$!
     # Ready once it has written its number; a number in use ends it. Bounded for a loaded machine.
     for _ in $(seq 1200); do
