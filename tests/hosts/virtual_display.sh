@@ -11,7 +11,8 @@
 # client leaves was closed in each of 3 runs).
 # It ends with what it started, whatever ends it: on SIGTERM, SIGINT or SIGHUP (CTest past a test's
 # limit, a user's Ctrl+C) it ends the command (its process group) and the server and removes its
-# folder. The server is told to end when this script dies, also by SIGKILL, where no trap runs
+# folder; when the command ends by itself, what it left running in its group is ended too, before
+# the server. The server is told to end when this script dies, also by SIGKILL, where no trap runs
 # (setpriv's parent-death signal, where setpriv has it); and a run removes what a run that died
 # left: its folder, and its server's socket and lock once that server is gone.
 #   virtual_display.sh [-a] [-s "<server arguments>"] <command> [<argument> ...]
@@ -120,11 +121,12 @@ own "$$ $(startOf $$) $server $(startOf "$server") $display"
 
 # The command runs in a process group of its own, which a signal to this script ends whole; the
 # script waits for it where a trapped signal is handled at once (not after the command ended).
+# Once it has ended by itself, what it left running in its group ends too (finish), before the
+# server: a program it started in the background would otherwise find its display gone.
 set -m
 DISPLAY=":$display" XAUTHORITY="$auth" "$@" &
 command=$!
 set +m
 wait "$command"
 status=$?
-command=""
 exit "$status"

@@ -9,7 +9,8 @@
 # its server and leave neither its folder nor the display's socket; by SIGKILL (no trap runs) its
 # server must still end, and the next run must remove what it left, also when the server was
 # killed with it (its socket and lock), and nothing of a run whose owner file it reads as that is
-# being written.
+# being written. A command that ends by itself must not leave what it started in its group
+# running: it is gone when the runner returns, and the runner gives back the command's status.
 #   virtual_display_test.sh <runner> <runs at once | ended> <work folder>
 set -uo pipefail
 
@@ -119,6 +120,22 @@ if [ "$runs" = ended ]; then
     else
         sweep
     fi
+    # A command that leaves a child in its group running (in the background) and exits.
+    folder="$work/left-child"
+    mkdir -p "$folder/tmp"
+    TMPDIR="$folder/tmp" "$runner" -a sh -c 'sleep 600 & echo $! > "$1/child"; exit 5' sh "$folder" \
+        > "$folder/runner.log" 2>&1
+    status=$?
+    child="$(cat "$folder/child" 2>/dev/null)"
+    if [ -z "$child" ]; then
+        fail "the command that leaves a child did not run: $(tail -2 "$folder/runner.log")"
+    elif running "$child"; then
+        fail "the runner returned with its command's child still running"
+        kill -KILL "$child" 2>/dev/null
+    else
+        echo "a command that ended by itself: the child it left in its group ended with the runner"
+    fi
+    [ "$status" -eq 5 ] || fail "the runner gave back $status for a command that left a child and exited 5"
     # A run's folder whose owner file is being written (empty when read) is not a dead run's.
     folder="$work/writing"
     mkdir -p "$folder/tmp/virtual-display.writing"
