@@ -15,6 +15,11 @@
 # the server. The server is told to end when this script dies, also by SIGKILL, where no trap runs
 # (setpriv's parent-death signal, where setpriv has it); and a run removes what a run that died
 # left: its folder, and its server's socket and lock once that server is gone.
+# Display numbers: 200 to 939 are the compiled tests' servers (support/VirtualDisplay.cpp), 1000 to
+# 33035 these runs', 34000 to 34999 x_error_counter.py's, 35000 to 35999 the numbers no server
+# takes (standalone_without_display_test.sh). Every X server and x_error_counter.py takes a number
+# by binding its abstract socket first, which only one can hold: runs whose ranges meet only try
+# more numbers.
 #   virtual_display.sh [-a] [-s "<server arguments>"] <command> [<argument> ...]
 set -uo pipefail
 
@@ -33,12 +38,36 @@ folders="${TMPDIR:-/tmp}"
 startOf() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
 alive() { [ -n "$1" ] && [ -n "$2" ] && [ "$(startOf "$1")" = "$2" ]; }
 
+# Removes a display's socket and lock that a server which is gone left, holding the display's
+# abstract socket meanwhile: while it is held no server holds the display, and none can start
+# there and lose its socket to the removal (a server that began to listen between a look at the
+# listening sockets and the removal lost its socket: 2 of 40 servers started as a run cleaned up).
+# Left as they are when the display is held.
+releaseDisplay() {
+    python3 - "$1" 2>/dev/null <<'RELEASE'
+import os, socket, sys
+number = sys.argv[1]
+name = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+try:
+    name.bind("\0/tmp/.X11-unix/X" + number)
+except OSError:
+    sys.exit(0)
+for path in ("/tmp/.X11-unix/X" + number, "/tmp/.X%s-lock" % number):
+    try:
+        os.unlink(path)
+    except FileNotFoundError:
+        pass
+RELEASE
+}
+
 # What runs that died left. Each run's folder names its runner and, once it has one, its server
 # and display; a server still running for a dead runner is ended (only that server: its number
 # may have been taken by another run's since), and the display's socket and lock are removed
-# unless a server listens there (the kernel's list of listening sockets tells).
+# unless a server holds the display.
 for owner in "$folders"/virtual-display.*/owner; do
     [ -f "$owner" ] || continue
+    # Nothing kept from the folder before: an owner file gone by now (its run ended) names nobody.
+    ownerPid="" ownerStart="" deadServer="" deadServerStart="" deadDisplay=""
     read -r ownerPid ownerStart deadServer deadServerStart deadDisplay < "$owner" || true
     # A file read as it is written names nobody: that run is not taken for dead.
     [ -n "${ownerStart:-}" ] || continue
@@ -48,8 +77,7 @@ for owner in "$folders"/virtual-display.*/owner; do
         for _ in $(seq 50); do alive "$deadServer" "$deadServerStart" || break; sleep 0.1; done
     fi
     if [ -n "${deadDisplay:-}" ]; then
-        grep -Eq " @?/tmp/.X11-unix/X$deadDisplay\$" /proc/net/unix \
-            || rm -f "/tmp/.X$deadDisplay-lock" "/tmp/.X11-unix/X$deadDisplay"
+        grep -Eq " @?/tmp/.X11-unix/X$deadDisplay\$" /proc/net/unix || releaseDisplay "$deadDisplay"
     fi
     rm -rf "$(dirname "$owner")"
 done
