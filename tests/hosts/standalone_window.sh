@@ -11,29 +11,54 @@
 wid=""
 WIDTH=0 HEIGHT=0 X=0 Y=0
 VIEWABLE=0
-watching=""
+watching="" watcherPid="" watcherErrors=""
 
-# Starts xwindow_watch.py (beside this file) on the display, with the interpreter given.
+# Starts xwindow_watch.py (beside this file) on the display, with the interpreter given. What it
+# says on its error output (why it ended) is kept for the failure that follows, in a file that is
+# already removed (read through its descriptor): a run that is killed leaves nothing of it.
 startWatcher() {
-    coproc WATCH { exec "$1" "$(dirname "${BASH_SOURCE[0]}")/xwindow_watch.py"; }
+    local errors
+    errors="$(mktemp "${TMPDIR:-/tmp}/xwindow-watch.XXXXXX")"
+    exec {watcherErrors}<>"$errors"
+    rm -f "$errors"
+    coproc WATCH { exec "$1" "$(dirname "${BASH_SOURCE[0]}")/xwindow_watch.py" 2>&"$watcherErrors"; }
+    watcherPid="$WATCH_PID"
     watching=1
 }
 
-# Ends the watcher, if one was started: it ends when its input closes.
+# Ends the watcher, if one was started: it ends when its input closes. What it said on its error
+# output goes to this script's.
 stopWatcher() {
     [ -n "$watching" ] || return 0
-    local watcher="${WATCH_PID:-}"
     [ -n "${WATCH[1]:-}" ] && exec {WATCH[1]}>&-
-    [ -n "$watcher" ] && wait "$watcher" 2>/dev/null
-    watching=""
+    [ -n "$watcherPid" ] && wait "$watcherPid" 2>/dev/null
+    sed 's/^/xwindow_watch.py: /' "/dev/fd/$watcherErrors" >&2
+    exec {watcherErrors}>&-
+    watching="" watcherPid="" watcherErrors=""
+}
+
+# Whether the watcher was started and has ended: bash then unsets WATCH (its pipes).
+watcherEnded() { [ -n "$watching" ] && [ -z "${WATCH[1]:-}" ]; }
+
+# Why the watcher ended: its exit status and the last line it wrote on its error output.
+watcherEnding() {
+    local status
+    wait "$watcherPid" 2>/dev/null
+    status=$?
+    echo "the watcher ended (exit status $status): $(tail -1 "/dev/fd/$watcherErrors" 2>/dev/null)"
 }
 
 # One request to the watcher (see xwindow_watch.py); its answer is left in $answer. True when the
 # answer begins with "ok". The watcher bounds each wait by its own deadline; the bound here only
-# tells a watcher that ended or hangs.
+# tells a watcher that ended or hangs. A watcher that ended gives "error: " and why at once.
 ask() {
     answer=""
-    echo "$*" >&"${WATCH[1]}" && IFS= read -t 900 -r answer <&"${WATCH[0]}" \
+    local input="${WATCH[1]:-}" output="${WATCH[0]:-}"
+    if [ -z "$input" ] || [ -z "$output" ]; then
+        answer="error: $(watcherEnding)"
+        return 1
+    fi
+    echo "$*" >&"$input" && IFS= read -t 900 -r answer <&"$output" \
         || answer="error: the watcher ended or gave no answer within 900 s"
     [[ $answer == ok* ]]
 }
@@ -80,12 +105,14 @@ viewable() {
     fi
 }
 
-# Polls (every 0.1 s) until the command holds, for at most the seconds given.
+# Polls (every 0.1 s) until the command holds, for at most the seconds given; no longer once the
+# watcher has ended, as nothing read through it will hold.
 within() {
     local seconds="$1" started=$SECONDS
     shift
     until "$@"; do
         [ $((SECONDS - started)) -lt "$seconds" ] || return 1
+        watcherEnded && return 1
         sleep 0.1
     done
 }
@@ -128,6 +155,10 @@ awaitEditorSize() {
         fi
         if ! kill -0 "$pid" 2>/dev/null; then
             awaitFailure="the Standalone ended by itself"
+            return 1
+        fi
+        if watcherEnded; then
+            awaitFailure="$(watcherEnding)"
             return 1
         fi
         if [ $((SECONDS - started)) -ge "$seconds" ]; then

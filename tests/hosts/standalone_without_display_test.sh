@@ -12,10 +12,10 @@ mkdir -p "$work/home"
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 
-# A display number no server uses (no socket, no lock), from high up where no virtual display of
-# another test starts.
+# A display number no server uses (no socket, no lock), from the numbers no test's virtual display
+# takes (see virtual_display.sh).
 number=""
-for candidate in $(seq 4000 4999); do
+for candidate in $(seq 35000 35999); do
     [ -e "/tmp/.X11-unix/X$candidate" ] || [ -e "/tmp/.X$candidate-lock" ] || { number="$candidate"; break; }
 done
 [ -n "$number" ] || { echo "FAIL: no free display number"; exit 1; }

@@ -5,11 +5,21 @@
 # run's server with its own cookie ("Authorization required"; 2 of 16 runs started at once). Here
 # the server is given a number from a range of this process's own and tells when it is ready on a
 # descriptor (-displayfd); a number another server holds makes it exit, and the next is tried.
+# The server never resets (-noreset): by default an X server resets when its last client leaves,
+# and closes every connection still being opened then, so a client that opened the display as
+# another one left found no display ("error no X display"; a connection made before the last
+# client leaves was closed in each of 3 runs).
 # It ends with what it started, whatever ends it: on SIGTERM, SIGINT or SIGHUP (CTest past a test's
 # limit, a user's Ctrl+C) it ends the command (its process group) and the server and removes its
-# folder. The server is told to end when this script dies, also by SIGKILL, where no trap runs
+# folder; when the command ends by itself, what it left running in its group is ended too, before
+# the server. The server is told to end when this script dies, also by SIGKILL, where no trap runs
 # (setpriv's parent-death signal, where setpriv has it); and a run removes what a run that died
 # left: its folder, and its server's socket and lock once that server is gone.
+# Display numbers: 200 to 939 are the compiled tests' servers (support/VirtualDisplay.cpp), 1000 to
+# 33035 these runs', 34000 to 34999 x_error_counter.py's, 35000 to 35999 the numbers no server
+# takes (standalone_without_display_test.sh). Every X server and x_error_counter.py takes a number
+# by binding its abstract socket first, which only one can hold: runs whose ranges meet only try
+# more numbers.
 #   virtual_display.sh [-a] [-s "<server arguments>"] <command> [<argument> ...]
 set -uo pipefail
 
@@ -28,12 +38,36 @@ folders="${TMPDIR:-/tmp}"
 startOf() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
 alive() { [ -n "$1" ] && [ -n "$2" ] && [ "$(startOf "$1")" = "$2" ]; }
 
+# Removes a display's socket and lock that a server which is gone left, holding the display's
+# abstract socket meanwhile: while it is held no server holds the display, and none can start
+# there and lose its socket to the removal (a server that began to listen between a look at the
+# listening sockets and the removal lost its socket: 2 of 40 servers started as a run cleaned up).
+# Left as they are when the display is held.
+releaseDisplay() {
+    python3 - "$1" 2>/dev/null <<'RELEASE'
+import os, socket, sys
+number = sys.argv[1]
+name = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+try:
+    name.bind("\0/tmp/.X11-unix/X" + number)
+except OSError:
+    sys.exit(0)
+for path in ("/tmp/.X11-unix/X" + number, "/tmp/.X%s-lock" % number):
+    try:
+        os.unlink(path)
+    except FileNotFoundError:
+        pass
+RELEASE
+}
+
 # What runs that died left. Each run's folder names its runner and, once it has one, its server
 # and display; a server still running for a dead runner is ended (only that server: its number
 # may have been taken by another run's since), and the display's socket and lock are removed
-# unless a server listens there (the kernel's list of listening sockets tells).
+# unless a server holds the display.
 for owner in "$folders"/virtual-display.*/owner; do
     [ -f "$owner" ] || continue
+    # Nothing kept from the folder before: an owner file gone by now (its run ended) names nobody.
+    ownerPid="" ownerStart="" deadServer="" deadServerStart="" deadDisplay=""
     read -r ownerPid ownerStart deadServer deadServerStart deadDisplay < "$owner" || true
     # A file read as it is written names nobody: that run is not taken for dead.
     [ -n "${ownerStart:-}" ] || continue
@@ -43,8 +77,7 @@ for owner in "$folders"/virtual-display.*/owner; do
         for _ in $(seq 50); do alive "$deadServer" "$deadServerStart" || break; sleep 0.1; done
     fi
     if [ -n "${deadDisplay:-}" ]; then
-        grep -Eq " @?/tmp/.X11-unix/X$deadDisplay\$" /proc/net/unix \
-            || rm -f "/tmp/.X$deadDisplay-lock" "/tmp/.X11-unix/X$deadDisplay"
+        grep -Eq " @?/tmp/.X11-unix/X$deadDisplay\$" /proc/net/unix || releaseDisplay "$deadDisplay"
     fi
     rm -rf "$(dirname "$owner")"
 done
@@ -91,7 +124,7 @@ for attempt in $(seq 0 39); do
     : > "$work/ready"
     xauth -q -f "$auth" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie" 2>/dev/null
     # shellcheck disable=SC2086 # the server's arguments are words by design, as with xvfb-run
-    "${withParent[@]}" Xvfb ":$number" -displayfd 3 $serverArgs -auth "$auth" 3>"$work/ready" >"$work/server.log" 2>&1 &
+    "${withParent[@]}" Xvfb ":$number" -displayfd 3 $serverArgs -noreset -auth "$auth" 3>"$work/ready" >"$work/server.log" 2>&1 &
     server=$!
     # Ready once it has written its number; a number in use ends it. Bounded for a loaded machine.
     for _ in $(seq 1200); do
@@ -116,11 +149,12 @@ own "$$ $(startOf $$) $server $(startOf "$server") $display"
 
 # The command runs in a process group of its own, which a signal to this script ends whole; the
 # script waits for it where a trapped signal is handled at once (not after the command ended).
+# Once it has ended by itself, what it left running in its group ends too (finish), before the
+# server: a program it started in the background would otherwise find its display gone.
 set -m
 DISPLAY=":$display" XAUTHORITY="$auth" "$@" &
 command=$!
 set +m
 wait "$command"
 status=$?
-command=""
 exit "$status"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Starts many runs of a virtual-display runner at the same moment, as CTest starts the host tests
 # side by side: each run's client must reach a server of its own (its display answers it, and no
-# other run has that display), and the runner must give back its command's exit status.
+# other run has that display), and the runner must give back its command's exit status. A client
+# that began to open the display before another client left must still be served (a server that
+# resets when its last client leaves closes it).
 # With "ended" for the runs, the runner is ended instead, as CTest ends a test past its limit and
 # a user with Ctrl+C or a closed terminal: by SIGTERM, SIGINT or SIGHUP it must end its command and
 # its server and leave neither its folder nor the display's socket; by SIGKILL (no trap runs) its
 # server must still end, and the next run must remove what it left, also when the server was
 # killed with it (its socket and lock), and nothing of a run whose owner file it reads as that is
-# being written.
+# being written. A command that ends by itself must not leave what it started in its group
+# running: it is gone when the runner returns, and the runner gives back the command's status.
 #   virtual_display_test.sh <runner> <runs at once | ended> <work folder>
 set -uo pipefail
 
@@ -117,6 +120,22 @@ if [ "$runs" = ended ]; then
     else
         sweep
     fi
+    # A command that leaves a child in its group running (in the background) and exits.
+    folder="$work/left-child"
+    mkdir -p "$folder/tmp"
+    TMPDIR="$folder/tmp" "$runner" -a sh -c 'sleep 600 & echo $! > "$1/child"; exit 5' sh "$folder" \
+        > "$folder/runner.log" 2>&1
+    status=$?
+    child="$(cat "$folder/child" 2>/dev/null)"
+    if [ -z "$child" ]; then
+        fail "the command that leaves a child did not run: $(tail -2 "$folder/runner.log")"
+    elif running "$child"; then
+        fail "the runner returned with its command's child still running"
+        kill -KILL "$child" 2>/dev/null
+    else
+        echo "a command that ended by itself: the child it left in its group ended with the runner"
+    fi
+    [ "$status" -eq 5 ] || fail "the runner gave back $status for a command that left a child and exited 5"
     # A run's folder whose owner file is being written (empty when read) is not a dead run's.
     folder="$work/writing"
     mkdir -p "$folder/tmp/virtual-display.writing"
@@ -148,4 +167,30 @@ echo "$answered of $runs runs started at once reached their display; $displays d
 "$runner" -a sh -c 'exit 7'
 status=$?
 [ "$status" -eq 7 ] || fail "the runner gave back $status for a command that exited 7"
+
+# A client whose connection the server took (it has not yet sent its first request) while the only
+# other client leaves: the server must still answer it once it asks.
+held="$("$runner" -a -s "-screen 0 640x480x24 -nolisten tcp" python3 -c '
+import os, socket, struct, subprocess, time
+display = os.environ["DISPLAY"]
+number = display.lstrip(":").split(".")[0]
+words = subprocess.run(["xauth", "list", display], capture_output=True, text=True, timeout=60).stdout.split()
+cookie = bytes.fromhex(words[2]) if len(words) >= 3 else b""
+held = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+held.settimeout(60)
+held.connect("\0/tmp/.X11-unix/X" + number)
+left = subprocess.run(["xprop", "-root", "-len", "0", "WM_NAME"], capture_output=True, timeout=60).returncode
+time.sleep(1)
+name = b"MIT-MAGIC-COOKIE-1"
+padded = lambda data: data + b"\0" * (-len(data) % 4)
+try:
+    held.sendall(struct.pack("<cxHHHHxx", b"l", 11, 0, len(name), len(cookie)) + padded(name) + padded(cookie))
+    reply = held.recv(1)
+except OSError:
+    reply = b""
+print({b"": "closed", b"\0": "refused", b"\1": "served", b"\2": "asked to authenticate"}[reply[:1]],
+      "(the client that left: status %d)" % left)
+' 2>&1)"
+echo "a client that opened the display as the only other one left: $held"
+[[ $held == served* ]] || fail "a client that opened the display as the only other one left was not served: $held"
 [ "$failures" -eq 0 ]

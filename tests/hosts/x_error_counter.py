@@ -5,7 +5,8 @@ own handler may hide its errors (JUCE's does), and a host's may end the program 
 
     x_error_counter.py <report file>
 
-It listens as a display of its own (a local one, a free number from 5000 up), prints that number
+It listens as a display of its own (a local one, a free number from 34000 up, where no virtual
+display of a test run starts: see virtual_display.sh), prints that number
 on its output once it listens, and appends a line to the report for each error:
 "<error name> <error code> request <major opcode>.<minor opcode> (<request name>) value <bad value>".
 It runs until it is ended (TERM). Clients reach it with DISPLAY=:<number> and the server's cookie
@@ -102,17 +103,30 @@ def forward_answers(client, server, state, report):
                 pass
 
 
-def server_address():
+def server_addresses():
+    """Where the server of $DISPLAY listens, in the order Xlib tries: its abstract socket, which
+    it holds as long as it runs, then its socket file, which a clean-up may have removed."""
     name = os.environ.get("DISPLAY", "")
     number = name.split(":", 1)[1].split(".", 1)[0] if ":" in name else ""
     if not name.startswith(":") or not number.isdigit():
         sys.exit("error the display must be a local one (:N), not %r" % name)
-    return "/tmp/.X11-unix/X" + number
+    return ["\0/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number]
+
+
+def connect(addresses):
+    for address in addresses:
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            server.connect(address)
+            return server
+        except OSError:
+            server.close()
+    return None
 
 
 def listen():
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    for number in range(5000, 6000):
+    for number in range(34000, 35000):
         if os.path.exists("/tmp/.X11-unix/X%d" % number) or os.path.exists("/tmp/.X%d-lock" % number):
             continue
         try:
@@ -127,17 +141,15 @@ def listen():
 
 def main():
     report = Report(sys.argv[1])
-    upstream = server_address()
+    upstream = server_addresses()
     listener, number = listen()
     print(number, flush=True)
 
     def accept():
         while True:
             client, _ = listener.accept()
-            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            try:
-                server.connect(upstream)
-            except OSError:
+            server = connect(upstream)
+            if server is None:
                 client.close()
                 continue
             state = {"ready": threading.Event()}

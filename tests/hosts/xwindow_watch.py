@@ -146,7 +146,7 @@ class Display:
         xfixes.XFixesQueryVersion.argtypes = [pointer, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
         self.display = x.XOpenDisplay(None)
         if not self.display:
-            sys.exit("error no X display")
+            sys.exit("error no X display (%s)" % os.environ.get("DISPLAY", "DISPLAY not set"))
         # The cursor's image comes with version 2 of the extension, which a client asks for first.
         major, minor = ctypes.c_int(6), ctypes.c_int(0)
         if not xfixes.XFixesQueryVersion(self.display, ctypes.byref(major), ctypes.byref(minor)) or major.value < 2:

@@ -144,6 +144,26 @@ public:
     /** The device JUCE's JACK type names after the server: its playback and capture ports. */
     static juce::String deviceName() { return "system"; }
 
+    /** Opens a slot's lock file (read only, close on exec), made by whichever test came first: an
+        existing file without O_CREAT, which fs.protected_regular refuses in a sticky shared
+        folder for a file another user made, even as root; a missing one is made (O_EXCL, every
+        user may open it), or opened when another test made it meanwhile. -1 with errno when it
+        cannot be opened. Only system calls: safe in a forked child. */
+    static int openSlotFile (const char* path)
+    {
+        for (;;)
+        {
+            if (const int fd = open (path, O_RDONLY | O_CLOEXEC); fd >= 0 || errno != ENOENT)
+                return fd;
+            if (const int fd = open (path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); fd >= 0 || errno != EEXIST)
+            {
+                if (fd >= 0)
+                    fchmod (fd, 0666);
+                return fd;
+            }
+        }
+    }
+
 private:
     static constexpr const char* slotFolder = "/tmp/tamborel-jack-slots";
     static constexpr int slotCount = 6;
@@ -184,7 +204,7 @@ private:
             for (int n = 1; n <= slotCount; ++n)
             {
                 const auto path = std::string (slotFolder) + "/slot-" + std::to_string (n);
-                const int fd = open (path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+                const int fd = openSlotFile (path.c_str());
                 if (fd < 0)
                     continue;
                 fchmod (fd, 0666);
