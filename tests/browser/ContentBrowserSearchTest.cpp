@@ -38,6 +38,16 @@ protected:
         return name;
     }
 
+    /** Moves the tag into a new group of the user's, as the filter posts it, and delivers it. */
+    void putTagInANewGroup (ContentBrowser& b, const juce::String& tag, const juce::String& groupName)
+    {
+        auto withGroup = taxonomy();
+        withGroup.addGroup (groupName, {}, TagsOperator::Any);
+        withGroup.moveTagToGroup (tag, groupName);
+        b.getTaxonomyUpdate().post (withGroup);
+        TestSupport::pumpMessages();
+    }
+
     /** Switches tags on in the tag filter's selection, in one group of that name. */
     void select (const juce::String& groupName, const juce::StringArray& tags, TagsOperator op = TagsOperator::Any)
     {
@@ -280,11 +290,7 @@ TEST_F (ContentBrowserSearchTest, ATagRenameThatNeitherTheTaggingFileNorTheUserG
     // is write-protected. The rename is made in the filter or in the item pane's tag editor.
     const auto factoryName = giveAFactoryItemTheOwnTag ("mine");
     auto& b = makeBrowser();
-    auto withGroup = taxonomy();
-    withGroup.addGroup ("Mood", {}, TagsOperator::Any);
-    withGroup.moveTagToGroup ("mine", "Mood");
-    b.getTaxonomyUpdate().post (withGroup);
-    TestSupport::pumpMessages();
+    putTagInANewGroup (b, "mine", "Mood");
     ASSERT_NE (taxonomy().findGroup ("Mood"), nullptr);
     ASSERT_TRUE (taxonomy().findGroup ("Mood")->tags.contains ("mine"));
     const auto tagging = factory()->getUserTagging().getFile();
@@ -362,11 +368,7 @@ TEST_F (ContentBrowserSearchTest, AFailureToldWhileAnotherIsOpenSitsUnderItsOwnH
     giveAFactoryItemTheOwnTag ("mine");
     saveItem ("Kick", "1");
     auto& b = makeBrowser();
-    auto withGroup = taxonomy();
-    withGroup.addGroup ("Mood", {}, TagsOperator::Any);
-    withGroup.moveTagToGroup ("mine", "Mood");
-    b.getTaxonomyUpdate().post (withGroup);
-    TestSupport::pumpMessages();
+    putTagInANewGroup (b, "mine", "Mood");
     const auto tagging = factory()->getUserTagging().getFile();
     const auto favourites = user->getFavourites().getFile();
     ASSERT_EQ (tagging.getParentDirectory(), userFilter().getParentDirectory());
