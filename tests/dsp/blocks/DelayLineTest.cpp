@@ -708,3 +708,59 @@ TEST (DelayLine, FourWandersTakenTogetherGiveTheStepsOfEachLineAlone)
         EXPECT_GT (TestSupport::peak (out), 0.1);
     }
 }
+
+// A gate that may close while a length and a wander depth glide asks how far the lines reach a few
+// steps ahead: the answer must be the reach those steps really leave, neither the reach now (the
+// gate would close later than its memory says) nor the reach at the targets (it would close while
+// the lines still hold what can come out).
+TEST (DelayLine, TheReachAfterStepsIsTheReachTheStepsLeave)
+{
+    const auto c = constantsAt (48000.0);
+    constexpr int checkpoints[] = { 0, 1, 2, 100, 5000, 40000, 300000 };
+    for (const bool diffuser : { true, false })
+    {
+        SCOPED_TRACE (diffuser ? "diffuser" : "plain read");
+        DelayLine line (c, 1.0f, false);
+        line.setDelaySamples (6000.0f);
+        line.setDiffusion (0.5f);
+        line.setModulationDepth (diffuser ? 0.8f : 0.0f);
+        line.prepare();
+        // Both glide down from here; a plain read leaves the depth where it stands.
+        line.setDelaySamples (300.0f);
+        line.setModulationDepth (diffuser ? 0.1f : 0.0f);
+
+        const float now = line.getLongestReadDelay(), atTargets = line.getLongestReadDelayAtTargets();
+        ASSERT_GT (now, 4.0f * atTargets) << "no glide to follow";
+        std::vector<float> predicted;
+        for (const int steps : checkpoints)
+            predicted.push_back (line.getLongestReadDelayAfter (steps));
+
+        const auto noise = TestSupport::whiteNoise (300000, 5);
+        int stepped = 0;
+        for (size_t k = 0; k < std::size (checkpoints); ++k)
+        {
+            for (; stepped < checkpoints[k]; ++stepped)
+            {
+                if (diffuser)
+                {
+                    float ignored = 0.0f;
+                    line.processDiffuser (noise[(size_t) stepped], ignored, true);
+                }
+                else
+                {
+                    line.processSample (noise[(size_t) stepped]);
+                }
+            }
+            SCOPED_TRACE ("after " + std::to_string (checkpoints[k]) + " steps");
+            EXPECT_EQ (predicted[k], line.getLongestReadDelay());
+            // The targets' reach is the floor a gate may count on before it asks a step's own.
+            EXPECT_GE (predicted[k], atTargets);
+        }
+        // The glide shows between the ends: the reach falls from the first step on, stays well
+        // above the targets' reach for a while, and stands still within a sample of it at last
+        // (a float glide stops short of its target).
+        EXPECT_LT (predicted[1], now);
+        EXPECT_GT (predicted[4], 1.5f * atTargets);
+        EXPECT_LT (predicted.back(), atTargets + 1.0f);
+    }
+}
